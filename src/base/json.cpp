@@ -1,0 +1,237 @@
+#include "base/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace base {
+namespace {
+
+// Shortest digits and decimal exponent of a finite, non-zero |v|: v = digits * 10^exp.
+void shortest_digits(double v, std::string& digits, int& exp10) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+  const auto e = s.find('e');
+  std::string_view mant = s.substr(0, e);
+  int sci_exp = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), sci_exp);
+  digits.clear();
+  for (char c : mant)
+    if (c != '.') digits += c;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  exp10 = sci_exp - static_cast<int>(digits.size()) + 1;
+}
+
+void write_number_float(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  if (v == 0) {
+    out += std::signbit(v) ? "-0.0" : "0.0";
+    return;
+  }
+  if (v < 0) {
+    out += '-';
+    v = -v;
+  }
+  std::string d;
+  int k = 0;
+  shortest_digits(v, d, k);
+  const int len = static_cast<int>(d.size());
+  const int kk = len + k;  // position of the decimal point
+  if (k >= 0 && kk <= 16) {
+    out += d;
+    out.append(static_cast<std::size_t>(k), '0');
+    out += ".0";
+  } else if (kk > 0 && kk <= 16) {
+    out.append(d, 0, static_cast<std::size_t>(kk));
+    out += '.';
+    out.append(d, static_cast<std::size_t>(kk));
+  } else if (kk > -5 && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-kk), '0');
+    out += d;
+  } else {
+    out += d[0];
+    if (len > 1) {
+      out += '.';
+      out.append(d, 1);
+    }
+    out += 'e';
+    out += std::to_string(kk - 1);
+  }
+}
+
+void write_string(std::string& out, const std::string& s) {
+  // nlohmann's escaping of one string, without its float formatting.
+  out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void write(std::string& out, const Json& j, int indent, int depth) {
+  auto newline = [&](int d) {
+    if (indent < 0) return;
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent * d), ' ');
+  };
+  switch (j.type()) {
+    case Json::value_t::object: {
+      if (j.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        newline(depth + 1);
+        write_string(out, it.key());
+        out += indent < 0 ? ":" : ": ";
+        write(out, it.value(), indent, depth + 1);
+      }
+      newline(depth);
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      if (j.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      bool first = true;
+      for (const auto& v : j) {
+        if (!first) out += ',';
+        first = false;
+        newline(depth + 1);
+        write(out, v, indent, depth + 1);
+      }
+      newline(depth);
+      out += ']';
+      return;
+    }
+    case Json::value_t::number_float:
+      write_number_float(out, j.get<double>());
+      return;
+    case Json::value_t::string:
+      write_string(out, j.get_ref<const std::string&>());
+      return;
+    default:
+      out += j.dump();
+      return;
+  }
+}
+
+// Builds the value while checking keys; nlohmann's own DOM parser would keep the last duplicate.
+class StrictSax final : public nlohmann::json_sax<Json> {
+ public:
+  explicit StrictSax(ReadOptions opts) : opts_(opts) {}
+
+  bool null() override { return put(Json(nullptr)); }
+  bool boolean(bool v) override { return put(Json(v)); }
+  bool number_integer(number_integer_t v) override { return put(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
+  bool string(string_t& v) override { return put(Json(std::move(v))); }
+  bool binary(binary_t&) override { return fail_here("binary values are not JSON"); }
+
+  bool start_object(std::size_t) override {
+    frames_.push_back({Json::object(), {}, {}});
+    return true;
+  }
+  bool key(string_t& k) override {
+    auto& f = frames_.back();
+    if (opts_.refuse_duplicate_keys && !f.keys.insert(k).second) return fail_here("duplicate key `" + k + "`");
+    f.pending_key = k;
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override {
+    frames_.push_back({Json::array(), {}, {}});
+    return true;
+  }
+  bool end_array() override { return close(); }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+    if (error_.empty()) {
+      std::string msg = ex.what();
+      // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+      if (auto p = msg.find("] "); p != std::string::npos) msg = msg.substr(p + 2);
+      error_ = msg;
+    }
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+  Json take() { return std::move(root_); }
+
+ private:
+  struct Frame {
+    Json value;
+    std::set<std::string> keys;
+    std::string pending_key;
+  };
+
+  bool put(Json v) {
+    if (frames_.empty()) {
+      root_ = std::move(v);
+      return true;
+    }
+    auto& f = frames_.back();
+    if (f.value.is_object())
+      f.value[f.pending_key] = std::move(v);
+    else
+      f.value.push_back(std::move(v));
+    return true;
+  }
+  bool close() {
+    Json v = std::move(frames_.back().value);
+    frames_.pop_back();
+    return put(std::move(v));
+  }
+  bool fail_here(std::string msg) {
+    error_ = std::move(msg);
+    return false;
+  }
+
+  ReadOptions opts_;
+  std::vector<Frame> frames_;
+  Json root_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::string format_double(double v) {
+  std::string out;
+  write_number_float(out, v);
+  return out;
+}
+
+std::string to_json(const Json& j) {
+  std::string out;
+  write(out, j, -1, 0);
+  return out;
+}
+
+std::string to_json_pretty(const Json& j) {
+  std::string out;
+  write(out, j, 2, 0);
+  return out;
+}
+
+Result<Json> parse_json(std::string_view text, ReadOptions opts) {
+  // nlohmann skips a byte-order mark; a strict reader does not.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return err("expected value at line 1, column 1 (byte-order mark)");
+  StrictSax sax(opts);
+  const bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
+  if (!ok) return err(sax.error().empty() ? std::string("invalid JSON") : sax.error());
+  return sax.take();
+}
+
+bool is_whole_number(const Json& j) { return j.is_number_integer(); }
+
+}  // namespace base
