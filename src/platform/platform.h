@@ -1,0 +1,31 @@
+// The operating system as the core sees it. One implementation runs here (sim/); a Windows build
+// implements each area with the calls its methods name.
+#pragma once
+
+#include "platform/devices.h"
+#include "platform/system.h"
+#include "platform/windows.h"
+
+namespace platform {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual Windows& windows() = 0;
+  virtual Monitors& monitors() = 0;
+  virtual Input& input() = 0;
+  virtual HotKeys& hot_keys() = 0;
+  virtual Registry& registry() = 0;
+  virtual Processes& processes() = 0;
+  virtual Files& files() = 0;
+  virtual Sync& sync() = 0;
+  virtual Power& power() = 0;
+  virtual Media& media() = 0;
+  virtual Audio& audio() = 0;
+  virtual Wlan& wlan() = 0;
+  virtual Radios& radios() = 0;
+  virtual Display& display() = 0;
+  virtual ShellItems& shell_items() = 0;
+};
+
+}  // namespace platform
