@@ -1,0 +1,1 @@
+// The main window: library, settings and wallpaper choice.

@@ -1,0 +1,1 @@
+// The frosted-glass look shared by the dock, menu bar, control centre and start panel.

@@ -1,0 +1,1 @@
+// The island at the top of the screen.
