@@ -1,0 +1,125 @@
+// Sim controls. Each entry of CONTROLS is one control; adding one is adding a line.
+//   select: { kind, id, label, options: [[value, text]...], value(scene), op, args(value) }
+//   toggle: { kind, id, label, value(scene), op, args(on) }
+//   range:  { kind, id, label, min, max, step, value(scene), op, args(n) }
+//   button: { kind, id, label, op, args(scene, view) }
+//   window: the application-window picker the window buttons act on
+// `show(scene)` may hide a control the sim does not offer yet.
+
+import { h, clear } from './dom.js';
+
+const forWindow = (scene, view) => (view.selectedHwnd ? { hwnd: view.selectedHwnd } : null);
+
+export const CONTROLS = [
+  { kind: 'select', id: 'layout', label: 'Desktop layout', op: 'set_layout', args: (v) => ({ layout: v }),
+    options: [['newer', 'Newer (WorkerW inside Progman)'], ['older', 'Older (top-level WorkerW)'], ['no_progman', 'No Progman']],
+    value: (s) => s.sim.layout },
+  { kind: 'select', id: 'foreground-rule', label: 'Foreground rule', op: 'foreground_rule', args: (v) => ({ rule: v }),
+    options: [['windows', 'Windows rule'], ['allow', 'Always allow'], ['refuse', 'Always refuse']],
+    value: (s) => s.sim.foregroundRule },
+  { kind: 'window', id: 'window', label: 'Application window' },
+  { kind: 'button', id: 'maximize', label: 'Maximise', op: 'maximize', args: forWindow, group: 'window' },
+  { kind: 'button', id: 'minimize', label: 'Minimise', op: 'minimize', args: forWindow, group: 'window' },
+  { kind: 'button', id: 'restore', label: 'Restore', op: 'restore', args: forWindow, group: 'window' },
+];
+
+export class Controls {
+  constructor(link, panel, status) {
+    this.link = link;
+    this.panel = panel;
+    this.status = status;
+    this.selectedHwnd = '';
+    this.rows = [];
+    this.build();
+  }
+
+  build() {
+    clear(this.panel);
+    let group = null;
+    for (const c of CONTROLS) {
+      const row = this.make(c);
+      if (c.group) {
+        if (!group || group.dataset.group !== c.group) {
+          group = h('div', { class: 'ctl-buttons', dataset: { group: c.group } });
+          this.panel.append(group);
+        }
+        group.append(row.el);
+      } else {
+        group = null;
+        this.panel.append(row.el);
+      }
+      this.rows.push(row);
+    }
+  }
+
+  run(c, args) {
+    if (args === null) return;
+    this.status.textContent = '';
+    this.link.control(c.op, args).catch((e) => { this.status.textContent = c.label + ': ' + e.message; });
+  }
+
+  make(c) {
+    const id = 'ctl-' + c.id;
+    if (c.kind === 'select') {
+      const sel = h('select', { id, dataset: { control: c.id } });
+      for (const [v, t] of c.options) sel.append(h('option', { value: v, text: t }));
+      sel.addEventListener('change', () => this.run(c, c.args(sel.value)));
+      return { c, el: field(c.label, id, sel), sync: (s) => { const v = c.value(s); if (v !== undefined && document.activeElement !== sel) sel.value = v; } };
+    }
+    if (c.kind === 'toggle') {
+      const box = h('input', { id, type: 'checkbox', dataset: { control: c.id } });
+      box.addEventListener('change', () => this.run(c, c.args(box.checked)));
+      return { c, el: h('label', { class: 'ctl-toggle', for: id }, box, h('span', { text: c.label })), sync: (s) => { box.checked = !!c.value(s); } };
+    }
+    if (c.kind === 'range') {
+      const out = h('output', { for: id });
+      const r = h('input', { id, type: 'range', min: c.min, max: c.max, step: c.step || 1, dataset: { control: c.id } });
+      r.addEventListener('input', () => { out.textContent = r.value; });
+      r.addEventListener('change', () => this.run(c, c.args(Number(r.value))));
+      return { c, el: field(c.label, id, h('div', { class: 'ctl-range' }, r, out)),
+        sync: (s) => { if (document.activeElement !== r) { const v = c.value(s); if (v !== undefined) { r.value = v; out.textContent = String(v); } } } };
+    }
+    if (c.kind === 'window') {
+      const sel = h('select', { id, dataset: { control: c.id } });
+      sel.addEventListener('change', () => { this.selectedHwnd = sel.value; });
+      let key = '';
+      const sync = (s) => {
+        const apps = (s.sim.windows || []).filter((w) => w.role === 'app' && !w.parent);
+        const k = JSON.stringify(apps.map((w) => [w.hwnd, w.title, w.minimized, w.maximized, w.cloaked, w.visible]));
+        if (!apps.some((w) => w.hwnd === this.selectedHwnd)) this.selectedHwnd = apps.length ? apps[apps.length - 1].hwnd : '';
+        if (k !== key) {
+          key = k;
+          clear(sel);
+          for (const w of apps.slice().reverse()) {
+            const state = w.cloaked ? 'cloaked' : w.visible === false ? 'hidden' : w.minimized ? 'minimised' : w.maximized ? 'maximised' : '';
+            sel.append(h('option', { value: String(w.hwnd), text: (w.title || w.class || String(w.hwnd)) + (state ? ` (${state})` : '') }));
+          }
+        }
+        sel.value = String(this.selectedHwnd);
+      };
+      return { c, el: field(c.label, id, sel), sync };
+    }
+    const b = h('button', { type: 'button', class: 'ctl-btn', dataset: { control: c.id }, text: c.label });
+    b.addEventListener('click', () => this.run(c, c.args(this.scene, this)));
+    return { c, el: b, sync: () => { b.disabled = c.group === 'window' && !this.selectedHwnd; } };
+  }
+
+  // The window the window buttons act on follows the last application window pressed.
+  select(hwnd) {
+    this.selectedHwnd = hwnd;
+    if (this.scene) this.update(this.scene);
+  }
+
+  update(scene) {
+    this.scene = scene;
+    for (const r of this.rows) {
+      const shown = !r.c.show || r.c.show(scene);
+      r.el.hidden = !shown;
+      if (shown) r.sync(scene);
+    }
+  }
+}
+
+function field(label, id, control) {
+  return h('div', { class: 'ctl-field' }, h('label', { for: id, text: label }), control);
+}
