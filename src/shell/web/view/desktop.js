@@ -136,14 +136,21 @@ link.onState((on) => {
   c.title = on ? 'Connected to the shell' : 'Disconnected: reconnecting…';
 });
 
-// Dialogs sit centred on the primary monitor, at their own size whatever the zoom.
+// Dialogs sit centred on the visible part of the primary monitor, at their own size whatever
+// the zoom.
 function placeDialogs() {
   const d = $('dialogs');
   const pm = scene && primaryMonitor(scene.sim.monitors);
   if (!pm) return;
   const a = vp.fromScreen(pm.rect.left, pm.rect.top);
   const b = vp.fromScreen(pm.rect.right, pm.rect.bottom);
-  Object.assign(d.style, { left: a.x + 'px', top: a.y + 'px', width: b.x - a.x + 'px', height: b.y - a.y + 'px' });
+  const st = $('stage').getBoundingClientRect();
+  let left = Math.max(a.x, st.left);
+  let top = Math.max(a.y, st.top);
+  let right = Math.min(b.x, st.right);
+  let bottom = Math.min(b.y, st.bottom);
+  if (right - left < 200 || bottom - top < 150) ({ left, top, right, bottom } = st);
+  Object.assign(d.style, { left: left + 'px', top: top + 'px', width: right - left + 'px', height: bottom - top + 'px' });
 }
 $('stage').addEventListener('scroll', placeDialogs);
 

@@ -60,7 +60,8 @@ export class FileList {
   }
 
   draw() {
-    this.pathEl.textContent = this.dir || '';
+    // Marks keep the path's own direction inside the right-aligned box that cuts it at the left.
+    this.pathEl.textContent = this.dir ? '\u200E' + this.dir + '\u200E' : '';
     this.pathEl.title = this.dir || '';
     this.pathEl.dataset.filesDir = this.dir || '';
     this.upBtn.disabled = !this.parent;

@@ -241,8 +241,12 @@ export class ScreenLayer {
       f.title = o.label;
       this.frames.set(o.label, f);
       this.hooks.onIframe(f);
-      f.src = o.url;
       this.layer.append(f);
+    }
+    // Loaded once; only a new address for the label (the shell started again) loads it anew.
+    if (o.url && f.dataset.url !== o.url) {
+      f.dataset.url = o.url;
+      f.src = o.url;
     }
     setData(f, 'windowHwnd', w.hwnd);
     if (!li || !li.shown) { setStyle(f, { display: 'none' }); return; }
