@@ -1,0 +1,131 @@
+#include "platform/sim/control.h"
+
+#include "platform/sim/json_util.h"
+
+namespace sim {
+using base::Json;
+using platform::Hwnd;
+
+namespace {
+
+base::Result<Hwnd> hwnd_arg(const Json& args) {
+  if (!args.contains("hwnd")) return base::err("missing `hwnd`");
+  return hwnd_from_json(args["hwnd"]);
+}
+
+base::Result<int> int_arg(const Json& args, const char* key) {
+  auto v = get_int(args, key);
+  if (!v) return base::err(v.error());
+  if (*v < -1000000 || *v > 1000000) return base::err(std::string("`") + key + "` is out of range");
+  return static_cast<int>(*v);
+}
+
+base::Result<Json> done(bool ok, Hwnd h) {
+  if (!ok) return base::err("no window " + std::to_string(h));
+  return Json::object();
+}
+
+base::Result<Json> done(const base::Status& s) {
+  if (!s) return base::err(s.error());
+  return Json::object();
+}
+
+}  // namespace
+
+base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Json& raw_args) {
+  const Json args = raw_args.is_null() ? Json::object() : raw_args;
+  if (!args.is_object()) return base::err("control arguments must be an object");
+
+  if (op == "cursor") {
+    auto x = int_arg(args, "x"), y = int_arg(args, "y");
+    if (!x) return base::err(x.error());
+    if (!y) return base::err(y.error());
+    std::optional<bool> left;
+    if (args.contains("left")) {
+      if (!args["left"].is_boolean()) return base::err("`left` must be true or false");
+      left = args["left"].get<bool>();
+    }
+    sim.set_cursor({*x, *y}, left);
+    return Json::object();
+  }
+  if (op == "activate" || op == "minimize" || op == "maximize" || op == "restore" || op == "close" ||
+      op == "remove_window") {
+    auto h = hwnd_arg(args);
+    if (!h) return base::err(h.error());
+    if (op == "activate") return done(sim.activate(*h), *h);
+    if (op == "minimize") return done(sim.minimize(*h), *h);
+    if (op == "maximize") return done(sim.maximize(*h), *h);
+    if (op == "restore") return done(sim.restore(*h), *h);
+    if (op == "close") return done(sim.close(*h));
+    return done(sim.remove_window(*h));
+  }
+  if (op == "move") {
+    auto h = hwnd_arg(args);
+    if (!h) return base::err(h.error());
+    auto r = rect_from_json(args);
+    if (!r) return base::err(r.error());
+    return done(sim.move_window(*h, *r), *h);
+  }
+  if (op == "add_window") {
+    auto h = sim.add_window(args);
+    if (!h) return base::err(h.error());
+    return Json{{"hwnd", hwnd_json(*h)}};
+  }
+  if (op == "set_layout") {
+    auto name = get_string(args, "layout");
+    if (!name) return base::err(name.error());
+    auto layout = layout_from_name(*name);
+    if (!layout) return base::err(layout.error());
+    sim.set_layout(*layout);
+    return Json::object();
+  }
+  if (op == "set_monitors") {
+    if (!args.contains("monitors")) return base::err("missing `monitors`");
+    auto monitors = load_monitors(args["monitors"]);
+    if (!monitors) return base::err("monitors: " + monitors.error());
+    return done(sim.set_monitors(*monitors));
+  }
+  if (op == "foreground_rule") {
+    auto name = get_string(args, "rule");
+    if (!name) return base::err(name.error());
+    auto rule = rule_from_name(*name);
+    if (!rule) return base::err(rule.error());
+    sim.set_foreground_rule(*rule);
+    return Json::object();
+  }
+  if (op == "fail_next") {
+    auto name = get_string(args, "op");
+    if (!name) return base::err(name.error());
+    int count = 1;
+    if (args.contains("count")) {
+      auto c = int_arg(args, "count");
+      if (!c) return base::err(c.error());
+      count = *c;
+    }
+    return done(sim.fail_next(*name, count));
+  }
+  if (op == "press_hot_key") {
+    auto mods = get_int(args, "modifiers");
+    auto vk = int_arg(args, "vk");
+    if (!mods) return base::err(mods.error());
+    if (!vk) return base::err(vk.error());
+    if (*mods < 0 || *mods > 0xFFFF) return base::err("`modifiers` is out of range");
+    auto id = sim.press_hot_key(static_cast<std::uint32_t>(*mods), *vk);
+    return Json{{"id", id ? Json(*id) : Json()}};
+  }
+  if (op == "journal") {
+    std::uint64_t since = 0;
+    if (args.contains("since")) {
+      if (!args["since"].is_number_integer() || args["since"].get<long long>() < 0)
+        return base::err("`since` must be a non-negative integer");
+      since = args["since"].get<std::uint64_t>();
+    }
+    auto records = sim.journal(since);
+    const std::uint64_t last = records.empty() ? since : records.back().seq;
+    return Json{{"records", journal_json(records)}, {"last", last}};
+  }
+  if (op == "snapshot") return sim.snapshot();
+  return base::err("unknown control operation `" + std::string(op) + "`");
+}
+
+}  // namespace sim

@@ -1,0 +1,29 @@
+// The control API in JSON, for tests and for the desktop view's HTTP layer. A thin layer over
+// SimPlatform's control methods. Handles are decimal strings (integers are accepted too).
+//
+//   cursor        {x, y, left?}                  -> {}
+//   activate      {hwnd}                         -> {}   the user clicks the window
+//   move          {hwnd, x, y, width, height}    -> {}   the user drags or resizes it
+//   minimize / maximize / restore / close {hwnd} -> {}
+//   add_window    {a scenario window}            -> {hwnd}
+//   remove_window {hwnd}                         -> {}
+//   set_layout    {layout: "older"|"newer"|"no_progman"}
+//   set_monitors  {monitors: [scenario monitors]}
+//   foreground_rule {rule: "windows"|"allow"|"refuse"}
+//   fail_next     {op, count?}                   (count 1 by default, 0 disarms)
+//   press_hot_key {modifiers, vk}                -> {id: number|null}
+//   journal       {since?}                       -> {records: [{seq, op, args}], last}
+//   snapshot      {}                             -> the snapshot
+#pragma once
+
+#include <string_view>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "platform/sim/sim_platform.h"
+
+namespace sim {
+
+base::Result<base::Json> apply_control(SimPlatform& sim, std::string_view op, const base::Json& args);
+
+}  // namespace sim

@@ -1,0 +1,46 @@
+#include "platform/sim/fail_points.h"
+
+#include <array>
+
+namespace sim {
+namespace {
+
+constexpr std::array<std::string_view, 11> kOps = {
+    "set_parent", "set_window_pos", "send_message_timeout", "find_window", "create_window", "create_mutex",
+    "registry_write", "protect", "unprotect", "run", "set_foreground_window"};
+
+}  // namespace
+
+bool FailPoints::known(std::string_view op) {
+  for (auto k : kOps)
+    if (k == op) return true;
+  return false;
+}
+
+std::string FailPoints::known_list() {
+  std::string s;
+  for (auto k : kOps) {
+    if (!s.empty()) s += ", ";
+    s += k;
+  }
+  return s;
+}
+
+base::Status FailPoints::arm(const std::string& op, int count) {
+  if (!known(op)) return base::err("unknown operation `" + op + "` (known: " + known_list() + ")");
+  if (count < 0) return base::err("count must not be negative");
+  if (count == 0)
+    left_.erase(op);
+  else
+    left_[op] = count;
+  return {};
+}
+
+bool FailPoints::take(const std::string& op) {
+  auto it = left_.find(op);
+  if (it == left_.end()) return false;
+  if (--it->second == 0) left_.erase(it);
+  return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,440 @@
+#include "platform/sim/scenario.h"
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
+#include "platform/sim/json_util.h"
+#include "platform/sim/registry_model.h"
+
+namespace sim {
+using base::Json;
+using platform::Pid;
+using platform::Rect;
+
+const char* layout_name(Layout l) {
+  switch (l) {
+    case Layout::kOlder: return "older";
+    case Layout::kNewer: return "newer";
+    case Layout::kNoProgman: return "no_progman";
+  }
+  return "newer";
+}
+
+base::Result<Layout> layout_from_name(std::string_view s) {
+  for (auto l : {Layout::kOlder, Layout::kNewer, Layout::kNoProgman})
+    if (s == layout_name(l)) return l;
+  return base::err("unknown layout `" + std::string(s) + "` (older, newer or no_progman)");
+}
+
+const char* rule_name(ForegroundRule r) {
+  switch (r) {
+    case ForegroundRule::kWindows: return "windows";
+    case ForegroundRule::kAllow: return "allow";
+    case ForegroundRule::kRefuse: return "refuse";
+  }
+  return "windows";
+}
+
+base::Result<ForegroundRule> rule_from_name(std::string_view s) {
+  for (auto r : {ForegroundRule::kWindows, ForegroundRule::kAllow, ForegroundRule::kRefuse})
+    if (s == rule_name(r)) return r;
+  return base::err("unknown foreground rule `" + std::string(s) + "` (windows, allow or refuse)");
+}
+
+bool safe_file_name(std::string_view name) {
+  if (name.empty() || name.size() > 200 || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+        c == '>' || c == '|')
+      return false;
+  return true;
+}
+
+namespace {
+
+base::Status only_keys(const Json& obj, std::initializer_list<const char*> allowed) {
+  if (!obj.is_object()) return base::err("must be an object");
+  for (const auto& [key, value] : obj.items()) {
+    (void)value;
+    if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
+      return base::err("unknown key `" + key + "`");
+  }
+  return {};
+}
+
+template <class T>
+base::Result<T> in(const std::string& where, base::Result<T> r) {
+  if (r) return r;
+  return base::err(where + ": " + r.error());
+}
+
+base::Result<std::uint32_t> u32_field(const Json& obj, const char* key, std::uint32_t fallback) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return fallback;
+  if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 0xFFFFFFFFLL)
+    return base::err(std::string("`") + key + "` must be an integer from 0 to 4294967295");
+  return static_cast<std::uint32_t>(it->get<long long>());
+}
+
+base::Result<Pid> pid_field(const Json& obj, const char* key) {
+  auto v = get_int(obj, key);
+  if (!v) return base::err(v.error());
+  if (*v <= 0 || *v > 0x7FFFFFFF) return base::err(std::string("`") + key + "` must be a positive process id");
+  return static_cast<Pid>(*v);
+}
+
+bool same_exe(const std::string& a, const std::string& b) { return ascii_lower(a) == ascii_lower(b); }
+
+base::Result<ProcessSpec> load_process(const Json& j) {
+  if (auto s = only_keys(j, {"pid", "exe", "parent", "path"}); !s) return base::err(s.error());
+  ProcessSpec p;
+  auto pid = pid_field(j, "pid");
+  if (!pid) return base::err(pid.error());
+  p.pid = *pid;
+  auto exe = get_string(j, "exe");
+  if (!exe) return base::err(exe.error());
+  if (!safe_file_name(*exe)) return base::err("`exe` must be a plain file name");
+  p.exe = *exe;
+  auto parent = u32_field(j, "parent", 0);
+  if (!parent) return base::err(parent.error());
+  p.parent = *parent;
+  auto path = get_opt_string(j, "path");
+  if (!path) return base::err(path.error());
+  if (*path) {
+    std::filesystem::path rel(**path);
+    if (rel.is_absolute()) return base::err("`path` must be relative to the sim root");
+    for (const auto& part : rel)
+      if (part == "..") return base::err("`path` must stay inside the sim root");
+    p.path = **path;
+  }
+  return p;
+}
+
+}  // namespace
+
+base::Result<WindowSpec> load_window_spec(const Json& j, std::vector<ProcessSpec>& processes) {
+  if (auto s = only_keys(j, {"class", "title", "exe", "pid", "appId", "rect", "style", "exStyle", "visible",
+                             "maximized", "minimized", "cloaked", "topmost", "alpha", "clickThrough", "foreground"});
+      !s)
+    return base::err(s.error());
+  WindowSpec w;
+  auto cls = get_string(j, "class");
+  if (!cls) return base::err(cls.error());
+  if (cls->empty() || cls->size() > 255) return base::err("`class` must not be empty");
+  w.class_name = *cls;
+  auto title = get_opt_string(j, "title");
+  if (!title) return base::err(title.error());
+  w.title = title->value_or("");
+  auto app_id = get_opt_string(j, "appId");
+  if (!app_id) return base::err(app_id.error());
+  w.app_id = *app_id;
+  if (!j.contains("rect")) return base::err("missing `rect`");
+  auto rect = in("rect", rect_from_json(j["rect"]));
+  if (!rect) return base::err(rect.error());
+  w.rect = *rect;
+
+  auto style = u32_field(j, "style", platform::ws::kOverlappedWindow | platform::ws::kClipSiblings);
+  auto ex_style = u32_field(j, "exStyle", 0);
+  if (!style) return base::err(style.error());
+  if (!ex_style) return base::err(ex_style.error());
+  w.style = *style & ~(platform::ws::kVisible | platform::ws::kMinimize | platform::ws::kMaximize);
+  w.ex_style = *ex_style & ~platform::ws_ex::kTopmost;
+
+  bool flags[6];
+  const char* names[6] = {"visible", "maximized", "minimized", "cloaked", "topmost", "clickThrough"};
+  for (int i = 0; i < 6; ++i) {
+    auto b = get_bool_or(j, names[i], i == 0);
+    if (!b) return base::err(b.error());
+    flags[i] = *b;
+  }
+  auto fg = get_bool_or(j, "foreground", false);
+  if (!fg) return base::err(fg.error());
+  w.visible = flags[0];
+  w.maximized = flags[1];
+  w.minimized = flags[2];
+  w.cloaked = flags[3];
+  w.foreground = *fg;
+  if (w.visible) w.style |= platform::ws::kVisible;
+  if (w.minimized) w.style |= platform::ws::kMinimize;
+  else if (w.maximized) w.style |= platform::ws::kMaximize;
+  if (flags[4]) w.ex_style |= platform::ws_ex::kTopmost;
+  if (flags[5]) w.ex_style |= platform::ws_ex::kLayered | platform::ws_ex::kTransparent;
+  if (auto it = j.find("alpha"); it != j.end()) {
+    if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 255)
+      return base::err("`alpha` must be an integer from 0 to 255");
+    w.alpha = static_cast<std::uint8_t>(it->get<long long>());
+    w.ex_style |= platform::ws_ex::kLayered;
+  } else if (w.ex_style & platform::ws_ex::kLayered) {
+    w.alpha = 255;
+  }
+
+  auto exe = get_opt_string(j, "exe");
+  if (!exe) return base::err(exe.error());
+  if (*exe && !safe_file_name(**exe)) return base::err("`exe` must be a plain file name");
+  if (j.contains("pid")) {
+    auto pid = pid_field(j, "pid");
+    if (!pid) return base::err(pid.error());
+    w.pid = *pid;
+    auto p = std::find_if(processes.begin(), processes.end(), [&](const ProcessSpec& ps) { return ps.pid == w.pid; });
+    if (p != processes.end()) {
+      if (*exe && !same_exe(**exe, p->exe))
+        return base::err("pid " + std::to_string(w.pid) + " is " + p->exe + ", not " + **exe);
+      w.exe = p->exe;
+    } else {
+      if (!*exe) return base::err("pid " + std::to_string(w.pid) + " is not a listed process; give `exe` too");
+      w.exe = **exe;
+      processes.push_back({w.pid, 0, w.exe, {}});
+    }
+  } else {
+    if (!*exe) return base::err("a window needs `pid` or `exe`");
+    w.exe = **exe;
+    auto p = std::find_if(processes.begin(), processes.end(), [&](const ProcessSpec& ps) { return same_exe(ps.exe, w.exe); });
+    if (p != processes.end()) {
+      w.pid = p->pid;
+    } else {
+      Pid next = 9000;
+      for (const auto& ps : processes) next = std::max(next, ps.pid + 4);
+      w.pid = next;
+      processes.push_back({w.pid, 0, w.exe, {}});
+    }
+  }
+  return w;
+}
+
+base::Result<std::vector<MonitorSpec>> load_monitors(const Json& j) {
+  if (!j.is_array() || j.empty() || j.size() > 16) return base::err("must be a list of 1 to 16 monitors");
+  std::vector<MonitorSpec> out;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const std::string where = "[" + std::to_string(i) + "]";
+    const auto& m = j[i];
+    if (auto s = only_keys(m, {"x", "y", "width", "height", "scale", "primary", "name"}); !s)
+      return base::err(where + ": " + s.error());
+    MonitorSpec spec;
+    auto rect = in(where, rect_from_json(m));
+    if (!rect) return base::err(rect.error());
+    if (rect->empty()) return base::err(where + ": a monitor needs a width and a height");
+    spec.rect = *rect;
+    if (auto it = m.find("scale"); it != m.end()) {
+      if (!it->is_number() || it->get<double>() < 0.5 || it->get<double>() > 5.0)
+        return base::err(where + ": `scale` must be a number from 0.5 to 5");
+      spec.scale = it->get<double>();
+    }
+    auto primary = get_bool_or(m, "primary", false);
+    if (!primary) return base::err(where + ": " + primary.error());
+    spec.primary = *primary;
+    auto name = get_opt_string(m, "name");
+    if (!name) return base::err(where + ": " + name.error());
+    spec.name = name->value_or("\\\\.\\DISPLAY" + std::to_string(i + 1));
+    out.push_back(std::move(spec));
+  }
+  const auto primaries = std::count_if(out.begin(), out.end(), [](const MonitorSpec& m) { return m.primary; });
+  if (primaries > 1) return base::err("more than one primary monitor");
+  if (primaries == 0) out.front().primary = true;
+  for (std::size_t a = 0; a < out.size(); ++a) {
+    if (out[a].primary && (out[a].rect.left != 0 || out[a].rect.top != 0))
+      return base::err("[" + std::to_string(a) + "]: the primary monitor must start at 0,0");
+    for (std::size_t b = a + 1; b < out.size(); ++b) {
+      if (!platform::intersect(out[a].rect, out[b].rect).empty())
+        return base::err("monitors " + std::to_string(a) + " and " + std::to_string(b) + " overlap");
+      if (out[a].name == out[b].name) return base::err("two monitors are named " + out[a].name);
+    }
+  }
+  return out;
+}
+
+base::Result<Scenario> load_scenario(const Json& j) {
+  if (auto s = only_keys(j, {"user", "language", "layout", "foregroundRule", "taskbarAutohide", "wallpaper",
+                             "monitors", "processes", "windows", "registry", "desktopFiles"});
+      !s)
+    return base::err("scenario: " + s.error());
+  Scenario sc;
+  if (auto user = get_opt_string(j, "user"); !user) {
+    return base::err("scenario: " + user.error());
+  } else if (*user) {
+    const auto& u = **user;
+    const bool ok = !u.empty() && u.size() <= 64 && u != "." && u != ".." && u != "Public" &&
+                    std::all_of(u.begin(), u.end(), [](char c) {
+                      return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '.' || c == '_' || c == '-';
+                    });
+    if (!ok) return base::err("scenario: `user` must be 1 to 64 letters, digits, blanks, dots, dashes or underscores");
+    sc.user = u;
+  }
+  if (auto lang = get_opt_string(j, "language"); !lang) {
+    return base::err("scenario: " + lang.error());
+  } else if (*lang) {
+    const auto& l = **lang;
+    if (l.size() < 2 || l.size() > 20 ||
+        !std::all_of(l.begin(), l.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
+      return base::err("scenario: `language` must be a locale name such as es-ES");
+    sc.language = l;
+  }
+  if (auto layout = get_opt_string(j, "layout"); !layout) {
+    return base::err("scenario: " + layout.error());
+  } else if (*layout) {
+    auto l = layout_from_name(**layout);
+    if (!l) return base::err("scenario: " + l.error());
+    sc.layout = *l;
+  }
+  if (auto rule = get_opt_string(j, "foregroundRule"); !rule) {
+    return base::err("scenario: " + rule.error());
+  } else if (*rule) {
+    auto r = rule_from_name(**rule);
+    if (!r) return base::err("scenario: " + r.error());
+    sc.foreground_rule = *r;
+  }
+  auto autohide = get_bool_or(j, "taskbarAutohide", false);
+  if (!autohide) return base::err("scenario: " + autohide.error());
+  sc.taskbar_autohide = *autohide;
+  auto wallpaper = get_opt_string(j, "wallpaper");
+  if (!wallpaper) return base::err("scenario: " + wallpaper.error());
+  sc.wallpaper = wallpaper->value_or("");
+
+  if (j.contains("monitors")) {
+    auto m = in("scenario: monitors", load_monitors(j["monitors"]));
+    if (!m) return base::err(m.error());
+    sc.monitors = std::move(*m);
+  } else {
+    sc.monitors = {{"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 1.0, true}};
+  }
+
+  if (j.contains("processes")) {
+    if (!j["processes"].is_array()) return base::err("scenario: `processes` must be a list");
+    for (std::size_t i = 0; i < j["processes"].size(); ++i) {
+      auto p = in("scenario: processes[" + std::to_string(i) + "]", load_process(j["processes"][i]));
+      if (!p) return base::err(p.error());
+      for (const auto& other : sc.processes)
+        if (other.pid == p->pid)
+          return base::err("scenario: processes[" + std::to_string(i) + "]: pid " + std::to_string(p->pid) + " is listed twice");
+      sc.processes.push_back(std::move(*p));
+    }
+  }
+  if (std::none_of(sc.processes.begin(), sc.processes.end(), [](const ProcessSpec& p) { return same_exe(p.exe, "explorer.exe"); })) {
+    Pid pid = 4120;
+    while (std::any_of(sc.processes.begin(), sc.processes.end(), [&](const ProcessSpec& p) { return p.pid == pid; })) pid += 4;
+    sc.processes.insert(sc.processes.begin(), {pid, 0, "explorer.exe", "Windows/explorer.exe"});
+  }
+
+  if (j.contains("windows")) {
+    if (!j["windows"].is_array()) return base::err("scenario: `windows` must be a list");
+    int foregrounds = 0;
+    for (std::size_t i = 0; i < j["windows"].size(); ++i) {
+      auto w = in("scenario: windows[" + std::to_string(i) + "]", load_window_spec(j["windows"][i], sc.processes));
+      if (!w) return base::err(w.error());
+      foregrounds += w->foreground;
+      sc.windows.push_back(std::move(*w));
+    }
+    if (foregrounds > 1) return base::err("scenario: more than one window is marked `foreground`");
+  }
+
+  if (j.contains("registry")) {
+    if (!j["registry"].is_array()) return base::err("scenario: `registry` must be a list");
+    for (std::size_t i = 0; i < j["registry"].size(); ++i) {
+      const std::string where = "scenario: registry[" + std::to_string(i) + "]";
+      const auto& e = j["registry"][i];
+      if (auto s = only_keys(e, {"hive", "key", "name", "type", "data"}); !s) return base::err(where + ": " + s.error());
+      RegistryDefault d;
+      auto hive = get_string(e, "hive");
+      if (!hive) return base::err(where + ": " + hive.error());
+      if (*hive == "HKCU" || *hive == "HKEY_CURRENT_USER")
+        d.hive = platform::Hive::kCurrentUser;
+      else if (*hive == "HKLM" || *hive == "HKEY_LOCAL_MACHINE")
+        d.hive = platform::Hive::kLocalMachine;
+      else
+        return base::err(where + ": `hive` must be HKCU or HKLM");
+      auto key = get_string(e, "key");
+      if (!key) return base::err(where + ": " + key.error());
+      if (auto parts = split_key_path(*key); !parts || parts->empty()) return base::err(where + ": invalid `key`");
+      d.key = *key;
+      auto name = get_opt_string(e, "name");
+      if (!name) return base::err(where + ": " + name.error());
+      d.name = name->value_or("");
+      auto value = reg_value_from_json(Json{{"type", e.value("type", Json())}, {"data", e.value("data", Json())}});
+      if (!value) return base::err(where + ": " + value.error());
+      d.value = std::move(*value);
+      sc.registry.push_back(std::move(d));
+    }
+  }
+
+  if (j.contains("desktopFiles")) {
+    if (!j["desktopFiles"].is_array()) return base::err("scenario: `desktopFiles` must be a list");
+    for (std::size_t i = 0; i < j["desktopFiles"].size(); ++i) {
+      const std::string where = "scenario: desktopFiles[" + std::to_string(i) + "]";
+      const auto& e = j["desktopFiles"][i];
+      if (auto s = only_keys(e, {"name", "public", "content"}); !s) return base::err(where + ": " + s.error());
+      DesktopFileSpec f;
+      auto name = get_string(e, "name");
+      if (!name) return base::err(where + ": " + name.error());
+      if (!safe_file_name(*name)) return base::err(where + ": `name` must be a plain file name");
+      f.name = *name;
+      auto pub = get_bool_or(e, "public", false);
+      if (!pub) return base::err(where + ": " + pub.error());
+      f.is_public = *pub;
+      auto content = get_opt_string(e, "content");
+      if (!content) return base::err(where + ": " + content.error());
+      f.content = content->value_or("");
+      sc.desktop_files.push_back(std::move(f));
+    }
+  }
+  return sc;
+}
+
+Pid shell_pid(const Scenario& s) {
+  for (const auto& p : s.processes)
+    if (same_exe(p.exe, "explorer.exe")) return p.pid;
+  return 0;
+}
+
+Json default_scenario_json() {
+  static const char* kText = R"({
+  "user": "alex",
+  "language": "es-ES",
+  "layout": "newer",
+  "foregroundRule": "windows",
+  "taskbarAutohide": false,
+  "wallpaper": "C:\\Windows\\Web\\Wallpaper\\Windows\\img0.jpg",
+  "monitors": [
+    {"x": 0, "y": 0, "width": 1920, "height": 1080, "scale": 1.0, "primary": true},
+    {"x": 1920, "y": 0, "width": 1920, "height": 1080, "scale": 1.0}
+  ],
+  "processes": [
+    {"pid": 4120, "exe": "explorer.exe", "path": "Windows/explorer.exe"},
+    {"pid": 1180, "exe": "dwm.exe", "path": "Windows/System32/dwm.exe"},
+    {"pid": 5312, "exe": "notepad.exe", "parent": 4120, "path": "Windows/System32/notepad.exe"},
+    {"pid": 6020, "exe": "msedge.exe", "parent": 4120, "path": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe"},
+    {"pid": 7144, "exe": "mspaint.exe", "parent": 4120, "path": "Windows/System32/mspaint.exe"},
+    {"pid": 7460, "exe": "ApplicationFrameHost.exe", "path": "Windows/System32/ApplicationFrameHost.exe"}
+  ],
+  "windows": [
+    {"class": "Notepad", "title": "Sin título: Bloc de notas", "pid": 5312,
+     "appId": "Microsoft.WindowsNotepad_8wekyb3d8bbwe!App",
+     "rect": {"left": 260, "top": 180, "right": 1160, "bottom": 780}, "foreground": true},
+    {"class": "CabinetWClass", "title": "Documentos", "pid": 4120, "appId": "Microsoft.Windows.Explorer",
+     "rect": {"left": 120, "top": 90, "right": 1220, "bottom": 790}},
+    {"class": "Chrome_WidgetWin_1", "title": "Nueva pestaña - Microsoft Edge", "pid": 6020, "appId": "MSEdge",
+     "rect": {"left": 2020, "top": 60, "right": 3620, "bottom": 960}},
+    {"class": "MSPaintApp", "title": "Sin título: Paint", "pid": 7144, "appId": "Microsoft.Paint_8wekyb3d8bbwe!App",
+     "rect": {"left": 300, "top": 200, "right": 1300, "bottom": 900}, "minimized": true},
+    {"class": "ApplicationFrameWindow", "title": "Configuración", "pid": 7460,
+     "appId": "windows.immersivecontrolpanel_cw5n1h2txyewy!microsoft.windows.immersivecontrolpanel",
+     "rect": {"left": 400, "top": 150, "right": 1400, "bottom": 850}, "cloaked": true}
+  ],
+  "registry": [
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "name": "HideFileExt", "type": "REG_DWORD", "data": 1},
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "name": "TaskbarAl", "type": "REG_DWORD", "data": 1},
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", "name": "AppsUseLightTheme", "type": "REG_DWORD", "data": 1},
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", "name": "SystemUsesLightTheme", "type": "REG_DWORD", "data": 0},
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", "name": "EnableTransparency", "type": "REG_DWORD", "data": 1},
+    {"hive": "HKCU", "key": "Control Panel\\International", "name": "LocaleName", "type": "REG_SZ", "data": "es-ES"}
+  ],
+  "desktopFiles": [
+    {"name": "Notas.txt", "content": "Lista de la compra\r\n"},
+    {"name": "Léeme.txt", "public": true, "content": "Carpeta pública\r\n"}
+  ]
+})";
+  return base::parse_json(kText).value();
+}
+
+Scenario default_scenario() { return load_scenario(default_scenario_json()).value(); }
+
+}  // namespace sim

@@ -1,0 +1,136 @@
+// The starting state of the simulated desktop.
+//
+// A scenario is one JSON object; every key is optional and unknown keys are refused:
+//
+//   "user": "alex"                 user name (letters, digits, blank, . _ -)
+//   "language": "es-ES"            UI language as a locale name
+//   "layout": "newer"              how Progman answers 0x052C: "older" (a top-level WorkerW
+//                                  pair), "newer" (a WorkerW child of Progman) or "no_progman"
+//   "foregroundRule": "windows"    SetForegroundWindow: "windows" (the refusal rule),
+//                                  "allow" (always) or "refuse" (never)
+//   "taskbarAutohide": false
+//   "wallpaper": "C:\\Windows\\Web\\Wallpaper\\Windows\\img0.jpg"
+//   "monitors": [ { "x": 0, "y": 0, "width": 1920, "height": 1080, "scale": 1.0,
+//                   "primary": true, "name": "\\\\.\\DISPLAY1" } ]
+//                                  the primary one starts at 0,0 (others may be at negative
+//                                  origins); none may overlap; no "primary": the first is
+//   "processes": [ { "pid": 4120, "exe": "explorer.exe", "parent": 0,
+//                    "path": "Windows/explorer.exe" } ]
+//                                  "path" is relative to the sim root; the desktop and the
+//                                  taskbar belong to the first explorer.exe (added when missing)
+//   "windows": [ { "class": "Notepad", "title": "...", "exe": "notepad.exe", "pid": 5312,
+//                  "appId": "...", "rect": {"left":..,"top":..,"right":..,"bottom":..},
+//                  "style": 13565952, "exStyle": 0, "visible": true, "maximized": false,
+//                  "minimized": false, "cloaked": false, "topmost": false, "alpha": 255,
+//                  "clickThrough": false, "foreground": false } ]
+//                                  application windows of other processes, top of the z-order
+//                                  first; "rect" (also {x,y,width,height}) is the normal
+//                                  placement; "style" defaults to WS_OVERLAPPEDWINDOW, and the
+//                                  visible/minimised/maximised bits always come from the flags;
+//                                  "alpha" makes the window layered; "clickThrough" adds
+//                                  WS_EX_LAYERED | WS_EX_TRANSPARENT; a window needs "pid" or
+//                                  "exe", and an unknown pid or exe adds a process
+//   "registry": [ { "hive": "HKCU", "key": "Software\\...", "name": "HideFileExt",
+//                   "type": "REG_DWORD", "data": 1 } ]
+//                                  defaults: written only where the value is missing
+//   "desktopFiles": [ { "name": "Notas.txt", "public": false, "content": "..." } ]
+//                                  created when missing in the user's (or the public) Desktop
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "platform/system.h"
+#include "platform/types.h"
+
+namespace sim {
+
+enum class Layout { kOlder, kNewer, kNoProgman };
+enum class ForegroundRule { kWindows, kAllow, kRefuse };
+
+const char* layout_name(Layout l);
+base::Result<Layout> layout_from_name(std::string_view s);
+const char* rule_name(ForegroundRule r);
+base::Result<ForegroundRule> rule_from_name(std::string_view s);
+
+struct MonitorSpec {
+  std::string name;
+  platform::Rect rect;
+  double scale = 1.0;
+  bool primary = false;
+};
+
+struct ProcessSpec {
+  platform::Pid pid = 0;
+  platform::Pid parent = 0;
+  std::string exe;
+  std::string path;  // relative to the sim root, may be empty
+};
+
+struct WindowSpec {
+  std::string class_name;
+  std::string title;
+  std::string exe;
+  platform::Pid pid = 0;
+  std::optional<std::string> app_id;
+  platform::Rect rect;  // normal placement
+  std::uint32_t style = 0;
+  std::uint32_t ex_style = 0;
+  bool visible = true;
+  bool maximized = false;
+  bool minimized = false;
+  bool cloaked = false;
+  std::optional<std::uint8_t> alpha;
+  bool foreground = false;
+};
+
+struct RegistryDefault {
+  platform::Hive hive = platform::Hive::kCurrentUser;
+  std::string key;
+  std::string name;
+  platform::RegValue value;
+};
+
+struct DesktopFileSpec {
+  std::string name;
+  bool is_public = false;
+  std::string content;
+};
+
+struct Scenario {
+  std::string user = "alex";
+  std::string language = "es-ES";
+  Layout layout = Layout::kNewer;
+  ForegroundRule foreground_rule = ForegroundRule::kWindows;
+  bool taskbar_autohide = false;
+  std::string wallpaper;
+  std::vector<MonitorSpec> monitors;
+  std::vector<ProcessSpec> processes;
+  std::vector<WindowSpec> windows;
+  std::vector<RegistryDefault> registry;
+  std::vector<DesktopFileSpec> desktop_files;
+};
+
+// Reads a scenario; errors name the place ("windows[2].rect: missing `left`").
+base::Result<Scenario> load_scenario(const base::Json& j);
+// The built-in default as JSON (an example of the format) and loaded.
+base::Json default_scenario_json();
+Scenario default_scenario();
+
+// One window entry, as in "windows" (used by the control API's add_window too). A pid or exe
+// that `processes` lacks is added to it.
+base::Result<WindowSpec> load_window_spec(const base::Json& j, std::vector<ProcessSpec>& processes);
+base::Result<std::vector<MonitorSpec>> load_monitors(const base::Json& j);
+
+// The pid of the process that owns the desktop and the taskbar.
+platform::Pid shell_pid(const Scenario& s);
+
+// A name that is safe as one path component (no separators, no "." or "..").
+bool safe_file_name(std::string_view name);
+
+}  // namespace sim

@@ -1,0 +1,280 @@
+#include "platform/sim/sim_platform.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "base/file.h"
+#include "platform/sim/core.h"
+#include "platform/sim/json_util.h"
+#include "platform/sim/peers.h"
+#include "platform/sim/sim_processes.h"
+#include "platform/sim/sim_system.h"
+#include "platform/sim/sim_windows.h"
+#include "platform/sim/stand_ins.h"
+
+namespace sim {
+namespace fs = std::filesystem;
+using base::Json;
+using platform::Hwnd;
+using Lock = std::unique_lock<std::mutex>;
+
+SimPlatform::SimPlatform() = default;
+
+SimPlatform::~SimPlatform() {
+  server_.reset();
+}
+
+base::Result<std::unique_ptr<SimPlatform>> SimPlatform::create(SimOptions options) {
+  if (options.root.empty()) return base::err("the sim needs a root folder");
+  auto scenario = load_scenario(options.scenario ? *options.scenario : default_scenario_json());
+  if (!scenario) return base::err(scenario.error());
+  std::unique_ptr<SimPlatform> sim(new SimPlatform());
+  if (auto s = sim->init(options, std::move(*scenario)); !s) return base::err(s.error());
+  return sim;
+}
+
+base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
+  std::error_code ec;
+  const fs::path root = fs::absolute(options.root, ec);
+  for (const char* sub : {"mutex", "peers", "users"}) {
+    fs::create_directories(root / ".sim" / sub, ec);
+    if (ec) return base::err("cannot create " + (root / ".sim" / sub).string() + ": " + ec.message());
+  }
+  for (auto id : all_known_folders()) {
+    const fs::path p = known_folder_path(root, scenario.user, id);
+    fs::create_directories(p, ec);
+    if (ec) return base::err("cannot create " + p.string() + ": " + ec.message());
+  }
+  for (const auto& f : scenario.desktop_files) {
+    const fs::path dir = known_folder_path(root, scenario.user, f.is_public ? platform::KnownFolder::kPublicDesktop
+                                                                           : platform::KnownFolder::kDesktop);
+    if (fs::exists(dir / f.name, ec)) continue;
+    if (auto s = base::write_file_atomic(dir / f.name, f.content); !s) return s;
+  }
+
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const auto pid = static_cast<platform::Pid>(::getpid());
+  core_ = std::make_unique<Core>(root, std::move(scenario), pid, ec ? std::string("quillbeam") : exe.filename().string());
+  Core& c = *core_;
+
+  std::string note;
+  if (auto s = c.registry.load(&note); !s) return s;
+  if (!note.empty()) c.journal.add("registry_damaged", {{"note", note}});
+  std::vector<std::tuple<platform::Hive, std::string, std::string, platform::RegValue>> defaults;
+  for (const auto& d : c.scenario.registry) defaults.emplace_back(d.hive, d.key, d.name, d.value);
+  if (!c.scenario.wallpaper.empty())
+    defaults.emplace_back(platform::Hive::kCurrentUser, "Control Panel\\Desktop", "Wallpaper",
+                          platform::RegValue::sz(c.scenario.wallpaper));
+  if (auto s = c.registry.set_defaults(defaults); !s) return base::err("registry: " + s.error());
+
+  c.wallpaper = c.scenario.wallpaper;
+  c.model.set_rule(c.scenario.foreground_rule);
+  c.model.set_monitors(c.scenario.monitors);
+  if (c.scenario.taskbar_autohide) c.model.set_taskbar_autohide(true);
+  c.model.set_layout(c.scenario.layout);
+  for (auto it = c.scenario.windows.rbegin(); it != c.scenario.windows.rend(); ++it) c.model.add_app(*it);
+  c.model.settle_foreground();
+
+  peers_ = std::make_unique<PeerDirectory>(root / ".sim" / "peers", pid);
+  windows_ = std::make_unique<SimWindows>(c, *peers_);
+  monitors_ = std::make_unique<SimMonitors>(c);
+  input_ = std::make_unique<SimInput>(c);
+  hot_keys_ = std::make_unique<SimHotKeys>(c);
+  registry_ = std::make_unique<SimRegistry>(c);
+  processes_ = std::make_unique<SimProcesses>(c, *registry_);
+  files_ = std::make_unique<SimFiles>(c);
+  sync_ = std::make_unique<SimSync>(c);
+  power_ = std::make_unique<SimPower>(c);
+  media_ = std::make_unique<SimMedia>();
+  audio_ = std::make_unique<SimAudio>(c);
+  wlan_ = std::make_unique<SimWlan>();
+  radios_ = std::make_unique<SimRadios>();
+  display_ = std::make_unique<SimDisplay>();
+  shell_items_ = std::make_unique<SimShellItems>(c);
+
+  SimWindows* w = windows_.get();
+  auto server = PeerServer::start(*peers_, [w](const Json& req) { return w->answer_peer(req); });
+  if (server) {
+    server_ = std::move(*server);
+  } else {
+    // Without it only other processes lose sight of our windows; the sim itself works.
+    c.journal.add("peers_unavailable", {{"reason", server.error()}});
+  }
+  return {};
+}
+
+platform::Windows& SimPlatform::windows() { return *windows_; }
+platform::Monitors& SimPlatform::monitors() { return *monitors_; }
+platform::Input& SimPlatform::input() { return *input_; }
+platform::HotKeys& SimPlatform::hot_keys() { return *hot_keys_; }
+platform::Registry& SimPlatform::registry() { return *registry_; }
+platform::Processes& SimPlatform::processes() { return *processes_; }
+platform::Files& SimPlatform::files() { return *files_; }
+platform::Sync& SimPlatform::sync() { return *sync_; }
+platform::Power& SimPlatform::power() { return *power_; }
+platform::Media& SimPlatform::media() { return *media_; }
+platform::Audio& SimPlatform::audio() { return *audio_; }
+platform::Wlan& SimPlatform::wlan() { return *wlan_; }
+platform::Radios& SimPlatform::radios() { return *radios_; }
+platform::Display& SimPlatform::display() { return *display_; }
+platform::ShellItems& SimPlatform::shell_items() { return *shell_items_; }
+
+const fs::path& SimPlatform::root() const { return core_->root; }
+
+template <class F>
+bool SimPlatform::change(F&& f) {
+  bool changed = false;
+  {
+    Lock l(core_->mu);
+    changed = f(core_->model);
+  }
+  if (changed) core_->notifier.notify();
+  return changed;
+}
+
+void SimPlatform::set_cursor(platform::Point p, std::optional<bool> left) {
+  change([&](WindowModel& m) {
+    core_->cursor = p;
+    if (left) {
+      const bool was_down = core_->keys_down.count(platform::vk::kLButton) > 0;
+      if (*left && !was_down) m.note_click(p);
+      if (*left)
+        core_->keys_down.insert(platform::vk::kLButton);
+      else
+        core_->keys_down.erase(platform::vk::kLButton);
+    }
+    return true;
+  });
+}
+
+bool SimPlatform::activate(Hwnd h) {
+  return change([&](WindowModel& m) { return m.user_activate(h); });
+}
+bool SimPlatform::move_window(Hwnd h, const platform::Rect& r) {
+  return change([&](WindowModel& m) { return m.user_move(h, r); });
+}
+bool SimPlatform::minimize(Hwnd h) {
+  return change([&](WindowModel& m) { return m.user_minimize(h); });
+}
+bool SimPlatform::maximize(Hwnd h) {
+  return change([&](WindowModel& m) { return m.user_maximize(h); });
+}
+bool SimPlatform::restore(Hwnd h) {
+  return change([&](WindowModel& m) { return m.user_restore(h); });
+}
+
+base::Status SimPlatform::close(Hwnd h) {
+  bool own = false;
+  {
+    Lock l(core_->mu);
+    const Window* w = core_->model.get(h);
+    if (!w) return base::err("no window " + std::to_string(h));
+    if (w->role != Role::kApp && w->role != Role::kOwn) return base::err("the desktop's own windows cannot be closed");
+    own = w->role == Role::kOwn;
+    core_->journal.add("user_close", {{"hwnd", hwnd_json(h)}});
+    if (!own) core_->model.destroy(h);
+  }
+  if (own)
+    core_->deliver(h, platform::wm::kClose, 0, 0);
+  else
+    core_->notifier.notify();
+  return {};
+}
+
+std::optional<int> SimPlatform::press_hot_key(std::uint32_t modifiers, int vk) {
+  Lock l(core_->mu);
+  const std::uint32_t mods = modifiers & ~platform::HotKeys::kModNoRepeat;
+  std::optional<int> id;
+  for (const auto& k : core_->hot_keys)
+    if (k.modifiers == mods && k.vk == vk) id = k.id;
+  core_->journal.add("hot_key_pressed", {{"modifiers", modifiers}, {"vk", vk}, {"id", id ? Json(*id) : Json()}});
+  if (id) {
+    core_->hot_key_queue.push_back(*id);
+    core_->hot_key_cv.notify_all();
+  }
+  return id;
+}
+
+base::Result<Hwnd> SimPlatform::add_window(const Json& spec) {
+  Hwnd h = 0;
+  {
+    Lock l(core_->mu);
+    auto w = load_window_spec(spec, core_->scenario.processes);
+    if (!w) return base::err("window: " + w.error());
+    h = core_->model.add_app(*w);
+  }
+  core_->notifier.notify();
+  return h;
+}
+
+base::Status SimPlatform::remove_window(Hwnd h) {
+  {
+    Lock l(core_->mu);
+    const Window* w = core_->model.get(h);
+    if (!w) return base::err("no window " + std::to_string(h));
+    if (w->role != Role::kApp) return base::err("only application windows can be removed");
+    core_->model.destroy(h);
+  }
+  core_->notifier.notify();
+  return {};
+}
+
+void SimPlatform::set_layout(Layout layout) {
+  change([&](WindowModel& m) {
+    auto orphans = m.set_layout(layout);
+    Json list = Json::array();
+    for (Hwnd o : orphans) list.push_back(hwnd_json(o));
+    core_->journal.add("set_layout", {{"layout", layout_name(layout)}, {"detached", list}});
+    return true;
+  });
+}
+
+Layout SimPlatform::layout() {
+  Lock l(core_->mu);
+  return core_->model.layout();
+}
+
+base::Status SimPlatform::set_monitors(const std::vector<MonitorSpec>& monitors) {
+  Json j = Json::array();
+  for (const auto& m : monitors)
+    j.push_back({{"x", m.rect.left}, {"y", m.rect.top}, {"width", m.rect.width()}, {"height", m.rect.height()},
+                 {"scale", m.scale}, {"primary", m.primary}, {"name", m.name}});
+  auto checked = load_monitors(j);
+  if (!checked) return base::err("monitors: " + checked.error());
+  change([&](WindowModel& m) {
+    m.set_monitors(*checked);
+    return true;
+  });
+  return {};
+}
+
+void SimPlatform::set_foreground_rule(ForegroundRule rule) {
+  Lock l(core_->mu);
+  core_->model.set_rule(rule);
+}
+
+base::Status SimPlatform::fail_next(const std::string& op, int count) {
+  Lock l(core_->mu);
+  return core_->fail.arm(op, count);
+}
+
+base::Status SimPlatform::set_responder(const std::string& program, Responder fn) {
+  return processes_->set_responder(program, std::move(fn));
+}
+
+void SimPlatform::set_command_line(std::vector<std::string> argv) { processes_->set_command_line(std::move(argv)); }
+
+void SimPlatform::set_message_handler(MessageHandler handler) { core_->set_message_handler(std::move(handler)); }
+
+std::vector<JournalRecord> SimPlatform::journal(std::uint64_t since) {
+  Lock l(core_->mu);
+  return core_->journal.since(since);
+}
+
+std::uint64_t SimPlatform::subscribe(std::function<void()> fn) { return core_->notifier.subscribe(std::move(fn)); }
+void SimPlatform::unsubscribe(std::uint64_t id) { core_->notifier.unsubscribe(id); }
+std::uint64_t SimPlatform::version() const { return core_->notifier.version(); }
+bool SimPlatform::peers_available() const { return server_ != nullptr; }
+
+}  // namespace sim

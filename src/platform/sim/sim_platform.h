@@ -1,0 +1,143 @@
+// The simulated Windows desktop: the platform interface implemented over an in-memory model,
+// started from a scenario and driven at run time by the control methods below (and by
+// apply_control in control.h, their JSON form).
+//
+// Thread-safe: one mutex guards the model; change callbacks, message callbacks and responders
+// run with it released. All handles it gives out carry this process's pid in their upper 32 bits.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "platform/platform.h"
+#include "platform/sim/journal.h"
+#include "platform/sim/scenario.h"
+
+namespace sim {
+
+struct Core;
+class PeerDirectory;
+class PeerServer;
+class SimWindows;
+class SimMonitors;
+class SimInput;
+class SimHotKeys;
+class SimRegistry;
+class SimProcesses;
+class SimFiles;
+class SimSync;
+class SimPower;
+class SimMedia;
+class SimAudio;
+class SimWlan;
+class SimRadios;
+class SimDisplay;
+class SimShellItems;
+
+struct SimOptions {
+  std::filesystem::path root;             // the simulated C:\ drive
+  std::optional<base::Json> scenario;     // nullopt: the built-in default
+};
+
+using Responder = std::function<platform::RunOutput(const platform::RunRequest&)>;
+using MessageHandler = std::function<void(platform::Hwnd, std::uint32_t, std::uintptr_t, std::intptr_t)>;
+
+class SimPlatform final : public platform::Platform {
+ public:
+  // Creates the known folders and desktop files under the root, loads the registry and starts
+  // listening for other sim processes. Fails for a bad scenario or an unusable root.
+  static base::Result<std::unique_ptr<SimPlatform>> create(SimOptions options);
+  ~SimPlatform() override;
+  SimPlatform(const SimPlatform&) = delete;
+  SimPlatform& operator=(const SimPlatform&) = delete;
+
+  platform::Windows& windows() override;
+  platform::Monitors& monitors() override;
+  platform::Input& input() override;
+  platform::HotKeys& hot_keys() override;
+  platform::Registry& registry() override;
+  platform::Processes& processes() override;
+  platform::Files& files() override;
+  platform::Sync& sync() override;
+  platform::Power& power() override;
+  platform::Media& media() override;
+  platform::Audio& audio() override;
+  platform::Wlan& wlan() override;
+  platform::Radios& radios() override;
+  platform::Display& display() override;
+  platform::ShellItems& shell_items() override;
+
+  const std::filesystem::path& root() const;
+
+  // ---- what the user does
+  // Moves the cursor; `left` presses or releases the left button (a press over one of our
+  // windows counts as our input for the foreground rule).
+  void set_cursor(platform::Point p, std::optional<bool> left = std::nullopt);
+  // The user clicks a window: its top-level window comes to the top (restored when minimised)
+  // and becomes the foreground window.
+  bool activate(platform::Hwnd h);
+  bool move_window(platform::Hwnd h, const platform::Rect& r);
+  bool minimize(platform::Hwnd h);
+  bool maximize(platform::Hwnd h);
+  bool restore(platform::Hwnd h);
+  // The user closes a window: an application window goes away; one of ours is sent WM_CLOSE
+  // through the message handler.
+  base::Status close(platform::Hwnd h);
+  // Presses a hot key combination; the id of the registration it matched, if any.
+  std::optional<int> press_hot_key(std::uint32_t modifiers, int vk);
+
+  // ---- what a test or the desktop view changes
+  base::Result<platform::Hwnd> add_window(const base::Json& window_spec);  // as in the scenario
+  base::Status remove_window(platform::Hwnd h);                            // application windows
+  void set_layout(Layout layout);
+  Layout layout();
+  base::Status set_monitors(const std::vector<MonitorSpec>& monitors);
+  void set_foreground_rule(ForegroundRule rule);
+  base::Status fail_next(const std::string& op, int count = 1);
+  base::Status set_responder(const std::string& program, Responder fn);
+  void set_command_line(std::vector<std::string> argv);
+  // Messages sent or posted to our own windows (WM_CLOSE from close(), and any the core sends).
+  void set_message_handler(MessageHandler handler);
+
+  // ---- what it shows
+  std::vector<JournalRecord> journal(std::uint64_t since = 0);
+  base::Json snapshot();
+  std::uint64_t subscribe(std::function<void()> fn);
+  void unsubscribe(std::uint64_t id);
+  std::uint64_t version() const;
+  bool peers_available() const;
+
+ private:
+  SimPlatform();
+  base::Status init(const SimOptions& options, Scenario scenario);
+  template <class F>
+  bool change(F&& f);
+
+  std::unique_ptr<Core> core_;
+  std::unique_ptr<PeerDirectory> peers_;
+  std::unique_ptr<SimWindows> windows_;
+  std::unique_ptr<SimMonitors> monitors_;
+  std::unique_ptr<SimInput> input_;
+  std::unique_ptr<SimHotKeys> hot_keys_;
+  std::unique_ptr<SimRegistry> registry_;
+  std::unique_ptr<SimProcesses> processes_;
+  std::unique_ptr<SimFiles> files_;
+  std::unique_ptr<SimSync> sync_;
+  std::unique_ptr<SimPower> power_;
+  std::unique_ptr<SimMedia> media_;
+  std::unique_ptr<SimAudio> audio_;
+  std::unique_ptr<SimWlan> wlan_;
+  std::unique_ptr<SimRadios> radios_;
+  std::unique_ptr<SimDisplay> display_;
+  std::unique_ptr<SimShellItems> shell_items_;
+  std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
+};
+
+}  // namespace sim

@@ -1,0 +1,184 @@
+#include "platform/sim/sim_processes.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "platform/sim/reg_tool.h"
+#include "platform/sim/sim_system.h"
+
+namespace sim {
+using base::Json;
+namespace fs = std::filesystem;
+using Lock = std::unique_lock<std::mutex>;
+
+namespace {
+
+constexpr std::array<const char*, 8> kWindowsPrograms = {"reg", "powershell", "taskkill", "explorer",
+                                                         "rundll32", "shutdown", "winget", "cmd"};
+
+}  // namespace
+
+std::string windows_program(const std::string& argv0) {
+  const auto cut = argv0.find_last_of("\\/");
+  std::string name = ascii_lower(cut == std::string::npos ? argv0 : argv0.substr(cut + 1));
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+  for (const char* p : kWindowsPrograms)
+    if (name == p) return name;
+  return {};
+}
+
+base::Status SimProcesses::begin(const char* how, const std::vector<std::string>& argv,
+                                 const std::optional<fs::path>& cwd) {
+  if (argv.empty() || argv[0].empty()) return base::err("no program to start");
+  Lock l(core_.mu);
+  core_.journal.add(how, {{"argv", argv}, {"cwd", cwd ? Json(cwd->string()) : Json()}});
+  if (core_.fail_now("run")) return base::err("cannot start " + argv[0] + ": the system cannot find the file specified");
+  return {};
+}
+
+platform::RunOutput SimProcesses::respond(const std::string& program, const platform::RunRequest& req) {
+  Responder fn;
+  {
+    Lock l(core_.mu);
+    if (auto it = responders_.find(program); it != responders_.end()) fn = it->second;
+  }
+  if (fn) return fn(req);
+  if (program == "reg") return run_reg(registry_, req);
+  return {};
+}
+
+base::Result<fs::path> SimProcesses::locate(const std::string& argv0, const std::optional<fs::path>& cwd) {
+  const char* path = std::getenv("PATH");
+  auto exe = find_program(argv0, path ? path : "");
+  if (!exe) return base::err("cannot start " + argv0 + ": the program was not found");
+  std::error_code ec;
+  if (cwd && !fs::is_directory(*cwd, ec)) return base::err("cannot start " + argv0 + ": no folder " + cwd->string());
+  return *exe;
+}
+
+base::Result<platform::RunOutput> SimProcesses::run(const platform::RunRequest& req) {
+  if (auto s = begin("run", req.argv, req.cwd); !s) return base::err(s.error());
+  if (auto program = windows_program(req.argv[0]); !program.empty()) return respond(program, req);
+  auto exe = locate(req.argv[0], req.cwd);
+  if (!exe) return base::err(exe.error());
+  return runner_.run(*exe, req);
+}
+
+base::Result<std::unique_ptr<platform::ChildProcess>> SimProcesses::start_piped(const platform::RunRequest& req) {
+  if (auto s = begin("start_piped", req.argv, req.cwd); !s) return base::err(s.error());
+  if (auto program = windows_program(req.argv[0]); !program.empty()) {
+    platform::Pid pid = 0;
+    {
+      Lock l(core_.mu);
+      pid = next_stand_in_pid_ += 4;
+    }
+    return finished_child(pid, respond(program, req));
+  }
+  auto exe = locate(req.argv[0], req.cwd);
+  if (!exe) return base::err(exe.error());
+  return runner_.start_piped(*exe, req);
+}
+
+base::Result<platform::Pid> SimProcesses::spawn_detached(const std::vector<std::string>& argv) {
+  if (auto s = begin("spawn_detached", argv, std::nullopt); !s) return base::err(s.error());
+  if (auto program = windows_program(argv[0]); !program.empty()) {
+    platform::RunRequest req;
+    req.argv = argv;
+    respond(program, req);
+    Lock l(core_.mu);
+    return next_stand_in_pid_ += 4;
+  }
+  auto exe = locate(argv[0], std::nullopt);
+  if (!exe) return base::err(exe.error());
+  return runner_.spawn_detached(*exe, argv);
+}
+
+base::Status SimProcesses::shell_open(const std::string& target, const std::vector<std::string>& args) {
+  if (target.empty()) return base::err("nothing to open");
+  Lock l(core_.mu);
+  core_.journal.add("shell_open", {{"target", target}, {"args", args}});
+  return {};
+}
+
+std::vector<platform::ProcessEntry> SimProcesses::list() {
+  runner_.reap();
+  std::vector<platform::ProcessEntry> out;
+  {
+    Lock l(core_.mu);
+    for (const auto& p : core_.scenario.processes)
+      out.push_back({p.pid, p.parent, p.exe, p.path.empty() ? fs::path() : core_.root / p.path});
+  }
+  std::error_code ec;
+  out.push_back({core_.own_pid, static_cast<platform::Pid>(::getppid()), core_.own_exe, fs::read_symlink("/proc/self/exe", ec)});
+  return out;
+}
+
+std::optional<fs::path> SimProcesses::image_path(platform::Pid pid) {
+  if (pid == core_.own_pid) {
+    std::error_code ec;
+    auto p = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return p;
+  }
+  Lock l(core_.mu);
+  for (const auto& p : core_.scenario.processes)
+    if (p.pid == pid) return p.path.empty() ? std::nullopt : std::optional<fs::path>(core_.root / p.path);
+  return std::nullopt;
+}
+
+bool SimProcesses::terminate(platform::Pid pid, int exit_code) {
+  if (pid == core_.own_pid) return false;
+  bool ended = false;
+  {
+    Lock l(core_.mu);
+    core_.journal.add("terminate", {{"pid", pid}, {"exitCode", exit_code}});
+    auto& procs = core_.scenario.processes;
+    const auto before = procs.size();
+    std::erase_if(procs, [&](const ProcessSpec& p) { return p.pid == pid; });
+    if (procs.size() != before) {
+      ended = true;
+      std::vector<platform::Hwnd> doomed;
+      for (auto h : core_.model.paint_order()) {
+        const Window* w = core_.model.get(h);
+        if (w && w->pid == pid && w->role == Role::kApp) doomed.push_back(h);
+      }
+      for (auto h : doomed) core_.model.destroy(h);
+    }
+  }
+  if (ended) {
+    core_.notifier.notify();
+    return true;
+  }
+  return runner_.terminate(pid);
+}
+
+std::vector<std::string> SimProcesses::command_line() {
+  Lock l(core_.mu);
+  return core_.command_line;
+}
+
+void SimProcesses::set_command_line(std::vector<std::string> argv) {
+  Lock l(core_.mu);
+  core_.command_line = std::move(argv);
+}
+
+base::Status SimProcesses::register_restart(const std::string& args) {
+  Lock l(core_.mu);
+  core_.journal.add("register_restart", {{"args", args}});
+  return {};
+}
+
+base::Status SimProcesses::set_responder(const std::string& name, Responder fn) {
+  const std::string program = windows_program(name);
+  if (program.empty()) return base::err("`" + name + "` is not one of the Windows programs the sim answers");
+  Lock l(core_.mu);
+  if (fn)
+    responders_[program] = std::move(fn);
+  else
+    responders_.erase(program);
+  return {};
+}
+
+}  // namespace sim

@@ -1,0 +1,55 @@
+// The Processes area: the Windows programs the core starts are answered by responders (a
+// working reg, the rest recorded and successful unless a test installs its own); other programs
+// run for real when PATH has them. Every start is journalled.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/sim/core.h"
+#include "platform/sim/process_runner.h"
+#include "platform/system.h"
+
+namespace sim {
+
+class SimRegistry;
+
+using Responder = std::function<platform::RunOutput(const platform::RunRequest&)>;
+
+// "reg" for "reg", "REG.EXE" or "C:\\Windows\\System32\\reg.exe"; empty for other programs.
+std::string windows_program(const std::string& argv0);
+
+class SimProcesses final : public platform::Processes {
+ public:
+  SimProcesses(Core& core, SimRegistry& registry) : core_(core), registry_(registry) {}
+
+  base::Result<platform::RunOutput> run(const platform::RunRequest& req) override;
+  base::Result<platform::Pid> spawn_detached(const std::vector<std::string>& argv) override;
+  base::Result<std::unique_ptr<platform::ChildProcess>> start_piped(const platform::RunRequest& req) override;
+  base::Status shell_open(const std::string& target, const std::vector<std::string>& args = {}) override;
+  std::vector<platform::ProcessEntry> list() override;
+  std::optional<std::filesystem::path> image_path(platform::Pid pid) override;
+  bool terminate(platform::Pid pid, int exit_code) override;
+  platform::Pid current_pid() override { return core_.own_pid; }
+  std::vector<std::string> command_line() override;
+  base::Status register_restart(const std::string& args) override;
+
+  // `name` as windows_program gives it ("powershell"); an empty function removes it.
+  base::Status set_responder(const std::string& name, Responder fn);
+  void set_command_line(std::vector<std::string> argv);
+
+ private:
+  // Journals the start and takes the "run" failure point.
+  base::Status begin(const char* how, const std::vector<std::string>& argv, const std::optional<std::filesystem::path>& cwd);
+  platform::RunOutput respond(const std::string& program, const platform::RunRequest& req);
+  base::Result<std::filesystem::path> locate(const std::string& argv0, const std::optional<std::filesystem::path>& cwd);
+
+  Core& core_;
+  SimRegistry& registry_;
+  ProcessRunner runner_;
+  std::map<std::string, Responder> responders_;  // under core_.mu
+  platform::Pid next_stand_in_pid_ = 20000;      // under core_.mu
+};
+
+}  // namespace sim

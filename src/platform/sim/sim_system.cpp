@@ -1,0 +1,144 @@
+#include "platform/sim/sim_system.h"
+
+#include "platform/sim/named_mutex.h"
+
+namespace sim {
+using base::Json;
+using platform::Hive;
+using platform::KnownFolder;
+namespace fs = std::filesystem;
+using Lock = std::unique_lock<std::mutex>;
+
+namespace {
+
+const char* hive_name(Hive h) { return h == Hive::kCurrentUser ? "HKCU" : "HKLM"; }
+
+}  // namespace
+
+// ------------------------------------------------------------------------- registry
+
+bool SimRegistry::key_exists(Hive hive, const std::string& key) {
+  Lock l(core_.mu);
+  return core_.registry.key_exists(hive, key);
+}
+
+base::Result<platform::RegValue> SimRegistry::get_value(Hive hive, const std::string& key, const std::string& name) {
+  Lock l(core_.mu);
+  return core_.registry.get_value(hive, key, name);
+}
+
+std::vector<std::string> SimRegistry::enum_keys(Hive hive, const std::string& key) {
+  Lock l(core_.mu);
+  return core_.registry.enum_keys(hive, key);
+}
+
+std::vector<std::pair<std::string, platform::RegValue>> SimRegistry::enum_values(Hive hive, const std::string& key) {
+  Lock l(core_.mu);
+  return core_.registry.enum_values(hive, key);
+}
+
+template <class F>
+base::Status SimRegistry::write(const char* op, Json args, F&& change) {
+  Lock l(core_.mu);
+  if (core_.fail_now("registry_write")) return base::err("access denied");
+  base::Status s = change(core_.registry);
+  args["ok"] = s.ok();
+  core_.journal.add(op, std::move(args));
+  return s;
+}
+
+base::Status SimRegistry::set_value(Hive hive, const std::string& key, const std::string& name, const platform::RegValue& value) {
+  return write("registry_set", {{"hive", hive_name(hive)}, {"key", key}, {"name", name}, {"value", reg_value_json(value)}},
+               [&](RegistryModel& r) { return r.set_value(hive, key, name, value); });
+}
+
+base::Status SimRegistry::delete_value(Hive hive, const std::string& key, const std::string& name) {
+  return write("registry_delete_value", {{"hive", hive_name(hive)}, {"key", key}, {"name", name}},
+               [&](RegistryModel& r) { return r.delete_value(hive, key, name); });
+}
+
+base::Status SimRegistry::delete_tree(Hive hive, const std::string& key) {
+  return write("registry_delete_tree", {{"hive", hive_name(hive)}, {"key", key}},
+               [&](RegistryModel& r) { return r.delete_tree(hive, key); });
+}
+
+base::Status SimRegistry::create_key(Hive hive, const std::string& key) {
+  return write("registry_create_key", {{"hive", hive_name(hive)}, {"key", key}},
+               [&](RegistryModel& r) { return r.create_key(hive, key); });
+}
+
+// ------------------------------------------------------------------------- files
+
+fs::path known_folder_path(const fs::path& root, const std::string& user, KnownFolder id) {
+  const fs::path profile = root / "Users" / user;
+  const fs::path start_menu = fs::path("Microsoft") / "Windows" / "Start Menu" / "Programs";
+  switch (id) {
+    case KnownFolder::kProfile: return profile;
+    case KnownFolder::kRoamingAppData: return profile / "AppData" / "Roaming";
+    case KnownFolder::kLocalAppData: return profile / "AppData" / "Local";
+    case KnownFolder::kDesktop: return profile / "Desktop";
+    case KnownFolder::kPublicDesktop: return root / "Users" / "Public" / "Desktop";
+    case KnownFolder::kDocuments: return profile / "Documents";
+    case KnownFolder::kDownloads: return profile / "Downloads";
+    case KnownFolder::kPictures: return profile / "Pictures";
+    case KnownFolder::kMusic: return profile / "Music";
+    case KnownFolder::kVideos: return profile / "Videos";
+    case KnownFolder::kProgramData: return root / "ProgramData";
+    case KnownFolder::kPrograms: return profile / "AppData" / "Roaming" / start_menu;
+    case KnownFolder::kCommonPrograms: return root / "ProgramData" / start_menu;
+    case KnownFolder::kProgramFiles: return root / "Program Files";
+    case KnownFolder::kWindows: return root / "Windows";
+    case KnownFolder::kSystem: return root / "Windows" / "System32";
+  }
+  return profile;
+}
+
+std::vector<KnownFolder> all_known_folders() {
+  return {KnownFolder::kProfile,     KnownFolder::kRoamingAppData, KnownFolder::kLocalAppData, KnownFolder::kDesktop,
+          KnownFolder::kPublicDesktop, KnownFolder::kDocuments,    KnownFolder::kDownloads,    KnownFolder::kPictures,
+          KnownFolder::kMusic,       KnownFolder::kVideos,         KnownFolder::kProgramData,  KnownFolder::kPrograms,
+          KnownFolder::kCommonPrograms, KnownFolder::kProgramFiles, KnownFolder::kWindows,     KnownFolder::kSystem};
+}
+
+SimFiles::SimFiles(Core& core) : core_(core), protector_(core.root / ".sim" / "users", core.scenario.user) {}
+
+base::Result<fs::path> SimFiles::known_folder(KnownFolder id) {
+  const fs::path p = known_folder_path(core_.root, core_.scenario.user, id);
+  std::error_code ec;
+  if (!fs::is_directory(p, ec)) return base::err("known folder " + p.string() + " is missing");
+  return p;
+}
+
+base::Result<std::string> SimFiles::protect(const std::string& plain) {
+  {
+    Lock l(core_.mu);
+    if (core_.fail_now("protect")) return base::err("the data could not be protected");
+  }
+  return protector_.protect(plain);
+}
+
+base::Result<std::string> SimFiles::unprotect(const std::string& blob) {
+  {
+    Lock l(core_.mu);
+    if (core_.fail_now("unprotect")) return base::err("the data could not be unprotected");
+  }
+  return protector_.unprotect(blob);
+}
+
+std::string SimFiles::ui_language() { return core_.scenario.language; }
+std::string SimFiles::user_name() { return core_.scenario.user; }
+
+// ------------------------------------------------------------------------- sync
+
+platform::MutexResult SimSync::create_mutex(const std::string& name) {
+  {
+    Lock l(core_.mu);
+    if (core_.fail_now("create_mutex")) return {};
+  }
+  auto r = create_named_mutex(core_.root / ".sim" / "mutex", name);
+  Lock l(core_.mu);
+  core_.journal.add("create_mutex", {{"name", name}, {"created", r.handle != nullptr}, {"alreadyExists", r.already_exists}});
+  return r;
+}
+
+}  // namespace sim

@@ -1,0 +1,58 @@
+// The Registry, Files and Sync areas.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/sim/core.h"
+#include "platform/sim/protect.h"
+#include "platform/system.h"
+
+namespace sim {
+
+class SimRegistry final : public platform::Registry {
+ public:
+  explicit SimRegistry(Core& core) : core_(core) {}
+  bool key_exists(platform::Hive hive, const std::string& key) override;
+  base::Result<platform::RegValue> get_value(platform::Hive hive, const std::string& key, const std::string& name) override;
+  base::Status set_value(platform::Hive hive, const std::string& key, const std::string& name,
+                         const platform::RegValue& value) override;
+  base::Status delete_value(platform::Hive hive, const std::string& key, const std::string& name) override;
+  base::Status delete_tree(platform::Hive hive, const std::string& key) override;
+  std::vector<std::string> enum_keys(platform::Hive hive, const std::string& key) override;
+  std::vector<std::pair<std::string, platform::RegValue>> enum_values(platform::Hive hive, const std::string& key) override;
+  // RegCreateKeyEx without a value (reg add without /v).
+  base::Status create_key(platform::Hive hive, const std::string& key);
+
+ private:
+  template <class F>
+  base::Status write(const char* op, base::Json args, F&& change);
+  Core& core_;
+};
+
+std::filesystem::path known_folder_path(const std::filesystem::path& root, const std::string& user, platform::KnownFolder id);
+std::vector<platform::KnownFolder> all_known_folders();
+
+class SimFiles final : public platform::Files {
+ public:
+  explicit SimFiles(Core& core);
+  base::Result<std::filesystem::path> known_folder(platform::KnownFolder id) override;
+  base::Result<std::string> protect(const std::string& plain) override;
+  base::Result<std::string> unprotect(const std::string& blob) override;
+  std::string ui_language() override;
+  std::string user_name() override;
+
+ private:
+  Core& core_;
+  Protector protector_;
+};
+
+class SimSync final : public platform::Sync {
+ public:
+  explicit SimSync(Core& core) : core_(core) {}
+  platform::MutexResult create_mutex(const std::string& name) override;
+
+ private:
+  Core& core_;
+};
+
+}  // namespace sim

@@ -1,0 +1,86 @@
+// Simple stand-ins for the device areas until their models arrive: mains power without a
+// battery, no media session, one audio endpoint, no WLAN interface, no radios, no brightness,
+// and shell items that are not available except the desktop picture and taskbar autohide.
+#pragma once
+
+#include "platform/devices.h"
+#include "platform/sim/core.h"
+
+namespace sim {
+
+class SimPower final : public platform::Power {
+ public:
+  explicit SimPower(Core& core) : core_(core) {}
+  platform::PowerStatus get_power_status() override { return {}; }
+  base::Status sleep() override;
+  base::Status lock_workstation() override;
+
+ private:
+  Core& core_;
+};
+
+class SimMedia final : public platform::Media {
+ public:
+  std::optional<platform::MediaSession> current_session() override { return std::nullopt; }
+  std::vector<platform::MediaSession> sessions() override { return {}; }
+  base::Status control(const std::string& app_id, Control c, double seek_s) override;
+};
+
+class SimAudio final : public platform::Audio {
+ public:
+  static constexpr const char* kEndpointId = "{0.0.0.00000000}.{5a1c0de0-0000-4000-8000-000000000001}";
+  explicit SimAudio(Core& core) : core_(core) {}
+  std::vector<platform::AudioEndpoint> endpoints() override;
+  base::Status set_default(const std::string& id) override;
+  base::Result<float> volume() override;
+  base::Status set_volume(float v) override;
+  base::Result<bool> muted() override;
+  base::Status set_muted(bool m) override;
+
+ private:
+  Core& core_;
+  float volume_ = 0.5f;  // under core_.mu
+  bool muted_ = false;
+};
+
+class SimWlan final : public platform::Wlan {
+ public:
+  bool has_interface() override { return false; }
+  base::Status scan() override;
+  std::vector<platform::WifiNetwork> networks() override { return {}; }
+  base::Status connect(const std::string& ssid, const std::optional<std::string>& password) override;
+  base::Status disconnect() override;
+};
+
+class SimRadios final : public platform::Radios {
+ public:
+  std::optional<bool> radio_on(platform::RadioKind) override { return std::nullopt; }
+  base::Status set_radio(platform::RadioKind kind, bool on) override;
+  std::vector<platform::BluetoothDevice> bluetooth_devices() override { return {}; }
+  base::Status bluetooth_connect(const std::string& id, bool connect) override;
+};
+
+class SimDisplay final : public platform::Display {
+ public:
+  std::optional<int> brightness() override { return std::nullopt; }
+  base::Status set_brightness(int percent) override;
+};
+
+class SimShellItems final : public platform::ShellItems {
+ public:
+  explicit SimShellItems(Core& core) : core_(core) {}
+  base::Result<platform::Image> thumbnail(const std::filesystem::path& file, int size) override;
+  base::Result<platform::Image> icon(const std::filesystem::path& file, int size) override;
+  base::Result<platform::ShortcutInfo> read_shortcut(const std::filesystem::path& lnk) override;
+  std::vector<AppEntry> applications() override { return {}; }
+  std::optional<std::string> file_description(const std::filesystem::path&) override { return std::nullopt; }
+  base::Status set_taskbar_autohide(bool on) override;
+  std::optional<bool> taskbar_autohide() override;
+  std::filesystem::path desktop_wallpaper() override;
+  base::Status set_desktop_wallpaper(const std::filesystem::path& p) override;
+
+ private:
+  Core& core_;
+};
+
+}  // namespace sim
