@@ -1,0 +1,137 @@
+#include "shell/web/http_util.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+
+namespace shell::web {
+namespace fs = std::filesystem;
+
+namespace {
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+std::optional<std::string> percent_decode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      out += s[i];
+      continue;
+    }
+    if (i + 2 >= s.size()) return std::nullopt;
+    const int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return out;
+}
+
+std::string percent_encode(std::string_view s, bool keep_slash) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || (keep_slash && c == '/')) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+bool host_is_local(std::string_view host, std::uint16_t port) {
+  const std::string p = ":" + std::to_string(port);
+  return host == "127.0.0.1" + p || host == "localhost" + p;
+}
+
+std::string local_origin(std::uint16_t port) { return "http://127.0.0.1:" + std::to_string(port); }
+
+bool origin_is(std::string_view origin, std::uint16_t port) {
+  const std::string p = ":" + std::to_string(port);
+  return origin == "http://127.0.0.1" + p || origin == "http://localhost" + p;
+}
+
+std::optional<ByteRange> parse_range(std::string_view h, std::uint64_t size) {
+  constexpr std::string_view prefix = "bytes=";
+  if (h.substr(0, prefix.size()) != prefix || size == 0) return std::nullopt;
+  h.remove_prefix(prefix.size());
+  if (h.find(',') != std::string_view::npos) return std::nullopt;
+  const auto dash = h.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  auto num = [](std::string_view t, std::uint64_t& v) {
+    if (t.empty()) return false;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+  };
+  const auto a = h.substr(0, dash), b = h.substr(dash + 1);
+  std::uint64_t first = 0, last = 0;
+  if (a.empty()) {  // suffix: the last n bytes
+    std::uint64_t n = 0;
+    if (!num(b, n) || n == 0) return std::nullopt;
+    first = n >= size ? 0 : size - n;
+    last = size - 1;
+  } else {
+    if (!num(a, first) || first >= size) return std::nullopt;
+    if (b.empty()) {
+      last = size - 1;
+    } else {
+      if (!num(b, last) || last < first) return std::nullopt;
+      last = std::min(last, size - 1);
+    }
+  }
+  return ByteRange{first, last};
+}
+
+base::Result<fs::path> resolve_in_scope(std::string_view decoded, const fs::path& root) {
+  if (decoded.find('\0') != std::string_view::npos) return base::err("the path holds a NUL byte");
+  const fs::path p(decoded);
+  if (!p.is_absolute()) return base::err("the path is not absolute");
+  for (const auto& part : p) {
+    if (part == "." || part == "..") return base::err("the path holds a relative component");
+  }
+  std::error_code ec;
+  const fs::path real_root = fs::canonical(root, ec);
+  if (ec) return base::err("the asset folder does not exist");
+  const fs::path real = fs::canonical(p, ec);
+  if (ec) return base::err("no such file");
+  // Compare whole components so that a sibling "…/com.x.y-other" never matches "…/com.x.y".
+  auto r = real_root.begin();
+  auto it = real.begin();
+  for (; r != real_root.end(); ++r, ++it) {
+    if (it == real.end() || *it != *r) return base::err("the path is outside the asset scope");
+  }
+  if (it == real.end()) return base::err("the path is the asset folder itself");
+  if (!fs::is_regular_file(real, ec)) return base::err("not a file");
+  return real;
+}
+
+std::string asset_content_type(const fs::path& p) {
+  static const std::map<std::string, std::string> types = {
+      {".html", "text/html"},      {".htm", "text/html"},        {".js", "text/javascript"},
+      {".mjs", "text/javascript"}, {".css", "text/css"},         {".json", "application/json"},
+      {".txt", "text/plain"},      {".svg", "image/svg+xml"},    {".png", "image/png"},
+      {".jpg", "image/jpeg"},      {".jpeg", "image/jpeg"},      {".gif", "image/gif"},
+      {".webp", "image/webp"},     {".bmp", "image/bmp"},        {".ico", "image/x-icon"},
+      {".tif", "image/tiff"},      {".tiff", "image/tiff"},      {".avif", "image/avif"},
+      {".mp4", "video/mp4"},       {".m4v", "video/mp4"},        {".webm", "video/webm"},
+      {".mov", "video/quicktime"}, {".mkv", "video/x-matroska"}, {".mp3", "audio/mpeg"},
+      {".wav", "audio/wav"},       {".ogg", "audio/ogg"},        {".woff", "font/woff"},
+      {".woff2", "font/woff2"},    {".ttf", "font/ttf"},         {".wasm", "application/wasm"},
+  };
+  std::string ext = p.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  auto it = types.find(ext);
+  return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+}  // namespace shell::web

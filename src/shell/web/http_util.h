@@ -1,0 +1,41 @@
+// Pure request checks and parsing used by the web shell's routes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace shell::web {
+
+// Percent-decodes; nullopt when an escape is malformed.
+std::optional<std::string> percent_decode(std::string_view s);
+// Encodes every byte outside A-Z a-z 0-9 - _ . ~ ; "/" is kept when keep_slash is set.
+std::string percent_encode(std::string_view s, bool keep_slash);
+
+// True when the Host header names this loopback server exactly.
+bool host_is_local(std::string_view host, std::uint16_t port);
+// "http://127.0.0.1:<port>"
+std::string local_origin(std::uint16_t port);
+bool origin_is(std::string_view origin, std::uint16_t port);
+
+struct ByteRange {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;  // inclusive
+};
+// Parses one "bytes=a-b", "bytes=a-" or "bytes=-n" range against a file size. nullopt for a
+// range that cannot be satisfied or is not a single byte range.
+std::optional<ByteRange> parse_range(std::string_view header, std::uint64_t size);
+
+// Resolves an asset path and checks it lies inside `root` after following links. Refuses
+// relative paths, NUL bytes, "." and ".." components, and anything whose real location is not
+// below the real `root`.
+base::Result<std::filesystem::path> resolve_in_scope(std::string_view decoded_path, const std::filesystem::path& root);
+
+// Content type by file extension, for assets.
+std::string asset_content_type(const std::filesystem::path& p);
+
+}  // namespace shell::web

@@ -1,0 +1,234 @@
+#include "shell/web/server.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <deque>
+#include <optional>
+
+namespace shell::web {
+namespace beast = boost::beast;
+namespace asio = boost::asio;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+StringResponse text_response(const Request& req, http::status status, std::string body, std::string content_type) {
+  StringResponse res{status, req.version()};
+  res.set(http::field::content_type, content_type);
+  res.set(http::field::cache_control, "no-store");
+  res.keep_alive(req.keep_alive());
+  res.body() = std::move(body);
+  res.prepare_payload();
+  return res;
+}
+
+namespace {
+
+std::atomic<std::uint64_t> g_next_connection{1};
+
+class WsSession final : public WsConnection, public std::enable_shared_from_this<WsSession> {
+ public:
+  WsSession(tcp::socket socket, std::shared_ptr<WsHandler> handler)
+      : ws_(std::move(socket)), handler_(std::move(handler)), id_(g_next_connection++) {}
+
+  std::uint64_t id() const override { return id_; }
+
+  void start(Request req) {
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.read_message_max(0);  // sizes are checked as the message arrives, see read()
+    ws_.text(true);
+    auto self = shared_from_this();
+    ws_.async_accept(req, [self](beast::error_code ec) {
+      if (ec) return;
+      self->open_ = true;
+      if (self->handler_->on_open) self->handler_->on_open(self);
+      self->read();
+    });
+  }
+
+  void send(std::string text) override {
+    auto self = shared_from_this();
+    asio::post(ws_.get_executor(), [self, msg = std::make_shared<std::string>(std::move(text))] {
+      if (self->closed_) return;
+      self->queued_bytes_ += msg->size();
+      if (self->queued_bytes_ > self->handler_->max_queued_bytes) {
+        self->do_close(websocket::close_code::policy_error, "the page is not reading its messages");
+        return;
+      }
+      self->queue_.push_back(msg);
+      if (self->queue_.size() == 1 && self->open_) self->write();
+    });
+  }
+
+  void close(std::uint16_t code, std::string reason) override {
+    auto self = shared_from_this();
+    asio::post(ws_.get_executor(), [self, code, reason = std::move(reason)] { self->do_close(code, reason); });
+  }
+
+ private:
+  // Reads piece by piece so that an oversized message is drained and dropped without tearing
+  // the connection down: the page gets a clear answer and stays connected.
+  void read() {
+    auto self = shared_from_this();
+    ws_.async_read_some(buffer_, 64 * 1024, [self](beast::error_code ec, std::size_t) {
+      if (ec) return self->finish();
+      auto& h = *self->handler_;
+      if (!self->oversized_ && self->buffer_.size() > h.max_message) {
+        self->oversized_ = true;
+        self->prefix_ = beast::buffers_to_string(self->buffer_.data()).substr(0, 256);
+      }
+      if (self->oversized_) self->buffer_.consume(self->buffer_.size());
+      if (self->ws_.is_message_done()) {
+        if (self->oversized_) {
+          self->oversized_ = false;
+          if (h.on_oversize) h.on_oversize(self, std::move(self->prefix_));
+        } else {
+          std::string msg = beast::buffers_to_string(self->buffer_.data());
+          self->buffer_.consume(self->buffer_.size());
+          if (h.on_message) h.on_message(self, std::move(msg));
+        }
+      }
+      self->read();
+    });
+  }
+
+  void write() {
+    auto self = shared_from_this();
+    ws_.async_write(asio::buffer(*queue_.front()), [self](beast::error_code ec, std::size_t) {
+      if (ec) return self->finish();
+      self->queued_bytes_ -= self->queue_.front()->size();
+      self->queue_.pop_front();
+      if (!self->queue_.empty()) self->write();
+    });
+  }
+
+  void do_close(std::uint16_t code, const std::string& reason) {
+    if (closed_) return;
+    closed_ = true;
+    queue_.clear();
+    if (!open_) return;
+    auto self = shared_from_this();
+    websocket::close_reason cr{static_cast<websocket::close_code>(code), reason};
+    ws_.async_close(cr, [self](beast::error_code) { self->finish(); });
+  }
+
+  void finish() {
+    closed_ = true;
+    if (finished_) return;
+    finished_ = true;
+    if (handler_->on_close) handler_->on_close(shared_from_this());
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  std::shared_ptr<WsHandler> handler_;
+  beast::flat_buffer buffer_;
+  std::deque<std::shared_ptr<std::string>> queue_;
+  std::size_t queued_bytes_ = 0;
+  bool oversized_ = false;
+  std::string prefix_;
+  std::uint64_t id_;
+  bool open_ = false;
+  bool closed_ = false;
+  bool finished_ = false;
+};
+
+class HttpSession final : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(tcp::socket socket, std::shared_ptr<Routes> routes) : stream_(std::move(socket)), routes_(std::move(routes)) {}
+
+  void start() { read(); }
+
+ private:
+  void read() {
+    parser_.emplace();
+    parser_->body_limit(2u << 20);
+    stream_.expires_after(std::chrono::seconds(60));
+    auto self = shared_from_this();
+    http::async_read(stream_, buffer_, *parser_, [self](beast::error_code ec, std::size_t) {
+      if (ec == http::error::body_limit) {
+        Request req;
+        req.version(11);
+        return self->write(Response{text_response(req, http::status::payload_too_large, "request too large")}, true);
+      }
+      if (ec) return self->shutdown();
+      self->handle(self->parser_->release());
+    });
+  }
+
+  void handle(Request req) {
+    if (websocket::is_upgrade(req)) {
+      std::any user;
+      std::shared_ptr<WsHandler> handler = routes_->upgrade ? routes_->upgrade(req, user) : nullptr;
+      if (!handler) return write(Response{text_response(req, http::status::forbidden, "forbidden")}, true);
+      stream_.expires_never();
+      auto ws = std::make_shared<WsSession>(stream_.release_socket(), std::move(handler));
+      ws->user = std::move(user);
+      ws->start(std::move(req));
+      return;
+    }
+    Response res = routes_->http ? routes_->http(req) : Response{text_response(req, http::status::not_found, "not found")};
+    const bool close = !req.keep_alive();
+    write(std::move(res), close);
+  }
+
+  void write(Response res, bool close) {
+    auto self = shared_from_this();
+    auto holder = std::make_shared<Response>(std::move(res));
+    std::visit(
+        [&](auto& msg) {
+          http::async_write(stream_, msg, [self, holder, close](beast::error_code ec, std::size_t) {
+            if (ec || close) return self->shutdown();
+            self->read();
+          });
+        },
+        *holder);
+  }
+
+  void shutdown() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::shared_ptr<Routes> routes_;
+};
+
+}  // namespace
+
+Server::Server(asio::io_context& io, Routes routes)
+    : io_(io), acceptor_(io), routes_(std::make_shared<Routes>(std::move(routes))) {}
+
+Server::~Server() { stop(); }
+
+base::Result<std::unique_ptr<Server>> Server::listen(asio::io_context& io, std::uint16_t port, Routes routes) {
+  std::unique_ptr<Server> s(new Server(io, std::move(routes)));
+  beast::error_code ec;
+  const tcp::endpoint ep{asio::ip::make_address("127.0.0.1"), port};
+  s->acceptor_.open(ep.protocol(), ec);
+  if (!ec) s->acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) s->acceptor_.bind(ep, ec);
+  if (!ec) s->acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return base::err("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
+  s->port_ = s->acceptor_.local_endpoint().port();
+  s->accept();
+  return s;
+}
+
+void Server::accept() {
+  acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec) return;  // closed
+    socket.set_option(tcp::no_delay(true), ec);
+    std::make_shared<HttpSession>(std::move(socket), routes_)->start();
+    accept();
+  });
+}
+
+void Server::stop() {
+  beast::error_code ec;
+  acceptor_.close(ec);
+}
+
+}  // namespace shell::web

@@ -1,0 +1,79 @@
+// A small HTTP + WebSocket server on one io_context (Boost.Beast). It knows nothing of pages:
+// the owner routes each request and each WebSocket upgrade.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <any>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "base/result.h"
+
+namespace shell::web {
+
+namespace http = boost::beast::http;
+using Request = http::request<http::string_body>;
+using StringResponse = http::response<http::string_body>;
+using FileResponse = http::response<http::file_body>;
+using Response = std::variant<StringResponse, FileResponse>;
+
+StringResponse text_response(const Request& req, http::status status, std::string body,
+                             std::string content_type = "text/plain; charset=utf-8");
+
+class WsConnection;
+using WsPtr = std::shared_ptr<WsConnection>;
+
+struct WsHandler {
+  std::function<void(const WsPtr&)> on_open;
+  std::function<void(const WsPtr&, std::string message)> on_message;
+  std::function<void(const WsPtr&)> on_close;
+  // A message over max_message is read to its end and dropped; this gets its first bytes.
+  std::function<void(const WsPtr&, std::string prefix)> on_oversize;
+  std::size_t max_message = 1 << 20;
+  std::size_t max_queued_bytes = 64u << 20;  // a page that stops reading is dropped past this
+};
+
+// One accepted WebSocket. send/close may be called from any thread; handlers run on the
+// server's io_context.
+class WsConnection {
+ public:
+  virtual ~WsConnection() = default;
+  virtual std::uint64_t id() const = 0;
+  virtual void send(std::string text) = 0;
+  virtual void close(std::uint16_t code, std::string reason) = 0;
+  // Connection-local data owned by the route; touch it only on the server's io_context.
+  std::any user;
+};
+
+struct Routes {
+  std::function<Response(const Request&)> http;
+  // Returns the handler for an upgrade, or nullptr to refuse it with 403.
+  std::function<std::shared_ptr<WsHandler>(const Request&, std::any& user)> upgrade;
+};
+
+class Server {
+ public:
+  // Binds 127.0.0.1:port (0 picks a free port).
+  static base::Result<std::unique_ptr<Server>> listen(boost::asio::io_context& io, std::uint16_t port, Routes routes);
+  ~Server();
+  std::uint16_t port() const { return port_; }
+  void stop();
+
+ private:
+  Server(boost::asio::io_context& io, Routes routes);
+  void accept();
+
+  boost::asio::io_context& io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::shared_ptr<Routes> routes_;
+  std::uint16_t port_ = 0;
+};
+
+}  // namespace shell::web

@@ -1,0 +1,91 @@
+// Starts a shell host on a fresh simulated drive and a headless Chromium, for page tests.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { chromium } from 'playwright-core';
+
+const buildDir = process.env.QB_BUILD_DIR || path.resolve(import.meta.dirname, '../../build');
+
+export const chromiumFlags = [
+  '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--autoplay-policy=no-user-gesture-required',
+];
+
+export async function launchBrowser() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumFlags, headless: true });
+}
+
+// Starts the test host (or, with `product`, Quillbeam itself) on a fresh simulated drive and waits
+// for the line that says where it listens: a JSON line from the host, the desktop view's URL from
+// the product.
+export async function startHost({ product = false, args = [], env = {}, scenario } = {}) {
+  const root = mkdtempSync(path.join(tmpdir(), 'qb-sim-'));
+  if (scenario) {
+    const file = path.join(root, 'scenario.json');
+    writeFileSync(file, JSON.stringify(scenario));
+    env = { ...env, QB_SCENARIO: file };
+    if (!product) args = [...args, '--scenario', file];
+  }
+  const binary = product ? 'src/app/quillbeam' : 'tests/pages/qb_shell_host';
+  const argv = product ? args : ['--sim-root', root, '--page-port', '0', '--asset-port', '0', ...args];
+  const child = spawn(path.join(buildDir, binary), argv, {
+    env: { ...process.env, QB_SIM_ROOT: root, QB_PAGE_PORT: '0', QB_ASSET_PORT: '0', ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const stderr = [];
+  child.stderr.on('data', (d) => { stderr.push(String(d)); if (process.env.QB_VERBOSE) process.stderr.write(d); });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  const info = await new Promise((resolve, reject) => {
+    const rl = createInterface({ input: child.stdout });
+    const timer = setTimeout(() => reject(new Error('the host did not start: ' + stderr.join(''))), 15000);
+    rl.on('line', (line) => {
+      let found = null;
+      if (line.startsWith('{')) found = JSON.parse(line);
+      else if (line.startsWith('http://127.0.0.1:')) {
+        const u = new URL(line);
+        found = { view: line, token: u.searchParams.get('k'), pagePort: Number(u.port) };
+      }
+      if (!found) return;
+      clearTimeout(timer);
+      resolve(found);
+    });
+    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`the host exited with ${code}: ${stderr.join('')}`)); });
+  });
+  const api = async (op, body = {}) => {
+    const res = await fetch(new URL(`/view/${info.token}/api/${op}`, info.view), {
+      method: 'POST', body: JSON.stringify(body), headers: { 'content-type': 'application/json' },
+    });
+    const j = await res.json();
+    if (!j.ok) throw new Error(j.error);
+    return j.value;
+  };
+  return {
+    ...info,
+    root,
+    child,
+    stderr,
+    api,
+    windowUrl: (label) => api('window_url', { label }),
+    async stop() {
+      if (child.exitCode === null) child.kill('SIGTERM');
+      const r = await exited;
+      rmSync(root, { recursive: true, force: true });
+      return r;
+    },
+    exited,
+  };
+}
+
+// Opens a window's page alone and waits until its page object is connected.
+export async function openWindowPage(browser, host, label) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  await page.goto(await host.windowUrl(label));
+  await page.waitForFunction(() => window.__SHELL__ !== undefined);
+  page.errors = errors;
+  return page;
+}

@@ -1,0 +1,234 @@
+// The web shell seen from real pages: calls, events, permissions, assets and hostile input.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { mkdirSync, writeFileSync, symlinkSync } from 'node:fs';
+import path from 'node:path';
+import { startHost, launchBrowser, openWindowPage } from './harness.mjs';
+
+let host, browser, main;
+
+before(async () => {
+  host = await startHost();
+  browser = await launchBrowser();
+  main = await openWindowPage(browser, host, 'main');
+});
+
+after(async () => {
+  await browser?.close();
+  const r = await host?.stop();
+  assert.equal(r.code, 0, 'the host ends cleanly: ' + host.stderr.join(''));
+});
+
+const invoke = (page, cmd, args) =>
+  page.evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a).then((v) => ({ ok: v }), (e) => ({ err: String(e) })), [cmd, args]);
+
+// A raw request with full control over the path and headers.
+function raw(port, reqPath, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port, path: reqPath, headers: { host: `127.0.0.1:${port}`, ...headers } }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+test('a call reaches the core with the caller label and comes back', async () => {
+  assert.deepEqual(await invoke(main, 'echo', { a: [1, 'é', null] }), { ok: { args: { a: [1, 'é', null] }, label: 'main' } });
+  assert.deepEqual(await invoke(main, 'slow', { ms: 30 }), { ok: 30 });
+  assert.deepEqual(await invoke(main, 'no_such_command', {}), { err: 'command no_such_command not found' });
+
+  await invoke(main, 'open_window', { label: 'dock', page: 'dock.html' });
+  const dock = await openWindowPage(browser, host, 'dock');
+  assert.equal((await invoke(dock, 'echo', {})).ok.label, 'dock');
+  await dock.close();
+});
+
+test('events go to every window or to one label, only to pages that listen', async () => {
+  await invoke(main, 'open_window', { label: 'isla', page: 'isla.html' });
+  const isla = await openWindowPage(browser, host, 'isla');
+  const listen = (page) =>
+    page.evaluate(async () => {
+      window.got = [];
+      await window.__SHELL__.event.listen('test:ping', (e) => window.got.push(e.payload));
+    });
+  await listen(main);
+  await listen(isla);
+  await invoke(main, 'emit_all', { event: 'test:ping', payload: { n: 1 } });
+  await invoke(main, 'emit_to', { label: 'isla', event: 'test:ping', payload: { n: 2 } });
+  await invoke(main, 'emit_to', { label: 'isla', event: 'test:other', payload: { n: 3 } });
+  await isla.waitForFunction(() => window.got.length === 2);
+  await invoke(main, 'echo', {});  // events sent before this reply have arrived
+  assert.deepEqual(await main.evaluate(() => window.got), [{ n: 1 }]);
+  assert.deepEqual(await isla.evaluate(() => window.got), [{ n: 1 }, { n: 2 }]);
+  await isla.close();
+});
+
+test('shell operations follow the permission table', async () => {
+  for (const name of ['plugin:updater|check', 'plugin:window|set_ignore_cursor_events', 'plugin:window|set_size'])
+    assert.deepEqual(await invoke(main, name, {}), { err: `Command ${name} not allowed by ACL` });
+  assert.deepEqual(await invoke(main, 'plugin:window|is_maximized', {}), { ok: false });
+  assert.deepEqual(await main.evaluate(() => window.__SHELL__.updater.check().catch(String)),
+    'Command plugin:updater|check not allowed by ACL');
+
+  // A label outside the granted patterns keeps its program commands but no shell operation.
+  await invoke(main, 'open_window', { label: 'main2', page: 'index.html' });
+  const other = await openWindowPage(browser, host, 'main2');
+  assert.equal((await invoke(other, 'echo', {})).ok.label, 'main2');
+  assert.deepEqual(await invoke(other, 'plugin:event|listen', { event: 'x' }), { err: 'Command plugin:event|listen not allowed by ACL' });
+  await other.close();
+  await invoke(main, 'close_window', { label: 'main2' });
+});
+
+test('alert and confirm become native boxes answered by the desktop', async () => {
+  await main.evaluate(() => { window.alert('hola'); window.answer = window.confirm('¿Seguro?'); });
+  let dialogs;
+  for (;;) {
+    dialogs = (await host.api('scene')).dialogs;
+    if (dialogs.length === 2) break;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  assert.deepEqual(dialogs.map((d) => [d.kind, d.text]), [['message', 'hola'], ['confirm', '¿Seguro?']]);
+  await host.api('dialog', { id: dialogs[1].id, answer: true });
+  assert.equal(await main.evaluate(() => window.answer), true);
+  await host.api('dialog', { id: dialogs[0].id, answer: null });
+  assert.deepEqual((await host.api('scene')).dialogs, []);
+});
+
+test('assets load from the application folder only, with ranges and readable pixels', async () => {
+  const roaming = path.dirname(host.appData);
+  mkdirSync(path.join(host.appData, 'library', 'thumbs'), { recursive: true });
+  mkdirSync(path.join(roaming, 'com.corvantix.tovask-other'), { recursive: true });
+  // A 2x1 PNG: one red, one blue pixel.
+  const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAAEElEQVR4nGP4z8DAwMDAAAAM/wH/ukJ6WQAAAABJRU5ErkJggg==', 'base64');
+  const inside = path.join(host.appData, 'library', 'thumbs', 'a.png');
+  writeFileSync(inside, png);
+  writeFileSync(path.join(roaming, 'com.corvantix.tovask-other', 'a.png'), png);
+  writeFileSync(path.join(roaming, 'secret.txt'), 'secret');
+  symlinkSync(path.join(roaming, 'secret.txt'), path.join(host.appData, 'out.txt'));
+  const video = Buffer.alloc(4096, 0);
+  for (let i = 0; i < video.length; i++) video[i] = i % 251;
+  writeFileSync(path.join(host.appData, 'library', 'v.mp4'), video);
+
+  const pixel = await main.evaluate(async (p) => {
+    const img = new Image();
+    img.crossOrigin = 'anonymous';
+    img.src = window.__SHELL__.path.convertFileSrc(p);
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = 2; c.height = 1;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    return Array.from(g.getImageData(0, 0, 2, 1).data);
+  }, inside);
+  assert.equal(pixel.length, 8);
+
+  const status = (p) => main.evaluate((u) => fetch(u).then((r) => r.status, () => 0), p);
+  const url = (p) => main.evaluate((x) => window.__SHELL__.path.convertFileSrc(x), p);
+  assert.equal(await status(await url(inside)), 200);
+  assert.equal(await status(await url(path.join(roaming, 'com.corvantix.tovask-other', 'a.png'))), 403);
+  assert.equal(await status(await url(path.join(host.appData, 'out.txt'))), 403);
+  assert.equal(await status(await url(path.join(host.appData, 'library', 'missing.png'))), 403);
+
+  const base = new URL(await url(inside));
+  const secretPrefix = base.pathname.split('/').slice(0, 2).join('/');
+  const port = Number(base.port);
+  assert.equal((await raw(port, `${secretPrefix}${host.appData}/library/../../secret.txt`)).status, 403);
+  assert.equal((await raw(port, `${secretPrefix}${encodeURI(inside)}%00.png`)).status, 403);
+  assert.equal((await raw(port, `/0000/${encodeURI(inside)}`)).status, 403, 'without the window secret');
+
+  const v = path.join(host.appData, 'library', 'v.mp4');
+  const ranged = await raw(port, `${secretPrefix}${encodeURI(v)}`, { range: 'bytes=100-199' });
+  assert.equal(ranged.status, 206);
+  assert.equal(ranged.headers['content-range'], 'bytes 100-199/4096');
+  assert.deepEqual(ranged.body, video.subarray(100, 200));
+  assert.equal((await raw(port, `${secretPrefix}${encodeURI(v)}`, { range: 'bytes=5000-' })).status, 416);
+});
+
+test('requests without the secret, or from a foreign Host or Origin, are refused', async () => {
+  const mainUrl = new URL(await host.windowUrl('main'));
+  const port = Number(mainUrl.port);
+  assert.equal((await raw(port, mainUrl.pathname)).status, 200);
+  assert.equal((await raw(port, '/w/not-a-secret/index.html')).status, 403);
+  assert.equal((await raw(port, '/index.html')).status, 404);
+  assert.equal((await raw(port, mainUrl.pathname, { origin: 'http://evil.example' })).status, 403);
+  assert.equal((await raw(port, mainUrl.pathname, { host: 'evil.example' })).status, 403);
+  assert.equal((await raw(port, '/')).status, 403, 'the desktop view needs its token');
+});
+
+test('a page the shell did not serve is refused every call', async () => {
+  const mainUrl = await host.windowUrl('main');
+  const ipc = mainUrl.replace('http:', 'ws:').replace(/\/index\.html$/, '/~ipc');
+  const foreign = http.createServer((req, res) => {
+    res.setHeader('content-type', 'text/html');
+    res.end('<!doctype html><title>x</title>');
+  });
+  await new Promise((r) => foreign.listen(0, '127.0.0.1', r));
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${foreign.address().port}/`);
+  const result = await page.evaluate(async ([ipcUrl, pageUrl]) => {
+    const ws = await new Promise((resolve) => {
+      const s = new WebSocket(ipcUrl);
+      s.onopen = () => resolve('open');
+      s.onerror = () => resolve('refused');
+    });
+    const read = await fetch(pageUrl).then((r) => r.status, () => 'blocked');
+    return { ws, read, shell: typeof window.__SHELL__ };
+  }, [ipc, mainUrl]);
+  assert.deepEqual(result, { ws: 'refused', read: 'blocked', shell: 'undefined' });
+  await page.close();
+  foreign.close();
+});
+
+test('bad input gets a clear answer and never takes the shell down', async () => {
+  const mainUrl = await host.windowUrl('main');
+  const ipc = mainUrl.replace('http:', 'ws:').replace(/\/index\.html$/, '/~ipc');
+  const out = await main.evaluate(async (u) => {
+    const open = () => new Promise((resolve) => { const s = new WebSocket(u); s.onopen = () => resolve(s); });
+    const next = (s) => new Promise((resolve) => { s.onmessage = (m) => resolve(JSON.parse(m.data)); });
+    const s = await open();
+    const answers = [];
+    for (const frame of ['not json', '[1,2]', '{"t":"call","cmd":"echo"}', '{"t":"call","id":7}',
+      '{"t":"call","id":8,"cmd":"echo","args":[1]}', '{"t":"call","id":9,"cmd":"nope","args":{}}']) {
+      const p = next(s);
+      s.send(frame);
+      answers.push(await p);
+    }
+    // A flood: every call is answered, by its result or by a refusal.
+    let answered = 0, refused = 0;
+    await new Promise((resolve) => {
+      s.onmessage = (m) => {
+        const f = JSON.parse(m.data);
+        answered++;
+        if (!f.ok) refused++;
+        if (answered === 3000) resolve();
+      };
+      for (let i = 0; i < 3000; i++) s.send(JSON.stringify({ t: 'call', id: 100 + i, cmd: 'echo', args: { i } }));
+    });
+    // An oversized message is answered as too big, and the connection stays.
+    const big = next(s);
+    s.send(JSON.stringify({ t: 'call', id: 5, cmd: 'echo', args: { x: 'x'.repeat(9 * 1024 * 1024) } }));
+    const tooBig = await big;
+    const after = next(s);
+    s.send('{"t":"call","id":6,"cmd":"echo","args":{}}');
+    const still = await after;
+    return { answers, answered, refused, tooBig, still: still.ok };
+  }, ipc);
+  assert.equal(out.answers[0].t, 'error');
+  assert.match(out.answers[0].error, /malformed/);
+  assert.match(out.answers[1].error, /malformed/);
+  assert.match(out.answers[2].error, /whole-number id/);
+  assert.deepEqual([out.answers[3].id, out.answers[3].ok], [7, false]);
+  assert.match(out.answers[4].error, /arguments must be an object/);
+  assert.equal(out.answers[5].error, 'command nope not found');
+  assert.equal(out.answered, 3000);
+  assert.deepEqual(out.tooBig, { t: 'reply', id: 5, ok: false, error: 'the message is too big (over 8 MiB)' });
+  assert.equal(out.still, true);
+  assert.equal(await main.evaluate(() => window.__SHELL__.core.invoke('echo', { x: 'y'.repeat(9 << 20) }).catch(String)),
+    'the message is too big (over 8 MiB)');
+  // The shell and the page's own connection still work.
+  assert.deepEqual(await invoke(main, 'echo', { after: true }), { ok: { args: { after: true }, label: 'main' } });
+});

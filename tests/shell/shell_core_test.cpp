@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "context/permissions.h"
+#include "platform/sim/sim_platform.h"
+#include "shell/test/test_shell.h"
+#include "test_support/temp_dir.h"
+
+using base::Json;
+using shell::test::TestShell;
+
+namespace {
+
+shell::ShellSetup make_setup() {
+  shell::ShellSetup s;
+  s.identifier = "com.corvantix.tovask";
+  s.product_name = "Dravo OS Quillbeam";
+  s.version = "0.9.0";
+  s.permissions = std::make_shared<context::PagePermissionTable>(*context::build_page_permission_table());
+  shell::WindowOptions main;
+  main.label = "main";
+  main.title = "Dravo OS Quillbeam";
+  main.width = 1200;
+  main.height = 780;
+  main.center = true;
+  main.decorations = false;
+  s.declared_windows.push_back(main);
+  return s;
+}
+
+class ShellCoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = sim::SimPlatform::create(sim::SimOptions{dir.path(), std::nullopt});
+    ASSERT_TRUE(made.ok()) << made.error();
+    sim = std::move(*made);
+    sh = std::make_unique<TestShell>(make_setup(), *sim);
+  }
+  void start() { ASSERT_TRUE(sh->start().ok()); }
+
+  test_support::TempDir dir;
+  std::unique_ptr<sim::SimPlatform> sim;
+  std::unique_ptr<TestShell> sh;
+};
+
+}  // namespace
+
+TEST_F(ShellCoreTest, DeclaredMainWindowIsCentredOnThePrimaryMonitor) {
+  ASSERT_TRUE(sh->create_window(make_setup().declared_windows[0]).ok());
+  auto rect = sh->outer_rect("main");
+  ASSERT_TRUE(rect.ok()) << rect.error();
+  EXPECT_EQ(*rect, (platform::Rect{360, 150, 1560, 930}));
+  auto h = sh->native_handle("main");
+  ASSERT_TRUE(h.ok());
+  EXPECT_EQ(sim->windows().get_window_text(*h), "Dravo OS Quillbeam");
+  EXPECT_EQ(sim->windows().find_window(std::nullopt, "Dravo OS Quillbeam"), *h);
+  EXPECT_FALSE(sh->create_window(make_setup().declared_windows[0]).ok()) << "labels are unique";
+}
+
+TEST_F(ShellCoreTest, WindowOperationsActOnThePlatformWindow) {
+  shell::WindowOptions o;
+  o.label = "dock";
+  o.width = 600;
+  o.height = 80;
+  o.x = 100;
+  o.y = 900;
+  o.decorations = false;
+  o.skip_taskbar = true;
+  o.focused = false;
+  ASSERT_TRUE(sh->create_window(o).ok());
+  const auto h = *sh->native_handle("dock");
+  auto& w = sim->windows();
+  EXPECT_EQ(*w.get_window_rect(h), (platform::Rect{100, 900, 700, 980}));
+  EXPECT_TRUE(w.get_window_long(h, platform::WindowLong::kExStyle) & platform::ws_ex::kToolWindow);
+
+  ASSERT_TRUE(sh->set_position("dock", 10, 20).ok());
+  ASSERT_TRUE(sh->set_size("dock", 300, 50).ok());
+  EXPECT_EQ(*w.get_window_rect(h), (platform::Rect{10, 20, 310, 70}));
+  ASSERT_TRUE(sh->set_ignore_cursor_events("dock", true).ok());
+  EXPECT_TRUE(w.get_window_long(h, platform::WindowLong::kExStyle) & platform::ws_ex::kTransparent);
+  EXPECT_EQ(w.window_from_point({50, 40}) == h, false) << "click-through windows are not hit";
+  ASSERT_TRUE(sh->hide("dock").ok());
+  EXPECT_FALSE(*sh->is_visible("dock"));
+  ASSERT_TRUE(sh->show("dock").ok());
+  EXPECT_TRUE(*sh->is_visible("dock"));
+  ASSERT_TRUE(sh->destroy("dock").ok());
+  EXPECT_FALSE(w.is_window(h));
+  EXPECT_FALSE(sh->show("dock").ok());
+  EXPECT_EQ(sh->show("nope").error(), "no window labelled nope");
+}
+
+TEST_F(ShellCoreTest, CallsAreJudgedThenDispatchedWithTheCallerLabel) {
+  start();
+  sh->set_command_handler([](shell::Invocation call, shell::Reply reply) {
+    reply.resolve(Json{{"cmd", call.command}, {"label", call.label}, {"args", call.args}});
+  });
+  auto r = sh->invoke("wall-3", "set_wallpaper", Json{{"monitor", 1}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ((*r)["label"], "wall-3");
+  EXPECT_EQ((*r)["args"]["monitor"], 1);
+
+  EXPECT_EQ(sh->invoke("main", "plugin:updater|check").error(), "Command plugin:updater|check not allowed by ACL");
+  EXPECT_EQ(sh->invoke("Main", "plugin:window|is_maximized").error(),
+            "Command plugin:window|is_maximized not allowed by ACL");
+  auto maximized = sh->invoke("main", "plugin:window|is_maximized");
+  ASSERT_TRUE(maximized.ok()) << maximized.error();
+  EXPECT_EQ(*maximized, false);
+  ASSERT_TRUE(sh->invoke("main", "plugin:window|toggle_maximize").ok());
+  EXPECT_EQ(*sh->invoke("main", "plugin:window|is_maximized"), true);
+  EXPECT_TRUE(sh->invoke("dock", "plugin:event|listen", Json{{"event", "dock:state"}}).ok());
+  EXPECT_EQ(sh->listens().back(), (std::pair<std::string, std::string>{"dock", "dock:state"}));
+}
+
+TEST_F(ShellCoreTest, ADroppedReplyStillAnswersThePage) {
+  start();
+  sh->set_command_handler([](shell::Invocation, shell::Reply) {});
+  EXPECT_EQ(sh->invoke("main", "anything").error(), "the command ended without an answer");
+}
+
+TEST_F(ShellCoreTest, CloseRequestsGoThroughTheHookAndExitCanBePrevented) {
+  start();
+  int closes = 0;
+  sh->set_window_event_hook([&](const std::string& label, shell::WindowEvent& ev) {
+    if (ev.kind == shell::WindowEvent::Kind::kCloseRequested && label == "main") {
+      ++closes;
+      ev.prevent_close = true;
+      (void)sh->hide(label);
+    }
+  });
+  ASSERT_TRUE(sh->invoke("main", "plugin:window|close").ok());
+  sh->run_until([&] { return closes == 1; });
+  EXPECT_TRUE(sh->has_window("main"));
+  EXPECT_FALSE(*sh->is_visible("main"));
+}
+
+TEST_F(ShellCoreTest, DialogsWaitForTheirAnswers) {
+  std::optional<bool> confirmed;
+  std::optional<std::optional<std::vector<std::filesystem::path>>> opened;
+  sh->confirm("Quillbeam", "¿Borrar?", [&](bool ok) { confirmed = ok; });
+  sh->open_files({"Importar", {{"Vídeos", {"mp4"}}}, true}, [&](auto paths) { opened = paths; });
+  auto pending = sh->pending_dialogs();
+  ASSERT_EQ(pending.size(), 2u);
+  EXPECT_EQ(pending[0].text, "¿Borrar?");
+  EXPECT_EQ(pending[1].open.filters[0].extensions[0], "mp4");
+  ASSERT_TRUE(sh->answer_dialog(pending[0].id, true).ok());
+  ASSERT_TRUE(sh->answer_dialog(pending[1].id, Json::array({"/a.mp4", "/b.mp4"})).ok());
+  EXPECT_FALSE(sh->answer_dialog(pending[1].id, nullptr).ok()) << "answered once";
+  sh->run_until([&] { return confirmed && opened; });
+  EXPECT_EQ(confirmed, true);
+  ASSERT_TRUE(opened->has_value());
+  EXPECT_EQ((**opened).size(), 2u);
+}
+
+TEST_F(ShellCoreTest, SharedStateAndTray) {
+  struct Counter {
+    int n = 0;
+  };
+  sh->manage(std::make_shared<Counter>());
+  sh->state<Counter>()->n = 5;
+  EXPECT_EQ(sh->state<Counter>()->n, 5);
+  EXPECT_EQ(sh->state<std::string>(), nullptr);
+
+  std::vector<std::string> clicked;
+  sh->set_tray({{}, "Quillbeam", {{"quit", "Salir"}}});
+  sh->set_tray_handler([&](const shell::TrayEvent& e) { clicked.push_back(e.item_id); });
+  EXPECT_EQ(sh->tray().items[0].text, "Salir");
+  sh->tray_event({shell::TrayEvent::Kind::kMenuItem, "quit"});
+  sh->run_until([&] { return !clicked.empty(); });
+  EXPECT_EQ(clicked, std::vector<std::string>{"quit"});
+}
