@@ -126,37 +126,18 @@ base::Result<Hwnd> ShellCore::hwnd_of(std::string_view label) {
 
 base::Result<Hwnd> ShellCore::native_handle(std::string_view label) { return hwnd_of(label); }
 
-base::Status ShellCore::show(std::string_view label) {
+base::Status ShellCore::show_cmd(std::string_view label, platform::ShowCmd cmd, bool only_if_minimized) {
   auto h = hwnd_of(label);
   if (!h) return base::err(h.error());
-  platform_.windows().show_window(*h, platform::ShowCmd::kShow);
+  if (!only_if_minimized || platform_.windows().is_iconic(*h)) platform_.windows().show_window(*h, cmd);
   view_changed();
   return {};
 }
 
-base::Status ShellCore::hide(std::string_view label) {
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
-  platform_.windows().show_window(*h, platform::ShowCmd::kHide);
-  view_changed();
-  return {};
-}
-
-base::Status ShellCore::minimize(std::string_view label) {
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
-  platform_.windows().show_window(*h, platform::ShowCmd::kMinimize);
-  view_changed();
-  return {};
-}
-
-base::Status ShellCore::unminimize(std::string_view label) {
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
-  if (platform_.windows().is_iconic(*h)) platform_.windows().show_window(*h, platform::ShowCmd::kRestore);
-  view_changed();
-  return {};
-}
+base::Status ShellCore::show(std::string_view label) { return show_cmd(label, platform::ShowCmd::kShow); }
+base::Status ShellCore::hide(std::string_view label) { return show_cmd(label, platform::ShowCmd::kHide); }
+base::Status ShellCore::minimize(std::string_view label) { return show_cmd(label, platform::ShowCmd::kMinimize); }
+base::Status ShellCore::unminimize(std::string_view label) { return show_cmd(label, platform::ShowCmd::kRestore, true); }
 
 base::Status ShellCore::set_focus(std::string_view label) {
   auto h = hwnd_of(label);

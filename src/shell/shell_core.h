@@ -142,6 +142,7 @@ class ShellCore : public Shell {
 
  private:
   base::Result<platform::Hwnd> hwnd_of(std::string_view label);
+  base::Status show_cmd(std::string_view label, platform::ShowCmd cmd, bool only_if_minimized = false);
   void plugin_call(const Caller& caller, const std::string& name, const Json& args, Reply reply);
   base::Result<Json> window_op(const Caller& caller, const std::string& op, const Json& args);
   base::Result<Json> path_op(const std::string& op, const Json& args);
