@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/devices.h"
+#include "platform/gdi.h"
 #include "platform/system.h"
 #include "platform/windows.h"
 
@@ -26,6 +27,7 @@ class Platform {
   virtual Radios& radios() = 0;
   virtual Display& display() = 0;
   virtual ShellItems& shell_items() = 0;
+  virtual Gdi& gdi() = 0;
 };
 
 }  // namespace platform

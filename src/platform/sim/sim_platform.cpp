@@ -8,6 +8,7 @@
 #include "platform/sim/core.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/peers.h"
+#include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/sim_system.h"
 #include "platform/sim/sim_windows.h"
@@ -92,6 +93,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   radios_ = std::make_unique<SimRadios>();
   display_ = std::make_unique<SimDisplay>();
   shell_items_ = std::make_unique<SimShellItems>(c);
+  gdi_ = std::make_unique<SimGdi>(c, options.icon_groups);
 
   SimWindows* w = windows_.get();
   auto server = PeerServer::start(*peers_, [w](const Json& req) { return w->answer_peer(req); });
@@ -119,6 +121,7 @@ platform::Wlan& SimPlatform::wlan() { return *wlan_; }
 platform::Radios& SimPlatform::radios() { return *radios_; }
 platform::Display& SimPlatform::display() { return *display_; }
 platform::ShellItems& SimPlatform::shell_items() { return *shell_items_; }
+platform::Gdi& SimPlatform::gdi() { return *gdi_; }
 
 const fs::path& SimPlatform::root() const { return core_->root; }
 
@@ -265,6 +268,8 @@ base::Status SimPlatform::set_responder(const std::string& program, Responder fn
 
 void SimPlatform::set_command_line(std::vector<std::string> argv) { processes_->set_command_line(std::move(argv)); }
 
+void SimPlatform::set_system_metric(int index, int value) { gdi_->set_system_metric(index, value); }
+
 void SimPlatform::set_message_handler(MessageHandler handler) { core_->set_message_handler(std::move(handler)); }
 
 std::vector<JournalRecord> SimPlatform::journal(std::uint64_t since) {
@@ -276,5 +281,6 @@ std::uint64_t SimPlatform::subscribe(std::function<void()> fn) { return core_->n
 void SimPlatform::unsubscribe(std::uint64_t id) { core_->notifier.unsubscribe(id); }
 std::uint64_t SimPlatform::version() const { return core_->notifier.version(); }
 bool SimPlatform::peers_available() const { return server_ != nullptr; }
+std::size_t SimPlatform::live_gdi_objects() { return gdi_->live_objects(); }
 
 }  // namespace sim

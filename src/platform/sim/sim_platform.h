@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,10 +41,13 @@ class SimWlan;
 class SimRadios;
 class SimDisplay;
 class SimShellItems;
+class SimGdi;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
   std::optional<base::Json> scenario;     // nullopt: the built-in default
+  // The executable's icon groups: resource id to the bytes of an ICO file. None by default.
+  std::map<int, std::vector<std::uint8_t>> icon_groups;
 };
 
 using Responder = std::function<platform::RunOutput(const platform::RunRequest&)>;
@@ -73,6 +77,7 @@ class SimPlatform final : public platform::Platform {
   platform::Radios& radios() override;
   platform::Display& display() override;
   platform::ShellItems& shell_items() override;
+  platform::Gdi& gdi() override;
 
   const std::filesystem::path& root() const;
 
@@ -103,6 +108,8 @@ class SimPlatform final : public platform::Platform {
   base::Status fail_next(const std::string& op, int count = 1);
   base::Status set_responder(const std::string& program, Responder fn);
   void set_command_line(std::vector<std::string> argv);
+  // GetSystemMetrics; SM_CXICON and SM_CYICON start at 32.
+  void set_system_metric(int index, int value);
   // Messages sent or posted to our own windows (WM_CLOSE from close(), and any the core sends).
   void set_message_handler(MessageHandler handler);
 
@@ -113,6 +120,8 @@ class SimPlatform final : public platform::Platform {
   void unsubscribe(std::uint64_t id);
   std::uint64_t version() const;
   bool peers_available() const;
+  // Icons and bitmaps made through gdi() and not yet released.
+  std::size_t live_gdi_objects();
 
  private:
   SimPlatform();
@@ -137,6 +146,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimRadios> radios_;
   std::unique_ptr<SimDisplay> display_;
   std::unique_ptr<SimShellItems> shell_items_;
+  std::unique_ptr<SimGdi> gdi_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };
 
