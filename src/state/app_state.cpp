@@ -1,0 +1,56 @@
+#include "state/app_state.h"
+
+#include <exception>
+
+namespace state {
+
+AppState::Locked::Locked(AppState* owner)
+    : owner_(owner), lock_(owner->mu_), exceptions_(std::uncaught_exceptions()) {
+  if (owner_->poisoned_) {
+    lock_.unlock();
+    throw StateUnusable("the shared state's lock is poisoned: a thread failed while holding it");
+  }
+}
+
+AppState::Locked::~Locked() {
+  if (std::uncaught_exceptions() > exceptions_) owner_->poisoned_ = true;
+}
+
+bool AppState::poisoned() const {
+  std::lock_guard lock(mu_);
+  return poisoned_;
+}
+
+std::shared_ptr<AppState> register_app_state(shell::Shell& shell, AppStateData data) {
+  if (auto existing = shell.state<AppState>()) return existing;
+  shell.manage<AppState>(std::make_shared<AppState>(std::move(data)));
+  return shell.state<AppState>();
+}
+
+std::shared_ptr<AppState> find_app_state(shell::Shell& shell) { return shell.state<AppState>(); }
+
+AppState& app_state(shell::Shell& shell) {
+  auto found = shell.state<AppState>();
+  if (!found) throw StateUnusable("no shared state is registered with the shell");
+  // The registry keeps the record for the life of the process.
+  return *found;
+}
+
+bool AppDirCell::set(std::filesystem::path dir) {
+  std::lock_guard lock(mu_);
+  if (dir_) return false;
+  dir_ = std::move(dir);
+  return true;
+}
+
+std::optional<std::filesystem::path> AppDirCell::get() const {
+  std::lock_guard lock(mu_);
+  return dir_;
+}
+
+AppDirCell& app_dir_cell() {
+  static AppDirCell cell;
+  return cell;
+}
+
+}  // namespace state

@@ -1,0 +1,89 @@
+// The one shared record of the process: library, settings, monitors, statuses and the
+// application-data folder, behind one lock, held by the shell's state registry.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/system.h"
+#include "shell/shell.h"
+#include "state/config.h"
+#include "state/item.h"
+#include "state/payloads.h"
+
+namespace state {
+
+struct AppStateData {
+  std::vector<Item> library;  // built-in scenes first, then the user's items
+  Config config;
+  std::vector<MonitorInfo> monitors;  // position == index
+  std::vector<WallStatus> statuses;   // one per monitor, same order
+  std::filesystem::path dir;          // the application-data folder
+  platform::Files* files = nullptr;   // protects the secrets when the record is saved
+};
+
+// Thrown (as an unrecoverable error of the calling thread) when the lock is taken after a
+// thread ended with an uncaught exception while holding it, or when no record is registered.
+class StateUnusable : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+class AppState {
+ public:
+  explicit AppState(AppStateData data) : data_(std::move(data)) {}
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // The record while the lock is held. Holds are short: copy, change and save, then release
+  // before any event, window or other subsystem is touched.
+  class Locked {
+   public:
+    AppStateData& operator*() { return owner_->data_; }
+    AppStateData* operator->() { return &owner_->data_; }
+    ~Locked();
+    Locked(Locked&&) = delete;
+
+   private:
+    friend class AppState;
+    explicit Locked(AppState* owner);
+    AppState* owner_;
+    std::unique_lock<std::mutex> lock_;
+    int exceptions_;
+  };
+
+  Locked lock() { return Locked(this); }
+  bool poisoned() const;
+
+ private:
+  mutable std::mutex mu_;
+  bool poisoned_ = false;
+  AppStateData data_;
+};
+
+// Registers the record with the shell (once; a second registration is ignored).
+std::shared_ptr<AppState> register_app_state(shell::Shell& shell, AppStateData data);
+// The registered record, or nullptr.
+std::shared_ptr<AppState> find_app_state(shell::Shell& shell);
+// The registered record; none registered is an unrecoverable error (StateUnusable).
+AppState& app_state(shell::Shell& shell);
+
+// A copy of the application-data folder, set once by set-up, read by the exit clean-up without
+// the registry or the lock.
+class AppDirCell {
+ public:
+  // False (and no change) when already set.
+  bool set(std::filesystem::path dir);
+  std::optional<std::filesystem::path> get() const;
+
+ private:
+  mutable std::mutex mu_;
+  std::optional<std::filesystem::path> dir_;
+};
+AppDirCell& app_dir_cell();
+
+}  // namespace state

@@ -1,0 +1,133 @@
+#include "state/config.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace state {
+
+const std::array<Field, kFieldCount>& config_fields() {
+  static const std::array<Field, kFieldCount> fields{{
+      {"assignments", &Config::assignments},
+      {"pauseOnBattery", &Config::pause_on_battery},
+      {"sound", &Config::sound},
+      {"volume", &Config::volume},
+      {"fit", &Config::fit},
+      {"pausedAll", &Config::paused_all},
+      {"sceneFps", &Config::scene_fps},
+      {"favorites", &Config::favorites},
+      {"rotateEnabled", &Config::rotate_enabled},
+      {"rotateMinutes", &Config::rotate_minutes},
+      {"rotateShuffle", &Config::rotate_shuffle},
+      {"rotateFavorites", &Config::rotate_favorites},
+      {"isla", &Config::isla},
+      {"islaStyle", &Config::isla_style},
+      {"islaSides", &Config::isla_sides},
+      {"islaFsHide", &Config::isla_fs_hide},
+      {"clipHistory", &Config::clip_history},
+      {"wallQuality", &Config::wall_quality},
+      {"notchLeft", &Config::notch_left},
+      {"notchRight", &Config::notch_right},
+      {"shortcutName", &Config::shortcut_name},
+      {"notifMirror", &Config::notif_mirror},
+      {"notifSilence", &Config::notif_silence},
+      {"autostart", &Config::autostart},
+      {"taskbar", &Config::taskbar},
+      {"taskbarColor", &Config::taskbar_color},
+      {"dock", &Config::dock},
+      {"dockPinned", &Config::dock_pinned},
+      {"dockSeeded", &Config::dock_seeded},
+      {"dockSize", &Config::dock_size},
+      {"dockMagnify", &Config::dock_magnify},
+      {"dockAutohide", &Config::dock_autohide},
+      {"dockMacIcons", &Config::dock_mac_icons},
+      {"dockGlassIcons", &Config::dock_glass_icons},
+      {"dockPosition", &Config::dock_position},
+      {"dockMag", &Config::dock_mag},
+      {"dockTint", &Config::dock_tint},
+      {"aiPreset", &Config::ai_preset},
+      {"aiKey", &Config::ai_key},
+      {"aiModel", &Config::ai_model},
+      {"hideTaskbar", &Config::hide_taskbar},
+      {"desktopMacIcons", &Config::desktop_mac_icons},
+      {"controlCenter", &Config::control_center},
+      {"menuBar", &Config::menu_bar},
+      {"glass", &Config::glass},
+      {"glassLevel", &Config::glass_level},
+      {"widgets", &Config::widgets},
+      {"weatherCity", &Config::weather_city},
+      {"widgetsSide", &Config::widgets_side},
+      {"widgetLayout", &Config::widget_layout},
+      {"widgetsGrid", &Config::widgets_grid},
+      {"lang", &Config::lang},
+  }};
+  return fields;
+}
+
+std::optional<std::size_t> settings_field_index(std::string_view name) {
+  const auto& fields = config_fields();
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].name == name) return i;
+  return std::nullopt;
+}
+
+const std::string* widget_service_key(const WidgetItem& w) {
+  if (!w.opts || !w.opts->is_object()) return nullptr;
+  auto it = w.opts->find("key");
+  if (it == w.opts->end() || !it->is_string()) return nullptr;
+  return &it->get_ref<const std::string&>();
+}
+
+std::string* widget_service_key(WidgetItem& w) {
+  return const_cast<std::string*>(widget_service_key(static_cast<const WidgetItem&>(w)));
+}
+
+Config default_config() { return Config{}; }
+
+Config clone_config(const Config& c) { return c; }
+
+namespace {
+
+float clamp_float(float v, float lo, float hi, float fallback) {
+  if (!std::isfinite(v)) return fallback;
+  return std::clamp(v, lo, hi);
+}
+
+}  // namespace
+
+void normalise_config(Config& c) {
+  const Config d;
+  c.volume = clamp_float(c.volume, 0.0f, 1.0f, d.volume);
+  c.glass_level = clamp_float(c.glass_level, 0.0f, 1.0f, d.glass_level);
+  c.dock_mag = clamp_float(c.dock_mag, 1.1f, 2.4f, d.dock_mag);
+  c.scene_fps = std::clamp<std::uint32_t>(c.scene_fps, 15, 144);
+  c.rotate_minutes = std::clamp<std::uint32_t>(c.rotate_minutes, 1, 1440);
+  c.dock_size = std::clamp<std::uint32_t>(c.dock_size, 24, 96);
+  if (c.dock_position != "left" && c.dock_position != "right" && c.dock_position != "bottom") c.dock_position = "bottom";
+}
+
+void keep_owned_keys(Config& incoming, const Config& stored) {
+  incoming.assignments = stored.assignments;
+  incoming.favorites = stored.favorites;
+  incoming.taskbar = stored.taskbar;
+  incoming.taskbar_color = stored.taskbar_color;
+  incoming.dock_pinned = stored.dock_pinned;
+  incoming.dock_seeded = stored.dock_seeded;
+  incoming.desktop_mac_icons = stored.desktop_mac_icons;
+  incoming.widget_layout = stored.widget_layout;
+  incoming.lang = stored.lang;
+  // The page sees a key that could not be opened as empty and sends it back empty: keep it.
+  if (incoming.ai_key == stored.ai_key) incoming.ai_key_seal = stored.ai_key_seal;
+}
+
+void carry_widget_seals(std::vector<WidgetItem>& layout, const std::vector<WidgetItem>& old) {
+  for (auto& w : layout) {
+    const std::string* key = widget_service_key(w);
+    if (!key) continue;
+    auto same = std::find_if(old.begin(), old.end(), [&](const WidgetItem& o) { return o.id == w.id; });
+    if (same == old.end()) continue;
+    const std::string* old_key = widget_service_key(*same);
+    if (old_key && *old_key == *key) w.key_seal = same->key_seal;
+  }
+}
+
+}  // namespace state

@@ -1,0 +1,47 @@
+// The UI language: one process-wide value that picks every text of the core from its triple.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/system.h"
+
+namespace state {
+
+enum class UiLang : std::uint8_t { kEnglish = 0, kSpanish = 1, kFrench = 2 };
+
+// English until set-up resolves the setting. Read from any thread without a lock.
+UiLang ui_lang();
+// Only resolve_lang changes it while the system runs; tests set it directly.
+void set_ui_lang(UiLang lang);
+
+// "en", "es" or "fr".
+std::string_view lang_code(UiLang lang);
+
+// Trimmed, ASCII capitals lowered, judged by its first two bytes: "es", "fr", else "en".
+std::string_view lang_code_of(std::string_view text);
+
+// The setting `lang`: empty after trimming, or exactly "auto", follows the Windows display
+// language; anything else goes through lang_code_of. Sets ui_lang and returns its code.
+std::string_view resolve_lang(std::string_view setting, platform::Files& files);
+
+// The English, Spanish and French texts of one message (format texts with {name} places when
+// the message has values).
+struct TextTriple {
+  std::string_view en;
+  std::string_view es;
+  std::string_view fr;
+};
+
+// The text of the current language (English for any other value).
+std::string_view pick_text(const TextTriple& t);
+// The text of the current language with each {name} of `values` put in; unknown places stay.
+std::string pick_text(const TextTriple& t, std::initializer_list<std::pair<std::string_view, std::string_view>> values);
+
+// Unicode white space trimmed from both ends.
+std::string_view trim_unicode_space(std::string_view s);
+
+}  // namespace state

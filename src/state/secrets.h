@@ -1,0 +1,38 @@
+// The user's keys for outside services (the AI key, the widgets' service keys) as config.json
+// holds them: protected for the current Windows user, never in the clear.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "platform/system.h"
+#include "state/config.h"
+
+namespace state {
+
+// Opens every protected key in config.json. A plain key cannot begin with it: the pages trim
+// keys, and a key that did would still be written protected.
+inline constexpr std::string_view kProtectedMarker = "dpapi:";
+
+// The text config.json holds for `key`: empty for an empty key, else the marker followed by the
+// Base64 of the platform's protected data.
+base::Result<std::string> protect_ai_key(platform::Files& files, const std::string& key);
+
+struct OpenedKey {
+  std::string key;      // empty when the stored text could not be opened
+  Sealed seal;          // what config.json holds for it (kept as it is when it could not be opened)
+  bool was_plain = false;  // an older file held the key in the clear
+};
+OpenedKey unprotect_ai_key(platform::Files& files, const std::string& stored);
+
+// The text config.json holds for a secret: its seal when the seal is of this key (or a kept
+// unreadable one while the key is empty), else the key protected now.
+base::Result<std::string> stored_secret(platform::Files& files, const std::string& key, const Sealed& seal);
+
+// Brings every seal of the record up to date with its key, so that saving does not protect the
+// same key again (and the file does not change when nothing did). Fails when the platform cannot
+// protect a key; the record then must not be written.
+base::Status seal_secrets(Config& c, platform::Files& files);
+
+}  // namespace state

@@ -1,0 +1,242 @@
+#include "state/settings_json.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "state/secrets.h"
+#include "state/strict_reader.h"
+#include "state/widget_item.h"
+
+namespace state {
+namespace {
+
+std::string quoted(std::string_view name) { return "`" + std::string(name) + "`"; }
+
+base::Status wrong_type(std::string_view name, const char* expected, const Json& v) {
+  return base::err("invalid type for " + quoted(name) + ": expected " + expected + ", found " + json_kind(v));
+}
+
+constexpr const char* kU32 = "an integer from 0 to 4294967295";
+
+base::Status read_u32(std::string_view name, const Json& v, std::uint32_t& out) {
+  if (!v.is_number_integer()) return wrong_type(name, kU32, v);
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > std::numeric_limits<std::uint32_t>::max())
+      return base::err("invalid value for " + quoted(name) + ": expected " + kU32 + ", found a larger integer");
+    out = static_cast<std::uint32_t>(u);
+    return {};
+  }
+  const auto i = v.get<std::int64_t>();
+  if (i < 0) return base::err("invalid value for " + quoted(name) + ": expected " + kU32 + ", found a negative integer");
+  if (i > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max()))
+    return base::err("invalid value for " + quoted(name) + ": expected " + kU32 + ", found a larger integer");
+  out = static_cast<std::uint32_t>(i);
+  return {};
+}
+
+base::Status read_f32(std::string_view name, const Json& v, float& out) {
+  if (!v.is_number()) return wrong_type(name, "a number", v);
+  float f = 0;
+  if (v.is_number_unsigned())
+    f = static_cast<float>(v.get<std::uint64_t>());
+  else if (v.is_number_integer())
+    f = static_cast<float>(v.get<std::int64_t>());
+  else
+    f = static_cast<float>(v.get<double>());
+  // Written as null it would make the whole file unreadable at the next start.
+  if (!std::isfinite(f)) return base::err("invalid value for " + quoted(name) + ": beyond the range of a 32-bit float");
+  out = f;
+  return {};
+}
+
+base::Status read_key(Config& c, const Field& f, const Json& v, SecretsFromFile* from_file) {
+  return std::visit(
+      [&](auto member) -> base::Status {
+        using T = std::remove_reference_t<decltype(c.*member)>;
+        T& slot = c.*member;
+        if constexpr (std::is_same_v<T, bool>) {
+          if (!v.is_boolean()) return wrong_type(f.name, "a boolean", v);
+          slot = v.get<bool>();
+        } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+          return read_u32(f.name, v, slot);
+        } else if constexpr (std::is_same_v<T, float>) {
+          return read_f32(f.name, v, slot);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          if (!v.is_string()) return wrong_type(f.name, "a string", v);
+          slot = v.get<std::string>();
+          if (from_file && member == &Config::ai_key) {
+            auto opened = unprotect_ai_key(from_file->files, slot);
+            from_file->met_plain |= opened.was_plain;
+            slot = std::move(opened.key);
+            c.ai_key_seal = std::move(opened.seal);
+          }
+        } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+          if (!v.is_array()) return wrong_type(f.name, "an array of strings", v);
+          T list;
+          list.reserve(v.size());
+          for (const auto& e : v) {
+            if (!e.is_string())
+              return base::err("invalid type for an element of " + quoted(f.name) + ": expected a string, found " +
+                               json_kind(e));
+            list.push_back(e.get<std::string>());
+          }
+          slot = std::move(list);
+        } else if constexpr (std::is_same_v<T, std::map<std::string, std::string>>) {
+          if (!v.is_object()) return wrong_type(f.name, "an object of strings", v);
+          T map;
+          for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!it->is_string())
+              return base::err("invalid type for a member of " + quoted(f.name) + ": expected a string, found " +
+                               json_kind(*it));
+            map[it.key()] = it->template get<std::string>();
+          }
+          slot = std::move(map);
+        } else {
+          auto layout = read_widget_layout(v, from_file);
+          if (!layout) return base::err(layout.error());
+          slot = std::move(*layout);
+        }
+        return {};
+      },
+      f.ref);
+}
+
+base::Result<Config> read_value(const Json& value, SecretsFromFile* from_file) {
+  const auto& fields = config_fields();
+  Config c = default_config();
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      auto index = settings_field_index(it.key());
+      if (!index) continue;
+      if (auto s = read_key(c, fields[*index], it.value(), from_file); !s) return base::err(s.error());
+    }
+    return c;
+  }
+  if (value.is_array()) {
+    if (value.size() > fields.size())
+      return base::err("invalid length " + std::to_string(value.size()) + ", expected at most " +
+                       std::to_string(fields.size()) + " settings");
+    for (std::size_t i = 0; i < value.size(); ++i)
+      if (auto s = read_key(c, fields[i], value[i], from_file); !s) return base::err(s.error());
+    return c;
+  }
+  return base::err("invalid type: expected the settings as an object or an array, found " + json_kind(value));
+}
+
+// `ai_key`/`layout` give the two secret-bearing values; everything else is the same in every form.
+template <class AiKey, class Layout>
+base::Result<Json> build(const Config& c, AiKey&& ai_key, Layout&& layout) {
+  static const Config defaults;
+  Json j = Json::object();
+  for (const auto& f : config_fields()) {
+    Json& out = j[std::string(f.name)];
+    base::Status status = std::visit(
+        [&](auto member) -> base::Status {
+          using T = std::remove_cvref_t<decltype(c.*member)>;
+          const T& v = c.*member;
+          if constexpr (std::is_same_v<T, float>) {
+            // Nothing non-finite is read, and none is written: null would fail the next reading.
+            out = f32_json(std::isfinite(v) ? v : defaults.*member);
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            if (member == &Config::ai_key) {
+              auto text = ai_key();
+              if (!text) return base::err(text.error());
+              out = std::move(*text);
+            } else {
+              out = v;
+            }
+          } else if constexpr (std::is_same_v<T, std::vector<WidgetItem>>) {
+            auto value = layout();
+            if (!value) return base::err(value.error());
+            out = std::move(*value);
+          } else if constexpr (std::is_same_v<T, std::map<std::string, std::string>>) {
+            out = Json::object();
+            for (const auto& [k, id] : v) out[k] = id;
+          } else {
+            out = v;
+          }
+          return {};
+        },
+        f.ref);
+    if (!status) return base::err(status.error());
+  }
+  return j;
+}
+
+}  // namespace
+
+Json f32_json(float v) {
+  if (!std::isfinite(v)) return Json(static_cast<double>(v));
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  double d = 0;
+  std::from_chars(buf, res.ptr, d);
+  // The double nearest to the float's shortest digits writes as those digits.
+  return Json(static_cast<float>(d) == v ? d : static_cast<double>(v));
+}
+
+Json settings_json(const Config& c, bool ai_key, bool service_keys) {
+  auto j = build(
+      c, [&]() -> base::Result<std::string> { return ai_key ? c.ai_key : std::string(); },
+      [&]() -> base::Result<Json> { return widget_layout_json(c.widget_layout, service_keys); });
+  return std::move(*j);
+}
+
+std::string serialize_settings(const Config& c) { return base::to_json(settings_json(c, true, false)); }
+
+std::string serialize_settings_shared(const Config& c, bool service_keys) {
+  return base::to_json(settings_json(c, false, service_keys));
+}
+
+bool receives_service_keys(std::string_view label) {
+  if (label == "wedit") return true;
+  constexpr std::string_view kWall = "wall-";
+  if (label.substr(0, kWall.size()) != kWall || label.size() == kWall.size()) return false;
+  for (char ch : label.substr(kWall.size()))
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+Json settings_for_window(const Config& c, std::string_view label) {
+  if (label == "main") return settings_json(c, true, false);
+  return settings_json(c, false, receives_service_keys(label));
+}
+
+base::Result<std::string> serialize_settings_pretty(const Config& c, platform::Files& files) {
+  auto j = build(
+      c, [&] { return stored_secret(files, c.ai_key, c.ai_key_seal); },
+      [&] { return widget_layout_file_json(c.widget_layout, files); });
+  if (!j) return base::err(j.error());
+  return base::to_json_pretty(*j);
+}
+
+base::Result<SettingsRead> read_settings(std::string_view text, platform::Files& files) {
+  enum { kOther, kRecord, kRecordArray, kLayout, kWidget };
+  static const std::size_t kLayoutPosition = *settings_field_index("widgetLayout");
+  ReadRules rules;
+  rules.child_role = [](int parent, const std::string* key, std::size_t index, bool is_object) -> int {
+    if (parent == kTop) return is_object ? kRecord : kRecordArray;
+    if (!is_object && parent == kRecord && *key == "widgetLayout") return kLayout;
+    if (!is_object && parent == kRecordArray && index == kLayoutPosition) return kLayout;
+    if (is_object && parent == kLayout) return kWidget;
+    return kOther;
+  };
+  rules.refuse_duplicate = [](int role, std::string_view key) {
+    if (role == kRecord) return settings_field_index(key).has_value();
+    if (role == kWidget) return widget_item_field_index(key).has_value();
+    return false;
+  };
+  auto parsed = read_json_text(text, rules);
+  if (!parsed) return base::err(parsed.error());
+  SecretsFromFile from_file{files};
+  auto c = read_value(*parsed, &from_file);
+  if (!c) return base::err(c.error());
+  return SettingsRead{std::move(*c), from_file.met_plain};
+}
+
+base::Result<Config> settings_from_value(const Json& value) { return read_value(value, nullptr); }
+
+}  // namespace state

@@ -1,0 +1,25 @@
+// The two files of the application-data folder: library.json (the user's items) and
+// config.json (the settings), read once at start-up and written whole after every change.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/system.h"
+#include "state/app_state.h"
+
+namespace state {
+
+// Builds a fresh record from the folder `dir`: creates library/thumbs (and the folders above),
+// reads both files, puts the built-in scenes first and drops items whose file is gone. Never
+// fails: a missing file gives the defaults, and a file that cannot be read is first kept aside
+// as "<name>.bad" so no later save destroys it. When config.json held a key in the clear, the
+// record is saved once so that the key leaves the file.
+AppStateData load_state(const std::filesystem::path& dir, platform::Files& files);
+
+// Writes library.json, then config.json, each to a temporary file renamed over the old one, so
+// a crash leaves either the old or the new file. The caller holds the AppState lock (or owns an
+// unshared record). A failure is reported on the error stream and the other file is still
+// written; config.json is left as it is when a key cannot be protected.
+void save_state(AppStateData& data);
+
+}  // namespace state

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "state/builtin.h"
+#include "state/secrets.h"
+#include "state/settings_json.h"
+#include "state/store.h"
+#include "state_fixture.h"
+
+using base::Json;
+using state::AppStateData;
+using state::Config;
+namespace fs = std::filesystem;
+
+namespace {
+
+class StoreTest : public state_test::StateTest {
+ protected:
+  void SetUp() override {
+    state::set_ui_lang(state::UiLang::kEnglish);
+    fs::create_directories(dir_);
+  }
+  void write(const char* name, const std::string& text) { ASSERT_TRUE(base::write_file_atomic(dir_ / name, text).ok()); }
+  std::string file(const char* name) { return state_test::read_text(dir_ / name); }
+  // A file that exists, for items' src.
+  std::string media(const std::string& name) {
+    const fs::path p = dir_ / "library" / name;
+    fs::create_directories(p.parent_path());
+    EXPECT_TRUE(base::write_file_atomic(p, "data").ok());
+    return p.string();
+  }
+  std::size_t user_items(const AppStateData& d) { return d.library.size() - 6; }
+};
+
+}  // namespace
+
+TEST_F(StoreTest, FirstStartMakesTheFoldersAndTheFirstSaveBothFiles) {
+  fs::remove_all(dir_);
+  AppStateData d = state::load_state(dir_, files());
+  EXPECT_TRUE(fs::is_directory(dir_ / "library" / "thumbs"));
+  EXPECT_FALSE(fs::exists(dir_ / "config.json"));
+  EXPECT_EQ(d.config, state::default_config());
+  EXPECT_EQ(d.library, state::builtin_wallpapers());
+  EXPECT_EQ(d.dir, dir_);
+  EXPECT_TRUE(d.monitors.empty() && d.statuses.empty());
+
+  state::save_state(d);
+  EXPECT_EQ(file("library.json"), "[]");
+  auto pretty = state::serialize_settings_pretty(d.config, files());
+  EXPECT_EQ(file("config.json"), *pretty);
+}
+
+TEST_F(StoreTest, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsAreUsed) {
+  const std::vector<std::pair<const char*, std::string>> bad = {
+      {"empty", ""},
+      {"white space", "  \n"},
+      {"byte-order mark", "\xEF\xBB\xBF{}"},
+      {"not UTF-8", "{\"fit\":\"\xC3\x28\"}"},
+      {"cut short", "{\n  \"assignments\": {},\n  \"pauseOnBattery\": fal"},
+      {"a key twice", R"({"isla":false,"isla":true})"},
+      {"a float for a whole number", R"({"sceneFps":30.0,"isla":false})"},
+      {"beyond a float", R"({"volume":3.5e38,"isla":false})"},
+      {"after the value", R"({"isla":false} {})"},
+  };
+  for (const auto& [what, text] : bad) {
+    write("config.json", text);
+    fs::remove(dir_ / "config.json.bad");
+    AppStateData d = state::load_state(dir_, files());
+    EXPECT_EQ(d.config, state::default_config()) << what;
+    EXPECT_FALSE(fs::exists(dir_ / "config.json")) << what;
+    EXPECT_EQ(file("config.json.bad"), text) << what;
+    state::save_state(d);
+    EXPECT_EQ(file("config.json.bad"), text) << what << ": the next save leaves the kept file alone";
+  }
+}
+
+TEST_F(StoreTest, LibraryFileRules) {
+  const std::string a = media("a.mp4"), b = media("b.png");
+  const std::string gone = (dir_ / "library" / "gone.mp4").string();
+  write("library.json", Json::array({
+                            Json{{"id", "a"}, {"name", "A"}, {"kind", "video"}, {"src", a}, {"extra", {1, 2}}},
+                            Json{{"id", "x"}, {"name", "builtin copy"}, {"kind", "scene"}, {"src", a}, {"builtin", true}},
+                            Json{{"id", "g"}, {"name", "G"}, {"kind", "video"}, {"src", gone}},
+                            Json::array({"a", "A twin", "odd-kind", b, "/no/such/thumb.jpg", false, 7, nullptr, 9}),
+                        }).dump());
+  AppStateData d = state::load_state(dir_, files());
+  ASSERT_EQ(user_items(d), 2u);
+  EXPECT_EQ(std::vector<state::Item>(d.library.begin(), d.library.begin() + 6), state::builtin_wallpapers());
+  const state::Item& first = d.library[6];
+  EXPECT_EQ(first.id, "a");
+  EXPECT_FALSE(first.thumb || first.accent || first.builtin);
+  EXPECT_EQ(first.added + first.size, 0u);
+  const state::Item& twin = d.library[7];
+  EXPECT_EQ(twin.id, "a") << "two items with one id both load";
+  EXPECT_EQ(twin.kind, "odd-kind");
+  EXPECT_EQ(twin.thumb, "/no/such/thumb.jpg") << "only src is tested";
+  EXPECT_EQ(twin.added, 7u);
+
+  state::save_state(d);
+  auto saved = Json::parse(file("library.json"));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].dump(), state::item_json(first).dump()) << "all nine keys, the extra one gone";
+  EXPECT_EQ(file("library.json").find("builtin-"), std::string::npos);
+}
+
+TEST_F(StoreTest, OneBadItemEmptiesTheSavedLibraryAndKeepsTheFileAside) {
+  const std::string a = media("a.mp4");
+  auto good = Json{{"id", "a"}, {"name", "A"}, {"kind", "video"}, {"src", a}};
+  const std::vector<std::pair<const char*, Json>> faults = {
+      {"added with a fraction", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}, {"src", a}, {"added", 1.5}}},
+      {"negative size", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}, {"src", a}, {"size", -1}}},
+      {"no src", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}}},
+      {"ten values", Json::array({"b", "B", "video", a, nullptr, false, 0, nullptr, 0, 1})},
+      {"three values", Json::array({"b", "B", "video"})},
+      {"a number", Json(5)},
+  };
+  for (const auto& [what, element] : faults) {
+    const std::string text = Json::array({good, element}).dump();
+    write("library.json", text);
+    AppStateData d = state::load_state(dir_, files());
+    EXPECT_EQ(user_items(d), 0u) << what;
+    EXPECT_EQ(file("library.json.bad"), text) << what;
+  }
+  for (const std::string& text : {std::string(), std::string("\xEF\xBB\xBF[]"), std::string(R"([{"id":"a","id":"b"}])")}) {
+    write("library.json", text);
+    EXPECT_EQ(user_items(state::load_state(dir_, files())), 0u);
+    EXPECT_EQ(file("library.json.bad"), text);
+  }
+}
+
+TEST_F(StoreTest, APlainKeyFromAnOlderFileIsProtectedAtStartUp) {
+  write("config.json", R"({"aiKey":"sk-PLAIN-1","widgetLayout":[{"id":"w","opts":{"key":"wk-PLAIN-2"}}]})");
+  AppStateData d = state::load_state(dir_, files());
+  EXPECT_EQ(d.config.ai_key, "sk-PLAIN-1");
+  EXPECT_EQ(*state::widget_service_key(d.config.widget_layout.at(0)), "wk-PLAIN-2");
+  const std::string text = file("config.json");
+  EXPECT_EQ(text.find("PLAIN"), std::string::npos) << text;
+  AppStateData again = state::load_state(dir_, files());
+  EXPECT_EQ(again.config.ai_key, "sk-PLAIN-1");
+  EXPECT_EQ(*state::widget_service_key(again.config.widget_layout.at(0)), "wk-PLAIN-2");
+  // Saving again protects nothing anew: the file stays byte for byte the same.
+  state::save_state(again);
+  EXPECT_EQ(file("config.json"), text);
+}
+
+TEST_F(StoreTest, AKeyThatCannotBeOpenedIsKeptAsItIsOnDisk) {
+  // A key protected by another Windows user of the same machine, and a damaged one.
+  auto bob = state_test::make_sim(root_.path() / "sim", Json{{"user", "bob"}});
+  auto other_user = state::protect_ai_key(bob->files(), "sk-BOBS");
+  ASSERT_TRUE(other_user.ok()) << other_user.error();
+  const std::string damaged = std::string(state::kProtectedMarker) + "AAAA";
+  Config c;
+  c.ai_key = "x";
+  c.widget_layout.push_back({"w", "revenue", 0, 0, "m", std::nullopt, std::nullopt, Json{{"key", "y"}}, {}});
+  Json j = Json::parse(*state::serialize_settings_pretty(c, files()));
+  j["aiKey"] = *other_user;
+  j["widgetLayout"][0]["opts"]["key"] = damaged;
+  write("config.json", j.dump(2));
+
+  AppStateData d = state::load_state(dir_, files());
+  EXPECT_EQ(d.config.ai_key, "") << "the page sees no key";
+  EXPECT_EQ(state::settings_for_window(d.config, "main")["aiKey"], "");
+  EXPECT_EQ(state::settings_for_window(d.config, "wall-0")["widgetLayout"][0]["opts"]["key"], "");
+  EXPECT_FALSE(fs::exists(dir_ / "config.json.bad")) << "not a reading error";
+
+  // The main page sends its copy back with an empty key: the protected text survives.
+  auto from_page = state::settings_from_value(state::settings_for_window(d.config, "main"));
+  ASSERT_TRUE(from_page.ok());
+  from_page->sound = true;
+  state::keep_owned_keys(*from_page, d.config);
+  d.config = *from_page;
+  state::save_state(d);
+  Json saved = Json::parse(file("config.json"));
+  EXPECT_EQ(saved["aiKey"], *other_user);
+  EXPECT_EQ(saved["widgetLayout"][0]["opts"]["key"], damaged);
+  EXPECT_EQ(saved["sound"], true);
+
+  // A new key replaces it.
+  d.config.ai_key = "sk-NEW";
+  state::save_state(d);
+  EXPECT_EQ(state::load_state(dir_, files()).config.ai_key, "sk-NEW");
+}
+
+TEST_F(StoreTest, AKeyThatCannotBeProtectedLeavesTheSettingsFileAsItWas) {
+  AppStateData d = state::load_state(dir_, files());
+  state::save_state(d);
+  const std::string before = file("config.json");
+  d.config.ai_key = "sk-UNPROTECTABLE";
+  d.library.push_back({"n", "N", "video", media("n.mp4"), std::nullopt, false, 1, std::nullopt, 4});
+  ASSERT_TRUE(sim_->fail_next("protect").ok());
+  std::string log;
+  {
+    state_test::CaptureCerr capture;
+    state::save_state(d);
+    log = capture.text();
+  }
+  EXPECT_EQ(file("config.json"), before);
+  EXPECT_NE(file("library.json"), "[]") << "the library is still written";
+  EXPECT_NE(log.find("config.json"), std::string::npos) << "reported on the error stream";
+  EXPECT_EQ(log.find("UNPROTECTABLE"), std::string::npos) << log;
+  state::save_state(d);
+  EXPECT_EQ(file("config.json").find("UNPROTECTABLE"), std::string::npos);
+  EXPECT_EQ(state::load_state(dir_, files()).config.ai_key, "sk-UNPROTECTABLE");
+}
+
+TEST_F(StoreTest, NoSecretReachesTheErrorStream) {
+  write("config.json", R"({"aiKey":"sk-LOGGED","widgetLayout":[{"opts":{"key":"wk-LOGGED"}}],"dockSize":"x"})");
+  std::string log;
+  {
+    state_test::CaptureCerr capture;
+    AppStateData d = state::load_state(dir_, files());
+    state::save_state(d);
+    log = capture.text();
+  }
+  EXPECT_NE(log.find("config.json"), std::string::npos);
+  EXPECT_EQ(log.find("LOGGED"), std::string::npos) << log;
+}
+
+TEST_F(StoreTest, ValuesOutOfRangeInTheFileStayInForce) {
+  write("config.json", R"({"sceneFps":500,"dockPosition":"top","volume":7})");
+  AppStateData d = state::load_state(dir_, files());
+  EXPECT_EQ(d.config.scene_fps, 500u);
+  EXPECT_EQ(d.config.dock_position, "top");
+  EXPECT_EQ(d.config.volume, 7.0f);
+}
+
+TEST_F(StoreTest, ChangesFromTwoThreadsBothReachTheFile) {
+  state::AppState shared(state::load_state(dir_, files()));
+  auto worker = [&](const std::string& prefix) {
+    for (int i = 0; i < 40; ++i) {
+      auto data = shared.lock();
+      data->config.favorites.push_back(prefix + std::to_string(i));
+      state::save_state(*data);
+    }
+  };
+  std::thread t1(worker, "a"), t2(worker, "b");
+  t1.join();
+  t2.join();
+  EXPECT_EQ(state::load_state(dir_, files()).config.favorites.size(), 80u);
+}
+
+// A child process saves in a loop and is killed at a random moment; whatever it left must read
+// whole: one complete version of each file, never a torn one.
+TEST_F(StoreTest, KillDuringASaveLoopLeavesReadableFiles) {
+  const std::string src = media("clip.mp4");
+  std::mt19937 rng(1234);
+  int last_version = -1;
+  for (int round = 0; round < 12; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      // Only what the child does after fork: its own sim on the same root (same user, same key).
+      auto sim = state_test::make_sim(root_.path() / "sim");
+      if (!sim) ::_exit(2);
+      AppStateData d = state::load_state(dir_, sim->files());
+      d.config.ai_key = "sk-KILL";
+      for (int v = round * 100000;; ++v) {
+        d.config.scene_fps = static_cast<std::uint32_t>(v);
+        d.config.shortcut_name = std::string(static_cast<std::size_t>(v % 5000), 'z');
+        d.library.resize(6);
+        for (int i = 0; i < 1 + v % 40; ++i)
+          d.library.push_back({"v" + std::to_string(v), "item " + std::to_string(i), "video", src, std::nullopt, false,
+                               static_cast<std::uint64_t>(v), std::nullopt, 0});
+        state::save_state(d);
+        if (v == round * 100000) {
+          [[maybe_unused]] auto n = ::write(ready[1], "s", 1);
+          ::close(ready[1]);
+        }
+      }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child saved once";
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 40000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << status;
+
+    AppStateData d = state::load_state(dir_, files());
+    ASSERT_FALSE(fs::exists(dir_ / "config.json.bad")) << "round " << round;
+    ASSERT_FALSE(fs::exists(dir_ / "library.json.bad")) << "round " << round;
+    EXPECT_EQ(d.config.ai_key, "sk-KILL");
+    const int v = static_cast<int>(d.config.scene_fps);
+    EXPECT_GE(v, round * 100000) << "round " << round << " saved at least once";
+    EXPECT_GT(v, last_version);
+    last_version = v;
+    EXPECT_EQ(d.config.shortcut_name.size(), static_cast<std::size_t>(v % 5000));
+    // library.json is written first: it holds this version or the next one, complete.
+    ASSERT_GE(d.library.size(), 7u);
+    const std::string id = d.library[6].id;
+    const int lib_version = std::stoi(id.substr(1));
+    EXPECT_TRUE(lib_version == v || lib_version == v + 1) << lib_version << " vs " << v;
+    EXPECT_EQ(d.library.size() - 6, static_cast<std::size_t>(1 + lib_version % 40));
+    for (std::size_t i = 6; i < d.library.size(); ++i) EXPECT_EQ(d.library[i].id, id);
+  }
+  // What a killed save left behind is cleared at the next start.
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST(ItemForms, DirectWritersMatchTheSharedWriter) {
+  std::vector<state::Item> items = {
+      {"a", "plain", "video", "C:\\Users\\alex\\a.mp4", std::nullopt, false, 0, std::nullopt, 0},
+      {"b\"q", "tab\tnl\ncr\rbs\bff\f\x01\x1f", "image", "/x/y", "t.jpg", false, 18446744073709551615u, "red", 7},
+      {"c", "ñandú · Écran 画面", "scene", "scenes/x.html", std::nullopt, true, 0, "linear-gradient(#000 0%)", 0},
+      {"d", "bad \xFF\xFE bytes", "video", "/v", std::nullopt, false, 1, std::nullopt, 2},
+  };
+  Json list = Json::array();
+  for (const auto& item : items) {
+    std::string out = "x";
+    state::serialize_item(item, out);
+    EXPECT_EQ(out, "x" + base::to_json(state::item_json(item)));
+    if (!item.builtin) list.push_back(state::item_json(item));
+  }
+  EXPECT_EQ(state::serialize_library(items), base::to_json_pretty(list));
+  EXPECT_EQ(state::serialize_library({}), "[]");
+  EXPECT_EQ(state::serialize_library({items[2]}), "[]");
+}
