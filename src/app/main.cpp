@@ -1,5 +1,5 @@
-// Quillbeam on the simulated desktop: the web shell with the main window. The command table and
-// set-up arrive with their own modules; until then every page command answers "not found".
+// Quillbeam on the simulated Windows desktop: the sim stands in for Windows, the web shell for
+// the web-view shell, and the process entry runs as it would on Windows.
 //
 // Environment: QB_SIM_ROOT (the simulated C:\ drive), QB_SCENARIO (a scenario file),
 // QB_PAGE_PORT / QB_ASSET_PORT (0 picks free ports), QB_VIEW_TOKEN (the desktop view's token).
@@ -11,13 +11,15 @@
 #include <iostream>
 #include <thread>
 
+#include "app/crash_log.h"
+#include "app/entry.h"
+#include "app_resources.h"
 #include "base/file.h"
-#include "context/page_store.h"
-#include "context/permissions.h"
 #include "platform/sim/sim_platform.h"
+#include "shell/context_setup.h"
 #include "shell/web/sim_desktop.h"
-#include "shell_web_view_page_table.h"
 #include "shell/web/web_shell.h"
+#include "shell_web_view_page_table.h"
 #include "ui_page_table.h"
 
 namespace {
@@ -46,78 +48,75 @@ base::Result<std::optional<base::Json>> scenario_from_env() {
   return std::optional<base::Json>(std::move(*json));
 }
 
-}  // namespace
-
-int main() {
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-
+int run(int argc, char** argv) {
   auto scenario = scenario_from_env();
   if (!scenario) {
     std::cerr << "quillbeam: the scenario cannot be read: " << scenario.error() << "\n";
     return 101;
   }
-  auto sim = sim::SimPlatform::create(sim::SimOptions{sim_root(), std::move(*scenario)});
+  sim::SimOptions sim_options{sim_root(), std::move(*scenario)};
+  const auto icon = app_icon_group();
+  sim_options.icon_groups[kAppIconGroupId].assign(icon.begin(), icon.end());
+  auto sim = sim::SimPlatform::create(std::move(sim_options));
   if (!sim) {
     std::cerr << "quillbeam: the simulated desktop could not start: " << sim.error() << "\n";
     return 101;
   }
+  const std::vector<std::string> args(argv, argv + argc);
+  (*sim)->set_command_line(args);
   shell::web::SimDesktop desktop(**sim);
-
-  shell::ShellSetup setup;
-  setup.identifier = "com.corvantix.tovask";
-  setup.product_name = "Dravo OS Quillbeam";
-  setup.version = "0.9.0";
-  auto permissions = context::build_page_permission_table();
-  if (!permissions) {
-    std::cerr << "the page permission table is broken: " << permissions.error() << "\n";
-    return 101;
-  }
-  setup.permissions = std::make_shared<context::PagePermissionTable>(std::move(*permissions));
-  setup.plugins = {"dialog", "updater"};
-  shell::WindowOptions main_window;
-  main_window.label = "main";
-  main_window.title = "Dravo OS Quillbeam";
-  main_window.width = 1200;
-  main_window.height = 780;
-  main_window.center = true;
-  main_window.decorations = false;
-  setup.declared_windows.push_back(main_window);
 
   shell::web::WebShellOptions options;
   options.page_port = port_from_env("QB_PAGE_PORT", options.page_port);
   options.asset_port = port_from_env("QB_ASSET_PORT", options.asset_port);
   if (const char* t = std::getenv("QB_VIEW_TOKEN")) options.view_token = t;
-
-  static const context::PageStore pages(ui_page_table());
   static const context::PageStore view(shell::web::view_page_table());
-  auto made = shell::web::WebShell::create(std::move(setup), **sim, desktop, pages, view, options);
-  if (!made) {
-    std::cerr << "error al iniciar Quillbeam: " << made.error() << "\n";
+
+  app::EntryDeps deps{**sim};
+  deps.install_crash_hooks = &app::install_crash_hooks;
+  deps.build_context = [&] { return context::context_thread_main(ui_page_table(), (*sim)->gdi()); };
+  deps.build_shell = [&](context::AppContext ctx,
+                         app::ShellHooks hooks) -> base::Result<std::unique_ptr<shell::Shell>> {
+    const context::PageStore& pages = *ctx.page_store;
+    auto made = shell::web::WebShell::create(shell::setup_from_context(std::move(ctx), hooks.plugins), **sim,
+                                             desktop, pages, view, options);
+    if (!made) return base::err(made.error());
+    (*made)->set_setup_hook(std::move(hooks.setup));
+    (*made)->set_window_event_hook(std::move(hooks.window_event));
+    (*made)->set_command_handler(std::move(hooks.command));
+    return std::unique_ptr<shell::Shell>(std::move(*made));
+  };
+  deps.on_shell_built = [](shell::Shell& s) {
+    auto& web = static_cast<shell::web::WebShell&>(s);
+    // The desktop view's address, alone on its line; scripts/run and the tests read it.
+    std::cout << web.view_url() << std::endl;
+    // SIGTERM and SIGINT end the loop through a thread that waits for them.
+    std::thread([&web] {
+      sigset_t stop;
+      sigemptyset(&stop);
+      sigaddset(&stop, SIGTERM);
+      sigaddset(&stop, SIGINT);
+      int sig = 0;
+      sigwait(&stop, &sig);
+      web.request_exit(0);
+    }).detach();
+  };
+  return app::process_entry(args, deps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    // An unrecoverable error on the main thread.
+    app::log_panic(std::string("thread 'main' failed: ") + e.what());
     return 101;
   }
-  auto& sh = **made;
-  sh.set_command_handler([](shell::Invocation call, shell::Reply reply) {
-    reply.reject("command " + call.command + " not found");
-  });
-  sh.set_window_event_hook([&sh](const std::string& label, shell::WindowEvent& ev) {
-    // Closing the main window only hides it.
-    if (label == "main" && ev.kind == shell::WindowEvent::Kind::kCloseRequested) {
-      ev.prevent_close = true;
-      (void)sh.hide(label);
-    }
-  });
-  sh.set_setup_hook([&sh]() -> base::Status {
-    std::cout << sh.view_url() << std::endl;
-    return {};
-  });
-  std::thread([&sh, stop_signals] {
-    int sig = 0;
-    sigwait(&stop_signals, &sig);
-    sh.request_exit(0);
-  }).detach();
-  return sh.run(nullptr);
 }

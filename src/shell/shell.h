@@ -26,6 +26,8 @@ struct WindowOptions {
   std::string title;
   double width = 800;   // logical pixels
   double height = 600;
+  std::optional<double> min_width;  // the window is never sized below these
+  std::optional<double> min_height;
   std::optional<double> x;  // logical; without x and y the window is centred when `center` is set
   std::optional<double> y;
   bool center = false;
@@ -187,6 +189,8 @@ class Shell {
   // The user's roaming application-data folder joined with the application identifier.
   virtual base::Result<std::filesystem::path> app_data_dir() = 0;
   virtual std::string version() const = 0;
+  // The context's default window icon, which the tray uses; nothing when it could not be loaded.
+  virtual std::optional<platform::Image> default_window_icon() const = 0;
   // Asks the loop to end with `code`; the run-event callback may prevent it.
   virtual void request_exit(int code) = 0;
   // Creates the declared windows, calls the set-up hook and runs the loop until exit.

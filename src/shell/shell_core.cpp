@@ -150,6 +150,13 @@ base::Status ShellCore::set_focus(std::string_view label) {
 base::Status ShellCore::set_size(std::string_view label, double width, double height) {
   auto h = hwnd_of(label);
   if (!h) return base::err(h.error());
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = windows_.find(label); it != windows_.end()) {
+      width = std::max(width, it->second.options.min_width.value_or(0));
+      height = std::max(height, it->second.options.min_height.value_or(0));
+    }
+  }
   const double scale = monitor_for(*h).scale;
   const int w = static_cast<int>(std::lround(width * scale));
   const int hh = static_cast<int>(std::lround(height * scale));

@@ -15,6 +15,7 @@
 
 namespace context {
 struct PagePermissionTable;
+struct AppContext;
 }
 
 namespace shell {
@@ -28,9 +29,13 @@ struct ShellSetup {
   std::vector<WindowOptions> declared_windows;  // created before the set-up hook runs
   std::shared_ptr<const context::PagePermissionTable> permissions;
   std::optional<platform::Image> icon;
-  // Plug-ins in registration order ("dialog", "updater"); each adds its page-API script after
-  // the shell's own page object.
+  // The page-API scripts injected at the start of every page, in order: the shell's own page
+  // object, then the plug-ins'.
+  std::vector<std::string> page_api_scripts;
+  // Plug-ins in registration order ("dialog", "updater").
   std::vector<std::string> plugins;
+  // The context record the setup was made from, kept for the life of the shell.
+  std::shared_ptr<const context::AppContext> context;
 };
 
 // Who made a page call.
@@ -95,6 +100,7 @@ class ShellCore : public Shell {
                   std::function<void(std::optional<std::vector<std::filesystem::path>>)> answer) override;
   base::Result<std::filesystem::path> app_data_dir() override;
   std::string version() const override { return setup_.version; }
+  std::optional<platform::Image> default_window_icon() const override { return setup_.icon; }
   void request_exit(int code) override;
   int run(RunEventHook on_run_event) override;
 

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
 
-const buildDir = process.env.QB_BUILD_DIR || path.resolve(import.meta.dirname, '../../build');
+export const buildDir = process.env.QB_BUILD_DIR || path.resolve(import.meta.dirname, '../../build');
 
 export const chromiumFlags = [
   '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',

@@ -22,6 +22,8 @@ shell::ShellSetup make_setup() {
   main.width = 1200;
   main.height = 780;
   main.center = true;
+  main.min_width = 900;
+  main.min_height = 600;
   main.decorations = false;
   s.declared_windows.push_back(main);
   return s;
@@ -54,6 +56,9 @@ TEST_F(ShellCoreTest, DeclaredMainWindowIsCentredOnThePrimaryMonitor) {
   EXPECT_EQ(sim->windows().get_window_text(*h), "Dravo OS Quillbeam");
   EXPECT_EQ(sim->windows().find_window(std::nullopt, "Dravo OS Quillbeam"), *h);
   EXPECT_FALSE(sh->create_window(make_setup().declared_windows[0]).ok()) << "labels are unique";
+  ASSERT_TRUE(sh->set_size("main", 100, 100).ok());
+  EXPECT_EQ(sh->outer_rect("main")->width(), 900) << "never below the declared minimum";
+  EXPECT_EQ(sh->outer_rect("main")->height(), 600);
 }
 
 TEST_F(ShellCoreTest, WindowOperationsActOnThePlatformWindow) {

@@ -285,11 +285,7 @@ std::string WebShell::page_object_script(const std::string& label, const std::st
            {"assetBase", local_origin(asset_port()) + "/" + secret},
            {"product", setup().product_name}};
   std::string out = "<script>window.__SHELL_BOOT__=" + script_safe_json(cfg) + ";</script>";
-  auto add = [&](const std::string& key) {
-    if (auto js = view_files_.find_page(key)) out += "<script>" + *js + "</script>";
-  };
-  add("/page_object.js");
-  for (const auto& p : setup().plugins) add("/plugins/" + p + ".js");
+  for (const auto& js : setup().page_api_scripts) out += "<script>" + js + "</script>";
   return out;
 }
 

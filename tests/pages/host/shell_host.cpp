@@ -15,7 +15,8 @@
 
 #include "base/file.h"
 #include "context/page_store.h"
-#include "context/permissions.h"
+#include "app_resources.h"
+#include "shell/context_setup.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/web/sim_desktop.h"
 #include "shell_web_view_page_table.h"
@@ -147,36 +148,21 @@ int main(int argc, char** argv) {
     }
     scenario = std::move(*parsed);
   }
-  auto sim = sim::SimPlatform::create(sim::SimOptions{root, std::move(scenario)});
+  sim::SimOptions sim_options{root, std::move(scenario)};
+  const auto icon = app_icon_group();
+  sim_options.icon_groups[kAppIconGroupId].assign(icon.begin(), icon.end());
+  auto sim = sim::SimPlatform::create(std::move(sim_options));
   if (!sim) {
     std::cerr << "simulated desktop: " << sim.error() << "\n";
     return 1;
   }
   shell::web::SimDesktop desktop(**sim);
 
-  shell::ShellSetup setup;
-  setup.identifier = "com.corvantix.tovask";
-  setup.product_name = "Dravo OS Quillbeam";
-  setup.version = "0.9.0";
-  auto permissions = context::build_page_permission_table();
-  if (!permissions) {
-    std::cerr << "the page permission table is broken: " << permissions.error() << "\n";
-    return 101;
-  }
-  setup.permissions = std::make_shared<context::PagePermissionTable>(std::move(*permissions));
-  setup.plugins = {"dialog", "updater"};
-  shell::WindowOptions main_window;
-  main_window.label = "main";
-  main_window.title = "Dravo OS Quillbeam";
-  main_window.width = 1200;
-  main_window.height = 780;
-  main_window.center = true;
-  main_window.decorations = false;
-  setup.declared_windows.push_back(main_window);
-
-  static const context::PageStore pages(ui_page_table());
   static const context::PageStore view(shell::web::view_page_table());
-  auto made = shell::web::WebShell::create(std::move(setup), **sim, desktop, pages, view, opts);
+  auto ctx = context::context_thread_main(ui_page_table(), (*sim)->gdi());
+  const context::PageStore& pages = *ctx.page_store;
+  auto made = shell::web::WebShell::create(shell::setup_from_context(std::move(ctx), {"dialog", "updater"}), **sim,
+                                           desktop, pages, view, opts);
   if (!made) {
     std::cerr << "web shell: " << made.error() << "\n";
     return 1;

@@ -1,0 +1,105 @@
+#include "app/entry.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "app/app.h"
+#include "app/crash_log.h"
+#include "base/thread.h"
+#include "dock/desktop_icons.h"
+#include "dock/taskbar_hide.h"
+#include "isla/banners.h"
+
+namespace app {
+
+bool has_switch(const std::vector<std::string>& args, std::string_view name) {
+  for (const auto& a : args)
+    if (a == name) return true;
+  return false;
+}
+
+Mode parse_mode(const std::vector<std::string>& args) {
+  if (has_switch(args, "--restore-taskbar")) return {Mode::Kind::kRestoreTaskbar};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--mac-icons-public") continue;
+    const bool on = i + 1 == args.size() || args[i + 1] == "on";
+    return {Mode::Kind::kIconRun, on};
+  }
+  return {Mode::Kind::kRun};
+}
+
+namespace {
+
+int restore_taskbar(platform::Platform& platform) {
+  if (isla::banner_backup_exists()) isla::restore_notif_banners(platform);
+  const char* appdata = std::getenv("APPDATA");
+  if (!appdata) return 0;
+  const auto folder = std::filesystem::path(appdata) / context::kIdentifier;
+  if (dock::taskbar_hidden_backup_exists(folder)) dock::set_taskbar_hidden(platform, folder, false);
+  return 0;
+}
+
+}  // namespace
+
+int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
+  const Mode mode = parse_mode(args);
+  // 1. Maintenance run, before the crash hook and the guard, so it works beside a running copy.
+  if (mode.kind == Mode::Kind::kRestoreTaskbar) return restore_taskbar(deps.platform);
+
+  // 2. From here every unrecoverable error is logged.
+  if (deps.install_crash_hooks) deps.install_crash_hooks();
+
+  // 3. Icon run. Its number is the exit code; -1 on failure, which a Linux parent reads as 255
+  // (exit codes are taken modulo 256 here, where Windows keeps all 32 bits).
+  if (mode.kind == Mode::Kind::kIconRun) {
+    auto r = dock::set_public_desktop_mac_icons(deps.platform, mode.icons_on);
+    return r ? *r : -1;
+  }
+
+  // 4. Single-instance guard; the handle stays open for the whole run.
+  auto guard = deps.platform.sync().create_mutex(kInstanceMutex);
+  if (guard.handle && guard.already_exists) {
+    auto& w = deps.platform.windows();
+    if (const auto h = w.find_window(std::nullopt, context::kProductName)) {
+      w.show_window(h, platform::ShowCmd::kShow);
+      w.show_window(h, platform::ShowCmd::kRestore);
+      w.set_foreground_window(h);
+    }
+    return 0;
+  }
+
+  // 5. The hooks, in registration order.
+  App app(deps.platform, has_switch(args, "--tray"));
+  ShellHooks hooks;
+  hooks.plugins = {"dialog", "updater"};
+  hooks.setup = [&app] { return app.setup_app(); };
+  hooks.window_event = [&app](const std::string& label, shell::WindowEvent& ev) { app.on_window_event(label, ev); };
+  hooks.command = [&app](shell::Invocation call, shell::Reply reply) { app.dispatch_command(std::move(call), std::move(reply)); };
+
+  // 6. The context, built on a thread with an 8 MiB stack.
+  std::optional<context::AppContext> ctx;
+  auto thread = base::Thread::start(
+      "context", [&](std::stop_token) { ctx.emplace(deps.build_context()); }, 8u * 1024 * 1024);
+  if (!thread) {
+    log_panic("unable to create thread with 8MiB stack: " + thread.error());
+    return 101;
+  }
+  if (!thread->join() || !ctx) {
+    std::cerr << "building the application context failed\n";
+    return 101;
+  }
+
+  // 7. The shell.
+  auto shell = deps.build_shell(std::move(*ctx), std::move(hooks));
+  if (!shell) {
+    log_panic("error al iniciar Quillbeam: " + shell.error());
+    return 101;
+  }
+  app.attach(**shell);
+  if (deps.on_shell_built) deps.on_shell_built(**shell);
+
+  // 8. The loop, until an exit is requested.
+  return (*shell)->run([&app](shell::RunEvent& ev) { app.on_run_event(ev); });
+}
+
+}  // namespace app

@@ -1,0 +1,50 @@
+// The process entry: the maintenance and icon runs, the single-instance guard, the context
+// built on its own thread, and the shell run until exit.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "context/app_context.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+
+namespace app {
+
+struct Mode {
+  enum class Kind { kRestoreTaskbar, kIconRun, kRun };
+  Kind kind = Kind::kRun;
+  bool icons_on = true;  // kIconRun
+};
+
+// Switches are whole arguments compared byte for byte; the program path may be among them.
+Mode parse_mode(const std::vector<std::string>& args);
+bool has_switch(const std::vector<std::string>& args, std::string_view name);
+
+// What the entry registers with the shell, in registration order.
+struct ShellHooks {
+  std::vector<std::string> plugins;  // "dialog", then "updater"
+  shell::SetupHook setup;
+  shell::WindowEventHook window_event;
+  shell::CommandHandler command;
+};
+
+struct EntryDeps {
+  platform::Platform& platform;
+  // Runs on the context thread; throws only for a fault of the build.
+  std::function<context::AppContext()> build_context;
+  std::function<base::Result<std::unique_ptr<shell::Shell>>(context::AppContext, ShellHooks)> build_shell;
+  // After the shell is built, before its loop runs (the web shell prints its address here).
+  std::function<void(shell::Shell&)> on_shell_built;
+  // Process-wide crash hooks; tests may leave them out.
+  std::function<void()> install_crash_hooks;
+};
+
+inline constexpr const char* kInstanceMutex = "Local\\DravoOSQuillbeam";
+
+// Returns the process's exit code: 0, 101, or the icon run's number (-1 on its failure).
+int process_entry(const std::vector<std::string>& args, EntryDeps& deps);
+
+}  // namespace app

@@ -1,0 +1,116 @@
+#include "app/crash_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+#include <stdexcept>
+
+#include "base/file.h"
+#include "base/thread.h"
+#include "test_support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets or clears an environment variable for one test and puts it back afterwards.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~EnvVar() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+const std::regex kRecord(R"(\[\d+\] v0\.9\.0 thread 'worker' failed: .*boom\n(  \d+: .+\n)+\n)");
+
+void crash_a_worker() {
+  base::set_crash_hook(&app::log_panic);
+  auto t = base::Thread::start("worker", [](std::stop_token) { throw std::runtime_error("boom"); });
+  ASSERT_TRUE(t.ok());
+  EXPECT_FALSE(t->join());
+  base::set_crash_hook(nullptr);
+}
+
+}  // namespace
+
+TEST(CrashLog, RecordFraming) {
+  EXPECT_EQ(app::format_panic_record(42, "boom at x.cpp:1:2", "  0: a\n  1: b\n"), "[42] v0.9.0 boom at x.cpp:1:2\n  0: a\n  1: b\n\n");
+  EXPECT_EQ(app::format_panic_record(0, "multi\nline", "  0: a"), "[0] v0.9.0 multi\nline\n  0: a\n\n");
+}
+
+TEST(CrashLog, AWorkerCrashAppendsOneRecordAndKeepsWhatWasThere) {
+  test_support::TempDir dir;
+  EnvVar appdata("APPDATA", dir.path().c_str());
+  const auto log = dir.path() / "com.corvantix.tovask" / "errores.log";
+  fs::create_directories(log.parent_path());
+  ASSERT_TRUE(base::write_file_atomic(log, "[1] v0.9.0 earlier\n  0: x\n\n").ok());
+  crash_a_worker();
+  crash_a_worker();
+  const std::string text = *base::read_file(log);
+  ASSERT_EQ(text.rfind("[1] v0.9.0 earlier\n  0: x\n\n", 0), 0u);
+  const std::string added = text.substr(std::string("[1] v0.9.0 earlier\n  0: x\n\n").size());
+  const auto second = added.find("\n\n[");
+  ASSERT_NE(second, std::string::npos) << added;
+  EXPECT_TRUE(std::regex_match(added.substr(0, second + 2), kRecord)) << added;
+  EXPECT_TRUE(std::regex_match(added.substr(second + 2), kRecord)) << added;
+}
+
+TEST(CrashLog, FallsBackToHomeThenToStandardErrorOnly) {
+  test_support::TempDir dir;
+  {
+    EnvVar appdata("APPDATA", nullptr);
+    EnvVar home("HOME", dir.path().c_str());
+    crash_a_worker();
+    const auto log = dir.path() / "Library/Application Support/com.corvantix.tovask/errores.log";
+    EXPECT_TRUE(std::regex_match(*base::read_file(log), kRecord));
+  }
+  EnvVar appdata("APPDATA", nullptr);
+  EnvVar home("HOME", nullptr);
+  EXPECT_FALSE(app::error_log_path().has_value());
+  crash_a_worker();  // only standard error; nothing breaks
+}
+
+TEST(CrashLog, TerminateAndFatalSignalsAreRecorded) {
+  test_support::TempDir dir;
+  EnvVar appdata("APPDATA", dir.path().c_str());
+  const auto log = dir.path() / "com.corvantix.tovask" / "errores.log";
+  auto in_child = [](void (*crash)()) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      app::install_crash_hooks();
+      crash();
+      std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  };
+  const int terminated = in_child([] { std::terminate(); });
+  EXPECT_TRUE(WIFEXITED(terminated));
+  EXPECT_EQ(WEXITSTATUS(terminated), 101);
+  const int segv = in_child([] { std::raise(SIGSEGV); });
+  EXPECT_TRUE(WIFSIGNALED(segv));
+  EXPECT_EQ(WTERMSIG(segv), SIGSEGV);
+  const std::string text = *base::read_file(log);
+  EXPECT_NE(text.find("terminate called"), std::string::npos) << text;
+  EXPECT_NE(text.find("fatal signal 11"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+}

@@ -1,0 +1,171 @@
+#include "app/entry.h"
+
+#include <gtest/gtest.h>
+
+#include "app_resources.h"
+#include "base/thread.h"
+#include "platform/sim/sim_platform.h"
+#include "shell/context_setup.h"
+#include "shell/test/test_shell.h"
+#include "test_support/temp_dir.h"
+#include "ui_page_table.h"
+
+namespace {
+
+std::vector<std::string> g_crashes;
+void record_crash(std::string_view d) { g_crashes.emplace_back(d); }
+
+class EntryTest : public ::testing::Test {
+ protected:
+  void make_sim(bool with_icon = true) {
+    sim::SimOptions o{dir.path(), std::nullopt};
+    if (with_icon) {
+      const auto icon = app_icon_group();
+      o.icon_groups[kAppIconGroupId].assign(icon.begin(), icon.end());
+    }
+    auto made = sim::SimPlatform::create(std::move(o));
+    ASSERT_TRUE(made.ok()) << made.error();
+    sim = std::move(*made);
+  }
+
+  // Runs the entry with a test shell that asks to exit as soon as set-up is done.
+  int run(std::vector<std::string> args) {
+    app::EntryDeps deps{*sim};
+    deps.install_crash_hooks = [] { base::set_crash_hook(&record_crash); };
+    deps.build_context = [this] {
+      context_thread = base::current_thread_name();
+      if (context_fails) throw std::runtime_error("the package version does not parse");
+      return context::context_thread_main(ui_page_table(), sim->gdi());
+    };
+    deps.build_shell = [this](context::AppContext ctx, app::ShellHooks hooks)
+        -> base::Result<std::unique_ptr<shell::Shell>> {
+      ++shells_built;
+      plugins = hooks.plugins;
+      auto s = std::make_unique<shell::test::TestShell>(shell::setup_from_context(std::move(ctx), hooks.plugins), *sim);
+      auto* raw = s.get();
+      s->set_setup_hook([this, raw, setup = std::move(hooks.setup)] {
+        auto st = setup();
+        if (st && after_setup) after_setup(*raw);
+        raw->request_exit(0);
+        return st;
+      });
+      s->set_window_event_hook(std::move(hooks.window_event));
+      s->set_command_handler(std::move(hooks.command));
+      return std::unique_ptr<shell::Shell>(std::move(s));
+    };
+    args.insert(args.begin(), "quillbeam.exe");
+    const int code = app::process_entry(args, deps);
+    base::set_crash_hook(nullptr);
+    return code;
+  }
+
+  void TearDown() override { g_crashes.clear(); }
+
+  test_support::TempDir dir;
+  std::unique_ptr<sim::SimPlatform> sim;
+  // Looks at the running shell once set-up is done (the shell ends with the entry).
+  std::function<void(shell::Shell&)> after_setup;
+  int shells_built = 0;
+  bool context_fails = false;
+  std::string context_thread;
+  std::vector<std::string> plugins;
+};
+
+}  // namespace
+
+TEST(EntryArgs, SwitchesAreWholeArgumentsAndTheMaintenanceRunWins) {
+  using K = app::Mode::Kind;
+  struct Case {
+    std::vector<std::string> args;
+    K kind;
+    bool on;
+  } cases[] = {
+      {{"q.exe"}, K::kRun, true},
+      {{"q.exe", "--tray"}, K::kRun, true},
+      {{"q.exe", "--restore-taskbar"}, K::kRestoreTaskbar, true},
+      {{"q.exe", "--mac-icons-public", "off", "--restore-taskbar"}, K::kRestoreTaskbar, true},
+      {{"q.exe", "--mac-icons-public"}, K::kIconRun, true},
+      {{"q.exe", "--mac-icons-public", "on"}, K::kIconRun, true},
+      {{"q.exe", "--mac-icons-public", "ON"}, K::kIconRun, false},
+      {{"q.exe", "--mac-icons-public", "off"}, K::kIconRun, false},
+      {{"q.exe", "--mac-icons-public", "x"}, K::kIconRun, false},
+      {{"q.exe", "--mac-icons-public", "off", "--mac-icons-public", "on"}, K::kIconRun, false},
+      {{"q.exe", "--mac-icons-public=on"}, K::kRun, true},
+      {{"q.exe", "--Restore-Taskbar"}, K::kRun, true},
+  };
+  for (const auto& c : cases) {
+    const auto m = app::parse_mode(c.args);
+    EXPECT_EQ(m.kind, c.kind) << testing::PrintToString(c.args);
+    if (c.kind == K::kIconRun) {
+      EXPECT_EQ(m.icons_on, c.on) << testing::PrintToString(c.args);
+    }
+  }
+}
+
+TEST_F(EntryTest, ARunBuildsTheContextOnItsOwnThreadThenTheShell) {
+  make_sim();
+  bool looked = false;
+  after_setup = [&](shell::Shell& s) {
+    looked = true;
+    ASSERT_TRUE(s.has_window("main"));
+    EXPECT_TRUE(*s.is_visible("main"));
+    EXPECT_EQ(*s.outer_rect("main"), (platform::Rect{360, 150, 1560, 930}));
+    EXPECT_TRUE(s.default_window_icon().has_value());
+  };
+  EXPECT_EQ(run({}), 0);
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(context_thread, "context");
+  EXPECT_EQ(plugins, (std::vector<std::string>{"dialog", "updater"}));
+  EXPECT_TRUE(g_crashes.empty());
+}
+
+TEST_F(EntryTest, TrayStartHidesTheMainWindow) {
+  make_sim();
+  std::optional<bool> visible;
+  after_setup = [&](shell::Shell& s) { visible = *s.is_visible("main"); };
+  EXPECT_EQ(run({"--tray"}), 0);
+  EXPECT_EQ(visible, false);
+}
+
+TEST_F(EntryTest, AFailedContextBuildOrSetUpEndsWith101) {
+  make_sim();
+  context_fails = true;
+  EXPECT_EQ(run({}), 101);
+  EXPECT_EQ(shells_built, 0);
+  ASSERT_EQ(g_crashes.size(), 1u);
+  EXPECT_NE(g_crashes[0].find("version does not parse"), std::string::npos);
+
+  // Without the executable's icon there is no tray, so set-up fails.
+  g_crashes.clear();
+  context_fails = false;
+  sim.reset();
+  make_sim(/*with_icon=*/false);
+  EXPECT_EQ(run({}), 101);
+  ASSERT_EQ(g_crashes.size(), 1u);
+  EXPECT_EQ(g_crashes[0], "sin icono");
+}
+
+TEST_F(EntryTest, ASecondCopyShowsTheFirstOnesMainWindowAndEnds) {
+  make_sim();
+  auto first = sim->sync().create_mutex(app::kInstanceMutex);
+  ASSERT_TRUE(first.handle);
+  platform::CreateWindowParams p{"Quillbeam.WebView", "Dravo OS Quillbeam", platform::ws::kPopup, 0, {0, 0, 10, 10}};
+  const auto h = sim->windows().create_window(p);
+  // Windows lets a copy the user just started take the foreground; across two real processes
+  // the sim does the same (the page tests run that case).
+  sim->set_foreground_rule(sim::ForegroundRule::kAllow);
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(shells_built, 0);
+  EXPECT_TRUE(sim->windows().is_window_visible(h));
+  EXPECT_EQ(sim->windows().get_foreground_window(), h);
+}
+
+TEST_F(EntryTest, MaintenanceAndIconRunsComeBeforeTheGuard) {
+  make_sim();
+  auto first = sim->sync().create_mutex(app::kInstanceMutex);
+  EXPECT_EQ(run({"--restore-taskbar"}), 0);
+  EXPECT_EQ(run({"--restore-taskbar", "--mac-icons-public"}), 0);
+  // The icon operation is not available yet: its failure is the exit code -1.
+  EXPECT_EQ(run({"--mac-icons-public", "on"}), -1);
+  EXPECT_EQ(shells_built, 0);
+}
