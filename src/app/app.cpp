@@ -2,7 +2,8 @@
 
 namespace app {
 
-App::App(platform::Platform& platform, bool tray_start) : platform_(platform), tray_start_(tray_start) {}
+App::App(platform::Platform& platform, bool tray_start)
+    : platform_(platform), tray_start_(tray_start), dispatcher_(commands::command_table()) {}
 
 base::Status App::setup_app() {
   // The tray is drawn from the default window icon; without it there is no tray.
@@ -19,8 +20,8 @@ void App::on_window_event(const std::string& label, shell::WindowEvent& event) {
   }
 }
 
-void App::dispatch_command(shell::Invocation call, shell::Reply reply) {
-  reply.reject("command " + call.command + " not found");
+bool App::dispatch_command(shell::Invocation& call, shell::Reply& reply) {
+  return dispatcher_.dispatch(commands::Context{*shell_, platform_, runtime_, call.label}, call, reply);
 }
 
 void App::on_run_event(shell::RunEvent&) {}

@@ -2,6 +2,8 @@
 // events. One App lives for the whole run; the shell calls it on the event-loop thread.
 #pragma once
 
+#include "app/commands/dispatcher.h"
+#include "app/task_runtime.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
@@ -16,13 +18,15 @@ class App {
 
   base::Status setup_app();
   void on_window_event(const std::string& label, shell::WindowEvent& event);
-  void dispatch_command(shell::Invocation call, shell::Reply reply);
+  bool dispatch_command(shell::Invocation& call, shell::Reply& reply);
   void on_run_event(shell::RunEvent& event);
 
  private:
   platform::Platform& platform_;
   shell::Shell* shell_ = nullptr;
   bool tray_start_;
+  TaskRuntime runtime_;
+  commands::Dispatcher dispatcher_;
 };
 
 }  // namespace app

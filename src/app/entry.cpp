@@ -74,7 +74,7 @@ int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
   hooks.plugins = {"dialog", "updater"};
   hooks.setup = [&app] { return app.setup_app(); };
   hooks.window_event = [&app](const std::string& label, shell::WindowEvent& ev) { app.on_window_event(label, ev); };
-  hooks.command = [&app](shell::Invocation call, shell::Reply reply) { app.dispatch_command(std::move(call), std::move(reply)); };
+  hooks.command = [&app](shell::Invocation& call, shell::Reply& reply) { return app.dispatch_command(call, reply); };
 
   // 6. The context, built on a thread with an 8 MiB stack.
   std::optional<context::AppContext> ctx;

@@ -88,7 +88,8 @@ struct Invocation {
   std::string label;  // the calling window, as the shell knows it
 };
 
-using CommandHandler = std::function<void(Invocation, Reply)>;
+// Returns false for a command it does not know, leaving the reply to the shell's not-found answer.
+using CommandHandler = std::function<bool(Invocation& call, Reply& reply)>;
 using WindowEventHook = std::function<void(const std::string& label, WindowEvent& event)>;
 using SetupHook = std::function<base::Status()>;
 using RunEventHook = std::function<void(RunEvent& event)>;

@@ -480,8 +480,8 @@ void ShellCore::handle_call(Caller caller, std::string name, Json args, Reply re
                                     caller.local ? context::PageOrigin::local() : context::PageOrigin::remote(caller.url)};
     if (auto verdict = context::check_call(*setup_.permissions, call); !verdict) return reply->reject(verdict.error());
     if (name.rfind("plugin:", 0) == 0) return plugin_call(caller, name, args, std::move(*reply));
-    if (!command_handler_) return reply->reject("command " + name + " not found");
-    command_handler_(Invocation{name, std::move(args), caller.label}, std::move(*reply));
+    Invocation invocation{name, std::move(args), caller.label};
+    if (!command_handler_ || !command_handler_(invocation, *reply)) reply->reject("Command " + name + " not found");
   });
 }
 

@@ -39,7 +39,7 @@ function raw(port, reqPath, headers = {}) {
 test('a call reaches the core with the caller label and comes back', async () => {
   assert.deepEqual(await invoke(main, 'echo', { a: [1, 'é', null] }), { ok: { args: { a: [1, 'é', null] }, label: 'main' } });
   assert.deepEqual(await invoke(main, 'slow', { ms: 30 }), { ok: 30 });
-  assert.deepEqual(await invoke(main, 'no_such_command', {}), { err: 'command no_such_command not found' });
+  assert.deepEqual(await invoke(main, 'no_such_command', {}), { err: 'Command no_such_command not found' });
 
   await invoke(main, 'open_window', { label: 'dock', page: 'dock.html' });
   const dock = await openWindowPage(browser, host, 'dock');
@@ -223,7 +223,7 @@ test('bad input gets a clear answer and never takes the shell down', async () =>
   assert.match(out.answers[2].error, /whole-number id/);
   assert.deepEqual([out.answers[3].id, out.answers[3].ok], [7, false]);
   assert.match(out.answers[4].error, /arguments must be an object/);
-  assert.equal(out.answers[5].error, 'command nope not found');
+  assert.equal(out.answers[5].error, 'Command nope not found');
   assert.equal(out.answered, 3000);
   assert.deepEqual(out.tooBig, { t: 'reply', id: 5, ok: false, error: 'the message is too big (over 8 MiB)' });
   assert.equal(out.still, true);

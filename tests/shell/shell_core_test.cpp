@@ -95,8 +95,9 @@ TEST_F(ShellCoreTest, WindowOperationsActOnThePlatformWindow) {
 
 TEST_F(ShellCoreTest, CallsAreJudgedThenDispatchedWithTheCallerLabel) {
   start();
-  sh->set_command_handler([](shell::Invocation call, shell::Reply reply) {
+  sh->set_command_handler([](shell::Invocation& call, shell::Reply& reply) {
     reply.resolve(Json{{"cmd", call.command}, {"label", call.label}, {"args", call.args}});
+    return true;
   });
   auto r = sh->invoke("wall-3", "set_wallpaper", Json{{"monitor", 1}});
   ASSERT_TRUE(r.ok()) << r.error();
@@ -117,8 +118,13 @@ TEST_F(ShellCoreTest, CallsAreJudgedThenDispatchedWithTheCallerLabel) {
 
 TEST_F(ShellCoreTest, ADroppedReplyStillAnswersThePage) {
   start();
-  sh->set_command_handler([](shell::Invocation, shell::Reply) {});
+  sh->set_command_handler([](shell::Invocation&, shell::Reply& reply) {
+    shell::Reply dropped = std::move(reply);
+    return true;
+  });
   EXPECT_EQ(sh->invoke("main", "anything").error(), "the command ended without an answer");
+  sh->set_command_handler([](shell::Invocation&, shell::Reply&) { return false; });
+  EXPECT_EQ(sh->invoke("main", "anything").error(), "Command anything not found");
 }
 
 TEST_F(ShellCoreTest, CloseRequestsGoThroughTheHookAndExitCanBePrevented) {

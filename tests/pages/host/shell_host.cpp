@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "base/file.h"
@@ -31,6 +32,15 @@ struct Recorder {
   std::mutex mu;
   Json tray_events = Json::array();
 };
+
+void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, shell::Reply reply);
+
+bool known(const std::string& c) {
+  static const std::set<std::string> names = {"echo", "emit_all", "emit_to", "open_window", "close_window",
+                                              "click_through", "tray_events", "confirm", "open_files", "slow",
+                                              "app_data", "quit"};
+  return names.count(c) > 0;
+}
 
 void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, shell::Reply reply) {
   const Json& a = call.args;
@@ -108,7 +118,6 @@ void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, s
     sh.request_exit(a.value("code", 0));
     return reply.resolve(nullptr);
   }
-  reply.reject("command " + call.command + " not found");
 }
 
 }  // namespace
@@ -169,7 +178,11 @@ int main(int argc, char** argv) {
   }
   auto& sh = **made;
   Recorder rec;
-  sh.set_command_handler([&](shell::Invocation c, shell::Reply r) { dispatch(sh, rec, std::move(c), std::move(r)); });
+  sh.set_command_handler([&](shell::Invocation& c, shell::Reply& r) {
+    if (!known(c.command)) return false;
+    dispatch(sh, rec, std::move(c), std::move(r));
+    return true;
+  });
   sh.set_window_event_hook([](const std::string&, shell::WindowEvent&) {});
   sh.set_setup_hook([&]() -> base::Status {
     shell::TrayModel tray;

@@ -1,0 +1,184 @@
+#include "app/commands/args.h"
+
+#include <cmath>
+#include <limits>
+
+namespace app::commands {
+namespace {
+
+base::Error invalid(std::string_view command, std::string_view key, const std::string& reason) {
+  return base::err("invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason);
+}
+
+base::Error missing(std::string_view command, std::string_view key) {
+  return invalid(command, key, "command " + std::string(command) + " missing required key " + std::string(key));
+}
+
+// The reader's description of a mismatch: what was found and what was expected.
+std::string found(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + base::format_double(v.get<double>()) + "`";
+    case Json::value_t::string: return "string " + v.dump();
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+std::string mismatch(const Json& v, std::string_view expected) {
+  return "invalid type: " + found(v) + ", expected " + std::string(expected);
+}
+
+const Json* member(const Json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(std::string(key));
+  return it == args.end() ? nullptr : &*it;
+}
+
+// Whole numbers written without fraction or exponent, in [lo, hi].
+template <class T>
+base::Result<T> whole(std::string_view command, std::string_view key, const Json* v, const char* expected) {
+  if (!v) return missing(command, key);
+  if (v->is_number_unsigned()) {
+    const auto n = v->get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+      return invalid(command, key, "invalid value: integer `" + v->dump() + "`, expected " + expected);
+    return static_cast<T>(n);
+  }
+  if (v->is_number_integer()) {
+    const auto n = v->get<std::int64_t>();
+    if (n < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+        (n > 0 && static_cast<std::uint64_t>(n) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
+      return invalid(command, key, "invalid value: integer `" + v->dump() + "`, expected " + expected);
+    return static_cast<T>(n);
+  }
+  return invalid(command, key, mismatch(*v, expected));
+}
+
+base::Result<HitRect> rect_of(std::string_view command, std::string_view key, const Json& v) {
+  if (!v.is_array()) return invalid(command, key, mismatch(v, "an array of 4 numbers"));
+  if (v.size() != 4)
+    return invalid(command, key, "invalid length " + std::to_string(v.size()) + ", expected an array of 4 numbers");
+  double n[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!v[i].is_number()) return invalid(command, key, mismatch(v[i], "f64"));
+    n[i] = v[i].get<double>();
+  }
+  return HitRect{n[0], n[1], n[2], n[3]};
+}
+
+bool absent(const Json* v) { return !v || v->is_null(); }
+
+}  // namespace
+
+template <>
+base::Result<std::string> decode<form::Text>(std::string_view c, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  if (!v) return missing(c, k);
+  if (!v->is_string()) return invalid(c, k, mismatch(*v, "a string"));
+  return v->get<std::string>();
+}
+
+template <>
+base::Result<std::optional<std::string>> decode<form::TextOpt>(std::string_view c, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  if (absent(v)) return std::optional<std::string>{};
+  if (!v->is_string()) return invalid(c, k, mismatch(*v, "a string"));
+  return std::optional<std::string>(v->get<std::string>());
+}
+
+template <>
+base::Result<bool> decode<form::Flag>(std::string_view c, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  if (!v) return missing(c, k);
+  if (!v->is_boolean()) return invalid(c, k, mismatch(*v, "a boolean"));
+  return v->get<bool>();
+}
+
+template <>
+base::Result<std::optional<bool>> decode<form::FlagOpt>(std::string_view c, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  if (absent(v)) return std::optional<bool>{};
+  if (!v->is_boolean()) return invalid(c, k, mismatch(*v, "a boolean"));
+  return std::optional<bool>(v->get<bool>());
+}
+
+template <>
+base::Result<double> decode<form::Number>(std::string_view c, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  if (!v) return missing(c, k);
+  if (!v->is_number()) return invalid(c, k, mismatch(*v, "f64"));
+  return v->get<double>();
+}
+
+template <>
+base::Result<std::optional<double>> decode<form::NumberOpt>(std::string_view c, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  if (absent(v)) return std::optional<double>{};
+  if (!v->is_number()) return invalid(c, k, mismatch(*v, "f64"));
+  return std::optional<double>(v->get<double>());
+}
+
+template <>
+base::Result<std::uint64_t> decode<form::Index>(std::string_view c, const Json& a, std::string_view k) {
+  return whole<std::uint64_t>(c, k, member(a, k), "usize");
+}
+
+template <>
+base::Result<std::uint32_t> decode<form::U32>(std::string_view c, const Json& a, std::string_view k) {
+  return whole<std::uint32_t>(c, k, member(a, k), "u32");
+}
+
+template <>
+base::Result<std::int32_t> decode<form::I32>(std::string_view c, const Json& a, std::string_view k) {
+  return whole<std::int32_t>(c, k, member(a, k), "i32");
+}
+
+template <>
+base::Result<std::vector<std::string>> decode<form::TextList>(std::string_view c, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  if (!v) return missing(c, k);
+  if (!v->is_array()) return invalid(c, k, mismatch(*v, "a sequence"));
+  std::vector<std::string> out;
+  out.reserve(v->size());
+  for (const auto& e : *v) {
+    if (!e.is_string()) return invalid(c, k, mismatch(e, "a string"));
+    out.push_back(e.get<std::string>());
+  }
+  return out;
+}
+
+template <>
+base::Result<HitRect> decode<form::Rect>(std::string_view c, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  if (!v) return missing(c, k);
+  return rect_of(c, k, *v);
+}
+
+template <>
+base::Result<std::optional<HitRect>> decode<form::RectOpt>(std::string_view c, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  if (absent(v)) return std::optional<HitRect>{};
+  auto r = rect_of(c, k, *v);
+  if (!r) return base::err(r.error());
+  return std::optional<HitRect>(*r);
+}
+
+template <>
+base::Result<Json> decode<form::AnyJson>(std::string_view c, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  if (!v) return missing(c, k);
+  return *v;
+}
+
+template <>
+base::Result<Json> decode<form::JsonOpt>(std::string_view, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  return v ? *v : Json(nullptr);
+}
+
+}  // namespace app::commands
