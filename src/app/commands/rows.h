@@ -1,0 +1,17 @@
+// The rows of the command table, one list per subsystem; table.cpp joins them.
+#pragma once
+
+#include <vector>
+
+#include "app/commands/table.h"
+
+namespace app::commands {
+
+std::vector<Row> app_rows();      // start-up, quit, shared state, settings and language
+std::vector<Row> wall_rows();     // wallpapers
+std::vector<Row> isla_rows();     // island, media, notifications and quick actions
+std::vector<Row> dock_rows();     // dock and taskbar
+std::vector<Row> control_rows();  // menu bar and control centre
+std::vector<Row> spot_rows();     // launcher, start panel, widgets and online data
+
+}  // namespace app::commands
