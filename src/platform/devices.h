@@ -25,7 +25,7 @@ struct PowerStatus {
 class Power {
  public:
   virtual ~Power() = default;
-  virtual PowerStatus get_power_status() = 0;
+  virtual std::optional<PowerStatus> get_power_status() = 0;  // nullopt when the call fails
   // SetSuspendState(false, ...) and LockWorkStation.
   virtual base::Status sleep() = 0;
   virtual base::Status lock_workstation() = 0;

@@ -59,6 +59,26 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
     if (op == "close") return done(sim.close(*h));
     return done(sim.remove_window(*h));
   }
+  if (op == "fullscreen") {
+    auto h = hwnd_arg(args);
+    if (!h) return base::err(h.error());
+    auto on = get_bool_or(args, "on", true);
+    if (!on) return base::err(on.error());
+    return done(sim.set_fullscreen(*h, *on), *h);
+  }
+  if (op == "power") {
+    auto power = load_power(args, sim.power_spec());
+    if (!power) return base::err(power.error());
+    sim.set_power(*power);
+    return Json::object();
+  }
+  if (op == "desktop_wallpaper") {
+    auto path = get_string(args, "path");
+    if (!path) return base::err(path.error());
+    if (path->size() > 259 || path->find('\0') != std::string::npos) return base::err("`path` is not a usable path");
+    sim.set_desktop_wallpaper(*path);
+    return Json::object();
+  }
   if (op == "move") {
     auto h = hwnd_arg(args);
     if (!h) return base::err(h.error());

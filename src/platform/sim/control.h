@@ -5,11 +5,14 @@
 //   activate      {hwnd}                         -> {}   the user clicks the window
 //   move          {hwnd, x, y, width, height}    -> {}   the user drags or resizes it
 //   minimize / maximize / restore / close {hwnd} -> {}
+//   fullscreen    {hwnd, on?}                    -> {}   the application goes full screen (on by default)
 //   add_window    {a scenario window}            -> {hwnd}
 //   remove_window {hwnd}                         -> {}
 //   set_layout    {layout: "older"|"newer"|"no_progman"}
 //   set_monitors  {monitors: [scenario monitors]}
 //   foreground_rule {rule: "windows"|"allow"|"refuse"}
+//   power         {battery?, charger?, percent?, saver?}  keys left out stay as they are
+//   desktop_wallpaper {path}                     the user picks another desktop picture
 //   fail_next     {op, count?}                   (count 1 by default, 0 disarms)
 //   press_hot_key {modifiers, vk}                -> {id: number|null}
 //   journal       {since?}                       -> {records: [{seq, op, args}], last}

@@ -115,7 +115,8 @@ base::Result<ProcessSpec> load_process(const Json& j) {
 
 base::Result<WindowSpec> load_window_spec(const Json& j, std::vector<ProcessSpec>& processes) {
   if (auto s = only_keys(j, {"class", "title", "exe", "pid", "appId", "rect", "style", "exStyle", "visible",
-                             "maximized", "minimized", "cloaked", "topmost", "alpha", "clickThrough", "foreground"});
+                             "maximized", "minimized", "cloaked", "topmost", "alpha", "clickThrough", "foreground",
+                             "fullscreen"});
       !s)
     return base::err(s.error());
   WindowSpec w;
@@ -150,6 +151,9 @@ base::Result<WindowSpec> load_window_spec(const Json& j, std::vector<ProcessSpec
   }
   auto fg = get_bool_or(j, "foreground", false);
   if (!fg) return base::err(fg.error());
+  auto fullscreen = get_bool_or(j, "fullscreen", false);
+  if (!fullscreen) return base::err(fullscreen.error());
+  w.fullscreen = *fullscreen;
   w.visible = flags[0];
   w.maximized = flags[1];
   w.minimized = flags[2];
@@ -243,9 +247,32 @@ base::Result<std::vector<MonitorSpec>> load_monitors(const Json& j) {
   return out;
 }
 
+base::Result<PowerSpec> load_power(const Json& j, PowerSpec base) {
+  if (auto s = only_keys(j, {"battery", "charger", "percent", "saver"}); !s) return base::err(s.error());
+  auto battery = get_bool_or(j, "battery", base.battery);
+  auto charger = get_bool_or(j, "charger", base.charger);
+  auto saver = get_bool_or(j, "saver", base.saver);
+  if (!battery) return base::err(battery.error());
+  if (!charger) return base::err(charger.error());
+  if (!saver) return base::err(saver.error());
+  base.battery = *battery;
+  base.charger = *charger;
+  base.saver = *saver;
+  if (auto it = j.find("percent"); it != j.end()) {
+    if (it->is_null()) {
+      base.percent.reset();
+    } else {
+      if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 100)
+        return base::err("`percent` must be an integer from 0 to 100, or null");
+      base.percent = static_cast<int>(it->get<long long>());
+    }
+  }
+  return base;
+}
+
 base::Result<Scenario> load_scenario(const Json& j) {
   if (auto s = only_keys(j, {"user", "language", "layout", "foregroundRule", "taskbarAutohide", "wallpaper",
-                             "monitors", "processes", "windows", "registry", "desktopFiles"});
+                             "power", "monitors", "processes", "windows", "registry", "desktopFiles"});
       !s)
     return base::err("scenario: " + s.error());
   Scenario sc;
@@ -289,6 +316,11 @@ base::Result<Scenario> load_scenario(const Json& j) {
   auto wallpaper = get_opt_string(j, "wallpaper");
   if (!wallpaper) return base::err("scenario: " + wallpaper.error());
   sc.wallpaper = wallpaper->value_or("");
+  if (j.contains("power")) {
+    auto power = in("scenario: power", load_power(j["power"]));
+    if (!power) return base::err(power.error());
+    sc.power = *power;
+  }
 
   if (j.contains("monitors")) {
     auto m = in("scenario: monitors", load_monitors(j["monitors"]));

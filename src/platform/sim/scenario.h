@@ -10,6 +10,9 @@
 //                                  "allow" (always) or "refuse" (never)
 //   "taskbarAutohide": false
 //   "wallpaper": "C:\\Windows\\Web\\Wallpaper\\Windows\\img0.jpg"
+//   "power": { "battery": false, "charger": true, "percent": 80, "saver": false }
+//                                  GetSystemPowerStatus: a battery or none (a desktop), the
+//                                  charger plugged in or not, the charge (null: unknown)
 //   "monitors": [ { "x": 0, "y": 0, "width": 1920, "height": 1080, "scale": 1.0,
 //                   "primary": true, "name": "\\\\.\\DISPLAY1" } ]
 //                                  the primary one starts at 0,0 (others may be at negative
@@ -22,13 +25,15 @@
 //                  "appId": "...", "rect": {"left":..,"top":..,"right":..,"bottom":..},
 //                  "style": 13565952, "exStyle": 0, "visible": true, "maximized": false,
 //                  "minimized": false, "cloaked": false, "topmost": false, "alpha": 255,
-//                  "clickThrough": false, "foreground": false } ]
+//                  "clickThrough": false, "foreground": false, "fullscreen": false } ]
 //                                  application windows of other processes, top of the z-order
 //                                  first; "rect" (also {x,y,width,height}) is the normal
 //                                  placement; "style" defaults to WS_OVERLAPPEDWINDOW, and the
 //                                  visible/minimised/maximised bits always come from the flags;
 //                                  "alpha" makes the window layered; "clickThrough" adds
-//                                  WS_EX_LAYERED | WS_EX_TRANSPARENT; a window needs "pid" or
+//                                  WS_EX_LAYERED | WS_EX_TRANSPARENT; "fullscreen" makes it a
+//                                  borderless window over its whole monitor (a game, a video
+//                                  player); a window needs "pid" or
 //                                  "exe", and an unknown pid or exe adds a process
 //   "registry": [ { "hive": "HKCU", "key": "Software\\...", "name": "HideFileExt",
 //                   "type": "REG_DWORD", "data": 1 } ]
@@ -87,6 +92,14 @@ struct WindowSpec {
   bool cloaked = false;
   std::optional<std::uint8_t> alpha;
   bool foreground = false;
+  bool fullscreen = false;
+};
+
+struct PowerSpec {
+  bool battery = false;  // no battery: a desktop computer
+  bool charger = true;
+  std::optional<int> percent = 100;  // 0..100; nullopt: the charge is unknown
+  bool saver = false;
 };
 
 struct RegistryDefault {
@@ -109,6 +122,7 @@ struct Scenario {
   ForegroundRule foreground_rule = ForegroundRule::kWindows;
   bool taskbar_autohide = false;
   std::string wallpaper;
+  PowerSpec power;
   std::vector<MonitorSpec> monitors;
   std::vector<ProcessSpec> processes;
   std::vector<WindowSpec> windows;
@@ -126,6 +140,8 @@ Scenario default_scenario();
 // that `processes` lacks is added to it.
 base::Result<WindowSpec> load_window_spec(const base::Json& j, std::vector<ProcessSpec>& processes);
 base::Result<std::vector<MonitorSpec>> load_monitors(const base::Json& j);
+// The "power" object; keys left out keep their value in `base` (the control API's power op).
+base::Result<PowerSpec> load_power(const base::Json& j, PowerSpec base = {});
 
 // The pid of the process that owns the desktop and the taskbar.
 platform::Pid shell_pid(const Scenario& s);

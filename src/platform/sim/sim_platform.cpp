@@ -167,6 +167,14 @@ bool SimPlatform::restore(Hwnd h) {
   return change([&](WindowModel& m) { return m.user_restore(h); });
 }
 
+bool SimPlatform::set_fullscreen(Hwnd h, bool on) {
+  return change([&](WindowModel& m) {
+    if (!m.user_fullscreen(h, on)) return false;
+    core_->journal.add("user_fullscreen", {{"hwnd", hwnd_json(h)}, {"on", on}});
+    return true;
+  });
+}
+
 base::Status SimPlatform::close(Hwnd h) {
   bool own = false;
   {
@@ -255,6 +263,32 @@ base::Status SimPlatform::set_monitors(const std::vector<MonitorSpec>& monitors)
 void SimPlatform::set_foreground_rule(ForegroundRule rule) {
   Lock l(core_->mu);
   core_->model.set_rule(rule);
+}
+
+void SimPlatform::set_power(const PowerSpec& power) {
+  {
+    Lock l(core_->mu);
+    core_->scenario.power = power;
+    core_->journal.add("power", {{"battery", power.battery}, {"charger", power.charger},
+                                 {"percent", power.percent ? Json(*power.percent) : Json()}, {"saver", power.saver}});
+  }
+  core_->notifier.notify();
+}
+
+PowerSpec SimPlatform::power_spec() {
+  Lock l(core_->mu);
+  return core_->scenario.power;
+}
+
+void SimPlatform::set_desktop_wallpaper(const fs::path& path) {
+  {
+    Lock l(core_->mu);
+    core_->wallpaper = path;
+    (void)core_->registry.set_value(platform::Hive::kCurrentUser, "Control Panel\\Desktop", "Wallpaper",
+                                    platform::RegValue::sz(path.string()));
+    core_->journal.add("user_desktop_wallpaper", {{"path", path.string()}});
+  }
+  core_->notifier.notify();
 }
 
 base::Status SimPlatform::fail_next(const std::string& op, int count) {

@@ -92,6 +92,8 @@ class SimPlatform final : public platform::Platform {
   bool minimize(platform::Hwnd h);
   bool maximize(platform::Hwnd h);
   bool restore(platform::Hwnd h);
+  // The application goes full screen over its monitor, or back to its window.
+  bool set_fullscreen(platform::Hwnd h, bool on);
   // The user closes a window: an application window goes away; one of ours is sent WM_CLOSE
   // through the message handler.
   base::Status close(platform::Hwnd h);
@@ -105,6 +107,11 @@ class SimPlatform final : public platform::Platform {
   Layout layout();
   base::Status set_monitors(const std::vector<MonitorSpec>& monitors);
   void set_foreground_rule(ForegroundRule rule);
+  // The charger is plugged in or out, the battery charges or drains, or a battery comes or goes.
+  void set_power(const PowerSpec& power);
+  PowerSpec power_spec();
+  // The user picks another desktop picture (the Settings app writes it to the profile too).
+  void set_desktop_wallpaper(const std::filesystem::path& path);
   base::Status fail_next(const std::string& op, int count = 1);
   base::Status set_responder(const std::string& program, Responder fn);
   void set_command_line(std::vector<std::string> argv);

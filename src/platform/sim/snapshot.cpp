@@ -34,7 +34,8 @@ Json window_json(const WindowModel& m, Hwnd h) {
           {"cloaked", w.cloaked},
           {"alpha", (w.ex_style & platform::ws_ex::kLayered) ? (w.alpha ? Json(*w.alpha) : Json(255)) : Json()},
           {"topmost", w.topmost()},
-          {"clickThrough", (w.ex_style & platform::ws_ex::kTransparent) != 0}};
+          {"clickThrough", (w.ex_style & platform::ws_ex::kTransparent) != 0},
+          {"fullscreen", w.windowed.has_value()}};
 }
 
 Json desktop_files(const fs::path& user_desktop, const fs::path& public_desktop) {
@@ -78,6 +79,10 @@ Json SimPlatform::snapshot() {
             {"foregroundRule", rule_name(m.rule())},
             {"taskbarAutohide", m.taskbar_autohide()},
             {"wallpaper", core_->wallpaper.string()},
+            {"power", {{"battery", core_->scenario.power.battery},
+                       {"charger", core_->scenario.power.charger},
+                       {"percent", core_->scenario.power.percent ? Json(*core_->scenario.power.percent) : Json()},
+                       {"saver", core_->scenario.power.saver}}},
             {"windows", std::move(windows)}};
     user_desktop = known_folder_path(core_->root, core_->scenario.user, platform::KnownFolder::kDesktop);
     public_desktop = known_folder_path(core_->root, core_->scenario.user, platform::KnownFolder::kPublicDesktop);

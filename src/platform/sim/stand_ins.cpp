@@ -7,6 +7,19 @@ namespace {
 base::Status not_available(const std::string& what) { return base::err(what + ": not available"); }
 }  // namespace
 
+std::optional<platform::PowerStatus> SimPower::get_power_status() {
+  Lock l(core_.mu);
+  if (core_.fail_now("get_power_status")) return std::nullopt;
+  const PowerSpec& p = core_.scenario.power;
+  platform::PowerStatus s;
+  s.has_battery = p.battery;
+  s.on_ac = !p.battery || p.charger;
+  if (p.battery) s.percent = p.percent;
+  s.charging = p.battery && p.charger && p.percent && *p.percent < 100;
+  s.saver = p.saver;
+  return s;
+}
+
 base::Status SimPower::sleep() {
   Lock l(core_.mu);
   core_.journal.add("sleep", base::Json::object());

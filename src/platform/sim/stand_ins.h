@@ -1,5 +1,5 @@
-// Simple stand-ins for the device areas until their models arrive: mains power without a
-// battery, no media session, one audio endpoint, no WLAN interface, no radios, no brightness,
+// The power status from the scenario's power model, and simple stand-ins for the device areas
+// until their models arrive: no media session, one audio endpoint, no WLAN interface, no radios, no brightness,
 // and shell items that are not available except the desktop picture and taskbar autohide.
 #pragma once
 
@@ -11,7 +11,7 @@ namespace sim {
 class SimPower final : public platform::Power {
  public:
   explicit SimPower(Core& core) : core_(core) {}
-  platform::PowerStatus get_power_status() override { return {}; }
+  std::optional<platform::PowerStatus> get_power_status() override;
   base::Status sleep() override;
   base::Status lock_workstation() override;
 

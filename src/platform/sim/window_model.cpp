@@ -238,6 +238,7 @@ Hwnd WindowModel::add_app(const WindowSpec& spec) {
   const Hwnd h = insert(std::move(w), false);
   Window& in = windows_.at(h);
   if (spec.maximized) do_maximize(in);
+  if (spec.fullscreen) do_fullscreen(in, true);
   if (spec.minimized) do_minimize(in);
   if (spec.foreground) foreground_ = h;
   return h;
@@ -460,6 +461,29 @@ void WindowModel::do_restore(Window& w, bool to_maximized) {
   set_rect(w, w.normal);
 }
 
+void WindowModel::do_fullscreen(Window& w, bool on) {
+  if (on == w.windowed.has_value()) return;
+  if (on) {
+    const auto* m = monitor(monitor_from_rect(w.minimized() ? w.normal : w.rect));
+    w.windowed = Window::Windowed{w.style, w.normal, w.maximized()};
+    constexpr std::uint32_t frame = ws::kCaption | ws::kThickFrame | ws::kSysMenu | ws::kMinimizeBox | ws::kMaximizeBox;
+    w.style = ((w.style & ~(frame | ws::kMaximize | ws::kMinimize)) | ws::kPopup | ws::kVisible);
+    w.restore_maximized = false;
+    // Restoring it from the taskbar brings it back full screen.
+    w.normal = m ? m->rect : w.normal;
+    set_rect(w, w.normal);
+    return;
+  }
+  const Window::Windowed back = *w.windowed;
+  w.windowed.reset();
+  w.style = (back.style & ~(ws::kMaximize | ws::kMinimize)) | ws::kVisible;
+  w.normal = back.rect;
+  if (back.maximized)
+    do_maximize(w);
+  else
+    set_rect(w, back.rect);
+}
+
 Hwnd WindowModel::set_parent(Hwnd child, Hwnd new_parent) {
   Window* w = get(child);
   if (!w) return 0;
@@ -680,6 +704,10 @@ bool WindowModel::user_move(Hwnd h, const Rect& r) {
   Window* w = get(h);
   if (!w) return false;
   if (!w->parent) {
+    if (w->windowed) {
+      w->style = w->windowed->style | (w->style & ws::kVisible);
+      w->windowed.reset();
+    }
     w->style &= ~(ws::kMinimize | ws::kMaximize);
     w->restore_maximized = false;
     w->normal = r;
@@ -699,6 +727,7 @@ bool WindowModel::user_minimize(Hwnd h) {
 bool WindowModel::user_maximize(Hwnd h) {
   Window* w = get(h);
   if (!w || w->parent) return false;
+  do_fullscreen(*w, false);
   do_maximize(*w);
   w->style |= ws::kVisible;
   last_input_ours_ = w->role == Role::kOwn;
@@ -706,10 +735,24 @@ bool WindowModel::user_maximize(Hwnd h) {
   return true;
 }
 
+bool WindowModel::user_fullscreen(Hwnd h, bool on) {
+  Window* w = get(h);
+  if (!w || w->parent) return false;
+  do_fullscreen(*w, on);
+  if (on) {
+    last_input_ours_ = w->role == Role::kOwn;
+    force_foreground(h);
+  }
+  return true;
+}
+
 bool WindowModel::user_restore(Hwnd h) {
   Window* w = get(h);
   if (!w || w->parent) return false;
-  do_restore(*w, w->minimized() && w->restore_maximized);
+  if (w->windowed && !w->minimized())
+    do_fullscreen(*w, false);
+  else
+    do_restore(*w, w->minimized() && w->restore_maximized);
   w->style |= ws::kVisible;
   last_input_ours_ = w->role == Role::kOwn;
   force_foreground(h);

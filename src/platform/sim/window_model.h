@@ -39,6 +39,13 @@ struct Window {
   std::uint32_t ex_style = 0;
   std::optional<std::uint8_t> alpha;  // set by SetLayeredWindowAttributes
   bool cloaked = false;
+  // While full screen: the style and placement to go back to.
+  struct Windowed {
+    std::uint32_t style = 0;
+    platform::Rect rect;
+    bool maximized = false;
+  };
+  std::optional<Windowed> windowed;
 
   bool minimized() const { return style & platform::ws::kMinimize; }
   bool maximized() const { return style & platform::ws::kMaximize; }
@@ -137,6 +144,8 @@ class WindowModel {
   bool user_minimize(platform::Hwnd h);
   bool user_maximize(platform::Hwnd h);
   bool user_restore(platform::Hwnd h);
+  // The application goes full screen (borderless over its whole monitor, at the top) or back.
+  bool user_fullscreen(platform::Hwnd h, bool on);
 
  private:
   platform::Hwnd new_handle() { return (static_cast<platform::Hwnd>(own_pid_) << 32) | next_++; }
@@ -152,6 +161,7 @@ class WindowModel {
   void do_minimize(Window& w);
   void do_maximize(Window& w);
   void do_restore(Window& w, bool to_maximized);
+  void do_fullscreen(Window& w, bool on);
   bool may_take_foreground(Requester who) const;
   void activate(platform::Hwnd h, Requester who);
   void force_foreground(platform::Hwnd h);
