@@ -374,6 +374,9 @@ base::Result<fs::path> ShellCore::app_data_dir() {
 void ShellCore::set_tray(TrayModel model) {
   {
     std::lock_guard lock(mu_);
+    const auto& old = tray_.icon;
+    if (old.width != model.icon.width || old.height != model.icon.height || old.rgba != model.icon.rgba)
+      ++tray_icon_revision_;
     tray_ = std::move(model);
   }
   view_changed();
@@ -387,6 +390,11 @@ void ShellCore::set_tray_handler(TrayHandler handler) {
 TrayModel ShellCore::tray() {
   std::lock_guard lock(mu_);
   return tray_;
+}
+
+std::uint64_t ShellCore::tray_icon_revision() {
+  std::lock_guard lock(mu_);
+  return tray_icon_revision_;
 }
 
 void ShellCore::tray_event(const TrayEvent& event) {

@@ -113,6 +113,8 @@ class ShellCore : public Shell {
   // Answers a dialog: a bool for confirm, null or a list of paths for open, anything for message.
   base::Status answer_dialog(std::uint64_t id, const Json& answer);
   TrayModel tray();
+  // Grows each time the tray's icon changes, so the desktop view fetches the pixels only then.
+  std::uint64_t tray_icon_revision();
   void tray_event(const TrayEvent& event);
   // Native window events, reported by whatever watches the platform's windows.
   void window_close_requested(const std::string& label);
@@ -171,6 +173,7 @@ class ShellCore : public Shell {
   std::map<std::string, WindowInfo, std::less<>> windows_;
   std::map<std::type_index, std::shared_ptr<void>> states_;
   TrayModel tray_;
+  std::uint64_t tray_icon_revision_ = 0;
   TrayHandler tray_handler_;
   struct DialogEntry {
     PendingDialog dialog;

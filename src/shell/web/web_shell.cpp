@@ -526,7 +526,11 @@ Json WebShell::scene() {
   }
   return Json{{"sim", desktop_.snapshot()},
               {"windows", wins},
-              {"tray", {{"tooltip", t.tooltip}, {"items", items}, {"hasIcon", t.icon.width > 0}}},
+              {"tray",
+               {{"tooltip", t.tooltip},
+                {"items", items},
+                {"hasIcon", t.icon.width > 0},
+                {"iconRevision", tray_icon_revision()}}},
               {"dialogs", dialogs},
               {"drag", drag_ ? Json(drag_->label) : Json(nullptr)}};
 }

@@ -37,9 +37,6 @@ export class Tray {
       if (!this.menu.hidden && !this.menu.contains(e.target)) this.closeMenu();
     }, true);
     document.addEventListener('keydown', (e) => { if (e.key === 'Escape') this.closeMenu(); });
-    // The scene only says that there is an icon; its pixels are asked for when the tray changes
-    // and, slowly, in case only the pixels did.
-    setInterval(() => { if (this.state.hasIcon && !document.hidden) this.fetchIcon(); }, 3000);
   }
 
   mount(slot) {
@@ -51,6 +48,7 @@ export class Tray {
     this.state = { tooltip: t.tooltip || '', items: Array.isArray(t.items) ? t.items : [], hasIcon: !!t.hasIcon };
     this.el.hidden = !this.state.hasIcon;
     const key = JSON.stringify(t);
+    // The scene carries the icon's revision, so a change of pixels changes the key too.
     if (key === this.trayKey) return;
     this.trayKey = key;
     if (this.state.hasIcon) this.fetchIcon();
