@@ -1,15 +1,47 @@
 #include "app/app.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "context/context_config.h"
+#include "context/deployment.h"
+#include "state/app_state.h"
+
 namespace app {
 
-App::App(platform::Platform& platform, bool tray_start)
-    : platform_(platform), tray_start_(tray_start), dispatcher_(commands::command_table()) {}
+UpdaterConfig deployed_updater_config() {
+  UpdaterConfig c;
+  c.endpoint = context::kUpdateEndpoint;
+  c.public_key = context::kUpdatePublicKey;
+  return c;
+}
 
-base::Status App::setup_app() {
-  // The tray is drawn from the default window icon; without it there is no tray.
-  if (!shell_->default_window_icon()) return base::err("sin icono");
-  if (tray_start_) (void)shell_->hide("main");
-  return {};
+App::App(platform::Platform& platform, bool tray_start, AppOptions options)
+    : platform_(platform),
+      tray_start_(tray_start),
+      options_(std::move(options)),
+      clock_(options_.clock ? options_.clock : &base::real_clock()),
+      dispatcher_(commands::command_table()),
+      cleanup_([this] { restore_on_exit(platform_, app_dir(), options_.wall); }),
+      runtime_(std::make_unique<TaskRuntime>(options_.task_workers, options_.blocking_workers)) {}
+
+App::~App() { stop(); }
+
+void App::attach(shell::Shell& shell) {
+  shell_ = &shell;
+  tray_ = std::make_unique<TrayMenu>(shell);
+  Updater::Deps deps{shell, platform_, *clock_, shell.version(), [this] { return app_dir(); },
+                     [this] {
+                       // The installer replaces this program: put Windows back first, then end.
+                       cleanup_on_exit();
+                       end_process(0);
+                     }};
+  updater_ = std::make_unique<Updater>(options_.updater, std::move(deps));
+}
+
+std::optional<std::filesystem::path> App::app_dir() const {
+  std::lock_guard lock(mu_);
+  return app_dir_;
 }
 
 void App::on_window_event(const std::string& label, shell::WindowEvent& event) {
@@ -21,9 +53,81 @@ void App::on_window_event(const std::string& label, shell::WindowEvent& event) {
 }
 
 bool App::dispatch_command(shell::Invocation& call, shell::Reply& reply) {
-  return dispatcher_.dispatch(commands::Context{*shell_, platform_, runtime_, call.label}, call, reply);
+  if (!runtime_) return false;
+  commands::Context ctx{*shell_, platform_, *runtime_, call.label, this};
+  return dispatcher_.dispatch(std::move(ctx), call, reply);
 }
 
-void App::on_run_event(shell::RunEvent&) {}
+void App::on_run_event(shell::RunEvent& event) {
+  if (event.kind != shell::RunEvent::Kind::kExit) return;
+  cleanup_on_exit();
+  close_wall_windows(*shell_);
+}
+
+void App::on_tray_event(const shell::TrayEvent& event) {
+  using Kind = shell::TrayEvent::Kind;
+  if (event.kind == Kind::kClick) return show_main_window(*shell_);
+  if (event.kind != Kind::kMenuItem) return;
+  const std::string& id = event.item_id;
+  if (id == "open") {
+    show_main_window(*shell_);
+  } else if (id == "quit") {
+    quit_app();
+  } else if (id == "pause") {
+    (void)options_.wall.toggle_pause_all();
+  } else if (id == "update") {
+    open_settings_view(*shell_);
+    if (runtime_) runtime_->spawn([this] { (void)updater_->check_update(); });
+  } else if (id == "autostart") {
+    toggle_autostart(*shell_, options_.wall, *tray_);
+  }
+}
+
+void App::end_process(int code) {
+  if (options_.end_process) return options_.end_process(code);
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+void App::keep_thread(base::Thread thread) {
+  std::lock_guard lock(mu_);
+  threads_.push_back(std::move(thread));
+}
+
+base::Status App::start_thread(std::string name, base::Thread::Body body) {
+  auto t = base::Thread::start(name, std::move(body));
+  if (!t) return base::err("cannot start the thread " + name + ": " + t.error());
+  keep_thread(std::move(*t));
+  return {};
+}
+
+void App::quit_app() {
+  auto t = base::Thread::start("quit-watchdog", [this](std::stop_token stop) {
+    if (!clock_->sleep_for(kQuitWatchdog, stop)) return;
+    // Waits for a clean-up that the loop has under way, so it is never cut off half-way.
+    cleanup_on_exit();
+    end_process(0);
+  });
+  if (!t) {
+    base::report_crash("cannot start the quit watchdog: " + t.error());
+    return end_process(101);
+  }
+  keep_thread(std::move(*t));
+  shell_->request_exit(0);
+}
+
+void App::stop() {
+  std::vector<base::Thread> threads;
+  {
+    std::lock_guard lock(mu_);
+    if (stopped_) return;
+    stopped_ = true;
+    threads = std::move(threads_);
+  }
+  if (updater_) updater_->stop();
+  for (auto& t : threads) t.request_stop();
+  for (auto& t : threads) t.join();
+  runtime_.reset();
+}
 
 }  // namespace app

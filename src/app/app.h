@@ -1,32 +1,99 @@
-// The running instance's own hooks into the shell: set-up, window events, commands and run
-// events. One App lives for the whole run; the shell calls it on the event-loop thread.
+// The running instance's own hooks into the shell (set-up, window events, commands, run events)
+// and the pieces it owns for the whole run: the task runtime, the tray, the updater, the exit
+// clean-up and every background thread that set-up starts. The shell calls it on the
+// event-loop thread.
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
 #include "app/commands/dispatcher.h"
+#include "app/quit.h"
 #include "app/task_runtime.h"
+#include "app/tray.h"
+#include "app/updater/updater.h"
+#include "app/wall_calls.h"
+#include "base/clock.h"
+#include "base/thread.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
 namespace app {
 
+struct AppOptions {
+  base::Clock* clock = nullptr;  // the machine's clock when null
+  // Ends the process at once with `code` (the quit watchdog, the installer hand-off). The
+  // default flushes the standard streams and exits without running destructors.
+  std::function<void(int code)> end_process;
+  UpdaterConfig updater;
+  WallCalls wall;
+  std::size_t task_workers = 4;
+  std::size_t blocking_workers = 8;
+};
+
+// The updater settings compiled into the executable.
+UpdaterConfig deployed_updater_config();
+
 class App {
  public:
-  App(platform::Platform& platform, bool tray_start);
+  App(platform::Platform& platform, bool tray_start, AppOptions options = {});
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
   // The shell is built after the hooks are registered; it is handed over before it runs.
-  void attach(shell::Shell& shell) { shell_ = &shell; }
+  void attach(shell::Shell& shell);
 
   base::Status setup_app();
   void on_window_event(const std::string& label, shell::WindowEvent& event);
   bool dispatch_command(shell::Invocation& call, shell::Reply& reply);
   void on_run_event(shell::RunEvent& event);
+  void on_tray_event(const shell::TrayEvent& event);
+
+  // Starts the 3-second watchdog and asks the shell to exit with 0.
+  void quit_app();
+  // Once only; a second caller waits for a clean-up under way.
+  void cleanup_on_exit() { cleanup_.run(); }
+  // Stops and joins every thread the app started and the task runtime. Called once the loop has
+  // ended, while the shell still exists; later calls do nothing.
+  void stop();
+
+  shell::Shell& shell() { return *shell_; }
+  platform::Platform& platform() { return platform_; }
+  base::Clock& clock() { return *clock_; }
+  WallCalls& wall() { return options_.wall; }
+  TrayMenu& tray() { return *tray_; }
+  Updater& updater() { return *updater_; }
+  TaskRuntime* runtime() { return runtime_.get(); }
+  // The application-data folder, once set-up has resolved it.
+  std::optional<std::filesystem::path> app_dir() const;
 
  private:
+  base::Status start_thread(std::string name, base::Thread::Body body);
+  void keep_thread(base::Thread thread);
+  void end_process(int code);
+
   platform::Platform& platform_;
   shell::Shell* shell_ = nullptr;
   bool tray_start_;
-  TaskRuntime runtime_;
+  AppOptions options_;
+  base::Clock* clock_;
   commands::Dispatcher dispatcher_;
+  ExitCleanup cleanup_;
+  std::unique_ptr<TrayMenu> tray_;
+  std::unique_ptr<Updater> updater_;
+
+  mutable std::mutex mu_;
+  std::optional<std::filesystem::path> app_dir_;
+  std::vector<base::Thread> threads_;  // in start order
+  bool stopped_ = false;
+
+  // Last, so that it is gone before anything its tasks use.
+  std::unique_ptr<TaskRuntime> runtime_;
 };
 
 }  // namespace app

@@ -69,7 +69,9 @@ int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
   }
 
   // 5. The hooks, in registration order.
-  App app(deps.platform, has_switch(args, "--tray"));
+  AppOptions options = deps.app_options;
+  if (options.updater.endpoint.empty()) options.updater = deployed_updater_config();
+  App app(deps.platform, has_switch(args, "--tray"), std::move(options));
   ShellHooks hooks;
   hooks.plugins = {"dialog", "updater"};
   hooks.setup = [&app] { return app.setup_app(); };
@@ -98,8 +100,10 @@ int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
   app.attach(**shell);
   if (deps.on_shell_built) deps.on_shell_built(**shell);
 
-  // 8. The loop, until an exit is requested.
-  return (*shell)->run([&app](shell::RunEvent& ev) { app.on_run_event(ev); });
+  // 8. The loop, until an exit is requested; the app's threads end while the shell still exists.
+  const int code = (*shell)->run([&app](shell::RunEvent& ev) { app.on_run_event(ev); });
+  app.stop();
+  return code;
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "context/app_context.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -40,6 +41,8 @@ struct EntryDeps {
   std::function<void(shell::Shell&)> on_shell_built;
   // Process-wide crash hooks; tests may leave them out.
   std::function<void()> install_crash_hooks;
+  // The running instance's options; the deployed updater settings when none are given.
+  AppOptions app_options;
 };
 
 inline constexpr const char* kInstanceMutex = "Local\\DravoOSQuillbeam";

@@ -1,4 +1,9 @@
+#include "app/app.h"
 #include "app/commands/rows.h"
+#include "app/set_config.h"
+#include "app/snapshot.h"
+#include "app/thumbs.h"
+#include "app/tray.h"
 #include "state/lang.h"
 #include "state/set_lang.h"
 
@@ -6,11 +11,23 @@ namespace app::commands {
 
 std::vector<Row> app_rows() {
   return {
+      row<>("app_quit", Run::kLoop, {}, [](Context& c) { c.app->quit_app(); }),
+      row<>("get_state", Run::kLoop, {},
+            [](Context& c) { return state_snapshot_json(snapshot_state(c.shell), c.label); }),
       row<>("get_lang", Run::kLoop, {}, [](Context&) { return Json(std::string(state::lang_code(state::ui_lang()))); }),
       row<form::Text>("set_lang", Run::kLoop, {"lang"},
                       [](Context& c, std::string lang) {
-                        return Json(state::set_lang(c.shell, c.platform.files(), lang, nullptr));
+                        return Json(state::set_lang(c.shell, c.platform.files(), lang,
+                                                    [&c] { c.app->tray().relabel(); }));
                       }),
+      row<form::AnyJson>("set_config", Run::kTask, {"config"},
+                         [](Context& c, Json config) { return set_config(*c.app, c.label, config); }),
+      row<>("update_check", Run::kTask, {}, [](Context& c) { return update_state_json(c.app->updater().check_update()); }),
+      row<>("update_install", Run::kTask, {}, [](Context& c) { return c.app->updater().install(); }),
+      row<>("update_last", Run::kLoop, {}, [](Context& c) { return update_state_json(c.app->updater().last()); }),
+      row<>("update_show", Run::kLoop, {}, [](Context& c) { open_settings_view(c.shell); }),
+      row<form::Text, form::Text>("save_thumb", Run::kLoop, {"id", "data"},
+                                  [](Context& c, std::string id, std::string data) { return save_thumb(c.shell, id, data); }),
   };
 }
 

@@ -14,6 +14,10 @@
 #include "platform/platform.h"
 #include "shell/shell.h"
 
+namespace app {
+class App;
+}
+
 namespace app::commands {
 
 enum class Run { kLoop, kTask };
@@ -23,7 +27,8 @@ struct Context {
   shell::Shell& shell;
   platform::Platform& platform;
   TaskRuntime& runtime;
-  std::string label;  // the calling window
+  std::string label;  // the calling window, as the shell knows it; never from the arguments
+  App* app = nullptr;  // the running instance: tray, updater, quit, wallpaper calls
 };
 
 struct ArgSpec {

@@ -1,0 +1,119 @@
+#include "app/set_config.h"
+
+#include <iostream>
+
+#include "app/app.h"
+#include "control/control.h"
+#include "dock/dock_window.h"
+#include "isla/island.h"
+#include "menubar/menubar.h"
+#include "state/app_state.h"
+#include "state/events.h"
+#include "state/lang.h"
+#include "state/settings_json.h"
+#include "state/store.h"
+
+namespace app {
+namespace {
+
+bool blank(const std::string& s) { return state::trim_unicode_space(s).empty(); }
+
+// A window switched on or off; opening it may fail.
+base::Status toggle_window(bool on, const std::function<base::Status()>& open, const std::function<void()>& close) {
+  if (on) return open();
+  close();
+  return {};
+}
+
+// Brings the running system in line with the change from `old` to `now`. Stops at the first
+// action whose failure ends the command; `autostart_failed` tells which one it was.
+base::Status apply_change(App& app, const state::Config& old, const state::Config& now, bool& autostart_failed) {
+  auto& sh = app.shell();
+  auto& pf = app.platform();
+  if (old.isla != now.isla)
+    if (auto st = toggle_window(now.isla, [&] { return isla::create_isla_window(sh, pf); },
+                                [&] { isla::close_isla_window(sh); });
+        !st)
+      return st;
+  if (old.autostart != now.autostart) {
+    if (auto st = app.wall().set_autostart(now.autostart); !st) {
+      autostart_failed = true;
+      return st;
+    }
+    app.tray().set_autostart_check(now.autostart);
+  }
+  if (old.isla_sides != now.isla_sides || old.notch_left != now.notch_left || old.notch_right != now.notch_right ||
+      blank(old.shortcut_name) != blank(now.shortcut_name))
+    isla::apply_isla_style(sh, pf);
+  if (old.clip_history && !now.clip_history) isla::clear_clip_history();
+  if (old.isla_style != now.isla_style) isla::apply_isla_style(sh, pf);
+  if (old.dock != now.dock)
+    if (auto st = toggle_window(now.dock, [&] { return dock::create_dock_window(sh, pf); },
+                                [&] { dock::close_dock_window(sh); });
+        !st)
+      return st;
+  if (old.menu_bar != now.menu_bar)
+    if (auto st = toggle_window(now.menu_bar, [&] { return menubar::create_menubar_window(sh, pf); },
+                                [&] { menubar::close_menubar_window(sh); });
+        !st)
+      return st;
+  if (old.control_center != now.control_center)
+    if (auto st = toggle_window(now.control_center, [&] { return control::create_control_window(sh, pf); },
+                                [&] { control::close_control_window(sh); });
+        !st)
+      return st;
+  if (old.dock != now.dock || old.hide_taskbar != now.hide_taskbar) dock::apply_hide_taskbar(sh, pf);
+  if (old.dock_position != now.dock_position) {
+    dock::reset_dock_placement();
+    (void)dock::place_dock_window(sh, pf);
+  }
+  if (old.dock_size != now.dock_size || old.dock_magnify != now.dock_magnify || old.dock_mac_icons != now.dock_mac_icons ||
+      old.dock_glass_icons != now.dock_glass_icons || old.dock_position != now.dock_position ||
+      old.dock_mag != now.dock_mag || old.dock_tint != now.dock_tint)
+    dock::refresh_dock(sh, pf);
+  return {};
+}
+
+}  // namespace
+
+base::Result<base::Json> set_config(App& app, std::string_view caller, const base::Json& value) {
+  auto incoming = state::settings_from_value(value);
+  if (!incoming) return base::err("invalid args `config` for command `set_config`: " + incoming.error());
+
+  auto& shared = state::app_state(app.shell());
+  state::Config old, now;
+  {
+    auto data = shared.lock();
+    old = state::clone_config(data->config);
+    state::Config next = std::move(*incoming);
+    state::keep_owned_keys(next, data->config);
+    if (caller != "main") {
+      // Only the main window is sent the AI key; any other caller sent back an empty one.
+      next.ai_key = data->config.ai_key;
+      next.ai_key_seal = data->config.ai_key_seal;
+    }
+    data->config = std::move(next);
+    state::normalise_config(data->config);
+    state::save_state(*data);
+    now = state::clone_config(data->config);
+  }
+
+  bool autostart_failed = false;
+  const base::Status applied = apply_change(app, old, now, autostart_failed);
+  if (autostart_failed) {
+    // Start with Windows stays as Windows has it.
+    auto data = shared.lock();
+    if (data->config.autostart == now.autostart) {
+      data->config.autostart = old.autostart;
+      state::save_state(*data);
+    }
+    now = state::clone_config(data->config);
+  }
+  // What was saved is announced even when applying it failed, so no page shows an older record.
+  (void)state::emit_config(app.shell(), now);
+  app.wall().publish_wall_statuses(app.wall().compute_wall_statuses());
+  if (!applied) return base::err(applied.error());
+  return state::settings_for_window(now, caller);
+}
+
+}  // namespace app

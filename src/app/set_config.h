@@ -1,0 +1,19 @@
+// The settings command: the page's whole settings record stored, saved, applied to the windows
+// it concerns and announced.
+#pragma once
+
+#include <string_view>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace app {
+
+class App;
+
+// `caller` is the calling window's label as the shell knows it. Keys that other commands own
+// keep their stored values; so does the AI key for any caller but the main window, which alone
+// sees it. The reply is the stored record in the caller's form.
+base::Result<base::Json> set_config(App& app, std::string_view caller, const base::Json& value);
+
+}  // namespace app

@@ -1,0 +1,136 @@
+#include "app/setup.h"
+
+#include <charconv>
+#include <iostream>
+
+#include "app/app.h"
+#include "control/control.h"
+#include "dock/dock_window.h"
+#include "isla/island.h"
+#include "menubar/menubar.h"
+#include "spot/hotkey.h"
+#include "state/app_state.h"
+#include "state/builtin.h"
+#include "state/lang.h"
+#include "state/store.h"
+#include "widgets/click_watcher.h"
+
+namespace app {
+
+std::vector<state::MonitorInfo> monitors_from(const std::vector<platform::DisplayMonitor>& screens) {
+  std::optional<platform::Point> primary;
+  for (const auto& s : screens)
+    if (s.primary) {
+      primary = platform::Point{s.rect.left, s.rect.top};
+      break;
+    }
+  std::vector<state::MonitorInfo> out;
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    const auto& s = screens[i];
+    state::MonitorInfo m;
+    m.index = i;
+    m.name = s.device_name.empty() ? state::fallback_monitor_name(i) : s.device_name;
+    m.x = s.rect.left;
+    m.y = s.rect.top;
+    m.w = s.rect.width();
+    m.h = s.rect.height();
+    m.scale = s.scale;
+    m.primary = primary ? (m.x == primary->x && m.y == primary->y) : i == 0;
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+bool is_screen_key(std::string_view key, std::size_t screens) {
+  if (!key.empty() && key.front() == '+') key.remove_prefix(1);
+  if (key.empty() || key.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  std::uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
+  return ec == std::errc() && end == key.data() + key.size() && n < screens;
+}
+
+void prune_assignments(state::Config& config, std::size_t screens) {
+  std::erase_if(config.assignments, [&](const auto& entry) { return !is_screen_key(entry.first, screens); });
+}
+
+namespace {
+
+// One setting read under the lock, which is released at once.
+bool read_flag(shell::Shell& shell, bool state::Config::*flag) {
+  auto data = state::app_state(shell).lock();
+  return data->config.*flag;
+}
+
+void report(std::string_view what, const base::Status& st) {
+  if (!st) std::cerr << what << st.error() << "\n";
+}
+
+}  // namespace
+
+base::Status App::setup_app() {
+  auto& sh = *shell_;
+  // 1-2. The application-data folder; load_state creates it.
+  auto dir = sh.app_data_dir();
+  if (!dir) return base::err(dir.error());
+  {
+    std::lock_guard lock(mu_);
+    app_dir_ = *dir;
+  }
+  (void)state::app_dir_cell().set(*dir);
+
+  // 3-8. The record: settings and library, language, screens, statuses, live assignments.
+  state::AppStateData data = state::load_state(*dir, platform_.files());
+  (void)state::resolve_lang(data.config.lang, platform_.files());
+  state::relabel_builtin_wallpapers(data.library);
+  data.monitors = monitors_from(platform_.monitors().enum_display_monitors());
+  data.statuses.assign(data.monitors.size(), state::WallStatus{});
+  prune_assignments(data.config, data.monitors.size());
+  std::vector<std::uint64_t> dressed;
+  for (std::uint64_t i = 0; i < data.monitors.size(); ++i)
+    if (options_.wall.wallpaper_for_monitor(data, i)) dressed.push_back(i);
+
+  // 10. From here every handler and thread reaches the record through the shell.
+  state::register_app_state(sh, std::move(data));
+
+  // 11. The wallpaper windows.
+  for (const auto i : dressed)
+    if (auto st = options_.wall.attach_wall_window(i); !st)
+      std::cerr << "No pude poner el fondo en la pantalla " << i << ": " << st.error() << "\n";
+
+  // 12-15. The tray menu, start with Windows and restart, the launcher's hot key, the tray icon.
+  const bool autostart = read_flag(sh, &state::Config::autostart);
+  shell::TrayModel menu = tray_menu_model(autostart);
+  options_.wall.init_autostart(autostart);
+  options_.wall.register_restart();
+  if (auto st = start_thread("spot-hotkey", [this](std::stop_token s) { spot::spot_hotkey_thread(*shell_, platform_, s); });
+      !st)
+    return st;
+  sh.set_tray_handler([this](const shell::TrayEvent& e) { on_tray_event(e); });
+  if (auto st = tray_->install(std::move(menu), sh.default_window_icon()); !st) return st;
+
+  // 16-22. The overlay windows the settings switch on; the main window hidden under --tray.
+  if (read_flag(sh, &state::Config::isla)) report("Isla: ", isla::create_isla_window(sh, platform_));
+  if (tray_start_ && sh.has_window("main")) (void)sh.hide("main");
+  if (read_flag(sh, &state::Config::dock)) report("Dock: ", dock::create_dock_window(sh, platform_));
+  dock::apply_hide_taskbar(sh, platform_);
+  if (read_flag(sh, &state::Config::control_center))
+    report("Centro de control: ", control::create_control_window(sh, platform_));
+  if (auto st = start_thread("control-watch", [this](std::stop_token s) { control::control_watch_thread(*shell_, platform_, s); });
+      !st)
+    return st;
+  if (read_flag(sh, &state::Config::menu_bar)) report("Barra de menús: ", menubar::create_menubar_window(sh, platform_));
+
+  // 23. The long-lived threads, in their fixed order; each body checks its own settings.
+  const std::pair<const char*, base::Thread::Body> threads[] = {
+      {"menubar-watch", [this](std::stop_token s) { menubar::menubar_watch_thread(*shell_, platform_, s); }},
+      {"dock-watch", [this](std::stop_token s) { dock::dock_watch_thread(*shell_, platform_, s); }},
+      {"updater", [this](std::stop_token s) { updater_->watch_loop(s); }},
+      {"widget-clicks", [this](std::stop_token s) { widgets::widget_click_watcher(*shell_, platform_, s); }},
+  };
+  for (const auto& [name, body] : threads)
+    if (auto st = start_thread(name, body); !st) return st;
+  for (auto& t : isla::start_isla_threads(sh, platform_)) keep_thread(std::move(t));
+  return start_thread("wall-monitor", [this](std::stop_token s) { options_.wall.monitor_loop(s); });
+}
+
+}  // namespace app

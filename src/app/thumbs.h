@@ -1,0 +1,27 @@
+// Library commands answered by the core itself: a thumbnail sent by the main window, and the
+// start of video optimisation for every user video.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/wall_calls.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "shell/shell.h"
+
+namespace app {
+
+// An id is used as a file name only when it is a plain one: not empty, no path separator, no
+// drive colon, no NUL, not "." or "..".
+bool plain_file_name(std::string_view id);
+
+// Stores the JPEG picture in `data` (a data URL or bare base64) as library/thumbs/<id>.jpg,
+// sets the item's `thumb` and saves; replies the updated item.
+base::Result<base::Json> save_thumb(shell::Shell& shell, const std::string& id, const std::string& data);
+
+// Starts the optimiser for each of the user's own videos, in library order; replies their number.
+std::uint64_t optimize_videos(shell::Shell& shell, const WallCalls& wall);
+
+}  // namespace app

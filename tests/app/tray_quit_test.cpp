@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app_fixture.h"
+#include "base/file.h"
+#include "state/events.h"
+
+using namespace app_test;
+using namespace std::chrono_literals;
+using shell::TrayEvent;
+
+TEST_F(AppTest, TrayItemsBringMainBackCheckPauseAndFollowTheLanguage) {
+  ASSERT_TRUE(start().ok());
+  ASSERT_TRUE(sh->hide("main").ok());
+  tray_click("open");
+  EXPECT_TRUE(main_visible());
+
+  const auto hwnd = *sh->native_handle("main");
+  ASSERT_TRUE(sh->minimize("main").ok());
+  ASSERT_TRUE(sh->hide("main").ok());
+  sh->tray_event({TrayEvent::Kind::kRightClick, ""});
+  sh->tray_event({TrayEvent::Kind::kDoubleClick, ""});
+  sh->run_pending();
+  EXPECT_FALSE(main_visible()) << "only a left click brings the window back";
+  sh->tray_event({TrayEvent::Kind::kClick, ""});
+  sh->run_pending();
+  EXPECT_TRUE(main_visible());
+  EXPECT_FALSE(sim->windows().is_iconic(hwnd)) << "and restores it";
+
+  tray_click("pause");
+  tray_click("no-such-item");
+  const auto calls = wall.get();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "toggle_pause_all"), 1);
+
+  // Check for updates: the settings view first, the result later (the endpoint is unreachable).
+  sh->take_events();
+  ASSERT_TRUE(sh->hide("main").ok());
+  tray_click("update");
+  EXPECT_TRUE(main_visible());
+  auto go = events_named(state::event::kGoto);
+  ASSERT_EQ(go.size(), 1u);
+  EXPECT_EQ(go[0].label, "main");
+  EXPECT_EQ(go[0].payload, "settings");
+  ASSERT_TRUE(sh->run_until([&] { return !events_named(state::event::kUpdate).empty(); }, 20s));
+  const Json update = events_named(state::event::kUpdate)[0].payload;
+  EXPECT_EQ(update["checked"], true);
+  EXPECT_TRUE(update["error"].is_string());
+  EXPECT_TRUE(update["available"].is_null());
+
+  // The language command relabels the same menu.
+  ASSERT_EQ(*sh->invoke("main", "set_lang", Json{{"lang", "fr"}}), "fr");
+  EXPECT_EQ(tray_items(), (std::vector<std::string>{"open=Ouvrir Quillbeam", "pause=Mettre en pause / reprendre tout",
+                                                    "update=Rechercher des mises à jour",
+                                                    "autostart=Lancer au démarrage [ ]", "-", "quit=Quitter"}));
+  ASSERT_EQ(*sh->invoke("main", "set_lang", Json{{"lang", "es"}}), "es");
+  EXPECT_EQ(tray_items()[3], "autostart=Iniciar con el ordenador [ ]");
+}
+
+TEST_F(AppTest, StartWithTheComputerMovesSettingEntryAndCheckMarkTogether) {
+  ASSERT_TRUE(start().ok());
+  sh->take_events();
+  tray_click("autostart");
+  EXPECT_TRUE(stored().autostart);
+  EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[x]");
+  tray_click("autostart");
+  EXPECT_FALSE(stored().autostart);
+  EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[ ]");
+  const auto calls = wall.get();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "set_autostart:on"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "set_autostart:off"), 1);
+  EXPECT_EQ(events_named(state::event::kConfig).size(), 2u) << "one announcement per click (main is the only window)";
+
+  // The entry cannot be written: the tray and the settings keep showing it off.
+  autostart_fails = true;
+  sh->take_events();
+  CaptureCerr cerr;
+  tray_click("autostart");
+  EXPECT_EQ(cerr.text(), "Inicio con Windows: Couldn't turn on start with Windows\n");
+  EXPECT_FALSE(stored().autostart);
+  EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[ ]");
+  EXPECT_NE(base::read_file(app_dir() / "config.json")->find("\"autostart\": false"), std::string::npos);
+  const auto config = events_named(state::event::kConfig);
+  ASSERT_EQ(config.size(), 1u);
+  EXPECT_EQ(config[0].payload["autostart"], false);
+}
+
+TEST_F(AppTest, ClosingMainOnlyHidesIt) {
+  ASSERT_TRUE(start().ok());
+  sh->window_close_requested("main");
+  sh->run_pending();
+  EXPECT_TRUE(sh->has_window("main"));
+  EXPECT_FALSE(main_visible());
+  tray_click("open");
+  EXPECT_TRUE(main_visible());
+}
+
+TEST_F(AppTest, QuitFromTheTrayOrAPageEndsTheLoopWithZeroAndCleansUpOnce) {
+  for (const char* from : {"tray", "page"}) {
+    SCOPED_TRACE(from);
+    cleanups = 0;
+    ends = 0;
+    options.wall.attach_wall_window = [this](std::uint64_t i) {
+      return sh->create_window({.label = "wall-" + std::to_string(i), .page = "wall.html"});
+    };
+    make();
+    std::vector<std::string> windows_at_exit;
+    if (std::string(from) == "tray") {
+      sh->tray_event({TrayEvent::Kind::kMenuItem, "quit"});
+    } else {
+      sh->post([this] {
+        sh->handle_call({"main"}, "app_quit", Json::object(), shell::Reply([](bool, Json) {}));
+      });
+    }
+    const int code = sh->run([&](shell::RunEvent& e) {
+      app->on_run_event(e);
+      if (e.kind == shell::RunEvent::Kind::kExit) windows_at_exit = sh->window_labels();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(cleanups, 1);
+    for (const auto& l : windows_at_exit) EXPECT_NE(l.rfind("wall-", 0), 0u) << "wallpaper windows go with the exit";
+
+    // The watchdog still fires if the process outlived the loop; the clean-up is not repeated.
+    ASSERT_TRUE(sh->run_until([&] { return clock.sleepers() >= 2; }));
+    clock.advance(3s);
+    ASSERT_TRUE(sh->run_until([&] { return ends.load() == 1; }));
+    EXPECT_EQ(ended_with, 0);
+    EXPECT_EQ(cleanups, 1);
+    app->stop();
+  }
+}
+
+TEST_F(AppTest, TheWatchdogEndsAHungQuitAfterThreeSecondsButNotInTheMiddleOfTheCleanUp) {
+  ASSERT_TRUE(start().ok());
+  std::atomic<bool> release{false};
+  std::atomic<bool> inside{false};
+  cleanup_gate = [&] {
+    inside = true;
+    while (!release) std::this_thread::sleep_for(1ms);
+  };
+  // The loop's exit clean-up is under way and slow; the shell never finishes its exit.
+  std::thread loop_cleanup([&] { app->cleanup_on_exit(); });
+  ASSERT_TRUE(sh->run_until([&] { return inside.load(); }));
+  app->quit_app();
+  app->quit_app();  // a second quit before the end: a second watchdog, still one clean-up
+  ASSERT_TRUE(sh->run_until([&] { return clock.sleepers() >= 3; }));  // updater + two watchdogs
+  clock.advance(2999ms);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(ends, 0) << "not before 3 s";
+  clock.advance(1ms);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(ends, 0) << "not while the clean-up runs";
+  release = true;
+  loop_cleanup.join();
+  ASSERT_TRUE(sh->run_until([&] { return ends.load() == 2; }));
+  EXPECT_EQ(ended_with, 0);
+  EXPECT_EQ(cleanups, 1);
+}
