@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "app/snapshot.h"
+#include "app_fixture.h"
+#include "state/events.h"
+#include "state/store.h"
+
+using namespace app_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class CommandsTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    ASSERT_TRUE(start().ok());
+    state::set_ui_lang(state::UiLang::kEnglish);  // the sim's Windows speaks Spanish
+    sh->take_events();
+  }
+  // The main window's copy of the settings, changed by `patch`.
+  Json page_config(const Json& patch) {
+    Json c = (*sh->invoke("main", "get_state"))["config"];
+    for (const auto& [k, v] : patch.items()) c[k] = v;
+    return c;
+  }
+  base::Result<Json> set_config(const Json& patch, const std::string& from = "main") {
+    return sh->invoke(from, "set_config", Json{{"config", page_config(patch)}});
+  }
+};
+
+}  // namespace
+
+TEST_F(CommandsTest, SetConfigStoresTheNormalisedRecordAndKeepsTheKeysOtherCommandsOwn) {
+  struct Case {
+    const char* key;
+    Json sent;
+    Json stored;
+  };
+  const Case cases[] = {
+      {"sceneFps", 0, 15},         {"sceneFps", 500, 144},      {"rotateMinutes", 0, 1},  {"rotateMinutes", 5000, 1440},
+      {"dockSize", 10, 24},        {"dockSize", 200, 96},       {"dockMag", 0.5, 1.1},    {"dockMag", 3, 2.4},
+      {"volume", -1, 0.0},         {"volume", 2, 1.0},          {"glassLevel", 1.5, 1.0}, {"dockPosition", "top", "bottom"},
+      {"dockPosition", "Left", "bottom"}, {"dockPosition", "right", "right"}, {"notchLeft", " odd ", " odd "},
+  };
+  for (const auto& c : cases) {
+    auto r = set_config({{c.key, c.sent}});
+    ASSERT_TRUE(r.ok()) << c.key << ": " << r.error();
+    EXPECT_EQ((*r)[c.key], c.stored) << c.key << " " << c.sent;
+  }
+  const auto file = base::read_file(app_dir() / "config.json");
+  EXPECT_NE(file->find("\"notchLeft\": \" odd \""), std::string::npos);
+  EXPECT_NE(file->find("\"dockPosition\": \"right\""), std::string::npos);
+
+  // Owned keys keep their stored values whatever the page sends; the rest comes from the page.
+  auto r = set_config({{"assignments", {{"0", "x"}}}, {"favorites", {"a"}}, {"lang", "fr"}, {"taskbar", "dark"},
+                       {"dockPinned", {"k"}}, {"desktopMacIcons", true}, {"pausedAll", true}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ((*r)["assignments"], Json::object());
+  EXPECT_EQ((*r)["favorites"], Json::array());
+  EXPECT_EQ((*r)["lang"], stored().lang);
+  EXPECT_EQ((*r)["taskbar"], "off");
+  EXPECT_EQ((*r)["dockPinned"], Json::array());
+  EXPECT_EQ((*r)["desktopMacIcons"], false);
+  EXPECT_EQ((*r)["pausedAll"], true);
+  EXPECT_TRUE(stored().paused_all);
+
+  // An empty object is every default; the announcement and the status refresh follow.
+  sh->take_events();
+  const auto before = wall.get().size();
+  ASSERT_TRUE(sh->invoke("main", "set_config", Json{{"config", Json::object()}}).ok());
+  EXPECT_FALSE(stored().paused_all);
+  ASSERT_EQ(events_named(state::event::kConfig).size(), 1u);
+  const auto calls = wall.get();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()),
+            (std::vector<std::string>{"compute_wall_statuses", "publish_wall_statuses"}));
+}
+
+TEST_F(CommandsTest, SetConfigRefusesAMalformedRecordWithoutChangingAnything) {
+  const auto was = stored();
+  EXPECT_EQ(sh->invoke("main", "set_config", Json::object()).error(),
+            "invalid args `config` for command `set_config`: command set_config missing required key config");
+  for (const Json& bad : {Json{{"sceneFps", -1}}, Json{{"sceneFps", 30.5}}, Json{{"isla", nullptr}}}) {
+    auto r = set_config(bad);
+    ASSERT_FALSE(r.ok()) << bad;
+    EXPECT_EQ(r.error().rfind("invalid args `config` for command `set_config`: ", 0), 0u) << r.error();
+  }
+  EXPECT_EQ(sh->invoke("main", "set_config", Json{{"config", "x"}}).ok(), false);
+  EXPECT_EQ(stored(), was);
+  EXPECT_TRUE(events_named(state::event::kConfig).empty());
+}
+
+TEST_F(CommandsTest, AFailedStartWithWindowsIsStillAnnouncedAndLeftAsWindowsHasIt) {
+  auto on = set_config({{"autostart", true}});
+  ASSERT_TRUE(on.ok()) << on.error();
+  EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[x]") << "the tray follows the settings";
+  ASSERT_TRUE(set_config({{"autostart", false}}).ok());
+
+  autostart_fails = true;
+  sh->take_events();
+  auto r = set_config({{"autostart", true}, {"sceneFps", 60}});
+  EXPECT_EQ(r.error(), "Couldn't turn on start with Windows");
+  EXPECT_FALSE(stored().autostart);
+  EXPECT_EQ(stored().scene_fps, 60u) << "the rest of the change stays";
+  EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[ ]");
+  const auto config = events_named(state::event::kConfig);
+  ASSERT_EQ(config.size(), 1u) << "the pages hear what was saved";
+  EXPECT_EQ(config[0].payload["sceneFps"], 60);
+  EXPECT_EQ(config[0].payload["autostart"], false);
+}
+
+TEST_F(CommandsTest, OnlyTheMainWindowSeesOrReplacesTheAIKey) {
+  auto r = set_config({{"aiKey", "sk-secret"}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ((*r)["aiKey"], "sk-secret");
+  for (const char* other : {"dock", "wall-0", "wedit", "isla"}) {
+    EXPECT_EQ((*sh->invoke(other, "get_state"))["config"]["aiKey"], "") << other;
+    // A window that was sent an empty key and sends it back does not erase the stored one.
+    auto back = sh->invoke(other, "set_config", Json{{"config", (*sh->invoke(other, "get_state"))["config"]}});
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ((*back)["aiKey"], "") << other;
+  }
+  EXPECT_EQ((*sh->invoke("main", "get_state"))["config"]["aiKey"], "sk-secret");
+  EXPECT_EQ(stored().ai_key, "sk-secret");
+  for (const auto& e : events_named(state::event::kConfig))
+    if (e.label != "main") {
+      EXPECT_EQ(e.payload["aiKey"], "");
+    }
+}
+
+TEST_F(CommandsTest, LoopAndTaskCommandsFromSeveralWindowsGetOneReplyEach) {
+  struct Answer {
+    std::string label, command;
+    int replies = 0;
+    bool ok = false;
+    Json value;
+  };
+  std::mutex mu;
+  std::vector<Answer> answers;
+  const char* labels[] = {"main", "dock", "wall-0"};
+  const char* commands[] = {"get_state", "set_config", "get_lang", "update_last", "no_such_command"};
+  for (int i = 0; i < 60; ++i) {
+    answers.push_back({labels[i % 3], commands[i % 5]});
+  }
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    Json args = Json::object();
+    if (answers[i].command == "set_config") args = Json{{"config", Json{{"sceneFps", 20 + static_cast<int>(i)}}}};
+    sh->handle_call({answers[i].label}, answers[i].command, args, shell::Reply([&, i](bool ok, Json v) {
+                      std::lock_guard lock(mu);
+                      ++answers[i].replies;
+                      answers[i].ok = ok;
+                      answers[i].value = std::move(v);
+                    }));
+  }
+  ASSERT_TRUE(sh->run_until([&] {
+    std::lock_guard lock(mu);
+    return std::all_of(answers.begin(), answers.end(), [](const Answer& a) { return a.replies > 0; });
+  }, 20s));
+  sh->run_pending();
+  std::lock_guard lock(mu);
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.label + " " + a.command);
+    EXPECT_EQ(a.replies, 1);
+    EXPECT_EQ(a.ok, a.command != "no_such_command");
+    if (a.command == "get_state") {
+      EXPECT_EQ(a.value["platform"], "windows");
+      EXPECT_EQ(a.value["config"]["aiKey"], "");
+    } else if (a.command == "set_config") {
+      EXPECT_TRUE(a.value.contains("sceneFps"));
+    } else if (a.command == "no_such_command") {
+      EXPECT_EQ(a.value, "Command no_such_command not found");
+    }
+  }
+}
+
+TEST_F(CommandsTest, SaveThumbWritesOnlyPlainNamesOfKnownItems) {
+  {
+    auto d = state::app_state(*sh).lock();
+    d->library.push_back(state::Item{"v1", "Clip", "video", "/x/clip.mp4"});
+    d->library.push_back(state::Item{"../evil", "Evil", "image", "/x/e.png"});
+  }
+  const std::string jpeg = "\xFF\xD8\xFF\xE0JFIF";
+  auto r = sh->invoke("main", "save_thumb", Json{{"id", "v1"}, {"data", "data:image/jpeg;base64,/9j/4EpGSUY="}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  const auto file = app_dir() / "library" / "thumbs" / "v1.jpg";
+  EXPECT_EQ((*r)["thumb"], file.string());
+  EXPECT_EQ(*base::read_file(file), jpeg);
+  EXPECT_NE(base::read_file(app_dir() / "library.json")->find(file.filename().string()), std::string::npos);
+  ASSERT_TRUE(sh->invoke("main", "save_thumb", Json{{"id", "v1"}, {"data", "/9j/"}}).ok()) << "bare base64";
+  EXPECT_EQ(*base::read_file(file), "\xFF\xD8\xFF");
+
+  EXPECT_FALSE(sh->invoke("main", "save_thumb", Json{{"id", "v1"}, {"data", "data:,@@@"}}).ok());
+  EXPECT_EQ(sh->invoke("main", "save_thumb", Json{{"id", "gone"}, {"data", "/9j/"}}).error(), "Not found");
+  EXPECT_EQ(sh->invoke("main", "save_thumb", Json{{"id", "../evil"}, {"data", "/9j/"}}).error(), "Not found");
+  EXPECT_FALSE(std::filesystem::exists(app_dir() / "library" / "evil.jpg"));
+}
+
+TEST(StateSnapshot, RepliesInOrderWithNullForANonFiniteScale) {
+  app::StateSnapshot s;
+  s.monitors = {state::MonitorInfo{0, "\\\\.\\DISPLAY1", -1920, 0, 1920, 1080, std::nan(""), true}};
+  s.statuses = {state::WallStatus{}};
+  EXPECT_EQ(base::to_json(app::state_snapshot_json(s, "dock")).substr(0, 12), "{\"library\":[");
+  const Json j = app::state_snapshot_json(s, "dock");
+  std::vector<std::string> keys;
+  for (const auto& [k, _] : j.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"library", "config", "monitors", "statuses", "platform"}));
+  EXPECT_EQ(base::to_json(j["monitors"]),
+            R"([{"index":0,"name":"\\\\.\\DISPLAY1","x":-1920,"y":0,"w":1920,"h":1080,"scale":null,"primary":true}])");
+  EXPECT_EQ(base::to_json(j["statuses"]), R"([{"playing":false,"reason":"empty","visible":100}])");
+}
