@@ -23,6 +23,8 @@ inline bool is_valid_handle(std::uint64_t h) { return h != 0 && h != kAllOnesHan
 namespace sm {
 inline constexpr int kCxIcon = 11;
 inline constexpr int kCyIcon = 12;
+inline constexpr int kXVirtualScreen = 76;  // the virtual screen's origin, left of or above the primary monitor
+inline constexpr int kYVirtualScreen = 77;
 }  // namespace sm
 
 // Win32 error codes the GDI area reports through get_last_error().

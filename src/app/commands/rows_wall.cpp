@@ -1,7 +1,50 @@
 #include "app/commands/rows.h"
+#include "wall/import.h"
+#include "wall/library.h"
+#include "wall/rotation.h"
+#include "wall/status.h"
+#include "wall/windows.h"
 
 namespace app::commands {
+namespace {
 
-std::vector<Row> wall_rows() { return {}; }
+wall::Env env(Context& c) { return wall::Env{c.shell, c.platform}; }
+
+base::Result<Json> items_reply(base::Result<std::vector<state::Item>> r) {
+  if (!r) return base::err(r.error());
+  return wall::items_json(*r);
+}
+
+}  // namespace
+
+std::vector<Row> wall_rows() {
+  return {
+      row<form::Index, form::Text>("set_wallpaper", Run::kTask, {"monitor", "id"},
+                                   [](Context& c, std::uint64_t monitor, std::string id) {
+                                     return wall::set_wallpaper(env(c), monitor, id);
+                                   }),
+      row<form::Index>("clear_wallpaper", Run::kTask, {"monitor"},
+                       [](Context& c, std::uint64_t monitor) { wall::clear_wallpaper(env(c), monitor); }),
+      row<form::Flag>("pick_files", Run::kTask, {"folder"},
+                      [](Context& c, bool folder) { return items_reply(wall::pick_files(env(c), folder)); }),
+      row<form::TextList>("import_paths", Run::kTask, {"paths"},
+                          [](Context& c, std::vector<std::string> paths) {
+                            return items_reply(wall::import_wallpapers(env(c), paths));
+                          }),
+      row<form::Text>("remove_item", Run::kTask, {"id"},
+                      [](Context& c, std::string id) { return wall::remove_item(env(c), id); }),
+      row<form::Text, form::Text>("rename_item", Run::kLoop, {"id", "name"},
+                                  [](Context& c, std::string id, std::string name) {
+                                    return wall::rename_item(env(c), id, name);
+                                  }),
+      row<form::Text>("toggle_favorite", Run::kLoop, {"id"},
+                      [](Context& c, std::string id) { return Json(wall::toggle_favorite(env(c), id)); }),
+      row<>("toggle_pause", Run::kLoop, {}, [](Context& c) { return Json(wall::toggle_pause_all(env(c))); }),
+      row<>("rotate_now", Run::kLoop, {}, [](Context& c) { wall::rotate_wallpapers(env(c)); }),
+      // The page names itself, but only the label the shell bound to the caller counts.
+      row<form::Text>("wall_ready", Run::kLoop, {"label"},
+                      [](Context& c, std::string) { return wall::wall_ready(c.shell, c.label); }),
+  };
+}
 
 }  // namespace app::commands

@@ -10,6 +10,7 @@ using platform::Hbitmap;
 using platform::Hicon;
 using platform::Hmodule;
 namespace win_error = platform::win_error;
+namespace sm = platform::sm;
 using Lock = std::unique_lock<std::mutex>;
 
 namespace {
@@ -49,7 +50,10 @@ int SimGdi::get_system_metrics(int index) {
   Lock l(core_.mu);
   if (core_.fail_now("get_system_metrics")) return 0;
   auto it = metrics_.find(index);
-  return it == metrics_.end() ? 0 : it->second;
+  if (it != metrics_.end()) return it->second;
+  if (index == sm::kXVirtualScreen) return core_.model.virtual_screen().left;
+  if (index == sm::kYVirtualScreen) return core_.model.virtual_screen().top;
+  return 0;
 }
 
 void SimGdi::set_system_metric(int index, int value) {

@@ -115,7 +115,7 @@ class SimPlatform final : public platform::Platform {
   base::Status fail_next(const std::string& op, int count = 1);
   base::Status set_responder(const std::string& program, Responder fn);
   void set_command_line(std::vector<std::string> argv);
-  // GetSystemMetrics; SM_CXICON and SM_CYICON start at 32.
+  // GetSystemMetrics; SM_CXICON and SM_CYICON start at 32, SM_X/YVIRTUALSCREEN follow the monitors.
   void set_system_metric(int index, int value);
   // Messages sent or posted to our own windows (WM_CLOSE from close(), and any the core sends).
   void set_message_handler(MessageHandler handler);

@@ -1,0 +1,215 @@
+#include "wall/import.h"
+
+#include <atomic>
+#include <cstdio>
+#include <future>
+
+#include "state/app_state.h"
+#include "state/events.h"
+#include "state/store.h"
+#include "state/unicode_lower.h"
+#include "wall/names.h"
+#include "wall/optimizer.h"
+#include "wall/texts.h"
+
+namespace wall {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<std::uint32_t> id_counter{0};
+
+const char* const kVideo[] = {"mp4", "webm", "mov", "m4v"};
+const char* const kImage[] = {"jpg", "jpeg", "png", "webp", "gif", "avif", "bmp"};
+const char* const kScene[] = {"html", "htm"};
+
+template <std::size_t N>
+bool one_of(const std::string& ext, const char* const (&list)[N]) {
+  for (const char* e : list)
+    if (ext == e) return true;
+  return false;
+}
+
+std::string error_text(const std::error_code& ec) { return ec.message(); }
+
+// The copy of one file; its size, or the error (nothing is left behind on failure).
+base::Result<std::uint64_t> copy_one(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::error_code ignore;
+    fs::remove(to, ignore);
+    return base::err(error_text(ec));
+  }
+  const auto size = fs::file_size(to, ec);
+  return ec ? 0 : static_cast<std::uint64_t>(size);
+}
+
+}  // namespace
+
+std::string new_item_id(base::Clock& clock) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clock.system().time_since_epoch()).count();
+  const std::uint32_t n = id_counter.fetch_add(1) & 0xFFF;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "w%llx%03x", static_cast<unsigned long long>(ns < 0 ? 0 : ns), n);
+  return buf;
+}
+
+std::uint64_t unix_now_secs(base::Clock& clock) {
+  const long long s = base::unix_seconds(clock.system());
+  return s < 0 ? 0 : static_cast<std::uint64_t>(s);
+}
+
+std::string kind_of_extension(const std::string& ext) {
+  if (one_of(ext, kVideo)) return "video";
+  if (one_of(ext, kImage)) return "image";
+  if (one_of(ext, kScene)) return "scene";
+  return {};
+}
+
+base::Result<std::uint64_t> copy_folder(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  if (ec) return base::err(error_text(ec));
+  fs::directory_iterator it(from, ec);
+  if (ec) return base::err(error_text(ec));
+  std::uint64_t total = 0;
+  for (const fs::directory_entry& e : it) {
+    const auto type = e.symlink_status(ec).type();
+    if (ec) return base::err(error_text(ec));
+    const fs::path target = to / e.path().filename();
+    if (type == fs::file_type::directory) {
+      auto sub = copy_folder(e.path(), target);
+      if (!sub) return sub;
+      total += *sub;
+    } else if (type == fs::file_type::regular) {
+      auto n = copy_one(e.path(), target);
+      if (!n) return n;
+      total += *n;
+    }
+    // Links, pipes, sockets and devices are left out.
+  }
+  return total;
+}
+
+base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const std::vector<std::string>& paths) {
+  fs::path dir;
+  {
+    auto s = state::app_state(env.shell).lock();
+    dir = s->dir;
+  }
+  const fs::path library = dir / "library";
+  std::vector<state::Item> added;
+  std::vector<std::string> refusals;
+  for (const std::string& text : paths) {
+    const std::string id = new_item_id(env.clock);
+    const fs::path path(text);
+    const std::string title = title_from_file_name(path);
+    std::error_code ec;
+    fs::create_directories(library, ec);
+    state::Item item;
+    item.id = id;
+    item.name = title;
+    if (fs::is_directory(path, ec)) {
+      const auto index = fs::symlink_status(path / "index.html", ec);
+      if (ec || index.type() != fs::file_type::regular) {
+        refusals.push_back(state::pick_text(text::kSceneNeedsIndex, {{"", title}}));
+        continue;
+      }
+      const fs::path target = library / id;
+      auto size = copy_folder(path, target);
+      if (!size) {
+        std::error_code ignore;
+        fs::remove_all(target, ignore);
+        refusals.push_back(size.error());
+        continue;
+      }
+      item.kind = "scene";
+      item.src = (target / "index.html").string();
+      item.size = *size;
+    } else {
+      const fs::path name = path.filename();
+      std::string ext = name.has_extension() ? name.extension().string().substr(1) : std::string();
+      ext = state::to_lower_full(ext);
+      const std::string kind = kind_of_extension(ext);
+      if (kind.empty()) {
+        const auto& t = (ext == "mkv" || ext == "avi") ? text::kNoHardwareDecode : text::kUnsupported;
+        refusals.push_back(state::pick_text(t, {{"", title}, {"ext", ext}}));
+        continue;
+      }
+      const auto type = fs::status(path, ec).type();
+      if (!ec && type != fs::file_type::regular) {
+        refusals.push_back(state::pick_text(text::kNotAFile, {{"", title}}));
+        continue;
+      }
+      const fs::path target = library / (id + "." + ext);
+      auto size = copy_one(path, target);
+      if (!size) {
+        refusals.push_back(size.error());
+        continue;
+      }
+      item.kind = kind;
+      item.src = target.string();
+      if (kind == "image") item.thumb = item.src;
+      item.size = *size;
+    }
+    item.added = unix_now_secs(env.clock);
+    added.push_back(std::move(item));
+  }
+  {
+    auto s = state::app_state(env.shell).lock();
+    s->library.insert(s->library.end(), added.begin(), added.end());
+    state::save_state(*s);
+  }
+  std::string joined;
+  for (const auto& r : refusals) joined += (joined.empty() ? "" : "\n") + r;
+  if (added.empty()) {
+    if (!refusals.empty()) return base::err(joined);
+    return added;
+  }
+  if (!refusals.empty()) (void)state::emit_toast(env.shell, joined);
+  for (const auto& item : added)
+    if (item.kind == "video") spawn_video_optimizer(env, item.id, false);
+  return added;
+}
+
+base::Result<std::vector<state::Item>> pick_files(const Env& env, bool folder) {
+  if (env.shell.on_loop_thread()) return base::err("the import dialog cannot be awaited on the event loop");
+  shell::OpenDialog d;
+  if (folder) {
+    d.title = state::pick_text(text::kPickSceneFolder);
+    d.directory = true;
+  } else {
+    d.title = state::pick_text(text::kImportTitle);
+    d.multiple = true;
+    d.filters.push_back({std::string(state::pick_text(text::kImportFilter)),
+                         {"mp4", "webm", "mov", "m4v", "jpg", "jpeg", "png", "webp", "gif", "avif", "bmp", "html", "htm"}});
+  }
+  using Answer = std::optional<std::vector<fs::path>>;
+  auto answer = std::make_shared<std::promise<Answer>>();
+  auto chosen = answer->get_future();
+  // The dialog holds the only reference: a dialog dropped unanswered counts as cancelled.
+  env.shell.open_files(std::move(d), [answer](Answer a) { answer->set_value(std::move(a)); });
+  answer.reset();
+  Answer paths;
+  try {
+    paths = chosen.get();
+  } catch (const std::future_error&) {
+    paths.reset();
+  }
+  if (!paths || paths->empty()) return std::vector<state::Item>{};
+  std::vector<std::string> texts;
+  for (const auto& p : *paths)
+    if (!p.empty()) texts.push_back(p.string());
+  if (folder && texts.size() > 1) texts.resize(1);
+  if (texts.empty()) return std::vector<state::Item>{};
+  return import_wallpapers(env, texts);
+}
+
+base::Json items_json(const std::vector<state::Item>& items) {
+  base::Json out = base::Json::array();
+  for (const auto& i : items) out.push_back(state::item_json(i));
+  return out;
+}
+
+}  // namespace wall

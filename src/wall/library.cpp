@@ -1,0 +1,133 @@
+#include "wall/library.h"
+
+#include <algorithm>
+
+#include "state/app_state.h"
+#include "state/events.h"
+#include "state/store.h"
+#include "wall/desktop.h"
+#include "wall/labels.h"
+#include "wall/names.h"
+#include "wall/status.h"
+#include "wall/texts.h"
+#include "wall/windows.h"
+
+namespace wall {
+namespace fs = std::filesystem;
+
+namespace {
+
+base::Error text_error(const state::TextTriple& t) { return base::err(std::string(state::pick_text(t))); }
+
+// A scene imported as a folder lives in a folder of its own right inside the library.
+bool own_scene_folder(const fs::path& folder, const fs::path& library) {
+  std::error_code ec;
+  const fs::path f = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec) return false;
+  const fs::path l = fs::weakly_canonical(fs::absolute(library, ec), ec);
+  if (ec) return false;
+  return f.parent_path() == l && f.filename() != "thumbs" && f != l;
+}
+
+}  // namespace
+
+bool inside_folder(const fs::path& path, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return false;
+  const fs::path f = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec) return false;
+  const fs::path rel = p.lexically_relative(f);
+  return !rel.empty() && rel != "." && *rel.begin() != "..";
+}
+
+base::Status set_wallpaper(const Env& env, std::uint64_t monitor, const std::string& id) {
+  state::Item item;
+  {
+    auto s = state::app_state(env.shell).lock();
+    auto it = std::find_if(s->library.begin(), s->library.end(), [&](const state::Item& i) { return i.id == id; });
+    if (it == s->library.end()) return text_error(text::kNoSuchWallpaper);
+    item = *it;
+    s->config.assignments[std::to_string(monitor)] = id;
+    state::save_state(*s);
+  }
+  if (auto st = attach_wall_window(env, monitor); !st) return st;
+  const std::string label = wall_label(monitor);
+  (void)state::emit_load(env.shell, label, state::LoadMessage{label, item});
+  refresh_wall_statuses(env);
+  return {};
+}
+
+void clear_wallpaper(const Env& env, std::uint64_t monitor) {
+  {
+    auto s = state::app_state(env.shell).lock();
+    s->config.assignments.erase(std::to_string(monitor));
+    state::save_state(*s);
+  }
+  close_wall_window(env.shell, monitor);
+  refresh_static_wallpaper(env.platform.shell_items());
+  refresh_wall_statuses(env);
+}
+
+base::Status remove_item(const Env& env, const std::string& id) {
+  state::Item item;
+  std::vector<std::uint64_t> monitors;
+  fs::path library;
+  {
+    auto s = state::app_state(env.shell).lock();
+    auto it = std::find_if(s->library.begin(), s->library.end(), [&](const state::Item& i) { return i.id == id; });
+    if (it == s->library.end()) return text_error(text::kNotFound);
+    if (it->builtin) return text_error(text::kBuiltinUndeletable);
+    item = *it;
+    s->library.erase(it);
+    auto& a = s->config.assignments;
+    for (auto e = a.begin(); e != a.end();) {
+      const auto index = e->second == id ? parse_index(e->first) : std::nullopt;
+      if (index) {
+        monitors.push_back(*index);
+        e = a.erase(e);
+      } else {
+        ++e;
+      }
+    }
+    state::save_state(*s);
+    library = s->dir / "library";
+  }
+  for (auto m : monitors) close_wall_window(env.shell, m);
+  if (!monitors.empty()) refresh_static_wallpaper(env.platform.shell_items());
+
+  // Only the library's own copies go; a path edited to point elsewhere is left alone.
+  std::error_code ec;
+  const fs::path src(item.src);
+  if (item.kind == "scene" && src.filename() == "index.html") {
+    if (src.has_parent_path() && own_scene_folder(src.parent_path(), library)) fs::remove_all(src.parent_path(), ec);
+  } else if (inside_folder(src, library)) {
+    fs::remove(src, ec);
+  }
+  if (item.thumb && *item.thumb != item.src && inside_folder(*item.thumb, library)) fs::remove(fs::path(*item.thumb), ec);
+  refresh_wall_statuses(env);
+  return {};
+}
+
+base::Status rename_item(const Env& env, const std::string& id, const std::string& name) {
+  auto s = state::app_state(env.shell).lock();
+  auto it = std::find_if(s->library.begin(), s->library.end(),
+                         [&](const state::Item& i) { return i.id == id && !i.builtin; });
+  if (it == s->library.end()) return text_error(text::kCantRename);
+  it->name = std::string(first_chars(state::trim_unicode_space(name), 60));
+  state::save_state(*s);
+  return {};
+}
+
+std::vector<std::string> toggle_favorite(const Env& env, const std::string& id) {
+  auto s = state::app_state(env.shell).lock();
+  auto& favs = s->config.favorites;
+  if (auto it = std::find(favs.begin(), favs.end(), id); it != favs.end())
+    favs.erase(it);
+  else
+    favs.push_back(id);
+  state::save_state(*s);
+  return favs;
+}
+
+}  // namespace wall

@@ -1,0 +1,53 @@
+#include "wall/monitor_loop.h"
+
+#include "state/app_state.h"
+#include "wall/rotation.h"
+#include "wall/status.h"
+
+namespace wall {
+
+void monitor_tick(const Env& env, MonitorLoopState& st) {
+  refresh_wall_statuses(env);
+  bool enabled = false, paused = false;
+  std::uint32_t minutes = 0;
+  {
+    auto s = state::app_state(env.shell).lock();
+    enabled = s->config.rotate_enabled;
+    paused = s->config.paused_all;
+    minutes = s->config.rotate_minutes;
+  }
+  const auto now = env.clock.monotonic();
+  if (!enabled || paused) {
+    // Turning rotation on (or resuming) starts a full period.
+    st.rotation_start = now;
+    return;
+  }
+  const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - st.rotation_start);
+  if (elapsed.count() >= static_cast<std::int64_t>(std::max<std::uint32_t>(minutes, 1)) * 60) {
+    st.rotation_start = now;
+    rotate_wallpapers(env);
+  }
+}
+
+void wall_monitor_loop(const Env& env, std::stop_token stop) {
+  MonitorLoopState st{env.clock.monotonic()};
+  while (env.clock.sleep_for(kMonitorTick, stop)) monitor_tick(env, st);
+}
+
+base::Result<std::unique_ptr<MonitorLoop>> MonitorLoop::start(Env env) {
+  std::unique_ptr<MonitorLoop> loop(new MonitorLoop());
+  auto t = base::Thread::start("wall-monitor", [env](std::stop_token stop) { wall_monitor_loop(env, stop); });
+  if (!t) return base::err(t.error());
+  loop->thread_ = std::move(*t);
+  return loop;
+}
+
+MonitorLoop::~MonitorLoop() { stop(); }
+
+void MonitorLoop::stop() {
+  if (!thread_.joinable()) return;
+  thread_.request_stop();
+  thread_.join();
+}
+
+}  // namespace wall

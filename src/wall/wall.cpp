@@ -1,2 +1,0 @@
-// Wallpapers: windows behind the desktop icons, status and smart pause, rotation, import.
-namespace wall {}
