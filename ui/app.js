@@ -125,6 +125,7 @@
       cfgQueue.queued = Object.assign(cfgQueue.queued || {}, patch);
       cfgQueue.waiters.push(resolve);
       pumpConfig();
+      renderSettings();
     });
   }
 

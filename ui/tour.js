@@ -222,8 +222,8 @@
     ],
   };
   const MENU_ITEMS = [
-    ['setup', 'mSetup', '⚙️'], ['convert', 'mConvert', '🔄'], ['wall', 'mWall', '🖼️'],
-    ['screens', 'mScreens', '🖥️'], ['dock', 'mDock', '⚓'], ['spot', 'mSpot', '🔍'],
+    ['setup', 'mSetup', 'i-wand'], ['convert', 'mConvert', 'i-convert'], ['wall', 'mWall', 'i-picture'],
+    ['screens', 'mScreens', 'i-monitor'], ['dock', 'mDock', 'i-dock'], ['spot', 'mSpot', 'i-search'],
   ];
   const MENU = [{ t: 'menu', a: '#btn-learn', menu: true }];
 
@@ -236,6 +236,16 @@
   }
   function seen() {
     try { return localStorage.getItem(SEEN_KEY) !== null; } catch (e) { return false; }
+  }
+
+  const SVGNS = 'http://www.w3.org/2000/svg';
+  function icon(name, cls) {
+    const svg = document.createElementNS(SVGNS, 'svg');
+    svg.setAttribute('class', cls || 'tb-icon');
+    const use = document.createElementNS(SVGNS, 'use');
+    use.setAttribute('href', '#' + name);
+    svg.append(use);
+    return svg;
   }
 
   const h = (tag, cls, text) => {
@@ -417,18 +427,18 @@
     ov.menu.replaceChildren();
     ov.menu.hidden = !isMenu;
     if (isMenu) {
-      for (const [id, label, emoji] of MENU_ITEMS) {
+      for (const [id, label, ico] of MENU_ITEMS) {
         const m = h('button', 'tb-item');
         m.type = 'button';
         m.dataset.lesson = id;
-        m.append(h('span', 'tb-emoji', emoji), h('span', '', say(label)));
+        m.append(icon(ico), h('span', '', say(label)));
         m.addEventListener('click', () => learnNow(id));
         ov.menu.append(m);
       }
       const all = h('button', 'tb-item tb-full');
       all.type = 'button';
       all.dataset.lesson = 'tour';
-      all.append(h('span', 'tb-emoji', '✨'), h('span', '', say('full')));
+      all.append(icon('i-sparkles'), h('span', '', say('full')));
       all.addEventListener('click', () => run(FULL, 'tour'));
       ov.menu.append(all);
     }
@@ -460,13 +470,15 @@
     const box = h('div', 'pic pic-' + kind);
     if (kind === 'isla') {
       const pill = h('div', 'pic-pill');
-      pill.append(h('span', 'pic-tab', '♪'), h('span', 'pic-tab', '⏱'));
-      const third = h('span', 'pic-tab hot', '▦');
+      const tab = (ico, cls) => { const t = h('span', 'pic-tab' + (cls || '')); t.append(icon(ico)); return t; };
+      const third = tab('i-squares', ' hot');
       third.append(h('b', 'pic-num', '3'));
-      pill.append(third);
-      box.append(pill, h('span', 'pic-arrow', '→'), h('span', 'pic-chip', '⇄ ' + say('picConvert')));
+      pill.append(tab('i-music'), tab('i-timer'), third);
+      const chip = h('span', 'pic-chip');
+      chip.append(icon('i-convert'), h('span', '', say('picConvert')));
+      box.append(pill, h('span', 'pic-arrow', '→'), chip);
     } else if (kind === 'ring') {
-      box.append(h('span', 'pic-file', '📄'));
+      box.append(icon('i-file', 'pic-file'));
       ['JPG', 'PNG', 'WEBP', 'MP4', 'MP3', 'GIF'].forEach((f, k) => {
         const s = h('span', 'pic-fmt', f);
         s.style.setProperty('--k', String(k));
@@ -575,6 +587,19 @@
     refreshKey().then(() => run(LESSONS[id], 'learn'));
   }
 
+  // A language change while Pemu talks: the current step again in the new language.
+  const prevHook = window.I18N && window.I18N.onchange;
+  if (window.I18N) {
+    window.I18N.onchange = (code) => {
+      if (typeof prevHook === 'function') prevHook(code);
+      if (R.ov && R.steps && R.steps[R.i]) {
+        fill(R.steps[R.i]);
+        place();
+        type(say(R.steps[R.i].t));
+      }
+    };
+  }
+
   window.Tour = {
     start: () => run(FULL, 'tour'),
     menu: () => { refreshKey().then(() => run(MENU, 'learn')); },
@@ -612,7 +637,8 @@
 .tb-menu{display:flex;flex-direction:column;gap:4px;margin-top:10px}
 .tb-item{display:flex;align-items:center;gap:10px;text-align:left;padding:7px 10px;border-radius:10px;border:1px solid var(--line,rgba(255,255,255,.08));background:transparent;color:inherit;cursor:pointer;font:inherit}
 .tb-item:hover{background:rgba(124,108,255,.18)}.tb-full{margin-top:8px;border-style:dashed}
-.tb-emoji{width:20px;text-align:center}
+.tb-icon{width:18px;height:18px;fill:none;stroke:currentColor;stroke-width:1.8;stroke-linecap:round;stroke-linejoin:round;flex:none}
+.pic-chip{display:inline-flex;align-items:center;gap:5px}
 .tb-dots{display:flex;gap:5px;margin:12px 0 6px}.tb-dots i{width:6px;height:6px;border-radius:50%;background:rgba(127,127,160,.4)}.tb-dots i.on{background:#7c6cff;width:16px;border-radius:3px}
 .tb-bar{display:flex;gap:6px;align-items:center;flex-wrap:wrap;margin-top:6px}.tb-bar .grow{flex:1}
 .tbtn{border:1px solid var(--line,rgba(255,255,255,.1));background:transparent;color:inherit;border-radius:9px;padding:6px 11px;cursor:pointer;font:inherit;font-size:13px;white-space:nowrap}
@@ -624,7 +650,7 @@
 .pic-tab{width:26px;height:26px;display:grid;place-items:center;border-radius:8px;background:#222;position:relative}
 .pic-tab.hot{background:#7c6cff}.pic-num{position:absolute;top:-8px;right:-8px;background:#f5b74e;color:#000;border-radius:50%;width:16px;height:16px;font-size:11px;display:grid;place-items:center}
 .pic-chip{background:#000;color:#fff;border-radius:999px;padding:5px 10px;font-size:12.5px}
-.pic-ring{height:120px}.pic-file{font-size:30px}
+.pic-ring{height:120px}.pic-file{width:34px;height:34px;fill:none;stroke:currentColor;stroke-width:1.6}
 .pic-fmt{position:absolute;left:50%;top:50%;font-size:11px;font-weight:700;padding:2px 6px;border-radius:6px;background:#7c6cff;color:#fff;transform:translate(-50%,-50%) rotate(calc(var(--k)*60deg)) translateY(-46px) rotate(calc(var(--k)*-60deg))}
 .pic-key{display:inline-block;min-width:34px;padding:6px 10px;border-radius:8px;background:#fff;color:#222;border:1px solid #ccc;border-bottom-width:3px;font:600 13px/1 system-ui,sans-serif;text-align:center}
 .pic-plus{font-weight:700}

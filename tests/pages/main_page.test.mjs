@@ -1,0 +1,289 @@
+// The main window's page in Quillbeam itself: navigation, texts in every language, settings
+// changes that never undo each other, outside text kept as text, and the welcome tour.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import vm from 'node:vm';
+import { startHost, launchBrowser } from './harness.mjs';
+
+const source = readFileSync(path.resolve(import.meta.dirname, '../../ui/i18n.js'), 'utf8');
+const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = [') + 'const ENTRIES = '.length, source.indexOf('\n  ];') + 4));
+
+let app, shellHost, browser;
+
+before(async () => {
+  app = await startHost({ product: true });
+  shellHost = await startHost();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await shellHost?.stop();
+  const r = await app?.stop();
+  assert.equal(r?.code, 0, 'Quillbeam ends cleanly');
+});
+
+// Opens the main window's page in a fresh browser context. `fakes` answers some commands in the
+// page instead of the core (command -> reply, or { error }); every call is recorded in window.calls.
+async function openMain({ fakes = {}, seen = true, reducedMotion = 'reduce', host = app } = {}) {
+  fakes = Object.assign({ get_lang: 'es' }, fakes);
+  const ctx = await browser.newContext({ viewport: { width: 1200, height: 780 }, reducedMotion });
+  await ctx.addInitScript(([f, markSeen]) => {
+    if (markSeen) localStorage.setItem('quillbeam_tour_done_v1', '1');
+    window.calls = [];
+    window.held = [];
+    let real;
+    Object.defineProperty(window, '__SHELL__', {
+      configurable: true,
+      get: () => real,
+      set: (v) => {
+        const inv = v.core.invoke;
+        v.core.invoke = (cmd, args) => {
+          window.calls.push([cmd, JSON.parse(JSON.stringify(args || {}))]);
+          if (Object.prototype.hasOwnProperty.call(f, cmd)) {
+            const r = f[cmd];
+            if (r && r.hold) return new Promise((resolve, reject) => window.held.push({ cmd, args, resolve, reject }));
+            if (r && r.error) return Promise.reject(r.error);
+            return Promise.resolve(JSON.parse(JSON.stringify(r)));
+          }
+          return inv(cmd, args);
+        };
+        real = v;
+      },
+    });
+  }, [fakes, seen]);
+  const page = await ctx.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e));
+  await page.goto(await host.windowUrl('main'));
+  await page.waitForFunction(() => window.S && window.S.platform !== undefined);
+  return page;
+}
+
+const shownView = (page) => page.evaluate(() => [...document.querySelectorAll('#main > .view')].filter((v) => getComputedStyle(v).display !== 'none').map((v) => v.id));
+
+test('the sidebar, goView and unknown names switch the views', async () => {
+  const page = await openMain();
+  assert.deepEqual(await shownView(page), ['view-library']);
+  for (const v of ['screens', 'isla', 'dock', 'settings', 'library']) {
+    await page.click(`.nav-btn[data-view="${v}"]`);
+    assert.deepEqual(await shownView(page), ['view-' + v]);
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('.nav-btn.active')].map((b) => b.dataset.view)), [v]);
+  }
+  await page.evaluate(() => window.goView('nowhere'));
+  assert.deepEqual(await shownView(page), []);
+  assert.equal(await page.locator('h1').first().textContent(), 'Quillbeam');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// Every text node and translatable attribute of the page, with all views shown.
+async function pageTexts(page) {
+  return page.evaluate(() => {
+    const out = [];
+    const walk = document.createTreeWalker(document.getElementById('app'), NodeFilter.SHOW_TEXT);
+    for (let n = walk.nextNode(); n; n = walk.nextNode()) {
+      if (n.parentElement.closest('script, style, svg')) continue;
+      const t = n.data.trim();
+      if (t) out.push(t);
+    }
+    for (const el of document.querySelectorAll('#app [title], #app [placeholder], #app [aria-label], #quit *, #preview *, #drop *')) {
+      for (const a of ['title', 'placeholder', 'aria-label']) if (el.getAttribute(a)) out.push(el.getAttribute(a).trim());
+    }
+    for (const el of document.querySelectorAll('#quit, #preview, #drop')) {
+      const w = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+      for (let n = w.nextNode(); n; n = w.nextNode()) if (n.data.trim()) out.push(n.data.trim());
+    }
+    return out;
+  });
+}
+
+// On the test host, which stands in for the core's language: the page asks set_lang, the test
+// sends the language event the core then sends.
+test('a language switch changes every visible text, and back to Spanish restores it exactly', async () => {
+  const page = await openMain({ host: shellHost, fakes: { set_lang: 'es', get_state: { library: [], config: {}, monitors: [{ index: 0, name: 'A', x: 0, y: 0, w: 1920, h: 1080, scale: 1, primary: true }, { index: 1, name: 'B', x: 1920, y: 0, w: 1280, h: 720, scale: 1, primary: false }], statuses: [], platform: 'windows' } } });
+  const setLang = async (code, label) => {
+    await page.click('.nav-btn[data-view="settings"]');
+    await page.click(`#seg-lang button[data-v="${code}"]`);
+    await page.waitForFunction((c) => window.calls.some(([cmd, a]) => cmd === 'set_lang' && a.lang === c), code);
+    await page.evaluate((c) => window.__SHELL__.core.invoke('emit_to', { label: 'main', event: 'tovask:lang', payload: c }), code);
+    await page.waitForFunction((c) => window.I18N.lang === c, label);
+    await page.evaluate(() => { window.calls.length = 0; });
+    await page.evaluate(() => window.QB.renderAll());
+  };
+  await setLang('es', 'es');
+  const spanish = await pageTexts(page);
+  const keys = new Map(entries.map(([es, en, fr]) => [es, { en, fr }]));
+  assert.ok(spanish.filter((t) => keys.has(t)).length > 150, 'the page shows the dictionary texts');
+
+  for (const code of ['en', 'fr']) {
+    await setLang(code, code);
+    const left = (await pageTexts(page)).filter((t) => keys.has(t) && keys.get(t)[code] !== t);
+    assert.deepEqual(left, [], `${code}: Spanish texts left untranslated`);
+    assert.equal(await page.evaluate(() => document.documentElement.lang), code);
+    assert.deepEqual(await page.locator('#seg-lang button').allTextContents(), [code === 'en' ? 'Automatic' : 'Automatique', 'Español', 'English', 'Français'],
+      'the language names show in their own language');
+  }
+  await setLang('es', 'es');
+  assert.deepEqual(await pageTexts(page), spanish);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('two quick settings changes are sent one after the other and both stay', async () => {
+  const page = await openMain({ fakes: { get_state: { library: [], config: { sound: false, autostart: false, fit: 'cover' }, monitors: [], statuses: [], platform: 'windows' }, set_config: { hold: true } } });
+  await page.click('.nav-btn[data-view="settings"]');
+  const sound = page.locator('input[data-key="sound"]');
+  const autostart = page.locator('input[data-key="autostart"]');
+  await sound.click({ force: true });
+  await autostart.click({ force: true });
+  await page.click('.seg[data-key="fit"] button[data-v="contain"]');
+  const held = () => page.evaluate(() => window.held.map((h) => h.args.config));
+  assert.equal((await held()).length, 1, 'one set_config at a time');
+  assert.equal((await held())[0].sound, true);
+  assert.equal(await autostart.isChecked(), true, 'the waiting change shows');
+  assert.equal(await page.locator('.seg[data-key="fit"] button.active').getAttribute('data-v'), 'contain');
+
+  // The core answers the first change with the record it stored; the merged rest follows on it.
+  await page.evaluate(() => { const h = window.held.shift(); h.resolve(Object.assign({}, h.args.config, { stamp: 1 })); });
+  await page.waitForFunction(() => window.held.length === 1);
+  const second = (await held())[0];
+  assert.deepEqual([second.sound, second.autostart, second.fit, second.stamp], [true, true, 'contain', 1]);
+  assert.equal(await sound.isChecked(), true, 'the first reply did not undo the second change');
+  assert.equal(await autostart.isChecked(), true);
+
+  // A refused change snaps back to the stored record and shows the core's text.
+  await page.evaluate(() => window.held.shift().reject('No se pudo guardar'));
+  await page.waitForSelector('.toast.error');
+  assert.equal(await page.locator('.toast.error').last().textContent(), 'No se pudo guardar');
+  assert.equal(await autostart.isChecked(), false);
+  assert.equal(await sound.isChecked(), true);
+  assert.equal(await page.evaluate(() => window.S.config.fit), 'cover');
+  await page.context().close();
+});
+
+test('turning off the Windows taskbar changes three keys in one change, turning it back on one', async () => {
+  const page = await openMain({ fakes: { get_state: { library: [], config: { dock: false, hideTaskbar: false }, monitors: [], statuses: [], platform: 'windows' }, set_config: { hold: true } } });
+  await page.click('.nav-btn[data-view="dock"]');
+  await page.locator('#hide-taskbar').click({ force: true });
+  const first = await page.evaluate(() => window.held[0].args.config);
+  assert.deepEqual([first.hideTaskbar, first.controlCenter, first.dockAutohide], [true, true, 'smart']);
+  await page.waitForSelector('.toast:not(.error)');
+  await page.evaluate(() => { const h = window.held.shift(); h.resolve(h.args.config); });
+  await page.locator('#hide-taskbar').click({ force: true });
+  await page.waitForFunction(() => window.held.length === 1);
+  const second = await page.evaluate(() => window.held[0].args.config);
+  assert.deepEqual([second.hideTaskbar, second.controlCenter, second.dockAutohide], [false, true, 'smart']);
+  await page.context().close();
+});
+
+test('names, errors and update notes from outside show as text, never as markup', async () => {
+  const evil = '<img src=x onerror="window.pwned=1">“quote” & \'s';
+  const item = (id, extra) => Object.assign({ id, name: evil, kind: 'video', src: '/nope/' + id + '.mp4', thumb: null, builtin: false, added: 1, accent: 'red;background:url(javascript:window.pwned=2)', size: 1500000000 }, extra);
+  const page = await openMain({
+    fakes: {
+      get_state: {
+        library: [item('a'), item('b', { kind: 'image', size: 999999999, added: 2 }), { id: 'builtin-x', name: 'Incluida', kind: 'scene', src: 'scenes/seda.html', thumb: null, builtin: true, added: 0, accent: '', size: 0 }],
+        config: { assignments: { 0: 'a' }, favorites: ['b'] },
+        monitors: [{ index: 0, name: 'A', x: 0, y: 0, w: 1920, h: 1080, scale: 1, primary: true }],
+        statuses: [{ playing: true, reason: 'visible', visible: 100 }],
+        platform: 'windows',
+      },
+      update_last: { current: '0.9.0', available: '<i>1.0</i>', notes: '<script>window.pwned=3</script>notes', error: null, checked: true, store: false },
+      native_thumb: { error: 'no thumb' },
+      remove_item: { error: '<b>refused</b>' },
+    },
+  });
+  await page.waitForSelector('.card[data-id="a"]');
+  const names = await page.locator('.card .name').allTextContents();
+  assert.deepEqual(names, [evil, evil, 'Incluida'], 'newest first, names as text');
+  assert.deepEqual(await page.locator('.card .size').allTextContents(), ['1000 MB', '1.5 GB', 'Incluido']);
+  assert.equal(await page.locator('#grid img:not([loading])').count(), 0);
+  assert.equal(await page.locator('.card[data-id="builtin-x"] .del').count(), 0, 'built-in items have no delete button');
+  assert.equal(await page.locator('.hero-name').textContent(), evil);
+
+  await page.click('.nav-btn[data-view="settings"]');
+  assert.equal(await page.locator('#update-text b').textContent(), 'Hay una versión nueva: <i>1.0</i>');
+  assert.equal(await page.locator('#update-text i').count(), 0);
+  assert.equal(await page.locator('#update-notes').textContent(), '<script>window.pwned=3</script>notes');
+  assert.equal(await page.locator('#btn-update').textContent(), 'Actualizar a <i>1.0</i>');
+
+  // A refused delete shows the core's text as text; the confirm stand-in answers yes.
+  await page.evaluate(() => { window.confirm = () => Promise.resolve(true); });
+  await page.click('.nav-btn[data-view="library"]');
+  await page.hover('.card[data-id="a"]');
+  await page.click('.card[data-id="a"] .del');
+  await page.waitForSelector('.toast.error');
+  assert.equal(await page.locator('.toast.error').last().textContent(), '<b>refused</b>');
+  assert.equal(await page.locator('.toast b').count(), 0);
+  assert.equal(await page.locator('.card').count(), 3, 'a refused delete keeps the card');
+  assert.equal(await page.evaluate(() => window.pwned), undefined);
+  await page.context().close();
+});
+
+test('the full tour runs through its steps on first run and does not come back once seen', async () => {
+  const page = await openMain({ seen: false });
+  await page.waitForSelector('.tour-layer', { timeout: 5000 });
+  const views = [];
+  const seenViews = ['library', 'library', 'library', 'library', 'screens', 'isla', 'dock', 'library', 'settings', 'library'];
+  for (let i = 0; i < 10; i++) {
+    await page.waitForFunction((n) => document.querySelectorAll('.tb-dots i')[n]?.classList.contains('on') && document.querySelector('.tb-text').textContent.length > 20, i);
+    views.push(await page.evaluate(() => document.querySelector('.nav-btn.active').dataset.view));
+    if (i < 9) {
+      assert.equal(await page.locator('.tbtn.yes').isVisible(), false);
+      await page.click('.tbtn.next');
+    }
+  }
+  assert.deepEqual(views, seenViews);
+  assert.equal(await page.locator('.tbtn.next').isVisible(), false, 'the last step is a question');
+  assert.equal(await page.locator('.tbtn.skip').textContent(), 'Saltar la guía');
+  await page.click('.tbtn.no');
+  await page.waitForSelector('.tour-layer', { state: 'detached' });
+  assert.equal(await page.evaluate(() => localStorage.getItem('quillbeam_tour_done_v1')), '1');
+
+  await page.reload();
+  await page.waitForFunction(() => window.S && window.S.platform !== undefined);
+  await page.waitForTimeout(2200);
+  assert.equal(await page.locator('.tour-layer').count(), 0, 'no tour once it was seen');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('the lesson menu leads to lessons; the set-up lesson sends exactly the keys of each yes', async () => {
+  const page = await openMain({ fakes: { spot_hotkey: 'Ctrl+Espacio', set_config: { hold: true } } });
+  await page.click('.nav-btn[data-view="settings"]');
+  await page.click('#btn-learn2');
+  await page.waitForSelector('.tb-item');
+  assert.deepEqual(await page.locator('.tb-item').evaluateAll((els) => els.map((e) => e.dataset.lesson)), ['setup', 'convert', 'wall', 'screens', 'dock', 'spot', 'tour']);
+  assert.equal(await page.locator('.tb-item[data-lesson="spot"]').textContent(), 'Buscar con Ctrl+Espacio');
+  assert.equal(await page.locator('#btn-learn.lit').count(), 1, 'the sidebar button is lit while the menu shows');
+  assert.equal(await page.locator('.tbtn.skip').textContent(), 'Cerrar');
+
+  await page.click('.tb-item[data-lesson="setup"]');
+  await page.waitForFunction(() => document.querySelector('.tb-dots i.on') && document.querySelector('.tbtn.next:not([hidden])'));
+  await page.click('.tbtn.next');
+  const answers = [];
+  for (let q = 0; q < 6; q++) {
+    await page.waitForFunction(() => { const y = document.querySelector('.tbtn.yes'); return y && !y.hidden && !y.disabled; });
+    await page.click('.tbtn.yes');
+    await page.waitForFunction(() => window.held.length === 1);
+    const sent = await page.evaluate(() => window.held[0].args.config);
+    answers.push(sent);
+    await page.evaluate(() => { const h = window.held.shift(); h.resolve(h.args.config); });
+  }
+  const keys = (c, ks) => Object.fromEntries(ks.map((k) => [k, c[k]]));
+  assert.deepEqual(keys(answers[0], ['dock', 'hideTaskbar', 'controlCenter', 'dockAutohide']), { dock: true, hideTaskbar: true, controlCenter: true, dockAutohide: 'smart' });
+  assert.deepEqual(keys(answers[1], ['menuBar', 'controlCenter']), { menuBar: true, controlCenter: true });
+  assert.deepEqual(keys(answers[2], ['dock', 'dockGlassIcons']), { dock: true, dockGlassIcons: true });
+  assert.deepEqual(keys(answers[3], ['isla', 'islaSides']), { isla: true, islaSides: true });
+  assert.deepEqual(keys(answers[4], ['isla', 'notifMirror', 'notifSilence']), { isla: true, notifMirror: true, notifSilence: true });
+  assert.equal(answers[5].autostart, true);
+  await page.waitForFunction(() => document.querySelector('.tbtn.next:not([hidden])')?.textContent === '¡Entendido!');
+  assert.equal(await page.locator('.tbtn.others').isVisible(), true);
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.tour-layer', { state: 'detached' });
+  assert.equal(await page.evaluate(() => window.calls.filter(([c]) => c === 'set_config').length), 6);
+  await page.context().close();
+});
