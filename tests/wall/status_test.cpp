@@ -1,0 +1,154 @@
+#include <thread>
+
+#include "wall/desktop.h"
+#include "wall/monitor_loop.h"
+#include "wall/status.h"
+#include "wall/windows.h"
+#include "wall_fixture.h"
+
+namespace {
+using base::Json;
+using wall_test::WallTest;
+
+class SmartPause : public WallTest {
+ protected:
+  void SetUp() override {
+    WallTest::SetUp();
+    start();
+    {
+      auto s = state_->lock();
+      s->config.assignments["0"] = "builtin-aurora";
+    }
+    ASSERT_TRUE(wall::attach_wall_window(env(), 0).ok());
+  }
+  std::string reason(std::size_t monitor) { return wall::compute_wall_statuses(env()).at(monitor).reason; }
+  void control(const std::string& op, Json args) {
+    auto r = sim::apply_control(*sim_, op, args);
+    ASSERT_TRUE(r.ok()) << r.error();
+  }
+  std::string notepad() { return std::to_string(app_window("Notepad")); }
+};
+
+TEST_F(SmartPause, WindowsChargerAndPauseDecideWhetherAWallpaperPlays) {
+  EXPECT_EQ(reason(0), "visible") << "Notepad and Explorer leave most of it free";
+  EXPECT_EQ(reason(1), "empty");
+  control("maximize", {{"hwnd", notepad()}});
+  EXPECT_EQ(reason(0), "covered") << "the maximised window and the taskbar together";
+  control("fullscreen", {{"hwnd", notepad()}});
+  EXPECT_EQ(reason(0), "fullscreen");
+  control("restore", {{"hwnd", notepad()}});
+  EXPECT_EQ(reason(0), "covered") << "out of full screen, back to maximised";
+  control("restore", {{"hwnd", notepad()}});
+  EXPECT_EQ(reason(0), "visible");
+
+  control("power", {{"battery", true}, {"charger", false}, {"percent", 50}});
+  EXPECT_EQ(reason(0), "battery");
+  {
+    auto s = state_->lock();
+    s->config.pause_on_battery = false;
+  }
+  EXPECT_EQ(reason(0), "visible") << "the setting is off";
+  const auto journal = sim_->journal().size();
+  ASSERT_TRUE(sim_->fail_next("get_power_status").ok());
+  (void)wall::compute_wall_statuses(env());
+  EXPECT_EQ(sim_->journal().size(), journal) << "the power state is not read while the setting is off";
+  ASSERT_TRUE(sim_->fail_next("get_power_status", 0).ok());
+  {
+    auto s = state_->lock();
+    s->config.pause_on_battery = true;
+    s->config.paused_all = true;
+  }
+  EXPECT_EQ(reason(0), "paused") << "paused by hand comes before the battery";
+  EXPECT_EQ(reason(1), "empty");
+}
+
+TEST_F(SmartPause, OnlyChangesArePublished) {
+  using state::WallStatus;
+  wall::publish_wall_statuses(env(), {{true, "visible", 80}, {false, "empty", 100}});
+  auto states = sent("tovask:state");
+  ASSERT_EQ(states.size(), 2u) << "the stored list started empty: every monitor hears";
+  EXPECT_EQ(states[0].label, "wall-0");
+  EXPECT_EQ(states[0].payload, (Json{{"label", "wall-0"}, {"playing", true}}));
+  ASSERT_EQ(sent("tovask:status").size(), 1u);
+  EXPECT_EQ(sent("tovask:status")[0].label, "main");
+  EXPECT_EQ(base::to_json(sent("tovask:status")[0].payload),
+            R"([{"playing":true,"reason":"visible","visible":80},{"playing":false,"reason":"empty","visible":100}])");
+
+  sh_->take_events();
+  wall::publish_wall_statuses(env(), {{true, "visible", 80}, {false, "empty", 100}});
+  EXPECT_TRUE(sh_->events().empty()) << "nothing changed";
+  wall::publish_wall_statuses(env(), {{true, "visible", 85}, {false, "empty", 100}});
+  EXPECT_TRUE(sent("tovask:state").empty()) << "only the share changed";
+  EXPECT_EQ(sent("tovask:status").size(), 1u);
+  sh_->take_events();
+  wall::publish_wall_statuses(env(), {{false, "covered", 0}, {false, "empty", 100}});
+  ASSERT_EQ(sent("tovask:state").size(), 1u);
+  EXPECT_EQ(sent("tovask:state")[0].payload, (Json{{"label", "wall-0"}, {"playing", false}}));
+  EXPECT_EQ(snapshot().statuses.front().reason, "covered");
+}
+
+TEST_F(SmartPause, TogglePauseTwiceComesBackAndSavesEachTime) {
+  wall::refresh_wall_statuses(env());
+  const auto before = snapshot().statuses;
+  sh_->take_events();
+  ASSERT_EQ(*call("main", "toggle_pause"), true);
+  EXPECT_NE(wall_test::WallTest::snapshot().statuses, before);
+  EXPECT_NE(std::ifstream(dir() / "config.json").peek(), EOF);
+  ASSERT_EQ(*call("main", "toggle_pause"), false);
+  EXPECT_EQ(snapshot().statuses, before);
+  std::size_t to_wall = 0;
+  for (const auto& e : sent("tovask:config")) to_wall += e.label == "wall-0";
+  EXPECT_EQ(to_wall, 2u) << "one announcement per toggle to every window";
+  std::string text;
+  std::getline(std::ifstream(dir() / "config.json"), text, '\0');
+  EXPECT_NE(text.find("\"pausedAll\": false"), std::string::npos);
+}
+
+TEST_F(SmartPause, TheLoopPublishesAfterItsFirstTick) {
+  base::ManualClock clock;
+  auto loop = wall::MonitorLoop::start(wall::Env{*sh_, *sim_, clock});
+  ASSERT_TRUE(loop.ok()) << loop.error();
+  ASSERT_TRUE(sh_->run_until([&] { return clock.sleepers() == 1; }));
+  clock.advance(std::chrono::milliseconds(399));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(sent("tovask:status").empty());
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(sh_->run_until([&] { return !sent("tovask:status").empty(); }));
+  (*loop)->stop();
+}
+
+TEST_F(SmartPause, RotationTimerNeverRunsFasterThanAMinute) {
+  base::ManualClock clock;
+  const wall::Env e{*sh_, *sim_, clock};
+  {
+    auto s = state_->lock();
+    s->config.rotate_enabled = true;
+    s->config.rotate_minutes = 0;
+    s->config.rotate_shuffle = false;
+  }
+  wall::MonitorLoopState st{clock.monotonic()};
+  auto shown = [&] { return snapshot().config.assignments.at("0"); };
+  clock.advance(std::chrono::seconds(59));
+  wall::monitor_tick(e, st);
+  EXPECT_EQ(shown(), "builtin-aurora");
+  clock.advance(std::chrono::seconds(1));
+  wall::monitor_tick(e, st);
+  EXPECT_NE(shown(), "builtin-aurora") << "rotateMinutes 0 counts as 1";
+  const auto after_first = shown();
+  {
+    auto s = state_->lock();
+    s->config.paused_all = true;
+  }
+  clock.advance(std::chrono::minutes(5));
+  wall::monitor_tick(e, st);
+  EXPECT_EQ(shown(), after_first) << "paused: the timer keeps restarting";
+  {
+    auto s = state_->lock();
+    s->config.paused_all = false;
+  }
+  clock.advance(std::chrono::seconds(30));
+  wall::monitor_tick(e, st);
+  EXPECT_EQ(shown(), after_first) << "resuming starts a full period";
+}
+
+}  // namespace
