@@ -1,0 +1,193 @@
+#include "wall/import.h"
+
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "wall/names.h"
+#include "wall_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+using base::Json;
+using wall_test::WallTest;
+
+void write(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+TEST(ImportNames, DisplayNamesFromFileNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/v/my_beach-clip.final.MP4", "My beach clip final"},
+      {"/v/___.png", "Fondo"},
+      {"/v/night.city", "Night"},
+      {"/v/night.city/", "Night"},
+      {"/v/.hidden", "Hidden"},
+      {"/v/éclair  de   lune.webm", "Éclair de lune"},
+      {"/v/ßtraße.jpg", "SStraße"},
+      {"/v/ǆungla.gif", "Ǆungla"},
+      {"/v/  .mp4", "Fondo"},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(wall::title_from_file_name(path), name) << path;
+  EXPECT_EQ(wall::first_chars("ñandú", 3), "ñan");
+}
+
+TEST(ImportIds, FreshIdsOfLettersAndDigits) {
+  base::ManualClock clock(std::chrono::system_clock::time_point{} + std::chrono::nanoseconds(0x1234abcd5678ef01));
+  const auto a = wall::new_item_id(clock), b = wall::new_item_id(clock);
+  EXPECT_EQ(a.size(), 20u);
+  EXPECT_EQ(a.substr(0, 17), "w1234abcd5678ef01");
+  EXPECT_NE(a, b) << "the counter keeps ids of one clock tick apart";
+  EXPECT_EQ(a.find_first_not_of("w0123456789abcdef"), std::string::npos);
+}
+
+class Import : public WallTest {
+ protected:
+  void SetUp() override {
+    WallTest::SetUp();
+    start();
+  }
+  base::Result<Json> import(const std::vector<std::string>& paths) { return call("main", "import_paths", {{"paths", paths}}); }
+  std::string p(const std::string& rel) { return (home() / rel).string(); }
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (const auto& e : sent("tovask:toast")) out.push_back(e.payload.get<std::string>());
+    return out;
+  }
+};
+
+TEST_F(Import, EachKindIsCopiedUnderAFreshId) {
+  write(home() / "my_beach-clip.final.MP4", std::string(1000, 'v'));
+  write(home() / "sunset.png", std::string(50, 'i'));
+  write(home() / "page.html", "<p>hi</p>");
+  write(home() / "night.city" / "index.html", "<canvas></canvas>");
+  write(home() / "night.city" / "js" / "scene.js", std::string(30, 'j'));
+  auto r = import({p("my_beach-clip.final.MP4"), p("sunset.png"), p("page.html"), p("night.city")});
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_EQ(r->size(), 4u);
+  const Json& video = (*r)[0];
+  EXPECT_EQ(video["kind"], "video");
+  EXPECT_EQ(video["name"], "My beach clip final");
+  EXPECT_EQ(video["src"], (library() / (video["id"].get<std::string>() + ".mp4")).string());
+  EXPECT_TRUE(video["thumb"].is_null());
+  EXPECT_EQ(video["size"], 1000);
+  EXPECT_EQ(video["builtin"], false);
+  EXPECT_GT(video["added"].get<std::uint64_t>(), 1700000000u);
+  EXPECT_EQ((*r)[1]["kind"], "image");
+  EXPECT_EQ((*r)[1]["thumb"], (*r)[1]["src"]) << "an image is its own thumbnail";
+  EXPECT_EQ((*r)[2]["kind"], "scene");
+  const Json& folder = (*r)[3];
+  EXPECT_EQ(folder["kind"], "scene");
+  EXPECT_EQ(folder["name"], "Night");
+  EXPECT_EQ(folder["src"], (library() / folder["id"].get<std::string>() / "index.html").string());
+  EXPECT_EQ(folder["size"], 17 + 30) << "every file of the tree";
+  EXPECT_TRUE(fs::exists(library() / folder["id"].get<std::string>() / "js" / "scene.js"));
+  EXPECT_TRUE(fs::exists(home() / "my_beach-clip.final.MP4")) << "the user's file stays";
+  EXPECT_TRUE(toasts().empty());
+
+  const auto lib = snapshot().library;
+  EXPECT_EQ(lib.back().id, folder["id"]) << "appended in the order of the paths";
+  std::string saved;
+  std::getline(std::ifstream(dir() / "library.json"), saved, '\0');
+  EXPECT_NE(saved.find(video["id"].get<std::string>()), std::string::npos);
+
+  auto again = import({p("sunset.png")});
+  ASSERT_TRUE(again.ok());
+  EXPECT_NE((*again)[0]["id"], (*r)[1]["id"]) << "the same file twice: two items, two copies";
+}
+
+TEST_F(Import, RefusalsAreNamedAndDoNotStopTheOthers) {
+  write(home() / "movie.avi", "x");
+  write(home() / "notes.txt", "x");
+  write(home() / "README", "x");
+  write(home() / "empty" / "style.css", "x");
+  write(home() / "ok.webm", "webm");
+  auto alone = import({p("movie.avi")});
+  ASSERT_FALSE(alone.ok());
+  EXPECT_EQ(alone.error(),
+            "“Movie”: .avi can't be played with hardware acceleration. Convert it to MP4 (H.264/H.265) or WebM.");
+
+  auto mixed = import({p("movie.avi"), p("notes.txt"), p("README"), p("empty"), p("missing.mp4"), p("ok.webm")});
+  ASSERT_TRUE(mixed.ok()) << mixed.error();
+  ASSERT_EQ(mixed->size(), 1u);
+  EXPECT_EQ((*mixed)[0]["name"], "Ok");
+  ASSERT_EQ(toasts().size(), 1u);
+  EXPECT_EQ(toasts()[0],
+            "“Movie”: .avi can't be played with hardware acceleration. Convert it to MP4 (H.264/H.265) or WebM.\n"
+            "“Notes”: .txt format not supported\n"
+            "“README”: . format not supported\n"
+            "“Empty”: a scene folder must contain an index.html\n" +
+                std::error_code(ENOENT, std::generic_category()).message());
+
+  sh_->take_events();
+  auto none = import({});
+  ASSERT_TRUE(none.ok());
+  EXPECT_EQ(*none, Json::array());
+  EXPECT_TRUE(toasts().empty());
+
+  state::set_ui_lang(state::UiLang::kFrench);
+  EXPECT_EQ(import({p("notes.txt")}).error(), "« Notes » : format .txt non pris en charge");
+  EXPECT_EQ(snapshot().library.size(), 7u) << "six built-in scenes and the one video";
+}
+
+TEST_F(Import, FolderLinksAreNotFollowed) {
+  write(home() / "secret.txt", "outside");
+  write(home() / "loop" / "index.html", "<p>scene</p>");
+  fs::create_directory_symlink(home() / "loop", home() / "loop" / "again");
+  fs::create_directory_symlink(home(), home() / "loop" / "up");
+  fs::create_symlink(home() / "secret.txt", home() / "loop" / "secret.txt");
+  ASSERT_EQ(::mkfifo((home() / "loop" / "pipe").c_str(), 0600), 0);
+  auto r = import({p("loop")});
+  ASSERT_TRUE(r.ok()) << r.error();
+  const fs::path copy = library() / (*r)[0]["id"].get<std::string>();
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(copy)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"index.html"}) << "no loop, nothing from outside, no pipe";
+  EXPECT_EQ((*r)[0]["size"], 12);
+
+  write(home() / "link-scene" / "real.html", "x");
+  fs::create_symlink(home() / "link-scene" / "real.html", home() / "link-scene" / "index.html");
+  EXPECT_EQ(import({p("link-scene")}).error(), "“Link scene”: a scene folder must contain an index.html")
+      << "an index.html that is a link is no scene page of the folder";
+  ASSERT_EQ(::mkfifo((home() / "live.mp4").c_str(), 0600), 0);
+  EXPECT_EQ(import({p("live.mp4")}).error(), "“Live”: only files and scene folders can be imported")
+      << "a pipe is never read";
+}
+
+TEST_F(Import, ThePickDialogChoosesOrCancels) {
+  write(home() / "a.mp4", "aa");
+  // Plays the user: answers each open dialog as it appears.
+  std::vector<Json> answers = {Json::array({p("a.mp4")}), Json(nullptr)};
+  std::vector<shell::PendingDialog> seen;
+  std::atomic<bool> done{false};
+  std::thread user([&] {
+    std::size_t next = 0;
+    while (!done && next < answers.size()) {
+      for (const auto& d : sh_->pending_dialogs()) {
+        seen.push_back(d);
+        (void)sh_->answer_dialog(d.id, answers[next++]);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  auto picked = call("main", "pick_files", {{"folder", false}});
+  auto cancelled = call("main", "pick_files", {{"folder", true}});
+  done = true;
+  user.join();
+  ASSERT_TRUE(picked.ok()) << picked.error();
+  ASSERT_EQ(picked->size(), 1u);
+  EXPECT_EQ((*picked)[0]["name"], "A");
+  ASSERT_TRUE(cancelled.ok());
+  EXPECT_EQ(*cancelled, Json::array());
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].title, "Import wallpapers");
+  EXPECT_TRUE(seen[0].open.multiple);
+  ASSERT_EQ(seen[0].open.filters.size(), 1u);
+  EXPECT_EQ(seen[0].open.filters[0].name, "Videos, images and scenes");
+  EXPECT_EQ(seen[0].open.filters[0].extensions.size(), 13u);
+  EXPECT_EQ(seen[1].title, "Choose the scene folder (with index.html)");
+  EXPECT_TRUE(seen[1].open.directory);
+}
+
+}  // namespace
