@@ -160,7 +160,12 @@
     const l = langIndex();
     return l === 0 ? k.replace('Espacio', 'Space') : l === 2 ? k.replace('Espacio', 'Espace') : k;
   }
-  const say = (id) => (T[id] ? T[id][langIndex()] : id).replace(/\{key\}/g, keyLabel());
+  // French typography: no line break inside « » or before ? ! : ;
+  const frSpaces = (t) => t.replace(/« /g, '«\u00a0').replace(/ »/g, '\u00a0»').replace(/ ([?!:;])/g, '\u00a0$1');
+  const say = (id) => {
+    const t = (T[id] ? T[id][langIndex()] : id).replace(/\{key\}/g, keyLabel());
+    return langIndex() === 2 ? frSpaces(t) : t;
+  };
 
   const save = async (patch) => { try { if (window.saveConfig) await window.saveConfig(patch); } catch (e) { /* ignored */ } };
   const ask = (patch) => () => save(patch);

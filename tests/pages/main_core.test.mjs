@@ -1,0 +1,143 @@
+// The main window's page against the real core on the simulated desktop: importing by the file
+// dialog and by a drop, a wallpaper on the second screen with its status, rename and delete with
+// the confirmation box, and the settings switches reaching config.json. A test whose commands
+// the core does not have yet says so and is skipped.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { startHost, launchBrowser } from './harness.mjs';
+
+let app, browser, page, desktop;
+
+before(async () => {
+  app = await startHost({ product: true });
+  browser = await launchBrowser();
+  desktop = path.join(app.root, 'Users/alex/Desktop');
+  mkdirSync(desktop, { recursive: true });
+  const ff = (args) => execFileSync('ffmpeg', ['-v', 'error', '-y', ...args], { stdio: 'ignore' });
+  ff(['-f', 'lavfi', '-i', 'testsrc=size=320x180:rate=24:duration=2', '-pix_fmt', 'yuv420p', '-c:v', 'libx264', path.join(desktop, 'clip.mp4')]);
+  ff(['-f', 'lavfi', '-i', 'testsrc=size=320x180', '-frames:v', '1', path.join(desktop, 'sea.png')]);
+  const ctx = await browser.newContext({ viewport: { width: 1200, height: 780 }, reducedMotion: 'reduce' });
+  await ctx.addInitScript(() => localStorage.setItem('quillbeam_tour_done_v1', '1'));
+  page = await ctx.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e));
+  await page.goto(await app.windowUrl('main'));
+  await page.waitForFunction(() => window.S && window.S.platform !== undefined);
+});
+
+after(async () => {
+  await browser?.close();
+  const r = await app?.stop();
+  assert.equal(r?.code, 0, 'Quillbeam ends cleanly');
+});
+
+// The commands of `names` that the core does not know.
+async function missing(...names) {
+  const out = [];
+  for (const n of names) {
+    const err = await page.evaluate((c) => window.__SHELL__.core.invoke(c, { __probe: true }).then(() => '', String), n);
+    if (err === `Command ${n} not found`) out.push(n);
+  }
+  return out;
+}
+
+async function until(fn, what, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+const dialog = (kind) => until(async () => (await app.api('scene')).dialogs.find((d) => d.kind === kind), kind + ' dialog');
+
+function findFile(dir, name) {
+  for (const e of readdirSync(dir)) {
+    const p = path.join(dir, e);
+    if (statSync(p).isDirectory()) { const f = findFile(p, name); if (f) return f; } else if (e === name) return p;
+  }
+  return null;
+}
+
+test('import by the file dialog and by a drop, set on screen 2, rename and delete', async (t) => {
+  const miss = await missing('get_state', 'pick_files', 'import_paths', 'set_wallpaper', 'rename_item', 'remove_item');
+  if (miss.length) return t.skip('not in the core yet: ' + miss.join(', '));
+
+  await page.click('#btn-import');
+  const open = await dialog('open');
+  await app.api('dialog', { id: open.id, answer: [path.join(desktop, 'clip.mp4')] });
+  const clip = await until(() => page.evaluate(() => window.S.library.find((i) => i.kind === 'video' && !i.builtin)), 'the imported video');
+  await page.waitForSelector(`.card[data-id="${clip.id}"]`);
+  await page.waitForFunction(() => [...document.querySelectorAll('.toast')].some((t) => t.textContent.includes('añadido')));
+  assert.equal(await page.locator('#empty').isVisible(), false, 'the empty hint goes with the first own item');
+
+  await app.api('drop', { label: 'main', paths: [path.join(desktop, 'sea.png')] });
+  const sea = await until(() => page.evaluate(() => window.S.library.find((i) => i.kind === 'image')), 'the dropped image');
+  await page.waitForSelector(`.card[data-id="${sea.id}"]`);
+
+  // Screen 2 through the target chooser; its card in the screens view shows what it plays.
+  const statusOf = () => page.locator('.screen-card[data-monitor="1"] .status').textContent();
+  await page.click('.nav-btn[data-view="screens"]');
+  assert.equal(await statusOf(), 'Sin fondo');
+  await page.click('.nav-btn[data-view="library"]');
+  await page.click('#target .chip[data-target="1"]');
+  await page.hover(`.card[data-id="${sea.id}"]`);
+  await page.click(`.card[data-id="${sea.id}"] .set`);
+  await page.waitForFunction((id) => window.S.config.assignments && window.S.config.assignments['1'] === id, sea.id);
+  await page.click('.nav-btn[data-view="screens"]');
+  await until(async () => (await statusOf()) !== 'Sin fondo', 'the status of screen 2', 15000);
+  assert.match(await statusOf(), /^En (vivo|pausa)/);
+  assert.equal(await page.locator('.screen-card[data-monitor="1"] .screen-item').textContent(), sea.name);
+  assert.equal(await page.locator(`.card[data-id="${sea.id}"] .placed`).textContent(), 'Puesto');
+
+  // Rename: the name goes through the core and stays after a fresh read.
+  await page.click('.nav-btn[data-view="library"]');
+  await page.click(`.card[data-id="${clip.id}"] .name`);
+  await page.fill('.rename', '  Mi <clip>  ');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((id) => document.querySelector(`.card[data-id="${id}"] .name`)?.textContent === 'Mi <clip>', clip.id);
+  const fresh = await page.evaluate(() => window.__SHELL__.core.invoke('get_state', {}));
+  assert.equal(fresh.library.find((i) => i.id === clip.id).name, 'Mi <clip>');
+
+  // Delete asks first; no keeps it, yes removes it.
+  for (const answer of [false, true]) {
+    await page.hover(`.card[data-id="${clip.id}"]`);
+    await page.click(`.card[data-id="${clip.id}"] .del`);
+    const ask = await dialog('confirm');
+    assert.equal(ask.text, '¿Borrar “Mi <clip>” de la biblioteca? Se elimina la copia guardada en Quillbeam.');
+    await app.api('dialog', { id: ask.id, answer });
+    if (!answer) {
+      await page.waitForTimeout(300);
+      assert.equal(await page.locator(`.card[data-id="${clip.id}"]`).count(), 1);
+    }
+  }
+  await page.waitForSelector(`.card[data-id="${clip.id}"]`, { state: 'detached' });
+  const after = await page.evaluate(() => window.__SHELL__.core.invoke('get_state', {}));
+  assert.equal(after.library.some((i) => i.id === clip.id), false);
+  assert.deepEqual(page.errors, []);
+});
+
+test('every settings switch reaches config.json', async (t) => {
+  const miss = await missing('get_state', 'set_config');
+  if (miss.length) return t.skip('not in the core yet: ' + miss.join(', '));
+  const switches = await page.evaluate(() => [
+    ...[...document.querySelectorAll('input[type=checkbox][data-key]')].map((i) => [`input[data-key="${i.dataset.key}"]`, i.dataset.key]),
+    ['#hide-taskbar', 'hideTaskbar'], ['#m-sides', 'islaSides'], ['#n-mirror', 'notifMirror'], ['#n-silence-win', 'notifSilence'],
+  ]);
+  assert.ok(switches.length >= 18, switches.join());
+  for (const [sel, key] of switches) {
+    const view = await page.evaluate((q) => document.querySelector(q).closest('.view').id.slice(5), sel);
+    await page.click(`.nav-btn[data-view="${view}"]`);
+    const was = await page.locator(sel).isChecked();
+    await page.locator(sel).click({ force: true });
+    await page.waitForFunction(([k, want]) => window.S.config[k] === want, [key, !was]);
+    const file = findFile(app.root, 'config.json');
+    assert.ok(file, 'config.json exists');
+    assert.equal(JSON.parse(readFileSync(file, 'utf8'))[key], !was, key);
+  }
+  assert.equal(await page.locator('.toast.error').count(), 0, await page.locator('.toast.error').allTextContents().then(String));
+});
