@@ -1,0 +1,38 @@
+// The wallpaper operations as start-up, the tray, the settings command and the exit clean-up
+// call them, bound to the process's platform and to the shell once it is built.
+#pragma once
+
+#include <functional>
+
+#include "app/wall_calls.h"
+#include "state/app_state.h"
+#include "wall/autostart.h"
+#include "wall/desktop.h"
+#include "wall/monitor_loop.h"
+#include "wall/optimizer.h"
+#include "wall/status.h"
+#include "wall/windows.h"
+
+namespace wall {
+
+// `shell` gives the built shell; the calls are made only after it exists.
+inline app::WallCalls app_calls(std::function<shell::Shell&()> shell, platform::Platform& platform) {
+  auto env = [shell, &platform] { return Env{shell(), platform}; };
+  app::WallCalls c;
+  c.wallpaper_for_monitor = [](const state::AppStateData& data, std::uint64_t index) {
+    return wallpaper_for_monitor(data, index);
+  };
+  c.attach_wall_window = [env](std::uint64_t index) { return attach_wall_window(env(), index); };
+  c.init_autostart = [&platform](bool on) { init_autostart(platform.processes(), on); };
+  c.set_autostart = [&platform](bool on) { return set_autostart(platform.processes(), on); };
+  c.register_restart = [&platform] { register_restart(platform.processes()); };
+  c.toggle_pause_all = [env] { return toggle_pause_all(env()); };
+  c.refresh_static_wallpaper = [&platform] { refresh_static_wallpaper(platform.shell_items()); };
+  c.compute_wall_statuses = [env] { return compute_wall_statuses(env()); };
+  c.publish_wall_statuses = [env](const std::vector<state::WallStatus>& s) { publish_wall_statuses(env(), s); };
+  c.spawn_video_optimizer = [env](const std::string& id, bool report) { spawn_video_optimizer(env(), id, report); };
+  c.monitor_loop = [env](std::stop_token stop) { wall_monitor_loop(env(), stop); };
+  return c;
+}
+
+}  // namespace wall
