@@ -1,0 +1,62 @@
+// Idle cost: Quillbeam with its main window open in Chromium and every background thread of
+// set-up running, measured from /proc over 60 s (QB_IDLE_SECONDS). Prints the share of one core
+// for the whole process and for each thread; the target is under 1 %.
+import { readFileSync, readdirSync } from 'node:fs';
+import { startHost, launchBrowser, openWindowPage } from '../tests/pages/harness.mjs';
+
+const SECONDS = Number(process.env.QB_IDLE_SECONDS || 60);
+const TICKS = 100;  // USER_HZ on Linux
+
+// utime + stime in ticks of every thread, by thread id, with its name.
+function threads(pid) {
+  const out = new Map();
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      out.set(tid, { name, ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch { /* the thread ended */ }
+  }
+  return out;
+}
+
+function processTicks(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return Number(fields[11]) + Number(fields[12]);
+}
+
+const app = await startHost({ product: true });
+const browser = await launchBrowser();
+try {
+  const page = await openWindowPage(browser, app, 'main');
+  await page.evaluate(() => window.__SHELL__.core.invoke('get_state', {}));
+  await new Promise((r) => setTimeout(r, 2000));  // start-up settles
+
+  const pid = app.child.pid;
+  const before = threads(pid);
+  const total0 = processTicks(pid);
+  const t0 = process.hrtime.bigint();
+  await new Promise((r) => setTimeout(r, SECONDS * 1000));
+  const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
+  const after = threads(pid);
+  const total = processTicks(pid) - total0;
+
+  const byName = new Map();
+  for (const [tid, t] of after) {
+    const used = t.ticks - (before.get(tid)?.ticks ?? 0);
+    const e = byName.get(t.name) || { count: 0, ticks: 0 };
+    e.count += 1;
+    e.ticks += used;
+    byName.set(t.name, e);
+  }
+  const pct = (ticks) => (100 * ticks) / TICKS / elapsed;
+  console.log(`idle over ${elapsed.toFixed(1)} s, main window open: ${pct(total).toFixed(3)} % of one core (target: under 1 %)`);
+  for (const [name, e] of [...byName].sort((a, b) => b[1].ticks - a[1].ticks))
+    console.log(`  ${name.padEnd(16)} x${String(e.count).padEnd(3)} ${pct(e.ticks).toFixed(3)} %`);
+  if (pct(total) >= 1) process.exitCode = 1;
+} finally {
+  await browser.close();
+  await app.stop();
+}
