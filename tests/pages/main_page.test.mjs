@@ -287,3 +287,70 @@ test('the lesson menu leads to lessons; the set-up lesson sends exactly the keys
   assert.equal(await page.evaluate(() => window.calls.filter(([c]) => c === 'set_config').length), 6);
   await page.context().close();
 });
+
+test('the update row follows the update state; a failed install points to the web site', async () => {
+  const page = await openMain({ host: shellHost, fakes: { get_state: { library: [], config: {}, monitors: [], statuses: [], platform: 'windows' }, update_install: { error: 'boom' }, update_check: { current: '0.9.0', available: null, notes: null, error: null, checked: true, store: false } } });
+  await page.click('.nav-btn[data-view="settings"]');
+  const state = (s) => Object.assign({ current: '0.9.0', available: null, notes: null, error: null, checked: true, store: false }, s);
+  const send = (s) => page.evaluate((p) => window.__SHELL__.core.invoke('emit_to', { label: 'main', event: 'tovask:update', payload: p }), s);
+  const row = async () => [await page.locator('#update-text').textContent(), await page.locator('#btn-update').textContent()];
+  for (const [s, want] of [
+    [{ checked: false }, ['Versión 0.9.0 · comprobando si hay una nueva…', 'Buscar ahora']],
+    [{ error: 'offline' }, ['Versión 0.9.0. No pude comprobar ahora (¿sin internet?).', 'Buscar ahora']],
+    [{}, ['Versión 0.9.0 · estás al día. Quillbeam busca versiones nuevas sola.', 'Buscar ahora']],
+    [{ available: '1.2.0' }, ['Tienes la 0.9.0. Hay una versión nueva: 1.2.0. Se descarga, se instala y Quillbeam se reinicia sola.', 'Actualizar a 1.2.0']],
+  ]) {
+    await send(state(s));
+    await page.waitForFunction((w) => document.getElementById('update-text').textContent === w, want[0]);
+    assert.deepEqual(await row(), want);
+  }
+  await page.evaluate(() => window.__SHELL__.core.invoke('emit_to', { label: 'main', event: 'tovask:update-progress', payload: 140 }));
+  await page.waitForFunction(() => document.getElementById('btn-update').textContent === 'Descargando… 100 %');
+  await page.click('#btn-update');
+  await page.waitForSelector('.toast.error');
+  assert.match(await page.locator('.toast.error').textContent(), /^No se pudo actualizar desde la app: descarga la versión nueva en https:\/\//);
+  assert.equal(await page.locator('#btn-update').isDisabled(), false);
+
+  await send(state({}));
+  await page.waitForFunction(() => document.getElementById('btn-update').textContent === 'Buscar ahora');
+  await page.click('#btn-update');
+  await page.waitForFunction(() => [...document.querySelectorAll('.toast:not(.error)')].some((t) => t.textContent === 'Ya tienes la última versión'));
+  await page.context().close();
+});
+
+test('setting on all screens goes screen by screen and stops at the first refusal', async () => {
+  const mon = (index, primary) => ({ index, name: 'M' + index, x: index * 1920, y: 0, w: 1920, h: 1080, scale: 1, primary });
+  const page = await openMain({
+    host: shellHost,
+    fakes: {
+      get_state: {
+        library: [{ id: 'v', name: 'Ola', kind: 'image', src: '/x.png', thumb: null, builtin: false, added: 1, accent: '', size: 0 }],
+        config: { assignments: {} }, monitors: [mon(0, false), mon(1, true), mon(2, false)],
+        statuses: [{ playing: false, reason: 'empty', visible: 100 }, { playing: false, reason: 'covered', visible: 40 }, { playing: true, reason: 'visible', visible: 100 }],
+        platform: 'windows',
+      },
+      set_wallpaper: { hold: true },
+    },
+  });
+  assert.equal(await page.locator('#target .chip.active').getAttribute('data-target'), '1', 'the primary screen is the first target');
+  assert.deepEqual(await page.locator('#target .chip').allTextContents(), ['Pantalla 1 · 1920×1080', 'Principal · 1920×1080', 'Pantalla 3 · 1920×1080', 'Todas']);
+  assert.equal(await page.locator('#live-text').textContent(), 'En vivo', 'one active screen playing makes it live');
+  await page.click('#target .chip[data-target="-1"]');
+  await page.hover('.card[data-id="v"]');
+  assert.equal(await page.locator('.card[data-id="v"] .set').textContent(), 'Poner en todas');
+  await page.click('.card[data-id="v"] .set');
+  await page.waitForFunction(() => window.held.length === 1);
+  assert.deepEqual(await page.evaluate(() => window.held[0].args), { monitor: 0, id: 'v' });
+  await page.evaluate(() => window.held.shift().resolve(null));
+  await page.waitForFunction(() => window.held.length === 1);
+  assert.deepEqual(await page.evaluate(() => window.held[0].args), { monitor: 1, id: 'v' });
+  await page.evaluate(() => window.held.shift().reject('Ese fondo ya no existe'));
+  await page.waitForSelector('.toast.error');
+  await page.waitForTimeout(200);
+  assert.equal(await page.evaluate(() => window.calls.filter(([c]) => c === 'set_wallpaper').length), 2, 'the third screen is not tried');
+  assert.deepEqual(await page.evaluate(() => window.S.config.assignments), { 0: 'v' });
+  assert.equal(await page.locator('.card[data-id="v"] .placed').textContent(), 'Puesto');
+  await page.click('.nav-btn[data-view="screens"]');
+  assert.deepEqual(await page.locator('.screen-card .status').allTextContents(), ['Sin fondo', 'En pausa · tapado por ventanas', 'En vivo']);
+  await page.context().close();
+});
