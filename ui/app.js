@@ -270,8 +270,17 @@
       const card = h('div', { class: 'card' + (isCurrent ? ' current' : ''), 'data-id': item.id },
         thumb,
         h('div', { class: 'meta' }, name, h('span', { class: 'size', text: item.builtin ? tr('Incluido') : sizeText(item.size) })));
-      card.addEventListener('click', (e) => { if (!e.target.closest('button, input') && !isCurrent) setWallpaper(item.id); });
-      card.addEventListener('dblclick', (e) => { if (!e.target.closest('button, input, .name')) openPreview(item.id); });
+      // A click sets it, a double click previews it: the click waits a moment for a second one.
+      let clickTimer = null;
+      card.addEventListener('click', (e) => {
+        if (e.target.closest('button, input, .name.editable') || isCurrent || e.detail > 1) return;
+        clearTimeout(clickTimer);
+        clickTimer = setTimeout(() => setWallpaper(item.id), 260);
+      });
+      card.addEventListener('dblclick', (e) => {
+        clearTimeout(clickTimer);
+        if (!e.target.closest('button, input, .name.editable')) openPreview(item.id);
+      });
       if (item.kind === 'video') {
         card.addEventListener('mouseenter', () => startHover(card, item));
         card.addEventListener('mouseleave', () => stopHover(card));

@@ -335,6 +335,15 @@ test('setting on all screens goes screen by screen and stops at the first refusa
   assert.equal(await page.locator('#target .chip.active').getAttribute('data-target'), '1', 'the primary screen is the first target');
   assert.deepEqual(await page.locator('#target .chip').allTextContents(), ['Pantalla 1 · 1920×1080', 'Principal · 1920×1080', 'Pantalla 3 · 1920×1080', 'Todas']);
   assert.equal(await page.locator('#live-text').textContent(), 'En vivo', 'one active screen playing makes it live');
+  // A double click previews without setting anything; Escape closes the preview.
+  await page.dblclick('.card[data-id="v"] .meta');
+  await page.waitForSelector('#preview:not([hidden])');
+  assert.equal(await page.locator('#preview-name').textContent(), 'Ola');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#preview', { state: 'hidden' });
+  await page.waitForTimeout(400);
+  assert.equal(await page.evaluate(() => window.calls.filter(([c]) => c === 'set_wallpaper').length), 0);
+
   await page.click('#target .chip[data-target="-1"]');
   await page.hover('.card[data-id="v"]');
   assert.equal(await page.locator('.card[data-id="v"] .set').textContent(), 'Poner en todas');
