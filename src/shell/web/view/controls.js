@@ -21,6 +21,10 @@ export const CONTROLS = [
   { kind: 'button', id: 'maximize', label: 'Maximise', op: 'maximize', args: forWindow, group: 'window' },
   { kind: 'button', id: 'minimize', label: 'Minimise', op: 'minimize', args: forWindow, group: 'window' },
   { kind: 'button', id: 'restore', label: 'Restore', op: 'restore', args: forWindow, group: 'window' },
+  { kind: 'button', id: 'fullscreen', label: 'Full screen', op: 'fullscreen', args: forWindow, group: 'window' },
+  { kind: 'toggle', id: 'battery', label: 'Battery', op: 'power', args: (on) => ({ battery: on }), value: (s) => s.sim.power?.battery, show: (s) => !!s.sim.power },
+  { kind: 'toggle', id: 'charger', label: 'Charger plugged in', op: 'power', args: (on) => ({ charger: on }), value: (s) => s.sim.power?.charger, show: (s) => !!s.sim.power?.battery },
+  { kind: 'range', id: 'charge', label: 'Charge (%)', min: 0, max: 100, op: 'power', args: (n) => ({ percent: n }), value: (s) => s.sim.power?.percent ?? undefined, show: (s) => !!s.sim.power?.battery },
 ];
 
 export class Controls {
