@@ -112,11 +112,18 @@ test('a video set on the primary screen plays behind the icons and pauses while 
   await reasonIs('visible');
   await playing();
 
-  // Unplugged with "pause on battery" on (the default), then plugged in again.
-  await control('power', { battery: true, charger: false, percent: 60 });
+  // Unplugged with "pause on battery" on (the default), then plugged in again, through the
+  // desktop view's sim controls.
+  const toggle = (id) => view.evaluate((c) => document.querySelector(`input[data-control="${c}"]`).click(), id);
+  const power = async () => (await app.api('scene')).sim.power;
+  await toggle('battery');
+  await until(async () => (await power()).battery, 'a laptop');
+  await until(() => view.evaluate(() => !document.querySelector('input[data-control="charger"]').closest('label').hidden), 'the charger switch');
+  await toggle('charger');
+  await until(async () => (await power()).charger === false, 'the charger out');
   await reasonIs('battery');
   await paused();
-  await control('power', { charger: true });
+  await toggle('charger');
   await reasonIs('visible');
   await playing();
   assert.deepEqual(view.errors, []);
