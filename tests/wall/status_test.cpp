@@ -152,3 +152,31 @@ TEST_F(SmartPause, RotationTimerNeverRunsFasterThanAMinute) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WallTest, WindowsNobodySeesLeaveBothMonitorsPlaying) {
+  // The second monitor lies left of the primary one; every window covers it whole but cannot be
+  // seen, except the last, which covers the left half of the primary monitor.
+  const Json full{{"x", -1920}, {"y", 0}, {"width", 1920}, {"height", 1080}};
+  auto w = [&](const char* cls, Json extra) {
+    Json j{{"class", cls}, {"exe", std::string(cls) + ".exe"}, {"rect", full}, {"style", 0x90000000u}};
+    for (const auto& [k, v] : extra.items()) j[k] = v;
+    return j;
+  };
+  start({{"monitors", Json::array({{{"x", 0}, {"y", 0}, {"width", 1920}, {"height", 1080}, {"primary", true}},
+                                   {{"x", -1920}, {"y", 0}, {"width", 1920}, {"height", 1080}}})},
+         {"windows", Json::array({w("Cloaked", {{"cloaked", true}}), w("Minimised", {{"minimized", true}}),
+                                  w("Faded", {{"alpha", 20}}), w("Overlay", {{"clickThrough", true}}),
+                                  w("Half", {{"rect", {{"x", 0}, {"y", 0}, {"width", 960}, {"height", 1080}}}})})}});
+  {
+    auto s = state_->lock();
+    s->config.assignments = {{"0", "builtin-aurora"}, {"1", "builtin-seda"}};
+  }
+  const auto st = wall::compute_wall_statuses(env());
+  ASSERT_EQ(st.size(), 2u);
+  EXPECT_EQ(st[0], (state::WallStatus{true, "visible", 50})) << "the left half covered, the taskbar's row too";
+  EXPECT_EQ(st[1], (state::WallStatus{true, "visible", 95})) << "only its taskbar covers it";
+}
+
+}  // namespace
