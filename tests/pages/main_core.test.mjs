@@ -74,6 +74,9 @@ test('import by the file dialog and by a drop, set on screen 2, rename and delet
   await page.waitForSelector(`.card[data-id="${clip.id}"]`);
   await page.waitForFunction(() => [...document.querySelectorAll('.toast')].some((t) => t.textContent.includes('añadido')));
   assert.equal(await page.locator('#empty').isVisible(), false, 'the empty hint goes with the first own item');
+  // The new video gets a thumbnail, from the core or from a frame the page captures.
+  await until(() => page.evaluate((id) => !!window.S.library.find((i) => i.id === id).thumb, clip.id), 'the video thumbnail', 15000);
+  await page.waitForSelector(`.card[data-id="${clip.id}"] .thumb img`);
 
   await app.api('drop', { label: 'main', paths: [path.join(desktop, 'sea.png')] });
   const sea = await until(() => page.evaluate(() => window.S.library.find((i) => i.kind === 'image')), 'the dropped image');

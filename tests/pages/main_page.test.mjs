@@ -363,3 +363,38 @@ test('setting on all screens goes screen by screen and stops at the first refusa
   assert.deepEqual(await page.locator('.screen-card .status').allTextContents(), ['Sin fondo', 'En pausa · tapado por ventanas', 'En vivo']);
   await page.context().close();
 });
+
+test('the core events reach the page: goto, toast, config, status and optimized', async () => {
+  const item = (id, name) => ({ id, name, kind: 'video', src: '/x/' + id + '.mp4', thumb: 'x', builtin: false, added: 1, accent: '', size: 5e6 });
+  const page = await openMain({
+    host: shellHost,
+    fakes: {
+      get_state: { library: [item('a', 'Uno'), item('b', 'Dos')], config: { assignments: {}, pausedAll: false }, monitors: [{ index: 0, name: 'A', x: 0, y: 0, w: 1920, h: 1080, scale: 1, primary: true }], statuses: [], platform: 'windows' },
+      native_thumb: { error: 'no' },
+    },
+  });
+  const emit = (event, payload) => page.evaluate(([e, p]) => window.__SHELL__.core.invoke('emit_to', { label: 'main', event: e, payload: p }), [event, payload]);
+  await emit('tovask:goto', 'dock');
+  await page.waitForFunction(() => document.getElementById('view-dock').classList.contains('active'));
+
+  await emit('tovask:toast', 'Hecho');
+  await page.waitForFunction(() => document.querySelector('.toast.error')?.textContent === 'Hecho');
+
+  // A config with the same assignments redraws the settings, not the grid; new assignments redraw it.
+  await page.evaluate(() => { window.firstCard = document.querySelector('.card'); });
+  await emit('tovask:config', { assignments: {}, pausedAll: true, dock: true });
+  await page.waitForFunction(() => document.querySelector('input[data-key="dock"]').checked);
+  assert.equal(await page.locator('#pause-text').textContent(), 'Reanudar');
+  assert.equal(await page.evaluate(() => window.firstCard === document.querySelector('.card')), true);
+  await emit('tovask:config', { assignments: { 0: 'b' }, pausedAll: true, dock: true });
+  await page.waitForFunction(() => document.querySelector('.card.current')?.dataset.id === 'b');
+  assert.equal(await page.locator('.hero-name').textContent(), 'Dos');
+
+  await emit('tovask:status', [{ playing: false, reason: 'battery', visible: 100 }]);
+  await page.waitForFunction(() => document.getElementById('live-text').textContent === 'En pausa · con batería');
+  await emit('tovask:optimized', item('a', 'Uno ligero'));
+  await emit('tovask:optimized', item('zz', 'Ajeno'));
+  await page.waitForFunction(() => [...document.querySelectorAll('.card .name')].some((n) => n.textContent === 'Uno ligero'));
+  assert.equal(await page.locator('.card').count(), 2, 'an unknown item is ignored');
+  await page.context().close();
+});
