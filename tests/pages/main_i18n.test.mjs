@@ -28,6 +28,43 @@ test('every entry has an English and a French text that keep its placeholders, m
   }
 });
 
+test('every text the main window builds or shows is a dictionary key, character for character', () => {
+  const keys = new Set(entries.map((e) => e[0]));
+  const ui = (f) => readFileSync(path.resolve(import.meta.dirname, '../../ui', f), 'utf8');
+  // Texts the page adds itself with extend.
+  const app = ui('app.js');
+  const extended = [...app.slice(app.indexOf('I18N.extend({'), app.indexOf('});', app.indexOf('I18N.extend({'))).matchAll(/^\s*'([^']+)':/gm)].map((m) => m[1]);
+  for (const k of extended) keys.add(k);
+  const unknown = [];
+  for (const f of ['app.js', 'mac.js', 'titlebar.js']) {
+    for (const m of ui(f).matchAll(/\btr\(\s*'((?:[^'\\]|\\.)*)'/g)) if (!keys.has(m[1])) unknown.push(`${f}: ${m[1]}`);
+  }
+  // The tables of kinds, reasons, sides and statuses, and the texts kept in constants.
+  const block = (text, start) => text.slice(text.indexOf(start), text.indexOf('};', text.indexOf(start)));
+  const mac = ui('mac.js');
+  const tables = [
+    ...[...block(app, 'const KIND = {').matchAll(/label: '([^']+)'/g)].map((m) => m[1]),
+    ...[...block(app, 'const REASON = {').matchAll(/: '([^']+)'/g)].map((m) => m[1]),
+    ...[...mac.matchAll(/\['\w+', '([^']+)'\]/g)].map((m) => m[1]),
+    ...[...block(mac, 'const STATUS = {').matchAll(/: '([^']+)'/g)].map((m) => m[1]),
+    mac.match(/const HELP = '([^']+)'/)[1],
+    app.match(/const UPDATE_FAILED = '([^']+)'/)[1] + app.match(/const DOWNLOAD_SITE = '([^']+)'/)[1],
+  ];
+  assert.ok(tables.length >= 18, tables.join());
+  for (const t of tables) if (!keys.has(t)) unknown.push('table: ' + t);
+  const html = ui('index.html').replace(/<svg[\s\S]*?<\/svg>/g, '').replace(/<script[\s\S]*?<\/script>/g, '');
+  for (const m of html.matchAll(/>([^<>]+)</g)) {
+    const t = m[1].trim();
+    if (t && /[a-záéíóúñ]{3}/i.test(t) && !keys.has(t) && !NOT_KEYS.has(t)) unknown.push('index.html: ' + t);
+  }
+  for (const m of html.matchAll(/ (?:title|placeholder|aria-label)="([^"]+)"/g)) if (!keys.has(m[1]) && !NOT_KEYS.has(m[1])) unknown.push('index.html attribute: ' + m[1]);
+  assert.deepEqual(unknown, []);
+});
+
+// Names and values the page shows the same in every language.
+const NOT_KEYS = new Set(['Dravo OS Quillbeam', 'Quillbeam', 'Liquid Glass', 'Widgets', 'Normal', 'DeepSeek', 'OpenAI', 'Claude',
+  'Español', 'English', 'Français', '1080p', '1440p', '4K', '5 min', '15 min', '30 min', '1 h', '3 h']);
+
 let host, browser, page;
 
 before(async () => {
