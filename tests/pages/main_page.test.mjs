@@ -398,3 +398,29 @@ test('the core events reach the page: goto, toast, config, status and optimized'
   assert.equal(await page.locator('.card').count(), 2, 'an unknown item is ignored');
   await page.context().close();
 });
+
+test('Pemu and the bubble stay inside the window; keys move through the steps', async () => {
+  const page = await openMain();
+  for (const [w, h, pemu] of [[1200, 780, 170], [900, 600, 144]]) {
+    await page.setViewportSize({ width: w, height: h });
+    await page.evaluate(() => window.Tour.start());
+    await page.waitForFunction(() => document.querySelector('.tb-dots i.on') && document.querySelector('.tb-text').textContent.length > 10);
+    for (let i = 1; i < 9; i++) {
+      await page.keyboard.press('ArrowRight');
+      await page.waitForFunction((n) => document.querySelectorAll('.tb-dots i')[n]?.classList.contains('on'), i);
+      await page.waitForTimeout(50);
+      const box = await page.evaluate(() => {
+        const r = (s) => document.querySelector(s).getBoundingClientRect();
+        return { p: r('.tour-pemu'), b: r('.tour-bubble') };
+      });
+      assert.equal(Math.round(box.p.width), pemu, `step ${i + 1} at ${w}: Pemu's width`);
+      assert.ok(box.b.left >= 16 && box.b.right <= w - 16 + 0.5 && box.b.top >= 50, `step ${i + 1} at ${w}: bubble ${JSON.stringify(box.b)}`);
+    }
+    await page.keyboard.press('ArrowLeft');
+    await page.waitForFunction(() => document.querySelectorAll('.tb-dots i')[7]?.classList.contains('on'));
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.tour-layer', { state: 'detached' });
+    assert.equal(await page.evaluate(() => document.querySelector('.nav-btn.active').dataset.view), 'library', 'after the full tour the library shows');
+  }
+  await page.context().close();
+});
