@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/updater/minisign.h"
+#include "app/base64.h"
 #include "base/file.h"
 #include "state/app_state.h"
 #include "state/lang.h"
@@ -22,7 +22,7 @@ base::Result<base::Json> save_thumb(shell::Shell& shell, const std::string& id, 
     b64 = b64.substr(comma + 1);
     b64 = b64.substr(0, b64.find(','));
   }
-  auto bytes = minisign::decode_base64(b64);
+  auto bytes = decode_base64(b64);
   if (!bytes) return base::err(bytes.error());
 
   const std::string not_found(state::pick_text({"Not found", "No existe", "Introuvable"}));

@@ -1,5 +1,7 @@
 #include "app/updater/minisign.h"
 
+#include "app/base64.h"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -10,11 +12,6 @@ namespace {
 
 constexpr std::string_view kUntrusted = "untrusted comment:";
 constexpr std::string_view kTrusted = "trusted comment: ";
-
-std::string_view trim_end(std::string_view s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> out;
@@ -46,17 +43,6 @@ bool ready() {
 }
 
 }  // namespace
-
-base::Result<std::string> decode_base64(std::string_view text) {
-  text = trim_end(text);
-  std::string out(text.size() / 4 * 3 + 3, '\0');
-  std::size_t len = 0;
-  if (!ready() || sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
-                                    nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
-    return base::err("invalid base64");
-  out.resize(len);
-  return out;
-}
 
 base::Result<PublicKey> parse_public_key(std::string_view text) {
   auto file = file_text(text, "public key");

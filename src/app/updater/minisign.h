@@ -24,7 +24,4 @@ base::Result<PublicKey> parse_public_key(std::string_view text);
 // id, the signature and the signed trusted comment must all match `key`.
 base::Status verify(const PublicKey& key, std::string_view data, std::string_view signature);
 
-// Standard base64 with padding; white space at the end is ignored.
-base::Result<std::string> decode_base64(std::string_view text);
-
 }  // namespace app::minisign
