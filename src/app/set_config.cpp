@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "base/unicode.h"
 #include "control/control.h"
 #include "dock/dock_window.h"
 #include "isla/island.h"
@@ -16,7 +17,7 @@
 namespace app {
 namespace {
 
-bool blank(const std::string& s) { return state::trim_unicode_space(s).empty(); }
+bool blank(const std::string& s) { return base::trim_unicode_space(s).empty(); }
 
 // A window switched on or off; opening it may fail.
 base::Status toggle_window(bool on, const std::function<base::Status()>& open, const std::function<void()>& close) {

@@ -41,7 +41,4 @@ std::string_view pick_text(const TextTriple& t);
 // The text of the current language with each {name} of `values` put in; unknown places stay.
 std::string pick_text(const TextTriple& t, std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 
-// Unicode white space trimmed from both ends.
-std::string_view trim_unicode_space(std::string_view s);
-
 }  // namespace state

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "state/unicode_lower.h"
+#include "base/unicode.h"
 
 namespace state {
 namespace {
@@ -67,7 +67,7 @@ bool compare_process_mem(const Json& a, const Json& b) {
   return highest_first(as_integer(a, "mem"), as_integer(b, "mem"));
 }
 
-bool compare_app_names(const AppEntry& a, const AppEntry& b) { return to_lower_full(a.name) < to_lower_full(b.name); }
+bool compare_app_names(const AppEntry& a, const AppEntry& b) { return base::to_lower_full(a.name) < base::to_lower_full(b.name); }
 
 bool compare_file_hits(const FileHit& a, const FileHit& b) {
   if (a.match != b.match) return a.match < b.match;

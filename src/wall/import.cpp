@@ -7,7 +7,7 @@
 #include "state/app_state.h"
 #include "state/events.h"
 #include "state/store.h"
-#include "state/unicode_lower.h"
+#include "base/unicode.h"
 #include "wall/names.h"
 #include "wall/optimizer.h"
 #include "wall/texts.h"
@@ -130,7 +130,7 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
     } else {
       const fs::path name = path.filename();
       std::string ext = name.has_extension() ? name.extension().string().substr(1) : std::string();
-      ext = state::to_lower_full(ext);
+      ext = base::to_lower_full(ext);
       const std::string kind = kind_of_extension(ext);
       if (kind.empty()) {
         const auto& t = (ext == "mkv" || ext == "avi") ? text::kNoHardwareDecode : text::kUnsupported;

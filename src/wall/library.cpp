@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/unicode.h"
 #include "state/app_state.h"
 #include "state/events.h"
 #include "state/store.h"
@@ -114,7 +115,7 @@ base::Status rename_item(const Env& env, const std::string& id, const std::strin
   auto it = std::find_if(s->library.begin(), s->library.end(),
                          [&](const state::Item& i) { return i.id == id && !i.builtin; });
   if (it == s->library.end()) return text_error(text::kCantRename);
-  it->name = std::string(first_chars(state::trim_unicode_space(name), 60));
+  it->name = std::string(base::first_chars(base::trim_unicode_space(name), 60));
   state::save_state(*s);
   return {};
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "state/orderings.h"
-#include "state/unicode_lower.h"
+#include "base/unicode.h"
 
 using base::Json;
 
@@ -69,8 +69,8 @@ TEST(Orderings, ApplicationNames) {
   Names keys;
   for (const auto& a : apps) keys.push_back(a.key);
   EXPECT_EQ(keys, (Names{"3", "5", "6", "4", "2", "1", "7", "8"}));
-  EXPECT_EQ(state::to_lower_full("ÀÉÎÕÜ ΣΩ АБВ İ Ⅻ Ａ"), "àéîõü σω абв i\xCC\x87 ⅻ ａ");
-  EXPECT_EQ(state::to_lower_full("bad\xFFtext"), "bad\xFFtext");
+  EXPECT_EQ(base::to_lower_full("ÀÉÎÕÜ ΣΩ АБВ İ Ⅻ Ａ"), "àéîõü σω абв i\xCC\x87 ⅻ ａ");
+  EXPECT_EQ(base::to_lower_full("bad\xFFtext"), "bad\xFFtext");
 }
 
 TEST(Orderings, FileHits) {

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "base/unicode.h"
 #include "wall/names.h"
 #include "wall_fixture.h"
 
@@ -30,7 +31,7 @@ TEST(ImportNames, DisplayNamesFromFileNames) {
       {"/v/  .mp4", "Fondo"},
   };
   for (const auto& [path, name] : cases) EXPECT_EQ(wall::title_from_file_name(path), name) << path;
-  EXPECT_EQ(wall::first_chars("ñandú", 3), "ñan");
+  EXPECT_EQ(base::first_chars("ñandú", 3), "ñan");
 }
 
 TEST(ImportIds, FreshIdsOfLettersAndDigits) {
