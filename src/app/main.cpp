@@ -13,6 +13,7 @@
 
 #include "app/crash_log.h"
 #include "app/entry.h"
+#include "app/wall_binding.h"
 #include "app_resources.h"
 #include "base/file.h"
 #include "platform/sim/sim_platform.h"
@@ -20,7 +21,6 @@
 #include "shell/web/sim_desktop.h"
 #include "shell/web/web_shell.h"
 #include "shell_web_view_page_table.h"
-#include "wall/app_calls.h"
 #include "ui_page_table.h"
 
 namespace {
@@ -75,7 +75,7 @@ int run(int argc, char** argv) {
 
   app::EntryDeps deps{**sim};
   shell::Shell* built = nullptr;
-  deps.app_options.wall = wall::app_calls([&built]() -> shell::Shell& { return *built; }, **sim);
+  deps.app_options.wall = app::bind_wall_calls([&built]() -> shell::Shell& { return *built; }, **sim);
   deps.install_crash_hooks = &app::install_crash_hooks;
   deps.build_context = [&] { return context::context_thread_main(ui_page_table(), (*sim)->gdi()); };
   deps.build_shell = [&](context::AppContext ctx,

@@ -1,5 +1,6 @@
-// The wallpaper operations as start-up, the tray, the settings command and the exit clean-up
-// call them, bound to the process's platform and to the shell once it is built.
+// The wallpaper module's operations bound to the hooks through which start-up, the tray, the
+// settings command and the exit clean-up call them (the app depends on the wallpapers, not the
+// other way round).
 #pragma once
 
 #include <functional>
@@ -13,12 +14,13 @@
 #include "wall/status.h"
 #include "wall/windows.h"
 
-namespace wall {
+namespace app {
 
 // `shell` gives the built shell; the calls are made only after it exists.
-inline app::WallCalls app_calls(std::function<shell::Shell&()> shell, platform::Platform& platform) {
+inline WallCalls bind_wall_calls(std::function<shell::Shell&()> shell, platform::Platform& platform) {
+  using namespace wall;
   auto env = [shell, &platform] { return Env{shell(), platform}; };
-  app::WallCalls c;
+  WallCalls c;
   c.wallpaper_for_monitor = [](const state::AppStateData& data, std::uint64_t index) {
     return wallpaper_for_monitor(data, index);
   };
@@ -35,4 +37,4 @@ inline app::WallCalls app_calls(std::function<shell::Shell&()> shell, platform::
   return c;
 }
 
-}  // namespace wall
+}  // namespace app
