@@ -1,0 +1,61 @@
+// Pictures in memory and the image codecs: decoding JPEG, PNG, WebP, BMP, GIF, TIFF and ICO
+// files, resampling, and writing JPEG, PNG, WebP, BMP and ICO files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace media {
+
+// Interleaved samples, rows top to bottom, no padding. `channels`: 1 grey, 2 grey + alpha,
+// 3 RGB, 4 RGBA. `depth`: 8 or 16 bits per sample; 16-bit samples are stored as native-endian
+// std::uint16_t, two bytes each.
+struct Picture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t channels = 4;
+  std::uint8_t depth = 8;
+  std::vector<std::uint8_t> data;
+
+  bool has_alpha() const { return channels == 2 || channels == 4; }
+  std::size_t bytes_per_pixel() const { return std::size_t{channels} * (depth / 8); }
+};
+
+enum class ImageFormat { kJpeg, kPng, kWebp, kBmp, kGif, kTiff, kIco };
+
+// The format of a lower-cased extension without its dot ("jpg", "tiff"); none for the rest.
+std::optional<ImageFormat> image_format_for_extension(std::string_view ext);
+
+// Decodes a whole file with the decoder of `format` (a GIF gives its first frame). Errors are
+// the codec's own description.
+base::Result<Picture> decode_image_file(const std::filesystem::path& file, ImageFormat format);
+
+// Sample conversions; alpha is dropped without blending, grey is spread over R, G and B, 16-bit
+// samples keep their high byte.
+Picture to_rgb8(const Picture& p);
+Picture to_rgba8(const Picture& p);
+
+enum class Filter { kTriangle, kLanczos3 };
+
+// Resamples to exactly `width` x `height` (both at least 1), keeping channels and depth.
+Picture resize(const Picture& p, std::uint32_t width, std::uint32_t height, Filter filter);
+
+// Writers. Each creates or truncates `file` and writes through a buffered writer; errors are
+// the system's or the encoder's description.
+// Baseline JPEG of an 8-bit RGB picture, Y Cb Cr each sampled 1 x 1.
+base::Status write_jpeg(const std::filesystem::path& file, const Picture& rgb8, int quality);
+// PNG keeping the picture's channels and depth.
+base::Status write_png(const std::filesystem::path& file, const Picture& p);
+// Lossless WebP of an 8-bit RGBA picture.
+base::Status write_webp_lossless(const std::filesystem::path& file, const Picture& rgba8);
+// 24-bit BMP of an 8-bit RGB picture.
+base::Status write_bmp(const std::filesystem::path& file, const Picture& rgb8);
+// An icon file holding the one picture (at most 256 x 256) as a PNG image.
+base::Status write_ico(const std::filesystem::path& file, const Picture& p);
+
+}  // namespace media
