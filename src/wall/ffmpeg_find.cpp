@@ -1,25 +1,111 @@
 #include "wall/ffmpeg_find.h"
 
 #include <cstdlib>
-#include <string_view>
+
+#include "base/unicode.h"
 
 namespace wall {
 namespace fs = std::filesystem;
 
-std::optional<fs::path> find_ffmpeg(platform::Platform&) {
-  const char* path = std::getenv("PATH");
-  if (!path) return std::nullopt;
-  std::string_view rest = path;
-  while (!rest.empty()) {
-    const auto cut = rest.find(':');
-    const std::string_view dir = rest.substr(0, cut);
-    rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
-    if (dir.empty()) continue;
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kExeName = "ffmpeg.exe";
+constexpr char kListSeparator = ';';
+#else
+constexpr std::string_view kExeName = "ffmpeg";
+constexpr char kListSeparator = ':';
+#endif
+
+std::optional<std::string> env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+bool valid_utf8(std::string_view s) {
+  while (!s.empty()) {
+    const auto [cp, len] = base::utf8_decode(s);
+    if (len == 1 && static_cast<unsigned char>(s[0]) >= 0x80) return false;
+    s.remove_prefix(len);
+  }
+  return true;
+}
+
+// Entries of a folder in listing order; nothing when it cannot be listed.
+std::vector<fs::path> entries_of(const fs::path& dir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec), end;
+  for (; !ec && it != end; it.increment(ec)) out.push_back(it->path());
+  return out;
+}
+
+}  // namespace
+
+FfmpegPlaces ffmpeg_places(platform::Platform& platform) {
+  FfmpegPlaces p;
+  auto& processes = platform.processes();
+  if (auto exe = processes.image_path(processes.current_pid()); exe && exe->has_parent_path())
+    p.exe_dir = exe->parent_path();
+  p.path_env = env("PATH");
+  if (auto local = env("LOCALAPPDATA"); local && valid_utf8(*local)) p.local_app_data = std::move(local);
+  // C:\ffmpeg\bin and C:\Program Files\ffmpeg\bin, on the drive Windows is on.
+  if (auto windows = platform.files().known_folder(platform::KnownFolder::kWindows); windows && windows->has_parent_path())
+    p.fixed_folders.push_back(windows->parent_path() / "ffmpeg" / "bin");
+  if (auto program_files = platform.files().known_folder(platform::KnownFolder::kProgramFiles))
+    p.fixed_folders.push_back(*program_files / "ffmpeg" / "bin");
+  p.exe_name = std::string(kExeName);
+  p.list_separator = kListSeparator;
+  return p;
+}
+
+std::vector<std::string> split_path_list(std::string_view text, char separator) {
+  std::vector<std::string> out;
+  std::string entry;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == separator && !quoted) {
+      out.push_back(std::move(entry));
+      entry.clear();
+    } else {
+      entry += c;
+    }
+  }
+  out.push_back(std::move(entry));
+  return out;
+}
+
+std::vector<fs::path> ffmpeg_candidates(const FfmpegPlaces& places) {
+  std::vector<fs::path> out;
+  if (places.exe_dir) out.push_back(*places.exe_dir / "ffmpeg" / places.exe_name);
+  if (places.path_env)
+    for (const auto& entry : split_path_list(*places.path_env, places.list_separator))
+      if (!entry.empty()) out.push_back(fs::path(entry) / places.exe_name);
+  if (places.local_app_data) {
+    const fs::path winget = fs::path(*places.local_app_data) / "Microsoft" / "WinGet";
+    for (const auto& package : entries_of(winget / "Packages")) {
+      if (package.filename().string().find("FFmpeg") == std::string::npos) continue;
+      for (const auto& build : entries_of(package)) out.push_back(build / "bin" / places.exe_name);
+    }
+    out.push_back(winget / "Links" / places.exe_name);
+  }
+  for (const auto& folder : places.fixed_folders) out.push_back(folder / places.exe_name);
+  return out;
+}
+
+std::optional<fs::path> first_regular_file(const std::vector<fs::path>& candidates) {
+  for (const auto& c : candidates) {
     std::error_code ec;
-    const fs::path p = fs::path(dir) / "ffmpeg";
-    if (fs::is_regular_file(p, ec)) return p;
+    if (fs::is_regular_file(c, ec)) return c;
   }
   return std::nullopt;
+}
+
+std::optional<fs::path> find_ffmpeg(platform::Platform& platform) {
+  return first_regular_file(ffmpeg_candidates(ffmpeg_places(platform)));
 }
 
 }  // namespace wall

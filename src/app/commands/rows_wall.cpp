@@ -1,4 +1,5 @@
 #include "app/commands/rows.h"
+#include "wall/ffmpeg_install.h"
 #include "wall/import.h"
 #include "wall/library.h"
 #include "wall/rotation.h"
@@ -41,6 +42,7 @@ std::vector<Row> wall_rows() {
                       [](Context& c, std::string id) { return Json(wall::toggle_favorite(env(c), id)); }),
       row<>("toggle_pause", Run::kLoop, {}, [](Context& c) { return Json(wall::toggle_pause_all(env(c))); }),
       row<>("rotate_now", Run::kLoop, {}, [](Context& c) { wall::rotate_wallpapers(env(c)); }),
+      row<>("install_ffmpeg", Run::kLoop, {}, [](Context& c) { return wall::install_ffmpeg(c.platform.processes()); }),
       // The page names itself, but only the label the shell bound to the caller counts.
       row<form::Text>("wall_ready", Run::kLoop, {"label"},
                       [](Context& c, std::string) { return wall::wall_ready(c.shell, c.label); }),

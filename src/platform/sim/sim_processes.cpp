@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/sim/console_tool.h"
 #include "platform/sim/reg_tool.h"
 #include "platform/sim/sim_system.h"
 
@@ -46,6 +47,16 @@ platform::RunOutput SimProcesses::respond(const std::string& program, const plat
   }
   if (fn) return fn(req);
   if (program == "reg") return run_reg(registry_, req);
+  if (program == "winget") return run_winget({req.argv.begin() + 1, req.argv.end()});
+  if (program == "cmd") {
+    auto run = run_cmd(req);
+    if (run.window_title) {
+      Lock l(core_.mu);
+      core_.journal.add("console", {{"title", *run.window_title}, {"output", run.result.out + run.result.err},
+                                    {"exitCode", run.result.exit_code}});
+    }
+    return run.result;
+  }
   return {};
 }
 
