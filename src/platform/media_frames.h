@@ -1,0 +1,78 @@
+// Video frames: the Media Foundation source reader as the core uses it to take one still frame
+// of a video. Opening a reader starts Media Foundation (MFStartup, version 0x20070, full start-up)
+// and the reader's end shuts it down again (MFShutdown), once per reader.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "base/result.h"
+
+namespace platform {
+
+// IMFMediaBuffer of a sample, made contiguous.
+class MediaBuffer {
+ public:
+  virtual ~MediaBuffer() = default;
+  // Lock: the buffer's bytes, valid until unlock. May be shorter than a whole frame.
+  virtual base::Result<std::span<const std::uint8_t>> lock() = 0;
+  // Unlock.
+  virtual base::Status unlock() = 0;
+};
+
+// IMFSample.
+class MediaSample {
+ public:
+  virtual ~MediaSample() = default;
+  // ConvertToContiguousBuffer.
+  virtual base::Result<std::unique_ptr<MediaBuffer>> contiguous_buffer() = 0;
+};
+
+// The output type of the first video stream as GetCurrentMediaType gives it.
+struct VideoOutputType {
+  std::uint32_t width = 0;   // MF_MT_FRAME_SIZE
+  std::uint32_t height = 0;
+  std::optional<std::int32_t> default_stride;  // MF_MT_DEFAULT_STRIDE; negative for bottom-up rows
+};
+
+// What one ReadSample call gives.
+struct ReadSampleResult {
+  enum class Kind {
+    kFailed,       // the call failed (`error`)
+    kEndOfStream,  // MF_SOURCE_READERF_ENDOFSTREAM
+    kNoSample,     // success without a sample (a gap or a stream tick)
+    kSample,
+  };
+  Kind kind = Kind::kFailed;
+  std::unique_ptr<MediaSample> sample;  // kSample only
+  std::string error;
+};
+
+// IMFSourceReader on the first video stream (MF_SOURCE_READER_FIRST_VIDEO_STREAM).
+class VideoFrameReader {
+ public:
+  virtual ~VideoFrameReader() = default;
+  // SetCurrentMediaType with major type MFMediaType_Video and subtype MFVideoFormat_RGB32: four
+  // bytes per pixel, blue, green, red and one unused byte.
+  virtual base::Status set_rgb32_output() = 0;
+  // GetCurrentMediaType.
+  virtual base::Result<VideoOutputType> current_output_type() = 0;
+  // SetCurrentPosition(GUID_NULL, VT_I8 position), in 100-nanosecond units.
+  virtual base::Status set_position(std::int64_t position_100ns) = 0;
+  // ReadSample with no control flags.
+  virtual ReadSampleResult read_sample() = 0;
+};
+
+class MediaFrames {
+ public:
+  virtual ~MediaFrames() = default;
+  // MFStartup, then MFCreateSourceReaderFromURL with the file as a plain path and attributes
+  // that enable MF_SOURCE_READER_ENABLE_VIDEO_PROCESSING (so that it converts to RGB32).
+  virtual base::Result<std::unique_ptr<VideoFrameReader>> open_reader(const std::filesystem::path& file) = 0;
+};
+
+}  // namespace platform

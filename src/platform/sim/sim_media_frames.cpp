@@ -1,0 +1,238 @@
+#include "platform/sim/sim_media_frames.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/dict.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sim {
+namespace {
+
+using platform::ReadSampleResult;
+using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+std::string av_text(int code) {
+  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, buf, sizeof buf);
+  return buf;
+}
+
+class FrameBuffer final : public platform::MediaBuffer {
+ public:
+  explicit FrameBuffer(Bytes bytes) : bytes_(std::move(bytes)) {}
+  base::Result<std::span<const std::uint8_t>> lock() override {
+    if (locked_) return base::err("the buffer is already locked");
+    locked_ = true;
+    return std::span<const std::uint8_t>(*bytes_);
+  }
+  base::Status unlock() override {
+    if (!locked_) return base::err("the buffer is not locked");
+    locked_ = false;
+    return {};
+  }
+
+ private:
+  Bytes bytes_;
+  bool locked_ = false;
+};
+
+class FrameSample final : public platform::MediaSample {
+ public:
+  explicit FrameSample(Bytes bytes) : bytes_(std::move(bytes)) {}
+  base::Result<std::unique_ptr<platform::MediaBuffer>> contiguous_buffer() override {
+    return std::unique_ptr<platform::MediaBuffer>(std::make_unique<FrameBuffer>(bytes_));
+  }
+
+ private:
+  Bytes bytes_;
+};
+
+struct FormatCloser {
+  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecCloser {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFree {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct SwsFree {
+  void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+class FfmpegFrameReader final : public platform::VideoFrameReader {
+ public:
+  static base::Result<std::unique_ptr<platform::VideoFrameReader>> open(const std::filesystem::path& file) {
+    auto r = std::unique_ptr<FfmpegFrameReader>(new FfmpegFrameReader());
+    if (auto s = r->init(file); !s) return base::err(s.error());
+    return std::unique_ptr<platform::VideoFrameReader>(std::move(r));
+  }
+
+  base::Status set_rgb32_output() override {
+    rgb32_ = true;
+    return {};
+  }
+
+  base::Result<platform::VideoOutputType> current_output_type() override {
+    platform::VideoOutputType t;
+    t.width = static_cast<std::uint32_t>(width_);
+    t.height = static_cast<std::uint32_t>(height_);
+    // Rows come top to bottom without padding.
+    if (rgb32_) t.default_stride = width_ * 4;
+    return t;
+  }
+
+  base::Status set_position(std::int64_t position_100ns) override {
+    const AVStream* st = format_->streams[stream_];
+    std::int64_t ts = av_rescale_q(position_100ns, AVRational{1, 10'000'000}, st->time_base);
+    if (st->start_time != AV_NOPTS_VALUE) ts += st->start_time;
+    const int r = av_seek_frame(format_.get(), stream_, ts, AVSEEK_FLAG_BACKWARD);
+    if (r < 0) return base::err("seek: " + av_text(r));
+    avcodec_flush_buffers(codec_.get());
+    draining_ = false;
+    ended_ = false;
+    return {};
+  }
+
+  ReadSampleResult read_sample() override {
+    ReadSampleResult out;
+    if (!rgb32_) {
+      out.error = "no output type set";
+      return out;
+    }
+    if (ended_) {
+      out.kind = ReadSampleResult::Kind::kEndOfStream;
+      return out;
+    }
+    // One call gives a frame, or feeds one packet of the stream to the decoder and reports no
+    // sample when that was not yet enough for a frame.
+    bool fed = false;
+    for (;;) {
+      int r = avcodec_receive_frame(codec_.get(), frame_.get());
+      if (r == 0) return take_frame();
+      if (r == AVERROR_EOF) {
+        ended_ = true;
+        out.kind = ReadSampleResult::Kind::kEndOfStream;
+        return out;
+      }
+      if (r != AVERROR(EAGAIN) || draining_) {
+        out.error = "decode: " + av_text(r);
+        return out;
+      }
+      if (fed) {
+        out.kind = ReadSampleResult::Kind::kNoSample;
+        return out;
+      }
+      r = av_read_frame(format_.get(), packet_.get());
+      if (r == AVERROR_EOF) {
+        avcodec_send_packet(codec_.get(), nullptr);
+        draining_ = true;
+        continue;
+      }
+      if (r < 0) {
+        out.error = "read: " + av_text(r);
+        return out;
+      }
+      const bool ours = packet_->stream_index == stream_;
+      if (ours) {
+        // A damaged packet is skipped; the caller's limit on calls ends a run of them.
+        (void)avcodec_send_packet(codec_.get(), packet_.get());
+        fed = true;
+      }
+      av_packet_unref(packet_.get());
+    }
+  }
+
+ private:
+  FfmpegFrameReader() = default;
+
+  base::Status init(const std::filesystem::path& file) {
+    // A plain local file: no other protocol, whatever the name looks like.
+    const std::string url = "file:" + std::filesystem::absolute(file).string();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* raw = nullptr;
+    int r = avformat_open_input(&raw, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (r < 0) return base::err("cannot open " + file.string() + ": " + av_text(r));
+    format_.reset(raw);
+    if ((r = avformat_find_stream_info(raw, nullptr)) < 0) return base::err("no stream information: " + av_text(r));
+
+    stream_ = -1;
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+      const AVStream* st = raw->streams[i];
+      if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        stream_ = static_cast<int>(i);
+        break;
+      }
+    }
+    if (stream_ < 0) return base::err("no video stream");
+    const AVCodecParameters* par = raw->streams[stream_]->codecpar;
+    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+    if (!decoder) return base::err("no decoder for the video stream");
+    codec_.reset(avcodec_alloc_context3(decoder));
+    if (!codec_) return base::err("out of memory");
+    if ((r = avcodec_parameters_to_context(codec_.get(), par)) < 0) return base::err("decoder: " + av_text(r));
+    // Slices in parallel only: frame threads would hold back the first frame.
+    codec_->thread_count = 0;
+    codec_->thread_type = FF_THREAD_SLICE;
+    if ((r = avcodec_open2(codec_.get(), decoder, nullptr)) < 0) return base::err("decoder: " + av_text(r));
+    width_ = codec_->width;
+    height_ = codec_->height;
+    if (width_ < 1 || height_ < 1) return base::err("the video has no frame size");
+    packet_.reset(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    if (!packet_ || !frame_) return base::err("out of memory");
+    return {};
+  }
+
+  ReadSampleResult take_frame() {
+    ReadSampleResult out;
+    const auto format = static_cast<AVPixelFormat>(frame_->format);
+    sws_.reset(sws_getCachedContext(sws_.release(), frame_->width, frame_->height, format, width_, height_,
+                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!sws_) {
+      av_frame_unref(frame_.get());
+      out.error = "no conversion to RGB32";
+      return out;
+    }
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width_) * height_ * 4);
+    std::uint8_t* dst[4] = {bytes->data(), nullptr, nullptr, nullptr};
+    int dst_stride[4] = {width_ * 4, 0, 0, 0};
+    sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, frame_->height, dst, dst_stride);
+    av_frame_unref(frame_.get());
+    out.kind = ReadSampleResult::Kind::kSample;
+    out.sample = std::make_unique<FrameSample>(std::move(bytes));
+    return out;
+  }
+
+  std::unique_ptr<AVFormatContext, FormatCloser> format_;
+  std::unique_ptr<AVCodecContext, CodecCloser> codec_;
+  std::unique_ptr<AVPacket, PacketFree> packet_;
+  std::unique_ptr<AVFrame, FrameFree> frame_;
+  std::unique_ptr<SwsContext, SwsFree> sws_;
+  int stream_ = -1;
+  int width_ = 0;
+  int height_ = 0;
+  bool rgb32_ = false;
+  bool draining_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<platform::VideoFrameReader>> SimMediaFrames::open_reader(const std::filesystem::path& file) {
+  return FfmpegFrameReader::open(file);
+}
+
+}  // namespace sim
