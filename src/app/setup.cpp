@@ -13,6 +13,7 @@
 #include "state/builtin.h"
 #include "state/lang.h"
 #include "state/store.h"
+#include "wall/convert_run.h"
 #include "widgets/click_watcher.h"
 
 namespace app {
@@ -91,6 +92,8 @@ base::Status App::setup_app() {
 
   // 10. From here every handler and thread reaches the record through the shell.
   state::register_app_state(sh, std::move(data));
+  // The converter's running and cancel flags, shared by its commands and its worker.
+  wall::register_conversion(sh);
 
   // 11. The wallpaper windows.
   for (const auto i : dressed)

@@ -1,4 +1,6 @@
 #include "app/commands/rows.h"
+#include "wall/convert_choices.h"
+#include "wall/convert_run.h"
 #include "wall/ffmpeg_install.h"
 #include "wall/import.h"
 #include "wall/library.h"
@@ -43,6 +45,23 @@ std::vector<Row> wall_rows() {
       row<>("toggle_pause", Run::kLoop, {}, [](Context& c) { return Json(wall::toggle_pause_all(env(c))); }),
       row<>("rotate_now", Run::kLoop, {}, [](Context& c) { wall::rotate_wallpapers(env(c)); }),
       row<>("install_ffmpeg", Run::kLoop, {}, [](Context& c) { return wall::install_ffmpeg(c.platform.processes()); }),
+      row<form::TextList>("convert_options", Run::kLoop, {"paths"},
+                          [](Context& c, std::vector<std::string> paths) {
+                            return wall::convert_options_json(wall::convert_options(c.platform, paths));
+                          }),
+      row<form::TextList, form::Text>("convert_start", Run::kLoop, {"paths", "format"},
+                                      [](Context& c, std::vector<std::string> paths, std::string format) {
+                                        return wall::convert_start(c.shell, c.platform, std::move(paths),
+                                                                   std::move(format));
+                                      }),
+      row<>("convert_cancel", Run::kLoop, {}, [](Context& c) { wall::convert_cancel(c.shell); }),
+      row<>("convert_pick", Run::kTask, {}, [](Context& c) -> base::Result<Json> {
+        auto picked = wall::convert_pick(c.shell);
+        if (!picked) return base::err(picked.error());
+        return Json(*picked);
+      }),
+      row<form::Text>("reveal_file", Run::kLoop, {"path"},
+                      [](Context& c, std::string path) { return wall::reveal_file(c.platform.processes(), path); }),
       // The page names itself, but only the label the shell bound to the caller counts.
       row<form::Text>("wall_ready", Run::kLoop, {"label"},
                       [](Context& c, std::string) { return wall::wall_ready(c.shell, c.label); }),

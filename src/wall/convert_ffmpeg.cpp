@@ -1,0 +1,307 @@
+#include "wall/convert_ffmpeg.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <future>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "base/unicode.h"
+#include "wall/convert_choices.h"
+#include "wall/convert_output.h"
+#include "wall/convert_texts.h"
+
+namespace wall {
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::array<FfmpegFormat, 11>& formats() {
+  static const std::array<FfmpegFormat, 11> table{{
+      {"mp3", {"-vn", "-c:a", "libmp3lame", "-q:a", "2"}, "mp3", ""},
+      {"m4a", {"-vn", "-c:a", "aac", "-b:a", "192k"}, "m4a", ""},
+      {"wav", {"-vn", "-c:a", "pcm_s16le"}, "wav", ""},
+      {"ogg", {"-vn", "-c:a", "libvorbis", "-q:a", "5"}, "ogg", ""},
+      {"opus", {"-vn", "-c:a", "libopus", "-b:a", "128k"}, "opus", ""},
+      {"flac", {"-vn", "-c:a", "flac"}, "flac", ""},
+      {"mp4",
+       {"-c:v", "libx264", "-preset", "medium", "-crf", "21", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "160k",
+        "-movflags", "+faststart"},
+       "mp4",
+       ""},
+      {"mov", {"-c:v", "libx264", "-crf", "20", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"}, "mov", ""},
+      {"webm",
+       {"-c:v", "libvpx-vp9", "-crf", "33", "-b:v", "0", "-row-mt", "1", "-c:a", "libopus", "-b:a", "128k"},
+       "webm",
+       ""},
+      {"gif",
+       {"-vf", "fps=12,scale='min(480,iw)':-1:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop",
+        "0"},
+       "gif",
+       ""},
+      {"small",
+       {"-vf", "scale='min(1280,iw)':-2", "-c:v", "libx264", "-preset", "medium", "-crf", "26", "-pix_fmt", "yuv420p",
+        "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart"},
+       "mp4",
+       " (ligero)"},
+  }};
+  return table;
+}
+
+// A decimal floating-point number filling the whole text (an optional sign, "inf" and "nan" too).
+std::optional<double> parse_number(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+') return std::nullopt;
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+bool valid_utf8(std::string_view s) {
+  while (!s.empty()) {
+    const auto [cp, len] = base::utf8_decode(s);
+    if (len == 1 && static_cast<unsigned char>(s[0]) >= 0x80) return false;
+    s.remove_prefix(len);
+  }
+  return true;
+}
+
+std::string with_reason(const state::TextTriple& prefix, std::string_view reason) {
+  return std::string(state::pick_text(prefix)) + ": " + std::string(reason);
+}
+
+void remove_quietly(const fs::path& p) {
+  std::error_code ec;
+  fs::remove(p, ec);
+}
+
+// Lines of the child's standard output through an 8 KiB line buffer: a longer line keeps only
+// its first 8 KiB.
+class LineReader {
+ public:
+  explicit LineReader(platform::ChildProcess& child) : child_(child) {}
+
+  std::optional<std::string> next() {
+    while (true) {
+      if (const auto nl = buf_.find('\n'); nl != std::string::npos) {
+        std::string line = buf_.substr(0, std::min(nl, kBuffer));
+        buf_.erase(0, nl + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      if (ended_) {
+        if (buf_.empty()) return std::nullopt;
+        return std::exchange(buf_, {});
+      }
+      auto chunk = child_.read_stdout();
+      if (!chunk)
+        ended_ = true;
+      else
+        append(*chunk);
+    }
+  }
+
+  // Reads and drops the rest of the stream, so the child never waits on a full pipe.
+  void drain() {
+    while (!ended_)
+      if (!child_.read_stdout()) ended_ = true;
+    buf_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 8 * 1024;
+
+  void append(std::string_view chunk) {
+    if (dropping_) {
+      const auto nl = chunk.find('\n');
+      if (nl == std::string_view::npos) return;
+      chunk.remove_prefix(nl);
+      dropping_ = false;
+    }
+    buf_.append(chunk);
+    const auto last_nl = buf_.rfind('\n');
+    const std::size_t tail = last_nl == std::string::npos ? 0 : last_nl + 1;
+    if (buf_.size() - tail > kBuffer) {
+      buf_.resize(tail + kBuffer);
+      dropping_ = true;
+    }
+  }
+
+  platform::ChildProcess& child_;
+  std::string buf_;
+  bool ended_ = false;
+  bool dropping_ = false;
+};
+
+// The error-stream reader of one FFmpeg run. However the run ends, FFmpeg is killed if still
+// needed and the reader is joined before the child goes away.
+class StderrReader {
+ public:
+  explicit StderrReader(platform::ChildProcess& child) : child_(child) {}
+  StderrReader(const StderrReader&) = delete;
+  StderrReader& operator=(const StderrReader&) = delete;
+  ~StderrReader() {
+    if (thread_.joinable()) {
+      child_.kill();
+      thread_.join();
+    }
+  }
+
+  base::Status start() {
+    std::promise<std::string> promise;
+    text_ = promise.get_future();
+    try {
+      thread_ = std::thread([this, p = std::move(promise)]() mutable {
+        try {
+          p.set_value(read_ffmpeg_stderr(&child_));
+        } catch (...) {
+          p.set_exception(std::current_exception());
+        }
+      });
+    } catch (const std::system_error& e) {
+      return base::err(e.what());
+    }
+    return {};
+  }
+
+  // Joins the reader; a reader that failed gives "".
+  std::string finish() {
+    if (thread_.joinable()) thread_.join();
+    try {
+      return text_.get();
+    } catch (...) {
+      return "";
+    }
+  }
+
+ private:
+  platform::ChildProcess& child_;
+  std::thread thread_;
+  std::future<std::string> text_;
+};
+
+}  // namespace
+
+const FfmpegFormat* ffmpeg_format(std::string_view id) {
+  for (const auto& f : formats())
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+std::vector<std::string> ffmpeg_convert_argv(const fs::path& ffmpeg, const fs::path& source, const FfmpegFormat& format,
+                                             const fs::path& output) {
+  std::vector<std::string> argv = {ffmpeg.string(), "-hide_banner", "-nostdin", "-y",      "-loglevel", "error",
+                                   "-progress",     "pipe:1",       "-nostats", "-i",      source.string()};
+  for (auto a : format.args) argv.emplace_back(a);
+  argv.push_back(output.string());
+  return argv;
+}
+
+double parse_ffmpeg_duration(std::string_view text) {
+  constexpr std::string_view kKey = "Duration: ";
+  const auto at = text.find(kKey);
+  if (at == std::string_view::npos) return 0;
+  std::string_view rest = text.substr(at + kKey.size());
+  rest = rest.substr(0, std::min(rest.find(','), rest.find(kKey)));
+  rest = base::trim_unicode_space(rest);
+  std::vector<double> parts;
+  while (true) {
+    const auto colon = rest.find(':');
+    if (auto v = parse_number(rest.substr(0, colon))) parts.push_back(*v);
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  if (parts.size() != 3) return 0;
+  return parts[0] * 3600 + parts[1] * 60 + parts[2];
+}
+
+double probe_duration(platform::Processes& processes, const fs::path& ffmpeg, const fs::path& source) {
+  platform::RunRequest req;
+  req.argv = {ffmpeg.string(), "-hide_banner", "-i", source.string()};
+  req.capture = true;
+  req.no_window = true;
+  auto ran = processes.run(req);
+  if (!ran) return 0;
+  return parse_ffmpeg_duration(lossy_utf8(ran->err));
+}
+
+std::optional<double> progress_microseconds(std::string_view line) {
+  if (line.size() < 12 || (!line.starts_with("out_time_us=") && !line.starts_with("out_time_ms="))) return std::nullopt;
+  return parse_number(base::trim_unicode_space(line.substr(12)));
+}
+
+std::string read_ffmpeg_stderr(platform::ChildProcess* child) {
+  std::string text;
+  if (!child) return text;
+  while (auto chunk = child->read_stderr()) text += *chunk;
+  if (!valid_utf8(text)) return "";
+  return text;
+}
+
+std::string ffmpeg_failure_message(std::string_view text) {
+  std::string_view last;
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A blank last line would make an empty message, which reads as no error at all.
+    if (!base::trim_unicode_space(line).empty()) last = line;
+  }
+  if (last.empty()) return std::string(state::pick_text(convert_text::kFfmpegError));
+  return std::string(base::first_chars(last, 120));
+}
+
+base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, const std::optional<fs::path>& ffmpeg,
+                                           const fs::path& source, std::string_view format_id,
+                                           const std::atomic<bool>& cancel,
+                                           const std::function<void(double)>& on_progress) {
+  if (!ffmpeg) return base::err(std::string(state::pick_text(convert_text::kFfmpegMissing)));
+  const FfmpegFormat* format = ffmpeg_format(format_id);
+  if (!format) return base::err(std::string(state::pick_text(convert_text::kUnknownFormat)));
+  const fs::path output = conversion_output_path(source, format->ext, format->suffix);
+  const double duration = probe_duration(processes, *ffmpeg, source);
+
+  platform::RunRequest req;
+  req.argv = ffmpeg_convert_argv(*ffmpeg, source, *format, output);
+  req.capture = true;
+  req.no_window = true;
+  auto started = processes.start_piped(req);
+  if (!started) return base::err(with_reason(convert_text::kCantStartFfmpeg, started.error()));
+  platform::ChildProcess& child = **started;
+
+  StderrReader errors(child);
+  if (auto st = errors.start(); !st) {
+    child.kill();
+    LineReader(child).drain();
+    child.wait();
+    remove_quietly(output);
+    return base::err(with_reason(convert_text::kCantStartFfmpeg, st.error()));
+  }
+
+  LineReader lines(child);
+  while (auto line = lines.next()) {
+    if (cancel.load()) {
+      child.kill();
+      break;
+    }
+    if (auto us = progress_microseconds(*line); us && duration > 0)
+      on_progress(std::clamp(*us / 1'000'000.0 / duration, 0.0, 1.0));
+  }
+  lines.drain();
+  const int code = child.wait();
+  const std::string error_text = errors.finish();
+
+  if (cancel.load()) {
+    remove_quietly(output);
+    return base::err(std::string(state::pick_text(convert_text::kCancelled)));
+  }
+  if (code == 0) return output;
+  remove_quietly(output);
+  return base::err(ffmpeg_failure_message(error_text));
+}
+
+}  // namespace wall

@@ -1,0 +1,57 @@
+// Converting one video or audio file with FFmpeg: the format table, the duration probe, the
+// progress stream on standard output and the error stream drained on a thread of its own.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "platform/system.h"
+
+namespace wall {
+
+struct FfmpegFormat {
+  std::string_view id;
+  std::vector<std::string_view> args;  // between the source and the output
+  std::string_view ext;
+  std::string_view suffix;
+};
+
+// The row of a format id (exact, case-sensitive), or null.
+const FfmpegFormat* ffmpeg_format(std::string_view id);
+
+// The whole command line of one conversion, program first.
+std::vector<std::string> ffmpeg_convert_argv(const std::filesystem::path& ffmpeg, const std::filesystem::path& source,
+                                             const FfmpegFormat& format, const std::filesystem::path& output);
+
+// Seconds of the first "Duration: hh:mm:ss.cc" in FFmpeg's description of an input; 0 when
+// there is none or it does not read as three numbers.
+double parse_ffmpeg_duration(std::string_view description);
+// Runs FFmpeg on the source alone and reads its duration; 0 when that fails.
+double probe_duration(platform::Processes& processes, const std::filesystem::path& ffmpeg,
+                      const std::filesystem::path& source);
+
+// The value of an "out_time_us=" or "out_time_ms=" progress line (both in microseconds).
+std::optional<double> progress_microseconds(std::string_view line);
+
+// Reads the error stream to its end; "" when it is not valid UTF-8.
+std::string read_ffmpeg_stderr(platform::ChildProcess* child);
+
+// The last non-blank line of the error text, at most 120 characters; "FFmpeg error" when none.
+std::string ffmpeg_failure_message(std::string_view error_text);
+
+// Converts `source` (an absolute path) to `format`. `on_progress` gets the fraction done of the
+// file for each progress line when the duration is known. A set `cancel` ends FFmpeg at its next
+// progress line and deletes the partial output. Errors are the page's messages.
+base::Result<std::filesystem::path> convert_with_ffmpeg(platform::Processes& processes,
+                                                        const std::optional<std::filesystem::path>& ffmpeg,
+                                                        const std::filesystem::path& source, std::string_view format,
+                                                        const std::atomic<bool>& cancel,
+                                                        const std::function<void(double)>& on_progress);
+
+}  // namespace wall

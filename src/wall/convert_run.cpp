@@ -1,0 +1,158 @@
+#include "wall/convert_run.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "base/thread.h"
+#include "state/events.h"
+#include "wall/convert_choices.h"
+#include "wall/convert_ffmpeg.h"
+#include "wall/convert_image.h"
+#include "wall/convert_texts.h"
+#include "wall/ffmpeg_find.h"
+
+namespace wall {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string text(const state::TextTriple& t) { return std::string(state::pick_text(t)); }
+
+// Clears the running flag when the worker ends, however it ends.
+class ClearRunning {
+ public:
+  explicit ClearRunning(ConversionFlags& flags) : flags_(flags) {}
+  ClearRunning(const ClearRunning&) = delete;
+  ClearRunning& operator=(const ClearRunning&) = delete;
+  ~ClearRunning() { flags_.running.store(false); }
+
+ private:
+  ConversionFlags& flags_;
+};
+
+struct Accepted {
+  fs::path path;  // absolute, so FFmpeg never takes it for an option
+  std::string name;
+};
+
+// The counters and last results of one run, and its events.
+class RunReport {
+ public:
+  RunReport(shell::Shell& shell, std::uint64_t total) : shell_(shell) { p_.total = total; }
+
+  void start_file(const std::string& name) {
+    p_.file = name;
+    send(0);
+  }
+  void progress(double pct) { send(pct); }
+  void file_done(const base::Result<fs::path>& result) {
+    if (result) {
+      ++p_.ok;
+      p_.out = lossy_text(*result);
+    } else {
+      p_.error = result.error();
+    }
+    ++p_.done;
+  }
+  void finish(std::optional<std::string> error_override) {
+    state::ConvertProgress last = p_;
+    last.pct = p_.done > 0 ? 1.0 : 0.0;
+    last.finished = true;
+    if (error_override) last.error = std::move(error_override);
+    (void)state::emit_convert_progress(shell_, last);
+    finished_ = true;
+  }
+  bool finished() const { return finished_; }
+
+ private:
+  void send(double pct) {
+    state::ConvertProgress now = p_;
+    now.pct = pct;
+    (void)state::emit_convert_progress(shell_, now);
+  }
+
+  shell::Shell& shell_;
+  state::ConvertProgress p_;
+  bool finished_ = false;
+};
+
+std::vector<Accepted> accepted_files(const std::vector<std::string>& paths) {
+  std::vector<Accepted> out;
+  for (const auto& t : paths) {
+    const fs::path p(t);
+    if (!is_existing_file(p) || file_kind(p) == "none") continue;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(p, ec);
+    if (ec) continue;
+    out.push_back({std::move(absolute), p.has_filename() ? lossy_text(p.filename()) : std::string()});
+  }
+  return out;
+}
+
+void run_files(shell::Shell& shell, platform::Platform& platform, const ConversionFlags& flags,
+               const std::vector<std::string>& paths, const std::string& format, std::optional<RunReport>& report) {
+  const std::vector<Accepted> files = accepted_files(paths);
+  report.emplace(shell, files.size());
+  const std::optional<fs::path> ffmpeg = find_ffmpeg(platform);
+  bool left_with_files = false;
+  for (const auto& f : files) {
+    if (flags.cancel.load()) {
+      left_with_files = true;
+      break;
+    }
+    report->start_file(f.name);
+    if (file_kind(f.path) == "image") {
+      report->file_done(convert_image(f.path, format));
+    } else {
+      report->file_done(convert_with_ffmpeg(platform.processes(), ffmpeg, f.path, format, flags.cancel,
+                                            [&](double pct) { report->progress(pct); }));
+    }
+  }
+  report->finish(left_with_files ? std::optional<std::string>(text(convert_text::kCancelled)) : std::nullopt);
+}
+
+}  // namespace
+
+std::shared_ptr<ConversionFlags> register_conversion(shell::Shell& shell) {
+  if (auto existing = shell.state<ConversionFlags>()) return existing;
+  shell.manage<ConversionFlags>(std::make_shared<ConversionFlags>());
+  return shell.state<ConversionFlags>();
+}
+
+base::Status convert_start(shell::Shell& shell, platform::Platform& platform, std::vector<std::string> paths,
+                           std::string format) {
+  auto flags = shell.state<ConversionFlags>();
+  if (!flags) return base::err("the converter is not set up");
+  if (flags->running.exchange(true)) return base::err(text(convert_text::kAlreadyRunning));
+  flags->cancel.store(false);
+  try {
+    std::thread([&shell, &platform, flags, paths = std::move(paths), format = std::move(format)] {
+      convert_worker(shell, platform, flags, paths, format);
+    }).detach();
+  } catch (const std::system_error& e) {
+    flags->running.store(false);
+    return base::err(text(convert_text::kCantStartRun) + ": " + e.what());
+  }
+  return {};
+}
+
+void convert_cancel(shell::Shell& shell) {
+  if (auto flags = shell.state<ConversionFlags>()) flags->cancel.store(true);
+}
+
+void convert_worker(shell::Shell& shell, platform::Platform& platform, std::shared_ptr<ConversionFlags> flags,
+                    const std::vector<std::string>& paths, const std::string& format) {
+  const ClearRunning clear(*flags);  // destroyed last: nothing touches the shell after it
+  std::optional<RunReport> report;
+  const bool ok = base::run_guarded("convert", [&] { run_files(shell, platform, *flags, paths, format, report); });
+  if (ok || (report && report->finished())) return;
+  // The page waits for a final event; it gets one that says the run broke off.
+  (void)base::run_guarded("convert", [&] {
+    if (!report) report.emplace(shell, 0);
+    report->finish(text(convert_text::kRunStopped));
+  });
+}
+
+}  // namespace wall

@@ -1,0 +1,374 @@
+// The converter: file kinds and menus, the pick dialog and Explorer, and conversion runs with the
+// real FFmpeg on small generated media.
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
+
+#include "convert_fixture.h"
+#include "wall/convert_choices.h"
+#include "wall/convert_ffmpeg.h"
+#include "wall/convert_output.h"
+
+namespace {
+
+using namespace wall_test;
+using base::Json;
+
+void touch(const fs::path& p, const std::string& bytes = "x") { std::ofstream(p, std::ios::binary) << bytes; }
+
+std::vector<std::string> ids(const Json& reply) {
+  std::vector<std::string> out;
+  for (const auto& f : reply["formats"]) out.push_back(f["id"]);
+  return out;
+}
+
+const std::vector<std::string> kVideoIds = {"mp4", "small", "webm", "gif", "mov", "mp3"};
+const std::vector<std::string> kAudioIds = {"mp3", "m4a", "wav", "flac", "ogg", "opus"};
+const std::vector<std::string> kImageIds = {"jpg", "png", "webp", "ico", "bmp", "half"};
+
+TEST(ConvertKinds, ExtensionsDecideTheKind) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/p/Photo.JPEG", "image"}, {"/p/clip.MKV", "video"},     {"/p/clip.ts", "video"},   {"/p/a.TIFF", "image"},
+      {"/p/s.Opus", "audio"},     {"/p/archive.tar.gz", "none"}, {"/p/.mp3", "none"},      {"/p/noext", "none"},
+      {"/p/x.", "none"},          {"/p/..mp3", "audio"},        {"/p/v.mp4.txt", "none"}, {"/p/dir.mp4/x", "none"},
+  };
+  for (const auto& [path, kind] : cases) EXPECT_EQ(wall::file_kind(path), kind) << path;
+  // Full lower-casing, not just ASCII.
+  EXPECT_EQ(wall::lower_extension("/p/a.ÉTÉ"), "été");
+  EXPECT_EQ(wall::lower_extension("/p/a.MP\xC4\xB0"), "mpi\xCC\x87") << "İ lowers to i and a combining dot";
+  EXPECT_EQ(wall::lower_extension("/p/a.\xFFX"), "\xEF\xBF\xBDx") << "bad bytes become U+FFFD";
+}
+
+class ConvertChoices : public ConvertTest {};
+
+TEST_F(ConvertChoices, TheMenuFollowsTheKindOfTheSet) {
+  for (const char* f : {"photo.JPEG", "x.png", "clip.MKV", "clip.ts", "song.mp3", "notes.txt", "archive.tar.gz", ".mp3"})
+    touch(home() / f);
+  fs::create_directories(home() / "folder.mp4");
+  auto p = [&](const char* f) { return (home() / f).string(); };
+  struct Case {
+    std::vector<std::string> paths;
+    std::string kind;
+    std::uint64_t count;
+    std::string name;
+    std::vector<std::string> formats;
+  };
+  const Case cases[] = {
+      {{}, "none", 0, "", {}},
+      {{p("notes.txt")}, "none", 0, "notes.txt", {}},
+      {{p("archive.tar.gz"), p(".mp3")}, "none", 0, "archive.tar.gz", {}},
+      {{p("photo.JPEG")}, "image", 1, "photo.JPEG", kImageIds},
+      {{p("clip.MKV"), p("clip.ts")}, "video", 2, "clip.MKV", kVideoIds},
+      {{p("x.png"), p("clip.MKV")}, "mixed", 2, "x.png", {}},
+      {{p("clip.ts"), p("song.mp3")}, "audio", 2, "clip.ts", kAudioIds},
+      {{p("notes.txt"), p("song.mp3")}, "audio", 1, "notes.txt", kAudioIds},
+      {{p("folder.mp4"), p("missing.png"), p("x.png")}, "image", 1, "x.png", kImageIds},
+  };
+  for (const auto& c : cases) {
+    auto r = call("isla", "convert_options", {{"paths", c.paths}});
+    ASSERT_TRUE(r.ok()) << r.error();
+    SCOPED_TRACE(r->dump());
+    EXPECT_EQ((*r)["kind"], c.kind);
+    EXPECT_EQ((*r)["count"], c.count);
+    EXPECT_EQ((*r)["name"], c.name);
+    EXPECT_EQ(ids(*r), c.formats);
+    EXPECT_EQ((*r)["needsFfmpeg"], false) << "FFmpeg is on PATH here";
+  }
+  auto image = call("isla", "convert_options", {{"paths", {p("photo.JPEG")}}});
+  EXPECT_EQ(base::to_json(*image),
+            R"({"kind":"image","count":1,"name":"photo.JPEG","formats":[{"id":"jpg","label":"JPG","hint":"Light photo"},)"
+            R"({"id":"png","label":"PNG","hint":"Lossless"},{"id":"webp","label":"WebP","hint":"For the web"},)"
+            R"({"id":"ico","label":"ICO","hint":"Icon"},{"id":"bmp","label":"BMP","hint":"Uncompressed"},)"
+            R"({"id":"half","label":"½","hint":"Half size"}],"needsFfmpeg":false})");
+  EXPECT_FALSE(call("isla", "convert_options", {{"paths", "x.png"}}).ok()) << "the shell checks the argument";
+}
+
+TEST_F(ConvertChoices, OnlyVideoAndAudioNeedFfmpeg) {
+  for (const char* f : {"x.png", "clip.mp4", "song.mp3"}) touch(home() / f);
+  const ScopedEnv no_path("PATH", "");
+  auto needs = [&](std::vector<std::string> names) {
+    std::vector<std::string> paths;
+    for (const auto& n : names) paths.push_back((home() / n).string());
+    auto r = call("isla", "convert_options", {{"paths", paths}});
+    EXPECT_TRUE(r.ok());
+    return std::make_pair((*r)["kind"].get<std::string>(), (*r)["needsFfmpeg"].get<bool>());
+  };
+  EXPECT_EQ(needs({"clip.mp4"}), std::make_pair(std::string("video"), true));
+  EXPECT_EQ(needs({"song.mp3"}), std::make_pair(std::string("audio"), true));
+  EXPECT_EQ(needs({"x.png"}), std::make_pair(std::string("image"), false));
+  EXPECT_EQ(needs({"x.png", "clip.mp4"}), std::make_pair(std::string("mixed"), false));
+}
+
+TEST_F(ConvertChoices, TextsFollowTheUiLanguageIdsDoNot) {
+  state::set_ui_lang(state::UiLang::kFrench);
+  const auto image = wall::convert_menu("image");
+  ASSERT_EQ(image.size(), 6u);
+  EXPECT_EQ(image[5].id, "half");
+  EXPECT_EQ(image[5].label, "½");
+  EXPECT_EQ(image[5].hint, "Moitié de taille");
+  const auto video = wall::convert_menu("video");
+  EXPECT_EQ(video[1].id, "small");
+  EXPECT_EQ(video[1].label, "Léger");
+  EXPECT_EQ(video[1].hint, "720p, plus léger");
+  state::set_ui_lang(state::UiLang::kSpanish);
+  EXPECT_EQ(wall::convert_menu("audio")[3].hint, "Sin pérdida, ligero");
+  EXPECT_TRUE(wall::convert_menu("mixed").empty());
+}
+
+TEST_F(ConvertChoices, ThePickDialogChoosesOrCancels) {
+  std::vector<Json> answers = {Json::array({"/p/a b.mp4", "/p/c.png"}), Json(nullptr)};
+  std::vector<shell::PendingDialog> seen;
+  std::atomic<bool> done{false};
+  std::thread user([&] {
+    std::size_t next = 0;
+    while (!done && next < answers.size()) {
+      for (const auto& d : sh_->pending_dialogs()) {
+        seen.push_back(d);
+        (void)sh_->answer_dialog(d.id, answers[next++]);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  auto picked = call("isla", "convert_pick");
+  auto cancelled = call("isla", "convert_pick");
+  done = true;
+  user.join();
+  ASSERT_TRUE(picked.ok()) << picked.error();
+  EXPECT_EQ(*picked, Json::array({"/p/a b.mp4", "/p/c.png"}));
+  ASSERT_TRUE(cancelled.ok()) << cancelled.error();
+  EXPECT_EQ(*cancelled, Json::array());
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].title, "Choose what to convert");
+  EXPECT_TRUE(seen[0].open.multiple);
+  EXPECT_FALSE(seen[0].open.directory);
+  EXPECT_TRUE(seen[0].open.filters.empty());
+}
+
+TEST_F(ConvertChoices, ExplorerGetsOneQuotedSelectArgument) {
+  const auto before = sim_->journal().size();
+  ASSERT_TRUE(call("isla", "reveal_file", {{"path", "/v/clip (ligero).mp4"}}).ok());
+  auto j = sim_->journal(before);
+  ASSERT_FALSE(j.empty());
+  EXPECT_EQ(j.back().op, "spawn_detached");
+  EXPECT_EQ(j.back().args["argv"], Json::array({"explorer", "/select,\"/v/clip (ligero).mp4\""}));
+
+  // A quote would end the argument early and let the rest of the path become arguments.
+  for (const char* bad : {"/v/a\" /e,\"C:\\x.mp4", "/v/a\nb.mp4", "/v/a\tb.mp4"}) {
+    const auto n = sim_->journal().size();
+    EXPECT_EQ(call("isla", "reveal_file", {{"path", bad}}).error(),
+              "Can't show a path that contains quotes or control characters");
+    EXPECT_EQ(sim_->journal().size(), n) << "nothing started for " << bad;
+  }
+  EXPECT_FALSE(wall::reveal_file(sim_->processes(), std::string("/v/a\0b.mp4", 10)).ok());
+}
+
+TEST(ConvertHelpers, DurationProgressAndErrorLines) {
+  const std::pair<const char*, double> durations[] = {
+      {"Input #0\n  Duration: 00:03:25.48, start: 0.000000, bitrate: 5 kb/s\n", 205.48},
+      {"  Duration: 01:00:00.00, start", 3600},
+      {"  Duration: N/A, start: 0", 0},
+      {"  Duration: 00:01, start", 0},
+      {"no duration at all", 0},
+      {"  Duration: 00:00:02.00  Duration: 00:00:09.00", 2},
+  };
+  for (const auto& [text, want] : durations) EXPECT_DOUBLE_EQ(wall::parse_ffmpeg_duration(text), want) << text;
+
+  EXPECT_EQ(wall::progress_microseconds("out_time_us=1500000"), 1500000.0);
+  EXPECT_EQ(wall::progress_microseconds("out_time_ms=1500000"), 1500000.0) << "also microseconds";
+  EXPECT_EQ(wall::progress_microseconds("out_time_us= -5 "), -5.0);
+  EXPECT_FALSE(wall::progress_microseconds("out_time_us=N/A"));
+  EXPECT_FALSE(wall::progress_microseconds("out_time=00:00:01.000000"));
+  EXPECT_FALSE(wall::progress_microseconds("out_time_us="));
+
+  const std::string long_line(130, 'e');
+  const std::pair<std::string, std::string> errors[] = {
+      {"first\nlast\n", "last"},
+      {"first\r\nlast\r\n", "last"},
+      {"only", "only"},
+      {"", "FFmpeg error"},
+      {"\n\n", "FFmpeg error"},
+      {"real problem\n\n", "real problem"},
+      {long_line, std::string(120, 'e')},
+  };
+  for (const auto& [text, want] : errors) EXPECT_EQ(wall::ffmpeg_failure_message(text), want) << text;
+  std::string accents;
+  for (int i = 0; i < 130; ++i) accents += "é";
+  EXPECT_EQ(wall::ffmpeg_failure_message(accents).size(), 240u) << "120 characters, not bytes";
+}
+
+TEST_F(ConvertTest, OutputNamesNeverTakeAnExistingFile) {
+  touch(home() / "clip.mp4");
+  const auto mp4 = wall::conversion_output_path(home() / "clip.mp4", "mp4", "");
+  EXPECT_EQ(mp4, home() / "clip (2).mp4");
+  touch(mp4);
+  fs::create_directories(home() / "clip (3).mp4");
+  EXPECT_EQ(wall::conversion_output_path(home() / "clip.mp4", "mp4", ""), home() / "clip (4).mp4")
+      << "a folder takes the name too";
+  EXPECT_EQ(wall::conversion_output_path(home() / "clip.mov", "mp4", " (ligero)"), home() / "clip (ligero).mp4");
+  EXPECT_EQ(wall::conversion_output_path(home() / "a.JPG", "jpg", " (mitad)"), home() / "a (mitad).jpg");
+  EXPECT_EQ(wall::conversion_output_path("song.wav", "mp3", ""), fs::path(".") / "song.mp3");
+}
+
+// Each target of the video and audio menus, read back by ffprobe.
+class ConvertTargets : public ConvertTest {
+ protected:
+  struct Case {
+    fs::path source;
+    std::string format;
+    std::string out_name;
+    std::vector<std::string> streams;
+  };
+
+  void check(const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.format + " from " + c.source.filename().string());
+      const Json final = convert({c.source.string()}, c.format);
+      EXPECT_EQ(final["ok"], 1);
+      EXPECT_EQ(final["error"], nullptr);
+      EXPECT_EQ(final["out"], (home() / c.out_name).string());
+    }
+    // The read-backs at once: starting ffprobe is most of their time.
+    std::vector<std::future<Probe>> probes;
+    for (const auto& c : cases) probes.push_back(std::async(std::launch::async, [&] { return probe(home() / c.out_name); }));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+      EXPECT_EQ(probes[i].get().streams, cases[i].streams) << cases[i].format;
+  }
+};
+
+TEST_F(ConvertTargets, VideoMenu) {
+  const fs::path clip = make_clip();
+  check({
+      {clip, "mp4", "clip (2).mp4", {"video:h264", "audio:aac"}},
+      {clip, "small", "clip (ligero).mp4", {"video:h264", "audio:aac"}},
+      {clip, "webm", "clip.webm", {"video:vp9", "audio:opus"}},
+      {clip, "gif", "clip.gif", {"video:gif"}},
+      {clip, "mov", "clip.mov", {"video:h264", "audio:aac"}},
+      {clip, "mp3", "clip.mp3", {"audio:mp3"}},
+  });
+  EXPECT_EQ(probe(home() / "clip.gif").width, 160) << "the gif keeps a width under 480";
+}
+
+TEST_F(ConvertTargets, AudioMenu) {
+  const fs::path tone = make_tone();
+  check({
+      {tone, "mp3", "tone.mp3", {"audio:mp3"}},
+      {tone, "m4a", "tone.m4a", {"audio:aac"}},
+      {tone, "wav", "tone (2).wav", {"audio:pcm_s16le"}},
+      {tone, "flac", "tone.flac", {"audio:flac"}},
+      {tone, "ogg", "tone.ogg", {"audio:vorbis"}},
+      {tone, "opus", "tone.opus", {"audio:opus"}},
+  });
+}
+
+TEST_F(ConvertTest, ProgressRisesToOneAndTheFinalEventSumsUp) {
+  const fs::path clip = make_clip("clip.mov", 2);
+  const Json final = convert({clip.string()}, "mp4");
+  const auto events = convert_events();
+  ASSERT_GE(events.size(), 3u) << "start, progress, final";
+  EXPECT_EQ(base::to_json(events.front()),
+            R"({"done":0,"total":1,"pct":0.0,"file":"clip.mov","finished":false,"ok":0,"error":null,"out":null})");
+  double last = 0;
+  for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+    const double pct = events[i]["pct"];
+    EXPECT_GE(pct, last) << "progress never goes back";
+    EXPECT_LE(pct, 1.0);
+    EXPECT_EQ(events[i]["finished"], false);
+    EXPECT_EQ(events[i]["done"], 0);
+    last = pct;
+  }
+  EXPECT_GE(last, 0.95) << "the last progress line reports the whole duration";
+  const std::string out = (home() / "clip.mp4").string();
+  EXPECT_EQ(base::to_json(final), R"({"done":1,"total":1,"pct":1.0,"file":"clip.mov","finished":true,"ok":1,)"
+                                  R"("error":null,"out":")" + out + R"("})");
+  EXPECT_EQ(probe(out).width, 160);
+}
+
+TEST_F(ConvertTest, CancelEndsFfmpegAndLeavesNoPartialOutput) {
+  // Noise is slow to encode in VP9, so FFmpeg is still at work when the cancel comes.
+  const fs::path long_clip =
+      make_media("long.mp4", {"testsrc=size=480x360:rate=25:duration=10,noise=alls=60:allf=t", "sine=duration=10"},
+                 {"-c:v", "mpeg4", "-q:v", "10", "-c:a", "aac", "-shortest"});
+  const fs::path second = make_clip("second.mp4");
+  sh_->take_events();
+  ASSERT_TRUE(start_run({long_clip.string(), second.string()}, "webm").ok());
+  ASSERT_TRUE(sh_->run_until([&] {
+    for (const auto& e : convert_events())
+      if (e["pct"].get<double>() > 0) return true;
+    return false;
+  }, std::chrono::seconds(20))) << "no progress came";
+
+  EXPECT_EQ(start_run({second.string()}, "mp3").error(), "A conversion is already running");
+  EXPECT_FALSE(flags_->cancel) << "a refused start leaves the running conversion alone";
+
+  const auto cancelled_at = std::chrono::steady_clock::now();
+  ASSERT_TRUE(call("isla", "convert_cancel").ok());
+  auto final = wait_final(std::chrono::seconds(10));
+  const auto took = std::chrono::steady_clock::now() - cancelled_at;
+  ASSERT_TRUE(final.has_value());
+  EXPECT_LT(took, std::chrono::seconds(3)) << "FFmpeg is ended at its next progress line";
+  EXPECT_LT((*final)["pct"].get<double>(), 1.1);
+  EXPECT_EQ((*final)["done"], 1);
+  EXPECT_EQ((*final)["total"], 2);
+  EXPECT_EQ((*final)["ok"], 0);
+  EXPECT_EQ((*final)["error"], "Cancelled");
+  EXPECT_EQ((*final)["out"], nullptr);
+  EXPECT_FALSE(fs::exists(home() / "long.webm")) << "the partial output is deleted";
+  EXPECT_FALSE(fs::exists(home() / "second.webm")) << "the second file is not taken up";
+  for (const auto& e : convert_events()) EXPECT_NE(e["file"], "second.mp4");
+
+  // The next run starts with a clear cancel flag.
+  const Json next = convert({second.string()}, "mp3");
+  EXPECT_EQ(next["ok"], 1);
+  EXPECT_EQ(next["error"], nullptr);
+}
+
+TEST_F(ConvertTest, NothingToConvertGivesTheSingleFinalEvent) {
+  touch(home() / "notes.txt");
+  fs::create_directories(home() / "folder.mp4");
+  for (const auto& paths : {std::vector<std::string>{}, std::vector<std::string>{(home() / "notes.txt").string(),
+                                                                                 (home() / "folder.mp4").string(),
+                                                                                 (home() / "gone.mp4").string()}}) {
+    convert(paths, "mp4");
+    const auto events = convert_events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(base::to_json(events[0]),
+              R"({"done":0,"total":0,"pct":0.0,"file":"","finished":true,"ok":0,"error":null,"out":null})");
+  }
+}
+
+TEST_F(ConvertTest, AFailedFileEndsOnlyThatFile) {
+  touch(home() / "broken.mp4", std::string(4096, '\x17'));
+  const fs::path tone = make_tone();
+  const Json final = convert({(home() / "broken.mp4").string(), tone.string()}, "mp3");
+  EXPECT_EQ(final["done"], 2);
+  EXPECT_EQ(final["ok"], 1);
+  ASSERT_TRUE(final["error"].is_string());
+  EXPECT_FALSE(final["error"].get<std::string>().empty());
+  EXPECT_LE(final["error"].get<std::string>().size(), 120u);
+  EXPECT_EQ(final["out"], (home() / "tone.mp3").string());
+  EXPECT_FALSE(fs::exists(home() / "broken.mp3")) << "a failed output is deleted";
+
+  const fs::path clip = make_clip();
+  EXPECT_EQ(convert({clip.string()}, "png")["error"], "Unknown format");
+  EXPECT_EQ(convert({clip.string()}, "MP4")["error"], "Unknown format") << "ids are case-sensitive";
+  state::set_ui_lang(state::UiLang::kSpanish);
+  {
+    const ScopedEnv no_path("PATH", "");
+    EXPECT_EQ(convert({clip.string()}, "png")["error"], "Falta FFmpeg");
+  }
+}
+
+TEST_F(ConvertTest, RelativeSourcesAndDashNamesReachFfmpegAsFiles) {
+  const fs::path tone = make_tone("-i.wav");
+  const fs::path cwd = fs::current_path();
+  ASSERT_EQ(::chdir(home().c_str()), 0);
+  const Json final = convert({"-i.wav"}, "flac");
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  EXPECT_EQ(final["ok"], 1) << final.dump();
+  EXPECT_EQ(final["file"], "-i.wav");
+  EXPECT_EQ(final["out"], (home() / "-i.flac").string()) << "the output is named from the absolute source";
+  EXPECT_EQ(probe(home() / "-i.flac").streams, std::vector<std::string>{"audio:flac"});
+}
+
+}  // namespace
