@@ -1,16 +1,34 @@
 #include "media/image.h"
 
+#include "media/codecs.h"
+
 namespace media {
 
-std::optional<ImageFormat> image_format_for_extension(std::string_view) { return std::nullopt; }
-base::Result<Picture> decode_image_file(const std::filesystem::path&, ImageFormat) { return base::err("no image codecs yet"); }
-Picture to_rgb8(const Picture& p) { return p; }
-Picture to_rgba8(const Picture& p) { return p; }
-Picture resize(const Picture& p, std::uint32_t, std::uint32_t, Filter) { return p; }
-base::Status write_jpeg(const std::filesystem::path&, const Picture&, int) { return base::err("no image codecs yet"); }
-base::Status write_png(const std::filesystem::path&, const Picture&) { return base::err("no image codecs yet"); }
-base::Status write_webp_lossless(const std::filesystem::path&, const Picture&) { return base::err("no image codecs yet"); }
-base::Status write_bmp(const std::filesystem::path&, const Picture&) { return base::err("no image codecs yet"); }
-base::Status write_ico(const std::filesystem::path&, const Picture&) { return base::err("no image codecs yet"); }
+std::optional<ImageFormat> image_format_for_extension(std::string_view ext) {
+  if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif") return ImageFormat::kJpeg;
+  if (ext == "png") return ImageFormat::kPng;
+  if (ext == "webp") return ImageFormat::kWebp;
+  if (ext == "bmp" || ext == "dib") return ImageFormat::kBmp;
+  if (ext == "gif") return ImageFormat::kGif;
+  if (ext == "tif" || ext == "tiff") return ImageFormat::kTiff;
+  if (ext == "ico") return ImageFormat::kIco;
+  return std::nullopt;
+}
+
+base::Result<Picture> decode_image_file(const std::filesystem::path& file, ImageFormat format) {
+  auto bytes = read_whole_file(file);
+  if (!bytes) return base::err(bytes.error());
+  const Bytes in(*bytes);
+  switch (format) {
+    case ImageFormat::kJpeg: return decode_jpeg(in);
+    case ImageFormat::kPng: return decode_png(in);
+    case ImageFormat::kWebp: return decode_webp(in);
+    case ImageFormat::kBmp: return decode_bmp(in);
+    case ImageFormat::kGif: return decode_gif(in);
+    case ImageFormat::kTiff: return decode_tiff(in);
+    case ImageFormat::kIco: return decode_ico(in);
+  }
+  return base::err("unknown image format");
+}
 
 }  // namespace media

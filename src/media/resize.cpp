@@ -1,0 +1,135 @@
+// Separable resampling. Each output sample is a weighted sum of the input samples under the
+// filter centred on it; when shrinking, the filter is widened by the scale factor so every input
+// pixel contributes. Samples beyond an edge repeat the edge.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "media/codecs.h"
+
+namespace media {
+namespace {
+
+double triangle(double x) {
+  x = std::abs(x);
+  return x < 1 ? 1 - x : 0;
+}
+
+double sinc(double x) {
+  if (x == 0) return 1;
+  const double a = x * std::numbers::pi;
+  return std::sin(a) / a;
+}
+
+double lanczos3(double x) { return std::abs(x) < 3 ? sinc(x) * sinc(x / 3) : 0; }
+
+// For each output position: the first input index and the weights of the inputs from there on.
+struct Weights {
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> count;
+  std::vector<std::size_t> offset;
+  std::vector<float> w;
+};
+
+Weights weights(std::uint32_t in, std::uint32_t out, Filter filter) {
+  const double support = filter == Filter::kLanczos3 ? 3 : 1;
+  const double scale = double(in) / out;
+  const double widen = std::max(scale, 1.0);
+  const double reach = support * widen;
+  Weights r;
+  r.first.resize(out);
+  r.count.resize(out);
+  r.offset.resize(out);
+  std::vector<double> row;
+  for (std::uint32_t i = 0; i < out; ++i) {
+    const double centre = (i + 0.5) * scale;
+    const auto lo = static_cast<std::int64_t>(std::floor(centre - reach));
+    const auto hi = static_cast<std::int64_t>(std::ceil(centre + reach));
+    const std::int64_t first = std::clamp<std::int64_t>(lo, 0, in - 1);
+    const std::int64_t last = std::clamp<std::int64_t>(hi, 0, in - 1);
+    row.assign(static_cast<std::size_t>(last - first + 1), 0.0);
+    double sum = 0;
+    for (std::int64_t j = lo; j <= hi; ++j) {
+      const double x = (j + 0.5 - centre) / widen;
+      const double v = filter == Filter::kLanczos3 ? lanczos3(x) : triangle(x);
+      if (v == 0) continue;
+      row[static_cast<std::size_t>(std::clamp(j, first, last) - first)] += v;
+      sum += v;
+    }
+    if (sum == 0) {  // cannot happen with these filters, but never divide by zero
+      row.assign(1, 1.0);
+      sum = 1;
+    }
+    r.first[i] = static_cast<std::uint32_t>(first);
+    r.count[i] = static_cast<std::uint32_t>(row.size());
+    r.offset[i] = r.w.size();
+    for (const double v : row) r.w.push_back(static_cast<float>(v / sum));
+  }
+  return r;
+}
+
+template <class T>
+Picture resample(const Picture& p, std::uint32_t width, std::uint32_t height, Filter filter) {
+  const int ch = p.channels;
+  const T* src = reinterpret_cast<const T*>(p.data.data());
+  const float max = p.depth == 16 ? 65535.f : 255.f;
+
+  // Horizontal pass into floats: width x p.height.
+  std::vector<float> mid(std::size_t{width} * p.height * ch);
+  if (width == p.width) {
+    std::copy(src, src + mid.size(), mid.begin());
+  } else {
+    const Weights wx = weights(p.width, width, filter);
+    for (std::size_t y = 0; y < p.height; ++y) {
+      const T* in_row = src + y * p.width * ch;
+      float* out = mid.data() + y * width * ch;
+      for (std::size_t x = 0; x < width; ++x, out += ch) {
+        const float* w = wx.w.data() + wx.offset[x];
+        const T* in = in_row + std::size_t{wx.first[x]} * ch;
+        for (std::uint32_t k = 0; k < wx.count[x]; ++k, in += ch)
+          for (int c = 0; c < ch; ++c) out[c] += w[k] * in[c];
+      }
+    }
+  }
+
+  // Vertical pass, rounded and clamped.
+  Picture out;
+  out.width = width;
+  out.height = height;
+  out.channels = p.channels;
+  out.depth = p.depth;
+  out.data.resize(std::size_t{width} * height * p.bytes_per_pixel());
+  T* dst = reinterpret_cast<T*>(out.data.data());
+  auto store = [max](float v) { return static_cast<T>(std::clamp(std::floor(v + 0.5f), 0.f, max)); };
+  const std::size_t row_len = std::size_t{width} * ch;
+  if (height == p.height) {
+    for (std::size_t i = 0; i < mid.size(); ++i) dst[i] = store(mid[i]);
+    return out;
+  }
+  const Weights wy = weights(p.height, height, filter);
+  std::vector<float> acc(row_len);
+  for (std::size_t y = 0; y < height; ++y) {
+    std::fill(acc.begin(), acc.end(), 0.f);
+    const float* w = wy.w.data() + wy.offset[y];
+    for (std::uint32_t k = 0; k < wy.count[y]; ++k) {
+      const float* in = mid.data() + (std::size_t{wy.first[y]} + k) * row_len;
+      const float wk = w[k];
+      for (std::size_t i = 0; i < row_len; ++i) acc[i] += wk * in[i];
+    }
+    T* o = dst + y * row_len;
+    for (std::size_t i = 0; i < row_len; ++i) o[i] = store(acc[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+Picture resize(const Picture& p, std::uint32_t width, std::uint32_t height, Filter filter) {
+  width = std::max<std::uint32_t>(width, 1);
+  height = std::max<std::uint32_t>(height, 1);
+  if ((width == p.width && height == p.height) || !check_picture(p)) return p;
+  if (p.depth == 16) return resample<std::uint16_t>(p, width, height, filter);
+  return resample<std::uint8_t>(p, width, height, filter);
+}
+
+}  // namespace media

@@ -1,0 +1,177 @@
+// TIFF through libtiff. Plain 8 and 16-bit grey and RGB images are read line by line and keep
+// their depth; every other kind goes through libtiff's RGBA reader as 8-bit.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <tiffio.h>
+
+#include "media/codecs.h"
+
+namespace media {
+namespace {
+
+struct MemoryFile {
+  Bytes in;
+  toff_t pos = 0;
+  std::string error;
+};
+
+tmsize_t read_proc(thandle_t h, void* out, tmsize_t size) {
+  auto* f = static_cast<MemoryFile*>(h);
+  if (size <= 0 || f->pos >= f->in.size()) return 0;
+  const std::size_t n = std::min(static_cast<std::size_t>(size), static_cast<std::size_t>(f->in.size() - f->pos));
+  std::memcpy(out, f->in.data() + f->pos, n);
+  f->pos += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t write_proc(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t seek_proc(thandle_t h, toff_t off, int whence) {
+  auto* f = static_cast<MemoryFile*>(h);
+  toff_t base = 0;
+  if (whence == SEEK_CUR) base = f->pos;
+  else if (whence == SEEK_END) base = f->in.size();
+  f->pos = base + off;
+  return f->pos;
+}
+
+int close_proc(thandle_t) { return 0; }
+toff_t size_proc(thandle_t h) { return static_cast<MemoryFile*>(h)->in.size(); }
+
+int map_proc(thandle_t h, void** base, toff_t* size) {
+  auto* f = static_cast<MemoryFile*>(h);
+  *base = const_cast<std::uint8_t*>(f->in.data());
+  *size = f->in.size();
+  return 1;
+}
+
+void unmap_proc(thandle_t, void*, toff_t) {}
+
+int on_error(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  auto* f = static_cast<MemoryFile*>(user);
+  if (f->error.empty()) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    f->error = module && *module ? std::string(module) + ": " + text : std::string(text);
+  }
+  return 1;
+}
+
+int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+base::Error tiff_error(const MemoryFile& f, const char* fallback) {
+  return base::err("TIFF: " + (f.error.empty() ? std::string(fallback) : f.error));
+}
+
+// Straight alpha from premultiplied samples.
+template <class T>
+void unpremultiply(T* s, std::size_t pixels, int channels, unsigned max) {
+  for (std::size_t i = 0; i < pixels; ++i, s += channels) {
+    const unsigned a = s[channels - 1];
+    if (a == 0 || a == max) continue;
+    for (int c = 0; c < channels - 1; ++c) s[c] = static_cast<T>(std::min<unsigned>(max, (s[c] * max + a / 2) / a));
+  }
+}
+
+void unpremultiply(Picture& p) {
+  const std::size_t n = std::size_t{p.width} * p.height;
+  if (p.depth == 16) unpremultiply(reinterpret_cast<std::uint16_t*>(p.data.data()), n, p.channels, 65535);
+  else unpremultiply(p.data.data(), n, p.channels, 255);
+}
+
+struct Layout {
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t spp = 1, bits = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
+  std::uint16_t format = SAMPLEFORMAT_UINT, orientation = ORIENTATION_TOPLEFT;
+  std::uint16_t extra_count = 0;
+  std::uint16_t extra_type = EXTRASAMPLE_UNSPECIFIED;
+};
+
+Layout read_layout(TIFF* tif) {
+  Layout l;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bits);
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.format);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &l.orientation);
+  std::uint16_t* types = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &l.extra_count, &types) && l.extra_count > 0 && types) {
+    l.extra_type = types[0];
+  }
+  return l;
+}
+
+// Grey, grey + alpha, RGB or RGBA in one plane, 8 or 16 unsigned bits, upright, in strips.
+bool plain_layout(TIFF* tif, const Layout& l) {
+  if (TIFFIsTiled(tif) || l.planar != PLANARCONFIG_CONTIG || l.format != SAMPLEFORMAT_UINT) return false;
+  if (l.orientation != ORIENTATION_TOPLEFT || (l.bits != 8 && l.bits != 16)) return false;
+  const int colours = l.photometric == PHOTOMETRIC_RGB ? 3 : l.photometric == PHOTOMETRIC_MINISBLACK ? 1 : 0;
+  if (colours == 0) return false;
+  return l.spp == colours || (l.spp == colours + 1 && l.extra_count == 1);
+}
+
+base::Result<Picture> read_plain(TIFF* tif, const Layout& l, const MemoryFile& f) {
+  auto pic = make_picture(l.width, l.height, l.spp, l.bits);
+  if (!pic) return base::err(pic.error());
+  const std::size_t stride = std::size_t{pic->width} * pic->bytes_per_pixel();
+  if (static_cast<std::size_t>(TIFFScanlineSize(tif)) != stride) return tiff_error(f, "unexpected line size");
+  for (std::uint32_t y = 0; y < l.height; ++y) {
+    if (TIFFReadScanline(tif, pic->data.data() + y * stride, y, 0) < 0) return tiff_error(f, "cannot read a line");
+  }
+  if (l.extra_count == 1 && l.extra_type == EXTRASAMPLE_ASSOCALPHA) unpremultiply(*pic);
+  return std::move(*pic);
+}
+
+base::Result<Picture> read_rgba(TIFF* tif, const Layout& l, const MemoryFile& f) {
+  char reason[1024] = {};
+  if (!TIFFRGBAImageOK(tif, reason)) return base::err(std::string("TIFF: ") + reason);
+  if (auto s = check_dimensions(l.width, l.height); !s) return base::err(s.error());
+  std::vector<std::uint32_t> raster(std::size_t{l.width} * l.height);
+  if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 1)) {
+    return tiff_error(f, "cannot read the image");
+  }
+  const bool alpha = l.extra_count > 0;
+  auto pic = make_picture(l.width, l.height, alpha ? 4 : 3, 8);
+  if (!pic) return base::err(pic.error());
+  std::uint8_t* out = pic->data.data();
+  for (const std::uint32_t px : raster) {
+    *out++ = static_cast<std::uint8_t>(TIFFGetR(px));
+    *out++ = static_cast<std::uint8_t>(TIFFGetG(px));
+    *out++ = static_cast<std::uint8_t>(TIFFGetB(px));
+    if (alpha) *out++ = static_cast<std::uint8_t>(TIFFGetA(px));
+  }
+  if (alpha) unpremultiply(*pic);  // the RGBA reader gives premultiplied colours
+  return std::move(*pic);
+}
+
+}  // namespace
+
+base::Result<Picture> decode_tiff(Bytes in) {
+  MemoryFile f{in, 0, {}};
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return base::err("TIFF: out of memory");
+  TIFFOpenOptionsSetErrorHandlerExtR(options, on_error, &f);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, on_warning, &f);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{1} << 30);
+  TIFF* tif = TIFFClientOpenExt("image", "r", &f, read_proc, write_proc, seek_proc, close_proc, size_proc, map_proc,
+                                unmap_proc, options);
+  TIFFOpenOptionsFree(options);
+  if (!tif) return tiff_error(f, "not a TIFF file");
+
+  const Layout l = read_layout(tif);
+  base::Result<Picture> out = base::err("");
+  if (auto s = check_dimensions(l.width, l.height); !s) out = base::err(s.error());
+  else if (plain_layout(tif, l)) out = read_plain(tif, l, f);
+  else out = read_rgba(tif, l, f);
+  TIFFClose(tif);
+  return out;
+}
+
+}  // namespace media
