@@ -1,0 +1,216 @@
+// The built-in scenes in headless Chromium: each draws a picture that is not blank and moves,
+// stands still while paused (also across a resize), and carries on from the same scene time when
+// played again. The shared loop keeps its frame rate within 15 to 144 under a hand-driven clock.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startHost, launchBrowser } from './harness.mjs';
+
+let host, browser, base;
+
+before(async () => {
+  host = await startHost();
+  browser = await launchBrowser();
+  base = new URL('.', await host.windowUrl('main')).href;
+});
+
+after(async () => {
+  await browser?.close();
+  const r = await host?.stop();
+  assert.equal(r?.code, 0, 'the host ends cleanly: ' + host?.stderr.join(''));
+});
+
+// Runs before the page's scripts: records the scene time of every frame the loop draws.
+function recordFrames() {
+  window.__frames = [];
+  let api;
+  Object.defineProperty(window, 'TovaskScene', {
+    configurable: true,
+    get: () => api,
+    set: (v) => {
+      const start = v.start;
+      v.start = (draw) => start((t) => { window.__frames.push(t); draw(t); });
+      api = v;
+    },
+  });
+}
+
+async function openScene(page, query = '?thumb=1', size = { width: 320, height: 180 }) {
+  const p = await browser.newPage({ viewport: size });
+  p.errors = [];
+  p.on('pageerror', (e) => p.errors.push(String(e)));
+  // A shader that fails to build says so on the console; the browser's own favicon request may 404.
+  p.on('console', (m) => { if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) p.errors.push(m.text()); });
+  await p.addInitScript(recordFrames);
+  await p.goto(base + 'scenes/' + page + query);
+  return p;
+}
+
+const frames = (p) => p.evaluate(() => window.__frames.slice());
+const waitFrames = (p, n) => p.waitForFunction((k) => window.__frames.length >= k, n, { timeout: 15000 });
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The scene canvas read back: its size, a digest of its pixels and how many colours it shows.
+const picture = (p) => p.evaluate(() => {
+  const src = document.querySelector('canvas');
+  const c = document.createElement('canvas');
+  c.width = src.width;
+  c.height = src.height;
+  const g = c.getContext('2d');
+  g.drawImage(src, 0, 0);
+  const px = new Uint32Array(g.getImageData(0, 0, c.width, c.height).data.buffer);
+  let hash = 2166136261;
+  const colours = new Set();
+  for (const v of px) {
+    hash = Math.imul(hash ^ v, 16777619) >>> 0;
+    colours.add(v & 0xf0f0f0);
+  }
+  return { width: src.width, height: src.height, hash, colours: colours.size };
+});
+
+const SCENES = [
+  { page: 'sakura.html', title: 'Sakura al atardecer', scale: 1 },
+  { page: 'ciudad.html', title: 'Ciudad de noche', scale: 1 },
+  { page: 'espada.html', title: 'La colina de la espada', scale: 1 },
+  { page: 'aurora.html', title: 'Aurora boreal', scale: 0.5, gl: true },
+  { page: 'seda.html', title: 'Seda líquida', scale: 0.5, gl: true },
+  { page: 'estrellas.html', title: 'Viaje estelar', scale: 0.75, gl: true },
+];
+
+for (const s of SCENES) {
+  test(`${s.page}: draws, moves, stands still while paused and resumes where it stopped`, async () => {
+    const p = await openScene(s.page);
+    try {
+      assert.equal(await p.title(), s.title);
+      await waitFrames(p, 4);
+      const first = await picture(p);
+      assert.deepEqual([first.width, first.height], [320 * s.scale, 180 * s.scale]);
+      assert.ok(first.colours >= 12, `a real picture, not a blank canvas (${first.colours} colours)`);
+      if (s.gl) {
+        const attrs = await p.evaluate(() => document.querySelector('canvas').getContext('webgl').getContextAttributes());
+        assert.deepEqual([attrs.antialias, attrs.alpha, attrs.powerPreference, attrs.preserveDrawingBuffer],
+          [false, false, 'low-power', true], 'a thumbnail capture keeps the drawing buffer');
+      }
+      const n = (await frames(p)).length;
+      await waitFrames(p, n + 6);
+      assert.notEqual((await picture(p)).hash, first.hash, 'the scene moves');
+
+      await p.evaluate(() => postMessage({ tovask: 'pause', fps: 30 }, '*'));
+      await sleep(150);
+      const stopped = await frames(p);
+      const still = await picture(p);
+      await sleep(600);
+      assert.equal((await frames(p)).length, stopped.length, 'no frame is drawn while paused');
+      assert.equal((await picture(p)).hash, still.hash, 'the canvas does not change while paused');
+
+      // A resize while paused rebuilds the scene at the new size and shows a still frame.
+      await p.setViewportSize({ width: 400, height: 240 });
+      await p.waitForFunction((w) => document.querySelector('canvas').width === w, 400 * s.scale);
+      const resized = await picture(p);
+      assert.ok(resized.colours >= 12, 'the resized canvas is not left blank');
+      assert.equal((await frames(p)).length, stopped.length, 'the resize runs no animation frame');
+
+      await p.evaluate(() => postMessage({ tovask: 'play', fps: 30 }, '*'));
+      await waitFrames(p, stopped.length + 3);
+      const after = (await frames(p)).slice(stopped.length);
+      const paused = stopped[stopped.length - 1];
+      assert.ok(after[0] >= paused && after[0] - paused < 0.3,
+        `scene time goes on from ${paused.toFixed(3)} s, not from the wall clock (got ${after[0].toFixed(3)} s)`);
+      assert.deepEqual(p.errors, []);
+    } finally {
+      await p.close();
+    }
+  });
+}
+
+// Runs before the page's scripts: animation frames and performance.now() driven by the test.
+function handClock() {
+  let now = 1000;
+  let next = 1;
+  const pending = new Map();
+  Object.defineProperty(performance, 'now', { configurable: true, value: () => now });
+  window.requestAnimationFrame = (f) => { pending.set(next, f); return next++; };
+  window.cancelAnimationFrame = (id) => { pending.delete(id); };
+  window.__pending = () => pending.size;
+  window.__advance = (ms, step = 1) => {
+    for (let done = 0; done < ms; done += step) {
+      now += step;
+      const due = [...pending.values()];
+      pending.clear();
+      for (const f of due) f(now);
+    }
+  };
+  window.__send = (m) => dispatchEvent(new MessageEvent('message', { data: m }));
+}
+
+test('the loop: frame rate from messages within 15..144, pause and play only change a running or stopped loop', async () => {
+  const p = await browser.newPage({ viewport: { width: 64, height: 36 } });
+  try {
+    await p.addInitScript(recordFrames);
+    await p.addInitScript(handClock);
+    await p.goto(base + 'scenes/seda.html');
+    await p.waitForFunction(() => window.TovaskScene !== undefined && window.__pending() === 1);
+    assert.equal(await p.evaluate(() => document.querySelector('canvas').getContext('webgl').getContextAttributes().preserveDrawingBuffer),
+      false, 'the wallpaper itself does not keep the drawing buffer');
+
+    // Frames drawn in 2 s of 1 ms steps; a rate f draws every ceil(1000 / f - 2) ms.
+    const drawnIn2s = (msg) => p.evaluate((m) => {
+      if (m) window.__send(m);
+      const before = window.__frames.length;
+      window.__advance(2000);
+      return window.__frames.length - before;
+    }, msg);
+    const expected = (fps) => Math.floor(2000 / Math.ceil(1000 / fps - 2));
+    const near = (got, fps, what) => assert.ok(Math.abs(got - expected(fps)) <= 1, `${what}: ${got} frames, about ${expected(fps)} expected`);
+
+    near(await drawnIn2s(null), 30, 'until the first message, 30 frames a second');
+    for (const [sent, fps] of [[10, 15], [200, 144], [60, 60], [0, 60], [undefined, 60], [-5, 15]])
+      near(await drawnIn2s({ tovask: 'play', fps: sent }), fps, `fps ${sent}`);
+
+    // Pause twice, 61 s in all, then play: scene time carries on from the first pause.
+    const state = () => p.evaluate(() => ({ t: window.__frames.at(-1), n: window.__frames.length, pending: window.__pending() }));
+    const atPause = await state();
+    await p.evaluate(() => {
+      window.__send({ tovask: 'pause', fps: 60 });
+      window.__advance(60000, 16);
+      window.__send({ tovask: 'pause', fps: 60 });
+      window.__advance(1000, 16);
+    });
+    const paused = await state();
+    assert.deepEqual([paused.n, paused.pending], [atPause.n, 0], 'nothing drawn, no frame requested');
+    await p.evaluate(() => { window.__send({ tovask: 'play', fps: 60 }); window.__advance(50); });
+    const resumed = await p.evaluate((n) => window.__frames.slice(n), atPause.n);
+    assert.ok(resumed.length > 0 && resumed[0] - atPause.t < 0.1, `resumed at ${resumed[0]} s after ${atPause.t} s`);
+
+    // Play while running changes nothing: one frame chain, time running on at wall speed.
+    const t1 = (await state()).t;
+    await p.evaluate(() => { window.__send({ tovask: 'play', fps: 60 }); window.__send({ tovask: 'play' }); window.__advance(1000); });
+    const running = await state();
+    assert.equal(running.pending, 1, 'a single frame chain');
+    assert.ok(Math.abs(running.t - t1 - 1) < 0.05, `1 s later the scene is 1 s on (${(running.t - t1).toFixed(3)} s)`);
+  } finally {
+    await p.close();
+  }
+});
+
+test('the helpers: seeded numbers repeat, layers are at least one pixel and painted once', async () => {
+  const p = await openScene('sakura.html', '', { width: 64, height: 36 });
+  try {
+    const got = await p.evaluate(() => {
+      const S = window.TovaskScene;
+      const seq = (seed) => { const r = S.rng(seed); return Array.from({ length: 200 }, r); };
+      const a = seq(7);
+      let painted = 0;
+      const l = S.layer(0.2, 3.5, (ctx, w, h) => { painted++; ctx.fillRect(0, 0, w, h); });
+      const c1 = S.cloud(120, 40, 3).toDataURL(), c2 = S.cloud(120, 40, 3).toDataURL();
+      return {
+        same: JSON.stringify(a) === JSON.stringify(seq(7)), other: JSON.stringify(a) !== JSON.stringify(seq(8)),
+        defaultSeed: JSON.stringify(seq(undefined)) === JSON.stringify(seq(1)),
+        inRange: a.every((v) => v >= 0 && v < 1), spread: new Set(a.map((v) => Math.floor(v * 10))).size,
+        layer: [l.width, l.height, painted], sameCloud: c1 === c2,
+      };
+    });
+    assert.deepEqual(got, { same: true, other: true, defaultSeed: true, inRange: true, spread: 10, layer: [1, 4, 1], sameCloud: true });
+  } finally {
+    await p.close();
+  }
+});
