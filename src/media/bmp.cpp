@@ -197,8 +197,6 @@ base::Result<Picture> read_pixels(const Dib& d, Bytes in, bool& any_alpha) {
   return std::move(*pic);
 }
 
-Picture drop_alpha(const Picture& rgba) { return to_rgb8(rgba); }
-
 }  // namespace
 
 base::Result<Picture> decode_bmp(Bytes in) {
@@ -211,7 +209,7 @@ base::Result<Picture> decode_bmp(Bytes in) {
   bool any_alpha = false;
   auto pic = read_pixels(*d, in, any_alpha);
   if (!pic) return pic;
-  if (d->alpha.bits == 0 || !any_alpha) return drop_alpha(*pic);  // an all-zero alpha mask means opaque
+  if (d->alpha.bits == 0 || !any_alpha) return to_rgb8(*pic);  // an all-zero alpha mask means opaque
   return pic;
 }
 
@@ -241,8 +239,8 @@ base::Result<Picture> decode_icon_dib(Bytes in) {
 
 base::Status write_bmp(const std::filesystem::path& file, const Picture& rgb8) {
   if (auto s = check_picture(rgb8); !s) return s;
-  const Picture converted = rgb8.channels == 3 && rgb8.depth == 8 ? Picture{} : to_rgb8(rgb8);
-  const Picture& p = converted.width ? converted : rgb8;
+  if (rgb8.channels != 3 || rgb8.depth != 8) return write_bmp(file, to_rgb8(rgb8));
+  const Picture& p = rgb8;
   const std::size_t stride = row_stride(p.width, 24);
   const std::uint64_t image_size = std::uint64_t{stride} * p.height;
   if (image_size + 54 > UINT32_MAX || p.width > INT32_MAX || p.height > INT32_MAX) {

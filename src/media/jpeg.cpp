@@ -203,11 +203,8 @@ base::Status encode_jpeg(ByteSink& out, const Picture& rgb8, int quality) {
 
 base::Status write_jpeg(const std::filesystem::path& file, const Picture& rgb8, int quality) {
   if (auto s = check_picture(rgb8); !s) return s;
-  auto write = [&](const Picture& src) {
-    return write_through_file(file, [&](ByteSink& sink) { return encode_jpeg(sink, src, quality); });
-  };
-  if (rgb8.channels == 3 && rgb8.depth == 8) return write(rgb8);
-  return write(to_rgb8(rgb8));
+  if (rgb8.channels != 3 || rgb8.depth != 8) return write_jpeg(file, to_rgb8(rgb8), quality);
+  return write_through_file(file, [&](ByteSink& sink) { return encode_jpeg(sink, rgb8, quality); });
 }
 
 }  // namespace media

@@ -50,12 +50,14 @@ std::uint8_t sample8(const Picture& p, std::size_t i, int c) {
   return p.data[at];
 }
 
+// A malformed picture converts to an empty one, which every writer refuses.
 Picture convert8(const Picture& p, int out_channels) {
   Picture out;
-  out.width = p.width;
-  out.height = p.height;
   out.channels = static_cast<std::uint8_t>(out_channels);
   out.depth = 8;
+  if (!check_picture(p)) return out;
+  out.width = p.width;
+  out.height = p.height;
   const std::size_t n = std::size_t{p.width} * p.height;
   out.data.resize(n * static_cast<std::size_t>(out_channels));
   std::uint8_t* d = out.data.data();

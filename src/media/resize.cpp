@@ -68,9 +68,8 @@ Weights weights(std::uint32_t in, std::uint32_t out, Filter filter) {
   return r;
 }
 
-template <class T>
+template <class T, int ch>
 Picture resample(const Picture& p, std::uint32_t width, std::uint32_t height, Filter filter) {
-  const int ch = p.channels;
   const T* src = reinterpret_cast<const T*>(p.data.data());
   const float max = p.depth == 16 ? 65535.f : 255.f;
 
@@ -128,8 +127,13 @@ Picture resize(const Picture& p, std::uint32_t width, std::uint32_t height, Filt
   width = std::max<std::uint32_t>(width, 1);
   height = std::max<std::uint32_t>(height, 1);
   if ((width == p.width && height == p.height) || !check_picture(p)) return p;
-  if (p.depth == 16) return resample<std::uint16_t>(p, width, height, filter);
-  return resample<std::uint8_t>(p, width, height, filter);
+  const bool wide = p.depth == 16;
+  switch (p.channels) {
+    case 1: return wide ? resample<std::uint16_t, 1>(p, width, height, filter) : resample<std::uint8_t, 1>(p, width, height, filter);
+    case 2: return wide ? resample<std::uint16_t, 2>(p, width, height, filter) : resample<std::uint8_t, 2>(p, width, height, filter);
+    case 3: return wide ? resample<std::uint16_t, 3>(p, width, height, filter) : resample<std::uint8_t, 3>(p, width, height, filter);
+    default: return wide ? resample<std::uint16_t, 4>(p, width, height, filter) : resample<std::uint8_t, 4>(p, width, height, filter);
+  }
 }
 
 }  // namespace media

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,30 @@ TEST(Decoders, AgreeWithTheFfmpegProgramOnItsFiles) {
     } else {
       EXPECT_LE(media_test::max_difference(got, want), c.tolerance);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Decoders, AnAnimationGivesItsFirstFrame) {
+  if (!media_test::have_ffmpeg()) GTEST_SKIP() << "no ffmpeg program";
+  test_support::TempDir dir;
+  const auto p = [&](const char* name) { return "'" + (dir.path() / name).string() + "'"; };
+  ASSERT_TRUE(run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=2 -frames:v 2 -c:v libwebp_anim "
+                  "-lossless 1 -pix_fmt bgra " + p("a.webp") + " -frames:v 2 " + p("a.gif")));
+  // ffmpeg cannot read animated WebP; its frame is the source's first one.
+  ASSERT_TRUE(run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48 -i " + p("a.gif") +
+                  " -map 0 -frames:v 1 -f rawvideo -pix_fmt rgba " + p("src.rgba") +
+                  " -map 1 -frames:v 1 -f rawvideo -pix_fmt rgba " + p("gif.rgba")));
+  for (const auto& [name, format, raw] : {std::tuple{"a.webp", ImageFormat::kWebp, "src.rgba"}, {"a.gif", ImageFormat::kGif, "gif.rgba"}}) {
+    SCOPED_TRACE(name);
+    auto pic = media::decode_image_file(dir.path() / name, format);
+    ASSERT_TRUE(pic.ok()) << pic.error();
+    const media::Picture want{64, 48, 4, 8, media_test::read_bytes(dir.path() / raw)};
+    ASSERT_EQ(pic->data.size(), want.data.size());
+    EXPECT_EQ(media_test::max_difference(*pic, want), 0u);
   }
 }
 

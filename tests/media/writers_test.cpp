@@ -160,6 +160,8 @@ TEST(Conversions, SpreadGreyDropOrFillAlphaAndKeepTheHighByte) {
   const Picture c = media::to_rgba8(grey8);
   EXPECT_EQ(c.channels, 4);
   EXPECT_EQ(c.depth, 8);
+  const Picture short_data{4, 4, 2, 8, {1, 2, 3}};
+  EXPECT_EQ(media::to_rgb8(short_data).width, 0u);  // refused by every writer, never read past the end
 }
 
 }  // namespace
