@@ -48,6 +48,11 @@ async function openScene(page, query = '?thumb=1', size = { width: 320, height: 
 const frames = (p) => p.evaluate(() => window.__frames.slice());
 const waitFrames = (p, n) => p.waitForFunction((k) => window.__frames.length >= k, n, { timeout: 15000 });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Posts a control message as the wallpaper page does and returns once the scene has had it.
+const post = (p, msg) => p.evaluate((m) => new Promise((resolve) => {
+  addEventListener('message', () => setTimeout(resolve, 50), { once: true });
+  postMessage(m, '*');
+}), msg);
 
 // The scene canvas read back: its size, a digest of its pixels and how many colours it shows.
 const picture = (p) => p.evaluate(() => {
@@ -94,8 +99,7 @@ for (const s of SCENES) {
       await waitFrames(p, n + 6);
       assert.notEqual((await picture(p)).hash, first.hash, 'the scene moves');
 
-      await p.evaluate(() => postMessage({ tovask: 'pause', fps: 30 }, '*'));
-      await sleep(150);
+      await post(p, { tovask: 'pause', fps: 30 });
       const stopped = await frames(p);
       const still = await picture(p);
       await sleep(600);
@@ -109,7 +113,7 @@ for (const s of SCENES) {
       assert.ok(resized.colours >= 12, 'the resized canvas is not left blank');
       assert.equal((await frames(p)).length, stopped.length, 'the resize runs no animation frame');
 
-      await p.evaluate(() => postMessage({ tovask: 'play', fps: 30 }, '*'));
+      await post(p, { tovask: 'play', fps: 30 });
       await waitFrames(p, stopped.length + 3);
       const after = (await frames(p)).slice(stopped.length);
       const paused = stopped[stopped.length - 1];
