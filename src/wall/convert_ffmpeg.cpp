@@ -263,8 +263,6 @@ base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, const
   const FfmpegFormat* format = ffmpeg_format(format_id);
   if (!format) return base::err(std::string(state::pick_text(convert_text::kUnknownFormat)));
   const fs::path output = conversion_output_path(source, format->ext, format->suffix);
-  const double duration = probe_duration(processes, *ffmpeg, source);
-
   platform::RunRequest req;
   req.argv = ffmpeg_convert_argv(*ffmpeg, source, *format, output);
   req.capture = true;
@@ -282,6 +280,9 @@ base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, const
     return base::err(with_reason(convert_text::kCantStartFfmpeg, st.error()));
   }
 
+  // The probe runs while FFmpeg starts converting; its progress lines wait in the pipe meanwhile,
+  // so every line is still read with the duration known.
+  const double duration = probe_duration(processes, *ffmpeg, source);
   LineReader lines(child);
   while (auto line = lines.next()) {
     if (cancel.load()) {

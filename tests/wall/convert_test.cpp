@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <future>
+#include <iostream>
 
 #include "convert_fixture.h"
 #include "wall/convert_choices.h"
@@ -307,6 +308,8 @@ TEST_F(ConvertTest, CancelEndsFfmpegAndLeavesNoPartialOutput) {
   const auto took = std::chrono::steady_clock::now() - cancelled_at;
   ASSERT_TRUE(final.has_value());
   EXPECT_LT(took, std::chrono::seconds(3)) << "FFmpeg is ended at its next progress line";
+  std::cout << "[ cancel ] final event "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms after the cancel\n";
   EXPECT_LT((*final)["pct"].get<double>(), 1.1);
   EXPECT_EQ((*final)["done"], 1);
   EXPECT_EQ((*final)["total"], 2);
