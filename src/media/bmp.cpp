@@ -1,5 +1,6 @@
-// BMP files and the device-independent bitmaps inside icons: 1, 4 and 8-bit palettes, 16, 24
-// and 32-bit pixels, bit-field masks, rows stored bottom-up or top-down.
+// BMP files and the device-independent bitmaps inside icons: 1, 4 and 8-bit palettes (plain or
+// run-length compressed), 16, 24 and 32-bit pixels, bit-field masks, rows stored bottom-up or
+// top-down.
 #include <algorithm>
 #include <bit>
 #include <string>
@@ -99,7 +100,10 @@ base::Result<Dib> parse_dib(Bytes in, std::size_t at, std::size_t pixels_at, Mod
     case kBiBitfields:
     case kBiAlphaBitfields: break;
     case kBiRle8:
-    case kBiRle4: return bmp_error("run-length compressed bitmaps are not supported");
+    case kBiRle4:
+      if (d.bpp != (d.compression == kBiRle8 ? 8 : 4)) return bmp_error("run-length compression needs 4 or 8 bits per pixel");
+      if (d.top_down || mode == Mode::kIcon) return bmp_error("a run-length compressed bitmap must be stored bottom-up");
+      break;
     case kBiJpeg:
     case kBiPng: return bmp_error("bitmaps holding a JPEG or PNG image are not supported");
     default: return bmp_error("unknown compression " + std::to_string(d.compression));
@@ -109,7 +113,9 @@ base::Result<Dib> parse_dib(Bytes in, std::size_t at, std::size_t pixels_at, Mod
     case 4:
     case 8:
     case 24:
-      if (d.compression != kBiRgb) return bmp_error("bit fields need 16 or 32 bits per pixel");
+      if (d.compression == kBiBitfields || d.compression == kBiAlphaBitfields) {
+        return bmp_error("bit fields need 16 or 32 bits per pixel");
+      }
       break;
     case 16:
     case 32: break;
@@ -117,7 +123,7 @@ base::Result<Dib> parse_dib(Bytes in, std::size_t at, std::size_t pixels_at, Mod
   }
 
   std::size_t after = at + header;
-  if (d.compression == kBiRgb) {
+  if (d.compression == kBiRgb || d.compression == kBiRle8 || d.compression == kBiRle4) {
     if (d.bpp == 16) d.red = Channel::of(0x7C00), d.green = Channel::of(0x03E0), d.blue = Channel::of(0x001F);
     // The fourth byte of a 32-bit pixel is alpha when any pixel sets it (see decode_bmp).
     if (d.bpp == 32) {
@@ -197,6 +203,47 @@ base::Result<Picture> read_pixels(const Dib& d, Bytes in, bool& any_alpha) {
   return std::move(*pic);
 }
 
+// Run-length compressed rows, bottom-up: (count, index) runs, and escapes for the end of a row,
+// the end of the picture, a jump and literal pixels. Pixels never set stay black.
+base::Result<Picture> read_rle(const Dib& d, Bytes in) {
+  auto pic = make_picture(static_cast<std::uint64_t>(d.width), static_cast<std::uint64_t>(d.height), 4, 8);
+  if (!pic) return base::err(pic.error());
+  for (std::size_t i = 3; i < pic->data.size(); i += 4) pic->data[i] = 255;
+  const bool four = d.compression == kBiRle4;
+  std::uint64_t x = 0, y = 0;  // y counts rows from the bottom
+  auto put = [&](std::size_t index) {
+    if (x < pic->width && y < pic->height) {
+      const Rgb c = index < d.palette.size() ? d.palette[index] : Rgb{};
+      std::uint8_t* out = pic->data.data() + ((pic->height - 1 - y) * pic->width + x) * 4;
+      out[0] = c.r, out[1] = c.g, out[2] = c.b;
+    }
+    ++x;
+  };
+  std::size_t i = d.pixels_at;
+  while (y < pic->height) {
+    if (i + 2 > in.size()) return bmp_error("the pixel data is truncated");
+    const unsigned count = in[i], value = in[i + 1];
+    i += 2;
+    if (count > 0) {
+      for (unsigned k = 0; k < count; ++k) put(four ? (k % 2 ? value & 15 : value >> 4) : value);
+    } else if (value == 0) {
+      x = 0, ++y;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      if (i + 2 > in.size()) return bmp_error("the pixel data is truncated");
+      x += in[i], y += in[i + 1];
+      i += 2;
+    } else {
+      const std::size_t bytes = four ? (value + 1) / 2 : value;
+      if (i + bytes > in.size()) return bmp_error("the pixel data is truncated");
+      for (unsigned k = 0; k < value; ++k) put(four ? (k % 2 ? in[i + k / 2] & 15 : in[i + k / 2] >> 4) : in[i + k]);
+      i += bytes + (bytes & 1);  // literal runs end on a 16-bit boundary
+    }
+  }
+  return std::move(*pic);
+}
+
 }  // namespace
 
 base::Result<Picture> decode_bmp(Bytes in) {
@@ -206,6 +253,11 @@ base::Result<Picture> decode_bmp(Bytes in) {
   if (pixels_at < 14 + 12) return bmp_error("invalid pixel data offset " + std::to_string(pixels_at));
   auto d = parse_dib(in, 14, pixels_at, Mode::kFile);
   if (!d) return base::err(d.error());
+  if (d->compression == kBiRle8 || d->compression == kBiRle4) {
+    auto rle = read_rle(*d, in);
+    if (!rle) return rle;
+    return to_rgb8(*rle);
+  }
   bool any_alpha = false;
   auto pic = read_pixels(*d, in, any_alpha);
   if (!pic) return pic;

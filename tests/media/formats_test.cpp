@@ -1,5 +1,5 @@
-// Layouts the ffmpeg program does not write: bitmap headers and bit fields, icons with AND
-// masks, GIF transparency, offsets and interlacing.
+// Layouts the ffmpeg program does not write: bitmap headers, bit fields and run-length rows,
+// icons with AND masks, GIF transparency, offsets and interlacing.
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
@@ -101,6 +101,14 @@ const BmpCase kBmpCases[] = {
      {124, 1, 1, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {}, {30, 20, 10, 128}},
      4,
      {10, 20, 30, 128}},
+    {"8-bit run-length: runs, end of line, a padded literal run, end of bitmap",
+     {40, 3, 2, 8, 1, {}, {30, 20, 10, 0, 0, 0, 255, 0, 0, 255, 0, 0}, {3, 1, 0, 0, 0, 3, 0, 1, 2, 0, 0, 1}},
+     3,
+     {10, 20, 30, 255, 0, 0, 0, 255, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0}},
+    {"4-bit run-length with a jump: skipped pixels are black",
+     {40, 4, 2, 4, 2, {}, {30, 20, 10, 0, 0, 0, 255, 0, 0, 255, 0, 0}, {4, 0x12, 0, 0, 0, 2, 1, 0, 0, 3, 0x21, 0x20, 0, 1}},
+     3,
+     {0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0}},
     {"32-bit plain with every fourth byte zero is opaque",
      {40, 2, 1, 32, 0, {}, {}, {30, 20, 10, 0, 3, 2, 1, 0}},
      3,
@@ -132,7 +140,9 @@ TEST(Bmp, RefusesWhatItCannotReadWithAClearError) {
     BmpSpec spec;
     const char* error;
   } cases[] = {
-      {"RLE", {40, 2, 2, 8, 1, {}, {0, 0, 0, 0}, {0, 0, 0, 0}}, "BMP: run-length compressed bitmaps are not supported"},
+      {"run-length top-down", {40, 2, -2, 8, 1, {}, {0, 0, 0, 0}, {0, 1}}, "must be stored bottom-up"},
+      {"run-length cut short", {40, 2, 2, 8, 1, {}, {0, 0, 0, 0}, {2, 0, 0, 0}}, "BMP: the pixel data is truncated"},
+      {"run-length of 16 bits", {40, 2, 2, 16, 1, {}, {}, {0, 1}}, "needs 4 or 8 bits"},
       {"huge", {40, 100000, 100000, 24, 0, {}, {}, {}}, "too large"},
       {"truncated rows", {40, 4, 4, 24, 0, {}, {}, Bytes(20, 0)}, "BMP: the pixel data is truncated"},
       {"bit count", {40, 2, 2, 7, 0, {}, {}, Bytes(16, 0)}, "BMP: unsupported bit count 7"},
