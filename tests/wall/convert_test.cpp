@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "convert_fixture.h"
+#include "platform/sim/process_runner.h"
 #include "wall/convert_choices.h"
 #include "wall/convert_ffmpeg.h"
 #include "wall/convert_output.h"
@@ -193,6 +194,11 @@ TEST(ConvertHelpers, DurationProgressAndErrorLines) {
       {long_line, std::string(120, 'e')},
   };
   for (const auto& [text, want] : errors) EXPECT_EQ(wall::ffmpeg_failure_message(text), want) << text;
+  // The error stream as text: bytes that are not UTF-8 leave nothing to quote.
+  EXPECT_EQ(wall::read_ffmpeg_stderr(sim::finished_child(7, {1, "", "a\nb\n", false}).get()), "a\nb\n");
+  EXPECT_EQ(wall::read_ffmpeg_stderr(sim::finished_child(7, {1, "", "bad \xFF byte\n", false}).get()), "");
+  EXPECT_EQ(wall::read_ffmpeg_stderr(nullptr), "");
+
   std::string accents;
   for (int i = 0; i < 130; ++i) accents += "é";
   EXPECT_EQ(wall::ffmpeg_failure_message(accents).size(), 240u) << "120 characters, not bytes";
