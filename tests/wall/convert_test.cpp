@@ -194,6 +194,15 @@ TEST(ConvertHelpers, DurationProgressAndErrorLines) {
       {long_line, std::string(120, 'e')},
   };
   for (const auto& [text, want] : errors) EXPECT_EQ(wall::ffmpeg_failure_message(text), want) << text;
+  EXPECT_EQ(wall::ffmpeg_convert_argv("/bin/ffmpeg", "/v/a b.mov", *wall::ffmpeg_format("small"), "/v/a b (ligero).mp4"),
+            (std::vector<std::string>{"/bin/ffmpeg", "-hide_banner", "-nostdin", "-y", "-loglevel", "error",
+                                      "-progress", "pipe:1", "-nostats", "-i", "/v/a b.mov", "-vf",
+                                      "scale='min(1280,iw)':-2", "-c:v", "libx264", "-preset", "medium", "-crf", "26",
+                                      "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart",
+                                      "/v/a b (ligero).mp4"}));
+  EXPECT_EQ(wall::ffmpeg_format("Small"), nullptr);
+  EXPECT_EQ(wall::ffmpeg_format("png"), nullptr);
+
   // The error stream as text: bytes that are not UTF-8 leave nothing to quote.
   EXPECT_EQ(wall::read_ffmpeg_stderr(sim::finished_child(7, {1, "", "a\nb\n", false}).get()), "a\nb\n");
   EXPECT_EQ(wall::read_ffmpeg_stderr(sim::finished_child(7, {1, "", "bad \xFF byte\n", false}).get()), "");
