@@ -31,18 +31,24 @@ enum class ImageFormat { kJpeg, kPng, kWebp, kBmp, kGif, kTiff, kIco };
 // The format of a lower-cased extension without its dot ("jpg", "tiff"); none for the rest.
 std::optional<ImageFormat> image_format_for_extension(std::string_view ext);
 
-// Decodes a whole file with the decoder of `format` (a GIF gives its first frame). Errors are
-// the codec's own description.
+// Decodes a whole file with the decoder of `format`. Errors are the codec's own description;
+// pictures of more than 16384 pixels a side are refused before anything is allocated.
+// What each gives: JPEG grey or RGB (CMYK converted); PNG its channels and depth, a palette or
+// transparent colour expanded to RGB(A); WebP RGB or RGBA (an animation its first frame); BMP
+// RGB, or RGBA when it stores alpha; GIF its first image on the logical screen as RGBA; TIFF grey
+// or RGB(A) of 8 or 16 bits when stored plainly, else 8-bit RGB(A); ICO its largest image.
 base::Result<Picture> decode_image_file(const std::filesystem::path& file, ImageFormat format);
 
 // Sample conversions; alpha is dropped without blending, grey is spread over R, G and B, 16-bit
-// samples keep their high byte.
+// samples keep their high byte. A malformed picture (data not matching its size) gives an empty
+// one, which the writers refuse.
 Picture to_rgb8(const Picture& p);
 Picture to_rgba8(const Picture& p);
 
 enum class Filter { kTriangle, kLanczos3 };
 
-// Resamples to exactly `width` x `height` (both at least 1), keeping channels and depth.
+// Resamples to exactly `width` x `height` (both at least 1), keeping channels and depth; every
+// channel alike (straight alpha). The same size gives the picture unchanged.
 Picture resize(const Picture& p, std::uint32_t width, std::uint32_t height, Filter filter);
 
 // Writers. Each creates or truncates `file` and writes through a buffered writer; errors are

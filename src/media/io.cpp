@@ -46,6 +46,19 @@ bool FileSink::put(const void* data, std::size_t size) {
   if (fd_ < 0 && error_.empty()) error_ = "the file is not open";
   if (!error_.empty()) return false;
   auto p = static_cast<const std::uint8_t*>(data);
+  if (used_ == 0 && size >= kBufferSize) {  // a whole buffer's worth goes straight to the file
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, p, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail_with_errno();
+        return false;
+      }
+      p += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
   while (size > 0) {
     const std::size_t n = std::min(size, kBufferSize - used_);
     std::memcpy(buffer_ + used_, p, n);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+
+#include <jpeglib.h>
 
 #include "media/image.h"
 #include "media_support.h"
@@ -131,6 +134,62 @@ TEST(JpegDecoder, ReadsFilesOfTheFfmpegProgramAndRefusesOthers) {
   EXPECT_EQ(p->width, 64u);
   EXPECT_EQ(p->height, 48u);
   EXPECT_EQ(p->channels, 3);
+}
+
+// A JPEG of one colour written by libjpeg itself in `space` (grey, or CMYK with its Adobe
+// marker, whose samples are stored inverted).
+media_test::Bytes plain_jpeg(J_COLOR_SPACE space, int components, const std::uint8_t* colour) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = 8;
+  cinfo.image_height = 8;
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<std::uint8_t> row(8 * static_cast<std::size_t>(components));
+  for (std::size_t i = 0; i < row.size(); ++i) row[i] = colour[i % static_cast<std::size_t>(components)];
+  while (cinfo.next_scanline < 8) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  media_test::Bytes b(out, out + size);
+  std::free(out);
+  return b;
+}
+
+TEST(JpegDecoder, KeepsGreyAndTurnsCmykIntoRgb) {
+  test_support::TempDir dir;
+  const auto file = dir.path() / "x.jpg";
+  const std::uint8_t grey[] = {90};
+  const std::uint8_t red_inverted_cmyk[] = {255, 0, 0, 255};   // no cyan, full magenta and yellow, no black
+  const std::uint8_t dark_inverted_cmyk[] = {255, 255, 255, 127};  // half black
+  struct Case {
+    const char* name;
+    media_test::Bytes bytes;
+    int channels;
+    std::vector<int> pixel;
+  } cases[] = {
+      {"grey", plain_jpeg(JCS_GRAYSCALE, 1, grey), 1, {90}},
+      {"CMYK red", plain_jpeg(JCS_CMYK, 4, red_inverted_cmyk), 3, {255, 0, 0}},
+      {"CMYK half black", plain_jpeg(JCS_CMYK, 4, dark_inverted_cmyk), 3, {127, 127, 127}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    media_test::write_bytes(file, c.bytes);
+    auto p = media::decode_image_file(file, media::ImageFormat::kJpeg);
+    ASSERT_TRUE(p.ok()) << p.error();
+    ASSERT_EQ(p->channels, c.channels);
+    for (int k = 0; k < c.channels; ++k) EXPECT_NEAR(media_test::sample(*p, 4, 4, k), c.pixel[static_cast<std::size_t>(k)], 3) << k;
+  }
 }
 
 }  // namespace
