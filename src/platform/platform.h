@@ -5,6 +5,7 @@
 #include "platform/devices.h"
 #include "platform/gdi.h"
 #include "platform/system.h"
+#include "platform/transcoding.h"
 #include "platform/windows.h"
 
 namespace platform {
@@ -28,6 +29,7 @@ class Platform {
   virtual Display& display() = 0;
   virtual ShellItems& shell_items() = 0;
   virtual Gdi& gdi() = 0;
+  virtual Transcoding& transcoding() = 0;
 };
 
 }  // namespace platform

@@ -54,6 +54,7 @@ struct RunRequest {
   std::optional<std::filesystem::path> cwd;
   std::optional<std::string> stdin_data;
   bool capture = true;            // false: inherit the parent's streams
+  bool discard = false;           // with capture false: all three streams on the null device
   bool no_window = true;          // CREATE_NO_WINDOW
   std::uint32_t timeout_ms = 0;   // 0: wait for ever
 };

@@ -64,7 +64,12 @@ struct Spawned {
   int in = -1, out = -1, err = -1;  // our ends
 };
 
-enum class Streams { kPiped, kInherit, kDetached };
+enum class Streams { kPiped, kInherit, kNull, kDetached };
+
+Streams streams_of(const platform::RunRequest& req) {
+  if (req.capture) return Streams::kPiped;
+  return req.discard ? Streams::kNull : Streams::kInherit;
+}
 
 base::Result<Spawned> spawn(const fs::path& exe, const std::vector<std::string>& argv,
                             const std::optional<fs::path>& cwd, bool pipe_stdin, Streams streams) {
@@ -88,7 +93,7 @@ base::Result<Spawned> spawn(const fs::path& exe, const std::vector<std::string>&
   if (streams == Streams::kPiped) {
     posix_spawn_file_actions_adddup2(&fa, out_p[1], 1);
     posix_spawn_file_actions_adddup2(&fa, err_p[1], 2);
-  } else if (streams == Streams::kDetached) {
+  } else if (streams == Streams::kDetached || streams == Streams::kNull) {
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   }
@@ -182,7 +187,7 @@ std::optional<fs::path> find_program(const std::string& name, const std::string&
 base::Result<platform::RunOutput> ProcessRunner::run(const fs::path& exe, const platform::RunRequest& req) {
   reap();
   const bool feed = req.stdin_data.has_value();
-  auto sp = spawn(exe, req.argv, req.cwd, feed, req.capture ? Streams::kPiped : Streams::kInherit);
+  auto sp = spawn(exe, req.argv, req.cwd, feed, streams_of(req));
   if (!sp) return base::err(sp.error());
   Spawned s = *sp;
   std::optional<Clock::time_point> deadline;
@@ -396,7 +401,7 @@ base::Result<std::unique_ptr<platform::ChildProcess>> ProcessRunner::start_piped
                                                                                  const platform::RunRequest& req) {
   reap();
   const bool feed = req.stdin_data.has_value() && !req.stdin_data->empty();
-  auto sp = spawn(exe, req.argv, req.cwd, feed, req.capture ? Streams::kPiped : Streams::kInherit);
+  auto sp = spawn(exe, req.argv, req.cwd, feed, streams_of(req));
   if (!sp) return base::err(sp.error());
   std::unique_ptr<platform::ChildProcess> child = std::make_unique<RealChild>(*sp, req.stdin_data, req.timeout_ms);
   return child;

@@ -11,6 +11,7 @@
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/sim_system.h"
+#include "platform/sim/sim_transcoding.h"
 #include "platform/sim/sim_windows.h"
 #include "platform/sim/stand_ins.h"
 
@@ -94,6 +95,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   display_ = std::make_unique<SimDisplay>();
   shell_items_ = std::make_unique<SimShellItems>(c);
   gdi_ = std::make_unique<SimGdi>(c, options.icon_groups);
+  transcoding_ = std::make_unique<SimTranscoding>(c);
 
   SimWindows* w = windows_.get();
   auto server = PeerServer::start(*peers_, [w](const Json& req) { return w->answer_peer(req); });
@@ -122,6 +124,7 @@ platform::Radios& SimPlatform::radios() { return *radios_; }
 platform::Display& SimPlatform::display() { return *display_; }
 platform::ShellItems& SimPlatform::shell_items() { return *shell_items_; }
 platform::Gdi& SimPlatform::gdi() { return *gdi_; }
+platform::Transcoding& SimPlatform::transcoding() { return *transcoding_; }
 
 const fs::path& SimPlatform::root() const { return core_->root; }
 

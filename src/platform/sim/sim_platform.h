@@ -42,6 +42,7 @@ class SimRadios;
 class SimDisplay;
 class SimShellItems;
 class SimGdi;
+class SimTranscoding;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
@@ -78,6 +79,7 @@ class SimPlatform final : public platform::Platform {
   platform::Display& display() override;
   platform::ShellItems& shell_items() override;
   platform::Gdi& gdi() override;
+  platform::Transcoding& transcoding() override;
 
   const std::filesystem::path& root() const;
 
@@ -154,6 +156,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimDisplay> display_;
   std::unique_ptr<SimShellItems> shell_items_;
   std::unique_ptr<SimGdi> gdi_;
+  std::unique_ptr<SimTranscoding> transcoding_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };
 
