@@ -6,6 +6,7 @@
 #include "context/context_config.h"
 #include "context/deployment.h"
 #include "state/app_state.h"
+#include "wall/optimizer.h"
 
 namespace app {
 
@@ -124,6 +125,7 @@ void App::stop() {
     stopped_ = true;
     threads = std::move(threads_);
   }
+  if (optimize_jobs_) optimize_jobs_->stop();
   if (updater_) updater_->stop();
   for (auto& t : threads) t.request_stop();
   for (auto& t : threads) t.join();

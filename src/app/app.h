@@ -22,6 +22,10 @@
 #include "platform/platform.h"
 #include "shell/shell.h"
 
+namespace wall {
+class OptimizeJobs;
+}
+
 namespace app {
 
 struct AppOptions {
@@ -90,6 +94,7 @@ class App {
   mutable std::mutex mu_;
   std::optional<std::filesystem::path> app_dir_;
   std::vector<base::Thread> threads_;  // in start order
+  std::shared_ptr<wall::OptimizeJobs> optimize_jobs_;  // also registered with the shell
   bool stopped_ = false;
 
   // Last, so that it is gone before anything its tasks use.

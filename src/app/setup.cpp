@@ -14,6 +14,7 @@
 #include "state/lang.h"
 #include "state/store.h"
 #include "wall/convert_run.h"
+#include "wall/optimizer.h"
 #include "widgets/click_watcher.h"
 
 namespace app {
@@ -94,6 +95,9 @@ base::Status App::setup_app() {
   state::register_app_state(sh, std::move(data));
   // The converter's running and cancel flags, shared by its commands and its worker.
   wall::register_conversion(sh);
+  // The video optimisation jobs, found through the shell by imports and the command.
+  optimize_jobs_ = std::make_shared<wall::OptimizeJobs>();
+  sh.manage(optimize_jobs_);
 
   // 11. The wallpaper windows.
   for (const auto i : dressed)

@@ -1,8 +1,307 @@
 #include "wall/optimizer.h"
 
-namespace wall {
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
 
-// No optimiser yet: every video is kept as imported.
-void spawn_video_optimizer(const Env&, const std::string&, bool) {}
+#include "state/events.h"
+#include "state/lang.h"
+#include "state/store.h"
+#include "wall/labels.h"
+#include "wall/transcode.h"
+
+namespace wall {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kThumbRounds = 80;
+constexpr auto kThumbRound = 750ms;
+constexpr auto kSettle = 2s;
+constexpr auto kBeforeDelete = 3s;
+
+constexpr state::TextTriple kOptimizing{"Optimizing the video so it plays smoothly…",
+                                        "Optimizando el video para que vaya fluido…",
+                                        "Optimisation de la vidéo pour qu'elle soit fluide…"};
+constexpr state::TextTriple kAlreadyLight{"This video is already light", "Este video ya es ligero",
+                                          "Cette vidéo est déjà légère"};
+constexpr state::TextTriple kOptimized{"“{n}” optimized: now {h}p · {a} MB → {b} MB",
+                                       "«{n}» optimizado: ahora {h}p · {a} MB → {b} MB",
+                                       "« {n} » optimisée : maintenant {h}p · {a} Mo → {b} Mo"};
+
+state::Item* find_item(state::AppStateData& data, const std::string& id) {
+  auto it = std::find_if(data.library.begin(), data.library.end(), [&](const state::Item& i) { return i.id == id; });
+  return it == data.library.end() ? nullptr : &*it;
+}
+
+bool same_path(const fs::path& a, const fs::path& b) { return a.lexically_normal() == b.lexically_normal(); }
+
+// Whether any library item plays this file.
+bool in_use(const state::AppStateData& data, const fs::path& file) {
+  return std::any_of(data.library.begin(), data.library.end(),
+                     [&](const state::Item& i) { return !i.builtin && same_path(i.src, file); });
+}
+
+void remove_quietly(const fs::path& p) {
+  std::error_code ec;
+  fs::remove(p, ec);
+}
+
+void replace_all(std::string& s, std::string_view from, std::string_view to) {
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+}
+
+// Puts the written copy in the item's place; nothing is said when the item went away.
+void swap_in_copy(const Env& env, const state::Item& before, const fs::path& output, std::uint32_t target,
+                  std::stop_token stop) {
+  std::error_code ec;
+  const auto on_disk = fs::file_size(output, ec);
+  const std::uint64_t new_size = ec ? before.size : static_cast<std::uint64_t>(on_disk);
+
+  state::Item updated;
+  fs::path previous;
+  bool gone = false;
+  bool output_in_use = false;
+  {
+    auto data = state::app_state(env.shell).lock();
+    if (state::Item* item = find_item(*data, before.id)) {
+      previous = item->src;
+      item->src = output.string();
+      item->size = new_size;
+      updated = *item;
+      state::save_state(*data);
+    } else {
+      gone = true;
+      output_in_use = in_use(*data, output);
+    }
+  }
+  if (gone) {
+    if (!output_in_use) remove_quietly(output);
+    return;
+  }
+
+  std::vector<std::uint64_t> shown_on;
+  {
+    auto data = state::app_state(env.shell).lock();
+    for (const auto& [key, id] : data->config.assignments)
+      if (id == before.id)
+        if (auto n = parse_index(key)) shown_on.push_back(*n);
+  }
+  for (const auto n : shown_on) {
+    const std::string label = wall_label(n);
+    (void)state::emit_load(env.shell, label, state::LoadMessage{label, updated});
+  }
+
+  (void)env.clock.sleep_for(kBeforeDelete, stop);
+  // Another change may have pointed an item back at the previous file in the meantime.
+  bool previous_in_use = false;
+  {
+    auto data = state::app_state(env.shell).lock();
+    previous_in_use = in_use(*data, previous);
+  }
+  if (!previous_in_use && !same_path(previous, output)) remove_quietly(previous);
+  if (stop.stop_requested()) return;
+
+  (void)state::emit(env.shell, state::event::kOptimized, state::item_json(updated));
+  (void)state::emit_toast(env.shell, optimized_message(updated.name, target, before.size, new_size));
+}
+
+}  // namespace
+
+bool EncodeSlots::acquire(std::stop_token stop) {
+  std::unique_lock l(mu_);
+  if (!cv_.wait(l, stop, [&] { return free_ > 0; })) return false;
+  --free_;
+  return true;
+}
+
+void EncodeSlots::release() {
+  {
+    std::lock_guard l(mu_);
+    ++free_;
+  }
+  cv_.notify_one();
+}
+
+bool OptimizeJobs::start(const std::string& id, base::Thread::Body body) {
+  std::list<Job> ended;
+  bool started = false;
+  {
+    std::lock_guard l(mu_);
+    // Threads that have ended are joined here, outside the lock.
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      auto next = std::next(it);
+      if (it->done) ended.splice(ended.end(), jobs_, it);
+      it = next;
+    }
+    if (!stopped_ && !running_.count(id)) {
+      running_.insert(id);
+      Job& job = jobs_.emplace_back();
+      job.id = id;
+      Job* self = &job;
+      auto t = base::Thread::start("optimize-video", [this, self, body = std::move(body)](std::stop_token stop) {
+        struct Finish {
+          OptimizeJobs* jobs;
+          Job* job;
+          ~Finish() { jobs->finish(job); }
+        } finish{this, self};
+        body(stop);
+      });
+      if (t) {
+        job.thread = std::move(*t);
+        started = true;
+      } else {
+        running_.erase(id);
+        jobs_.pop_back();
+      }
+    }
+  }
+  for (auto& j : ended) j.thread.join();
+  return started;
+}
+
+void OptimizeJobs::finish(Job* job) {
+  std::lock_guard l(mu_);
+  running_.erase(job->id);
+  job->done = true;
+}
+
+bool OptimizeJobs::running(const std::string& id) const {
+  std::lock_guard l(mu_);
+  return running_.count(id) > 0;
+}
+
+std::size_t OptimizeJobs::active() const {
+  std::lock_guard l(mu_);
+  return running_.size();
+}
+
+void OptimizeJobs::stop() {
+  std::list<Job> all;
+  {
+    std::lock_guard l(mu_);
+    stopped_ = true;
+    all.splice(all.end(), jobs_);
+  }
+  for (auto& j : all) j.thread.request_stop();
+  for (auto& j : all) j.thread.join();
+}
+
+bool spawn_video_optimizer(const Env& env, const std::string& id, bool report_light) {
+  auto jobs = env.shell.state<OptimizeJobs>();
+  if (!jobs) return false;
+  OptimizeJobs* owner = jobs.get();
+  return owner->start(id, [env, owner, job = OptimizeJob{id, report_light}](std::stop_token stop) {
+    optimize_video_thread(env, job, owner->encode_slots(), stop);
+  });
+}
+
+std::uint64_t optimize_videos(const Env& env) {
+  std::vector<std::string> ids;
+  {
+    auto data = state::app_state(env.shell).lock();
+    for (const auto& item : data->library)
+      if (item.kind == "video" && !item.builtin) ids.push_back(item.id);
+  }
+  std::uint64_t started = 0;
+  for (const auto& id : ids)
+    if (spawn_video_optimizer(env, id, true)) ++started;
+  return started;
+}
+
+fs::path light_copy_path(const fs::path& source) {
+  const fs::path name = source.filename();
+  std::string file = ".opt.mp4";
+  if (!name.empty() && name != "." && name != "..") file = name.stem().string() + file;
+  return source.parent_path() / file;
+}
+
+std::pair<std::uint32_t, std::uint32_t> screen_for_item(const state::AppStateData& data, const std::string& id) {
+  const auto& monitors = data.monitors;
+  const state::MonitorInfo* chosen = nullptr;
+  for (const auto& [key, value] : data.config.assignments) {
+    if (value != id) continue;
+    if (auto n = parse_index(key); n && *n < monitors.size()) chosen = &monitors[*n];
+    break;
+  }
+  if (!chosen) {
+    auto primary = std::find_if(monitors.begin(), monitors.end(), [](const state::MonitorInfo& m) { return m.primary; });
+    if (primary != monitors.end())
+      chosen = &*primary;
+    else if (!monitors.empty())
+      chosen = &monitors.front();
+  }
+  if (!chosen) return {2560, 1440};
+  const auto dim = [](std::int32_t v) { return v < 0 ? 0u : static_cast<std::uint32_t>(v); };
+  return {dim(chosen->w), dim(chosen->h)};
+}
+
+std::uint64_t size_in_mb(std::uint64_t bytes) {
+  const double mb = std::round(static_cast<double>(bytes) / 1048576.0);
+  return mb < 1.0 ? 1 : static_cast<std::uint64_t>(mb);
+}
+
+std::string optimized_message(std::string_view name, std::uint32_t height, std::uint64_t before_bytes,
+                              std::uint64_t after_bytes) {
+  std::string s(state::pick_text(kOptimized));
+  replace_all(s, "{n}", name);
+  replace_all(s, "{h}", std::to_string(height));
+  replace_all(s, "{a}", std::to_string(size_in_mb(before_bytes)));
+  replace_all(s, "{b}", std::to_string(size_in_mb(after_bytes)));
+  return s;
+}
+
+void optimize_video_thread(const Env& env, const OptimizeJob& job, EncodeSlots& slots, std::stop_token stop) {
+  auto& shared = state::app_state(env.shell);
+  // 1. Wait for the thumbnail, then let the import settle.
+  for (int round = 0; round < kThumbRounds; ++round) {
+    {
+      auto data = shared.lock();
+      const state::Item* item = find_item(*data, job.id);
+      if (!item || item->thumb) break;
+    }
+    if (!env.clock.sleep_for(kThumbRound, stop)) return;
+  }
+  if (!env.clock.sleep_for(kSettle, stop)) return;
+
+  // 2-4. The item as it is now, the quality, the copy's path and the screen.
+  state::Item item;
+  std::string quality;
+  fs::path output;
+  std::pair<std::uint32_t, std::uint32_t> screen;
+  {
+    auto data = shared.lock();
+    const state::Item* found = find_item(*data, job.id);
+    if (!found || found->kind != "video" || found->builtin) return;
+    item = *found;
+    quality = data->config.wall_quality;
+    output = light_copy_path(item.src);
+    // The copy is written over whatever is at its path: never a file that an item plays.
+    if (same_path(output, item.src) || in_use(*data, output)) return;
+    screen = screen_for_item(*data, job.id);
+  }
+
+  // 5-6. Say so, make the copy, and act on the outcome.
+  (void)state::emit_toast(env.shell, std::string(state::pick_text(kOptimizing)));
+  if (!slots.acquire(stop)) return;
+  const auto outcome = transcode_for_wallpaper(env.platform, item.src, output, quality, screen.first, screen.second, stop);
+  slots.release();
+  if (stop.stop_requested() && outcome.kind != TranscodeOutcome::Kind::kWritten) return;
+  switch (outcome.kind) {
+    case TranscodeOutcome::Kind::kFailed:
+      (void)state::emit_toast(env.shell, outcome.error);
+      return;
+    case TranscodeOutcome::Kind::kNotNeeded:
+      if (job.report_light) (void)state::emit_toast(env.shell, std::string(state::pick_text(kAlreadyLight)));
+      return;
+    case TranscodeOutcome::Kind::kWritten:
+      break;
+  }
+  const auto target = target_video_height(quality, screen.first, screen.second).value_or(0);
+  swap_in_copy(env, item, output, target, stop);
+}
 
 }  // namespace wall

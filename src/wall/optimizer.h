@@ -1,15 +1,100 @@
-// Lighter copies of imported videos. Imports ask for one per new video; making them (FFmpeg or
-// the system's transcoder, on a thread per video) comes with the video optimisation.
+// Lighter copies of the library's videos: one job thread per video waits for its thumbnail,
+// makes the copy (transcode.h), points the item at it, reloads the wallpapers that show it and
+// deletes the previous file. The jobs are kept by one OptimizeJobs, registered with the shell
+// at set-up: it runs at most one job per item, lets a bounded number encode at once, and stops
+// and joins them all at exit.
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stop_token>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "base/thread.h"
+#include "state/app_state.h"
 #include "wall/env.h"
 
 namespace wall {
 
-// Starts making a lighter copy of video item `id` in the background. `report_light`: tell the
-// main window when the video needs none. Returns at once.
-void spawn_video_optimizer(const Env& env, const std::string& id, bool report_light);
+// A counting semaphore whose wait gives up when a stop is requested.
+class EncodeSlots {
+ public:
+  explicit EncodeSlots(std::size_t count) : free_(count) {}
+  // False when `stop` was requested before a slot came free.
+  bool acquire(std::stop_token stop);
+  void release();
+
+ private:
+  std::mutex mu_;
+  std::condition_variable_any cv_;
+  std::size_t free_;
+};
+
+class OptimizeJobs {
+ public:
+  explicit OptimizeJobs(std::size_t parallel_encodes = 2) : slots_(parallel_encodes) {}
+  ~OptimizeJobs() { stop(); }
+  OptimizeJobs(const OptimizeJobs&) = delete;
+  OptimizeJobs& operator=(const OptimizeJobs&) = delete;
+
+  // Runs `body` on a thread of its own unless a job for `id` is running, or the jobs are
+  // stopped, or the thread cannot be made; true when it was started.
+  bool start(const std::string& id, base::Thread::Body body);
+  bool running(const std::string& id) const;
+  std::size_t active() const;
+  EncodeSlots& encode_slots() { return slots_; }
+  // Asks every job to stop, waits for them, and refuses new ones from then on.
+  void stop();
+
+ private:
+  struct Job {
+    std::string id;
+    base::Thread thread;
+    bool done = false;
+  };
+  void finish(Job* job);
+
+  mutable std::mutex mu_;
+  std::list<Job> jobs_;           // running, and ended but not yet joined
+  std::set<std::string> running_;  // ids of the running jobs
+  bool stopped_ = false;
+  EncodeSlots slots_;
+};
+
+struct OptimizeJob {
+  std::string id;
+  bool report_light = false;  // also say when the video needs no work
+};
+
+// Starts a job for video item `id` through the registered OptimizeJobs and returns at once;
+// false when none was started (one already runs for the item, or no registry is set up).
+bool spawn_video_optimizer(const Env& env, const std::string& id, bool report_light);
+
+// Starts a job for every user video, in library order; the number of jobs started.
+std::uint64_t optimize_videos(const Env& env);
+
+// The body of a job thread; `stop` ends it at its next wait.
+void optimize_video_thread(const Env& env, const OptimizeJob& job, EncodeSlots& slots, std::stop_token stop);
+
+// "<stem>.opt.mp4" beside the source (".opt.mp4" for a source without a file name).
+std::filesystem::path light_copy_path(const std::filesystem::path& source);
+
+// The screen a video is shown on: the monitor of the item's first assignment, else the primary,
+// else the first monitor; 2560 x 1440 with none.
+std::pair<std::uint32_t, std::uint32_t> screen_for_item(const state::AppStateData& data, const std::string& id);
+
+// Whole megabytes, rounded half away from zero, at least 1.
+std::uint64_t size_in_mb(std::uint64_t bytes);
+
+// The final message of the UI language with {n}, {h}, {a} and {b} replaced in that order.
+std::string optimized_message(std::string_view name, std::uint32_t height, std::uint64_t before_bytes,
+                              std::uint64_t after_bytes);
 
 }  // namespace wall

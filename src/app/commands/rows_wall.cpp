@@ -4,6 +4,7 @@
 #include "wall/ffmpeg_install.h"
 #include "wall/import.h"
 #include "wall/library.h"
+#include "wall/optimizer.h"
 #include "wall/rotation.h"
 #include "wall/status.h"
 #include "wall/windows.h"
@@ -44,6 +45,7 @@ std::vector<Row> wall_rows() {
                       [](Context& c, std::string id) { return Json(wall::toggle_favorite(env(c), id)); }),
       row<>("toggle_pause", Run::kLoop, {}, [](Context& c) { return Json(wall::toggle_pause_all(env(c))); }),
       row<>("rotate_now", Run::kLoop, {}, [](Context& c) { wall::rotate_wallpapers(env(c)); }),
+      row<>("optimize_videos", Run::kLoop, {}, [](Context& c) { return Json(wall::optimize_videos(env(c))); }),
       row<>("install_ffmpeg", Run::kLoop, {}, [](Context& c) { return wall::install_ffmpeg(c.platform.processes()); }),
       row<form::TextList>("convert_options", Run::kLoop, {"paths"},
                           [](Context& c, std::vector<std::string> paths) {
