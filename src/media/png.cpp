@@ -51,6 +51,7 @@ bool read_header_guarded(Reader& r) {
   if (setjmp(png_jmpbuf(r.png))) return false;
   png_set_read_fn(r.png, &r.source, read_memory);
   png_set_user_limits(r.png, kMaxSide, kMaxSide);
+  png_set_benign_errors(r.png, 1);  // e.g. a bad colour profile: read the pixels anyway
   png_read_info(r.png, r.info);
   const int type = png_get_color_type(r.png, r.info);
   const int depth = png_get_bit_depth(r.png, r.info);
