@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 #include <future>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <utility>
 
@@ -161,7 +161,7 @@ class StderrReader {
           p.set_exception(std::current_exception());
         }
       });
-    } catch (const std::system_error& e) {
+    } catch (const std::exception& e) {
       return base::err(e.what());
     }
     return {};

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 #include <optional>
-#include <system_error>
+#include <exception>
 #include <thread>
 
 #include "base/thread.h"
@@ -131,7 +131,7 @@ base::Status convert_start(shell::Shell& shell, platform::Platform& platform, st
     std::thread([&shell, &platform, flags, paths = std::move(paths), format = std::move(format)] {
       convert_worker(shell, platform, flags, paths, format);
     }).detach();
-  } catch (const std::system_error& e) {
+  } catch (const std::exception& e) {  // no thread: no worker will clear the flag
     flags->running.store(false);
     return base::err(text(convert_text::kCantStartRun) + ": " + e.what());
   }
