@@ -52,7 +52,7 @@ class RunReport {
       ++p_.ok;
       p_.out = lossy_text(*result);
     } else {
-      p_.error = result.error();
+      p_.error = lossy_utf8(result.error());  // codec and system texts may quote a path's raw bytes
     }
     ++p_.done;
   }
