@@ -5,10 +5,10 @@
 namespace media {
 
 std::optional<ImageFormat> image_format_for_extension(std::string_view ext) {
-  if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif") return ImageFormat::kJpeg;
+  if (ext == "jpg" || ext == "jpeg") return ImageFormat::kJpeg;
   if (ext == "png") return ImageFormat::kPng;
   if (ext == "webp") return ImageFormat::kWebp;
-  if (ext == "bmp" || ext == "dib") return ImageFormat::kBmp;
+  if (ext == "bmp") return ImageFormat::kBmp;
   if (ext == "gif") return ImageFormat::kGif;
   if (ext == "tif" || ext == "tiff") return ImageFormat::kTiff;
   if (ext == "ico") return ImageFormat::kIco;
