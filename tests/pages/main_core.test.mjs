@@ -77,6 +77,9 @@ test('import by the file dialog and by a drop, set on screen 2, rename and delet
   // The new video gets a thumbnail, from the core or from a frame the page captures.
   await until(() => page.evaluate((id) => !!window.S.library.find((i) => i.id === id).thumb, clip.id), 'the video thumbnail', 15000);
   await page.waitForSelector(`.card[data-id="${clip.id}"] .thumb img`);
+  // Then its optimisation job says it starts (a red toast, as every core message is); waiting
+  // for it here keeps it from popping up under a later click.
+  await page.waitForFunction(() => [...document.querySelectorAll('.toast.error')].some((t) => t.textContent === 'Optimizando el video para que vaya fluido…'), null, { timeout: 10000 });
 
   await app.api('drop', { label: 'main', paths: [path.join(desktop, 'sea.png')] });
   const sea = await until(() => page.evaluate(() => window.S.library.find((i) => i.kind === 'image')), 'the dropped image');
@@ -142,5 +145,7 @@ test('every settings switch reaches config.json', async (t) => {
     assert.ok(file, 'config.json exists');
     assert.equal(JSON.parse(readFileSync(file, 'utf8'))[key], !was, key);
   }
-  assert.equal(await page.locator('.toast.error').count(), 0, await page.locator('.toast.error').allTextContents().then(String));
+  // The imported video's optimisation job may still be showing its notice; any other red toast is a failure.
+  const errors = (await page.locator('.toast.error').allTextContents()).filter((t) => t !== 'Optimizando el video para que vaya fluido…');
+  assert.deepEqual(errors, []);
 });
