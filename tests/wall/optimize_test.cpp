@@ -261,9 +261,10 @@ class Optimize : public WallTest {
   wall::Env manual_env() { return wall::Env{*sh_, *sim_, clock_}; }
 
   // Moves the clock on whenever a job sleeps, until every job has ended.
-  void run_jobs() {
+  void run_jobs(const std::function<void()>& each_turn = {}) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (jobs_->active() > 0 && std::chrono::steady_clock::now() < deadline) {
+      if (each_turn) each_turn();
       if (clock_.sleepers() > 0)
         clock_.advance(1s);
       else
@@ -411,6 +412,24 @@ TEST_F(Optimize, FailedEncodesKeepTheOriginal) {
   EXPECT_FALSE(fs::exists(wall::light_copy_path(src))) << "the partial output is deleted";
   EXPECT_EQ(encodes().size(), 5u);
   EXPECT_EQ(toasts().back(), "FFmpeg no pudo convertir el video");
+  EXPECT_TRUE(sent("tovask:optimized").empty());
+}
+
+TEST_F(Optimize, AnItemRemovedDuringTheEncodeLosesItsCopy) {
+  const auto src = add_video("v1", "mp4", "-f lavfi -i testsrc=size=320x240:rate=120 -t 0.5 -c:v libx264 -preset ultrafast");
+  ASSERT_TRUE(wall::spawn_video_optimizer(manual_env(), "v1", true));
+  bool removed = false;
+  run_jobs([&] {
+    if (removed || encodes().empty()) return;
+    auto s = state_->lock();
+    s->library.pop_back();
+    removed = true;
+  });
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(encodes().size(), 5u) << "the encode went on to libx264";
+  EXPECT_FALSE(fs::exists(wall::light_copy_path(src)));
+  EXPECT_TRUE(fs::exists(src));
+  EXPECT_EQ(toasts(), std::vector<std::string>{"Optimizing the video so it plays smoothly…"});
   EXPECT_TRUE(sent("tovask:optimized").empty());
 }
 
