@@ -2,8 +2,15 @@
 
 #include <algorithm>
 
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+
 #include "app/base64.h"
 #include "base/file.h"
+#include "base/unicode.h"
+#include "dock/thumbnail_render.h"
 #include "state/app_state.h"
 #include "state/lang.h"
 #include "state/store.h"
@@ -15,7 +22,86 @@ bool plain_file_name(std::string_view id) {
   return id.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
+namespace {
+
+std::string not_found() { return std::string(state::pick_text({"Not found", "No existe", "Introuvable"})); }
+
+// The path as text, with bytes that are not UTF-8 shown as U+FFFD.
+std::string path_text(const std::filesystem::path& p) {
+  const std::string raw = p.string();
+  std::string out;
+  for (std::size_t i = 0; i < raw.size();) {
+    auto [cp, len] = base::utf8_decode(std::string_view(raw).substr(i));
+    if (len == 1 && cp >= 0x80)
+      out += "\xEF\xBF\xBD";
+    else
+      out.append(raw, i, len);
+    i += len;
+  }
+  return out;
+}
+
+state::Item* find_item(state::AppStateData& data, const std::string& id) {
+  auto it = std::find_if(data.library.begin(), data.library.end(), [&](const state::Item& i) { return i.id == id; });
+  return it == data.library.end() ? nullptr : &*it;
+}
+
+// The item's source and thumbnail file, looked up under the lock; none for an unknown item or an
+// id that cannot be a file name.
+struct ThumbTarget {
+  std::string src;
+  std::filesystem::path file;
+};
+std::optional<ThumbTarget> thumb_target(shell::Shell& shell, const std::string& id) {
+  auto locked = state::app_state(shell).lock();
+  const state::Item* item = find_item(*locked, id);
+  if (!item || !plain_file_name(id)) return std::nullopt;
+  return ThumbTarget{item->src, locked->dir / "library" / "thumbs" / (id + ".jpg")};
+}
+
+// Sets the item's `thumb` and saves; none when the item went away meanwhile.
+std::optional<state::Item> set_thumb(shell::Shell& shell, const std::string& id, const std::filesystem::path& file) {
+  auto locked = state::app_state(shell).lock();
+  state::Item* item = find_item(*locked, id);
+  if (!item) return std::nullopt;
+  item->thumb = path_text(file);
+  state::Item copy = *item;
+  state::save_state(*locked);
+  return copy;
+}
+
+// Runs `work` on the blocking pool and waits for it.
+base::Status run_blocking(TaskRuntime& runtime, std::function<base::Status()> work) {
+  auto done = std::make_shared<std::promise<base::Status>>();
+  auto result = done->get_future();
+  runtime.spawn_blocking([done, work = std::move(work)] { done->set_value(work()); });
+  try {
+    return result.get();
+  } catch (const std::future_error&) {
+    // The job was dropped or ended by an exception before it answered.
+    return base::err("the blocking job did not run to its end");
+  }
+}
+
+}  // namespace
+
+base::Result<base::Json> native_thumb(shell::Shell& shell, platform::Platform& platform, TaskRuntime& runtime,
+                                      const std::string& id) {
+  auto target = thumb_target(shell, id);
+  if (!target) return base::err(not_found());
+  if (auto s = run_blocking(runtime, [&platform, &target] { return dock::render_thumbnail(platform, target->src, target->file); });
+      !s)
+    return base::err(s.error());
+  auto item = set_thumb(shell, id, target->file);
+  if (!item) return base::err(not_found());
+  return state::item_json(*item);
+}
+
 base::Result<base::Json> save_thumb(shell::Shell& shell, const std::string& id, const std::string& data) {
+  if (data.size() > kMaxThumbData)
+    return base::err(std::string(state::pick_text({"The picture is too large (over 16 MiB)",
+                                                   "La imagen es demasiado grande (más de 16 MiB)",
+                                                   "L'image est trop grande (plus de 16 Mio)"})));
   // The base64 part of a data URL lies between the first comma and the next one.
   std::string_view b64 = data;
   if (const auto comma = b64.find(','); comma != std::string_view::npos) {
@@ -25,17 +111,17 @@ base::Result<base::Json> save_thumb(shell::Shell& shell, const std::string& id, 
   auto bytes = decode_base64(b64);
   if (!bytes) return base::err(bytes.error());
 
-  const std::string not_found(state::pick_text({"Not found", "No existe", "Introuvable"}));
-  auto locked = state::app_state(shell).lock();
-  auto& library = locked->library;
-  auto it = std::find_if(library.begin(), library.end(), [&](const state::Item& i) { return i.id == id; });
-  if (it == library.end() || !plain_file_name(id)) return base::err(not_found);
-  const auto file = locked->dir / "library" / "thumbs" / (id + ".jpg");
-  if (auto st = base::write_file_atomic(file, *bytes); !st) return base::err(st.error());
-  it->thumb = file.string();
-  const state::Item copy = *it;
-  state::save_state(*locked);
-  return state::item_json(copy);
+  auto target = thumb_target(shell, id);
+  if (!target) return base::err(not_found());
+  // Written without the lock; the item is looked up again afterwards.
+  if (auto st = base::write_file_atomic(target->file, *bytes); !st) return base::err(st.error());
+  auto item = set_thumb(shell, id, target->file);
+  if (!item) {
+    std::error_code ec;
+    std::filesystem::remove(target->file, ec);
+    return base::err(not_found());
+  }
+  return state::item_json(*item);
 }
 
 std::uint64_t optimize_videos(shell::Shell& shell, const WallCalls& wall) {

@@ -1,14 +1,16 @@
-// Library commands answered by the core itself: a thumbnail sent by the main window, and the
-// start of video optimisation for every user video.
+// Library commands answered by the core itself: thumbnails (made by the core, or sent by the
+// main window), and the start of video optimisation for every user video.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "app/task_runtime.h"
 #include "app/wall_calls.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 
 namespace app {
@@ -16,6 +18,14 @@ namespace app {
 // An id is used as a file name only when it is a plain one: not empty, no path separator, no
 // drive colon, no NUL, not "." or "..".
 bool plain_file_name(std::string_view id);
+
+// The most page data save_thumb takes (16 MiB of text).
+inline constexpr std::size_t kMaxThumbData = std::size_t{16} << 20;
+
+// Makes library/thumbs/<id>.jpg from the item's source on the runtime's blocking pool, sets the
+// item's `thumb` and saves; replies the updated item.
+base::Result<base::Json> native_thumb(shell::Shell& shell, platform::Platform& platform, TaskRuntime& runtime,
+                                      const std::string& id);
 
 // Stores the JPEG picture in `data` (a data URL or bare base64) as library/thumbs/<id>.jpg,
 // sets the item's `thumb` and saves; replies the updated item.

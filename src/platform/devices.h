@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/result.h"
+#include "platform/gdi.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -132,11 +134,37 @@ struct ShortcutInfo {
   int icon_index = 0;
 };
 
+// SIIGBF flags of IShellItemImageFactory::GetImage.
+namespace siigbf {
+inline constexpr std::uint32_t kBiggerSizeOk = 0x1;
+inline constexpr std::uint32_t kThumbnailOnly = 0x8;
+}  // namespace siigbf
+
+// IShellItemImageFactory of one shell item.
+class ShellImageFactory {
+ public:
+  virtual ~ShellImageFactory() = default;
+  // GetImage({width, height}, flags): a new bitmap that belongs to the caller (Gdi::delete_object),
+  // or the failure. With kThumbnailOnly it fails when the shell has no thumbnail of the file;
+  // with kBiggerSizeOk the bitmap may be larger than asked.
+  virtual base::Result<Hbitmap> get_image(int width, int height, std::uint32_t flags) = 0;
+};
+
+// An IShellItem.
+class ShellItem {
+ public:
+  virtual ~ShellItem() = default;
+  // QueryInterface for IShellItemImageFactory; null when the item has none.
+  virtual std::unique_ptr<ShellImageFactory> image_factory() = 0;
+};
+
 class ShellItems {
  public:
   virtual ~ShellItems() = default;
-  // IShellItemImageFactory::GetImage with SIIGBF_THUMBNAILONLY.
-  virtual base::Result<Image> thumbnail(const std::filesystem::path& file, int size) = 0;
+  // SHCreateItemFromParsingName(path, no bind context, IID_IShellItem), after the calling thread
+  // has entered a single-threaded apartment (once per thread, never left). Null when it fails,
+  // as for a path that does not exist.
+  virtual std::unique_ptr<ShellItem> item_from_parsing_name(const std::filesystem::path& path) = 0;
   // IShellItemImageFactory::GetImage with icons allowed.
   virtual base::Result<Image> icon(const std::filesystem::path& file, int size) = 0;
   // IShellLinkW + IPersistFile::Load.

@@ -48,6 +48,13 @@ struct IconInfo {
   Hbitmap color = 0;  // 0 for a monochrome icon
 };
 
+// BITMAP as GetObjectW fills it for a bitmap (the fields the core reads).
+struct BitmapInfo {
+  int width = 0;
+  int height = 0;  // negative for a top-down DIB section
+  int bits_per_pixel = 0;
+};
+
 class Gdi {
  public:
   virtual ~Gdi() = default;
@@ -61,9 +68,13 @@ class Gdi {
   virtual Hicon load_image_icon(Hmodule module, int resource_id, int width, int height) = 0;
   // GetIconInfo: new colour and mask bitmaps, each released with delete_object.
   virtual std::optional<IconInfo> get_icon_info(Hicon icon) = 0;
-  // GetDIBits of lines 0..height-1 through a memory device context (CreateCompatibleDC(nullptr),
-  // deleted again with DeleteDC) into `out` as 32 bits per pixel, BI_RGB, rows top to bottom
-  // (negative height in the header), DIB_RGB_COLORS: blue, green, red, fourth byte. A
+  // GetObjectW(bitmap, sizeof(BITMAP)): its size and depth; nullopt when it is not a bitmap
+  // (always, for an area that keeps no bitmaps of its own).
+  virtual std::optional<BitmapInfo> get_object_bitmap(Hbitmap) { return std::nullopt; }
+  // GetDIBits of lines 0..height-1 of any bitmap through a device context (a memory one made with
+  // CreateCompatibleDC(nullptr), or the screen's from GetDC(nullptr), released again) into `out`
+  // as 32 bits per pixel, BI_RGB, rows top to bottom (negative height in the header),
+  // DIB_RGB_COLORS: blue, green, red, fourth byte (the bitmap's alpha for a 32-bit bitmap). A
   // monochrome bitmap comes out black (0,0,0,0) and white (255,255,255,0). `out` holds at least
   // width * height * 4 bytes. Returns the number of lines copied, 0 on failure.
   virtual int get_di_bits(Hbitmap bitmap, int width, int height, std::span<std::uint8_t> out) = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/devices.h"
 #include "platform/gdi.h"
+#include "platform/media_frames.h"
 #include "platform/system.h"
 #include "platform/transcoding.h"
 #include "platform/windows.h"
@@ -29,6 +30,7 @@ class Platform {
   virtual Display& display() = 0;
   virtual ShellItems& shell_items() = 0;
   virtual Gdi& gdi() = 0;
+  virtual MediaFrames& media_frames() = 0;
   virtual Transcoding& transcoding() = 0;
 };
 

@@ -1,5 +1,10 @@
 #include "platform/sim/control.h"
 
+#include <algorithm>
+#include <array>
+
+#include "base/file.h"
+#include "platform/sim/icon_decode.h"
 #include "platform/sim/json_util.h"
 
 namespace sim {
@@ -28,6 +33,58 @@ base::Result<Json> done(bool ok, Hwnd h) {
 base::Result<Json> done(const base::Status& s) {
   if (!s) return base::err(s.error());
   return Json::object();
+}
+
+// "#rrggbb" or "#rrggbbaa" as blue, green, red, alpha.
+base::Result<std::array<std::uint8_t, 4>> colour_arg(const std::string& text) {
+  const bool ok = (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
+                  text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+  if (!ok) return base::err("`colour` must be #rrggbb or #rrggbbaa");
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)); };
+  return std::array<std::uint8_t, 4>{byte(5), byte(3), byte(1), text.size() == 9 ? byte(7) : std::uint8_t{255}};
+}
+
+base::Result<ShellPictures> shell_pictures_arg(const Json& args) {
+  ShellPictures p;
+  auto factory = get_bool_or(args, "factory", true);
+  if (!factory) return base::err(factory.error());
+  p.factory = *factory;
+  auto none = get_bool_or(args, "none", false);
+  if (!none) return base::err(none.error());
+  if (*none || !p.factory) return p;
+  if (args.contains("png")) {
+    auto file = get_string(args, "png");
+    if (!file) return base::err(file.error());
+    auto bytes = base::read_file(*file);
+    if (!bytes) return base::err(bytes.error());
+    IcoEntry entry;
+    entry.png = true;
+    entry.data = std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+    auto picture = decode_entry(entry);
+    if (!picture) return base::err(picture.error());
+    p.width = picture->width;
+    p.height = picture->height;
+    p.bgra = std::move(picture->bgra);
+    return p;
+  }
+  auto w = int_arg(args, "width"), h = int_arg(args, "height");
+  if (!w) return base::err(w.error());
+  if (!h) return base::err(h.error());
+  if (*w < 1 || *h < 1 || *w > kMaxIconSide || *h > kMaxIconSide)
+    return base::err("`width` and `height` must be from 1 to " + std::to_string(kMaxIconSide));
+  std::array<std::uint8_t, 4> bgra = {128, 128, 128, 255};
+  if (args.contains("colour")) {
+    auto text = get_string(args, "colour");
+    if (!text) return base::err(text.error());
+    auto c = colour_arg(*text);
+    if (!c) return base::err(c.error());
+    bgra = *c;
+  }
+  p.width = *w;
+  p.height = *h;
+  p.bgra.resize(static_cast<std::size_t>(*w) * *h * 4);
+  for (std::size_t i = 0; i < p.bgra.size(); i += 4) std::copy(bgra.begin(), bgra.end(), p.bgra.begin() + i);
+  return p;
 }
 
 }  // namespace
@@ -77,6 +134,14 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
     if (!path) return base::err(path.error());
     if (path->size() > 259 || path->find('\0') != std::string::npos) return base::err("`path` is not a usable path");
     sim.set_desktop_wallpaper(*path);
+    return Json::object();
+  }
+  if (op == "set_shell_thumbnail") {
+    auto path = get_string(args, "path");
+    if (!path) return base::err(path.error());
+    auto pictures = shell_pictures_arg(args);
+    if (!pictures) return base::err(pictures.error());
+    sim.set_shell_pictures(*path, std::move(*pictures));
     return Json::object();
   }
   if (op == "move") {

@@ -13,6 +13,9 @@
 //   foreground_rule {rule: "windows"|"allow"|"refuse"}
 //   power         {battery?, charger?, percent?, saver?}  keys left out stay as they are
 //   desktop_wallpaper {path}                     the user picks another desktop picture
+//   set_shell_thumbnail {path, width, height, colour?} | {path, png} | {path, none: true} | {path, factory: false}
+//                 the shell's thumbnail of a file: a flat colour (#rrggbb or #rrggbbaa, grey by
+//                 default) or a PNG file's pixels; none again; or an item without image factory
 //   fail_next     {op, count?}                   (count 1 by default, 0 disarms)
 //   press_hot_key {modifiers, vk}                -> {id: number|null}
 //   journal       {since?}                       -> {records: [{seq, op, args}], last}

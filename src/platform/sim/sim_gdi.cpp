@@ -31,10 +31,17 @@ void SimGdi::fail_with(std::uint32_t code) { last_error_[std::this_thread::get_i
 
 std::uint64_t SimGdi::next_handle() { return (static_cast<std::uint64_t>(core_.own_pid) << 32) | (kFirstObject + next_++); }
 
-Hbitmap SimGdi::add_bitmap(int width, int height, std::vector<std::uint8_t> bgra) {
+Hbitmap SimGdi::add_bitmap(int width, int height, std::vector<std::uint8_t> bgra, int bits_per_pixel) {
   const Hbitmap h = next_handle();
-  bitmaps_.emplace(h, Bitmap{width, height, std::move(bgra)});
+  bitmaps_.emplace(h, Bitmap{width, height, bits_per_pixel, std::move(bgra)});
   return h;
+}
+
+Hbitmap SimGdi::create_bitmap(int width, int height, std::vector<std::uint8_t> bgra) {
+  if (width < 1 || height < 1 || bgra.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+    return 0;
+  Lock l(core_.mu);
+  return add_bitmap(width, height, std::move(bgra));
 }
 
 // A monochrome bitmap, kept as GetDIBits shows it at 32 bits: black where the bit is clear,
@@ -43,7 +50,7 @@ Hbitmap SimGdi::add_mask(int width, int height, const std::vector<std::uint8_t>&
   std::vector<std::uint8_t> bgra(bits.size() * 4, 0);
   for (std::size_t i = 0; i < bits.size(); ++i)
     if (bits[i]) std::memset(&bgra[i * 4], 255, 3);
-  return add_bitmap(width, height, std::move(bgra));
+  return add_bitmap(width, height, std::move(bgra), 1);
 }
 
 int SimGdi::get_system_metrics(int index) {
@@ -118,6 +125,16 @@ std::optional<platform::IconInfo> SimGdi::get_icon_info(Hicon icon) {
   info.mask = add_mask(i.width, i.monochrome ? i.height * 2 : i.height, i.mask);
   if (!i.monochrome) info.color = add_bitmap(i.width, i.height, i.bgra);
   return info;
+}
+
+std::optional<platform::BitmapInfo> SimGdi::get_object_bitmap(Hbitmap bitmap) {
+  Lock l(core_.mu);
+  auto it = bitmaps_.find(bitmap);
+  if (it == bitmaps_.end()) {
+    fail_with(win_error::kInvalidHandle);
+    return std::nullopt;
+  }
+  return platform::BitmapInfo{it->second.width, it->second.height, it->second.bits_per_pixel};
 }
 
 int SimGdi::get_di_bits(Hbitmap bitmap, int width, int height, std::span<std::uint8_t> out) {

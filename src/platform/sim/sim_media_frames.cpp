@@ -87,8 +87,8 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
     platform::VideoOutputType t;
     t.width = static_cast<std::uint32_t>(width_);
     t.height = static_cast<std::uint32_t>(height_);
-    // Rows come top to bottom without padding.
-    if (rgb32_) t.default_stride = width_ * 4;
+    // Rows come top to bottom, padded to whole 64-byte lines.
+    if (rgb32_) t.default_stride = stride();
     return t;
   }
 
@@ -166,15 +166,12 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
     av_dict_free(&options);
     if (r < 0) return base::err("cannot open " + file.string() + ": " + av_text(r));
     format_.reset(raw);
-    if ((r = avformat_find_stream_info(raw, nullptr)) < 0) return base::err("no stream information: " + av_text(r));
-
-    stream_ = -1;
-    for (unsigned i = 0; i < raw->nb_streams; ++i) {
-      const AVStream* st = raw->streams[i];
-      if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-        stream_ = static_cast<int>(i);
-        break;
-      }
+    // Most containers name the codec and the frame size in their header; only the others are
+    // probed, which decodes frames and takes far longer.
+    stream_ = first_video_stream();
+    if (stream_ < 0) {
+      if ((r = avformat_find_stream_info(raw, nullptr)) < 0) return base::err("no stream information: " + av_text(r));
+      stream_ = first_video_stream();
     }
     if (stream_ < 0) return base::err("no video stream");
     const AVCodecParameters* par = raw->streams[stream_]->codecpar;
@@ -196,6 +193,20 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
     return {};
   }
 
+  // The first video stream that is not cover art and whose codec and size are known; -1 for none.
+  int first_video_stream() const {
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+      const AVStream* st = format_->streams[i];
+      const AVCodecParameters* par = st->codecpar;
+      if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        return par->codec_id != AV_CODEC_ID_NONE && par->width > 0 && par->height > 0 ? static_cast<int>(i) : -1;
+    }
+    return -1;
+  }
+
+  static constexpr std::size_t kSlack = 256;
+  int stride() const { return (width_ * 4 + 63) / 64 * 64; }
+
   ReadSampleResult take_frame() {
     ReadSampleResult out;
     const auto format = static_cast<AVPixelFormat>(frame_->format);
@@ -206,10 +217,15 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
       out.error = "no conversion to RGB32";
       return out;
     }
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width_) * height_ * 4);
-    std::uint8_t* dst[4] = {bytes->data(), nullptr, nullptr, nullptr};
-    int dst_stride[4] = {width_ * 4, 0, 0, 0};
+    // The converter writes whole vectors, past the last pixel of a row; the slack at the end is
+    // not part of the sample.
+    const std::size_t size = static_cast<std::size_t>(stride()) * height_;
+    std::vector<std::uint8_t> converted(size + kSlack);
+    std::uint8_t* dst[4] = {converted.data(), nullptr, nullptr, nullptr};
+    int dst_stride[4] = {stride(), 0, 0, 0};
     sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, frame_->height, dst, dst_stride);
+    converted.resize(size);
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(converted));
     av_frame_unref(frame_.get());
     out.kind = ReadSampleResult::Kind::kSample;
     out.sample = std::make_unique<FrameSample>(std::move(bytes));

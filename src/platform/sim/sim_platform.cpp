@@ -9,6 +9,7 @@
 #include "platform/sim/json_util.h"
 #include "platform/sim/peers.h"
 #include "platform/sim/sim_gdi.h"
+#include "platform/sim/sim_media_frames.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/sim_system.h"
 #include "platform/sim/sim_transcoding.h"
@@ -93,8 +94,9 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   wlan_ = std::make_unique<SimWlan>();
   radios_ = std::make_unique<SimRadios>();
   display_ = std::make_unique<SimDisplay>();
-  shell_items_ = std::make_unique<SimShellItems>(c);
   gdi_ = std::make_unique<SimGdi>(c, options.icon_groups);
+  shell_items_ = std::make_unique<SimShellItems>(c, *gdi_);
+  media_frames_ = std::make_unique<SimMediaFrames>();
   transcoding_ = std::make_unique<SimTranscoding>(c);
 
   SimWindows* w = windows_.get();
@@ -124,6 +126,7 @@ platform::Radios& SimPlatform::radios() { return *radios_; }
 platform::Display& SimPlatform::display() { return *display_; }
 platform::ShellItems& SimPlatform::shell_items() { return *shell_items_; }
 platform::Gdi& SimPlatform::gdi() { return *gdi_; }
+platform::MediaFrames& SimPlatform::media_frames() { return *media_frames_; }
 platform::Transcoding& SimPlatform::transcoding() { return *transcoding_; }
 
 const fs::path& SimPlatform::root() const { return core_->root; }
@@ -306,6 +309,10 @@ base::Status SimPlatform::set_responder(const std::string& program, Responder fn
 void SimPlatform::set_command_line(std::vector<std::string> argv) { processes_->set_command_line(std::move(argv)); }
 
 void SimPlatform::set_system_metric(int index, int value) { gdi_->set_system_metric(index, value); }
+
+void SimPlatform::set_shell_pictures(const fs::path& file, ShellPictures pictures) {
+  shell_items_->set_pictures(file, std::move(pictures));
+}
 
 void SimPlatform::set_message_handler(MessageHandler handler) { core_->set_message_handler(std::move(handler)); }
 

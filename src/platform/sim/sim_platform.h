@@ -42,6 +42,7 @@ class SimRadios;
 class SimDisplay;
 class SimShellItems;
 class SimGdi;
+class SimMediaFrames;
 class SimTranscoding;
 
 struct SimOptions {
@@ -49,6 +50,14 @@ struct SimOptions {
   std::optional<base::Json> scenario;     // nullopt: the built-in default
   // The executable's icon groups: resource id to the bytes of an ICO file. None by default.
   std::map<int, std::vector<std::uint8_t>> icon_groups;
+};
+
+// What the shell knows of one file's pictures (set_shell_pictures).
+struct ShellPictures {
+  bool factory = true;             // false: the file's item gives no image factory
+  int width = 0;                   // 0: the shell has no thumbnail of the file
+  int height = 0;
+  std::vector<std::uint8_t> bgra;  // width * height * 4, rows top to bottom
 };
 
 using Responder = std::function<platform::RunOutput(const platform::RunRequest&)>;
@@ -79,6 +88,7 @@ class SimPlatform final : public platform::Platform {
   platform::Display& display() override;
   platform::ShellItems& shell_items() override;
   platform::Gdi& gdi() override;
+  platform::MediaFrames& media_frames() override;
   platform::Transcoding& transcoding() override;
 
   const std::filesystem::path& root() const;
@@ -119,6 +129,8 @@ class SimPlatform final : public platform::Platform {
   void set_command_line(std::vector<std::string> argv);
   // GetSystemMetrics; SM_CXICON and SM_CYICON start at 32, SM_X/YVIRTUALSCREEN follow the monitors.
   void set_system_metric(int index, int value);
+  // The shell's thumbnail of a file (as Explorer would show it), or none with the default record.
+  void set_shell_pictures(const std::filesystem::path& file, ShellPictures pictures);
   // Messages sent or posted to our own windows (WM_CLOSE from close(), and any the core sends).
   void set_message_handler(MessageHandler handler);
 
@@ -156,6 +168,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimDisplay> display_;
   std::unique_ptr<SimShellItems> shell_items_;
   std::unique_ptr<SimGdi> gdi_;
+  std::unique_ptr<SimMediaFrames> media_frames_;
   std::unique_ptr<SimTranscoding> transcoding_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };

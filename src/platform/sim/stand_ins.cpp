@@ -1,5 +1,9 @@
 #include "platform/sim/stand_ins.h"
 
+#include <algorithm>
+
+#include "platform/sim/sim_gdi.h"
+
 namespace sim {
 using Lock = std::unique_lock<std::mutex>;
 
@@ -73,8 +77,94 @@ base::Status SimRadios::bluetooth_connect(const std::string&, bool) { return bas
 
 base::Status SimDisplay::set_brightness(int) { return base::err("brightness is not adjustable"); }
 
-base::Result<platform::Image> SimShellItems::thumbnail(const std::filesystem::path&, int) {
-  return base::err(not_available("thumbnail").error());
+namespace {
+
+class SimImageFactory final : public platform::ShellImageFactory {
+ public:
+  SimImageFactory(SimShellItems& items, std::string key) : items_(items), key_(std::move(key)) {}
+  base::Result<platform::Hbitmap> get_image(int width, int height, std::uint32_t flags) override {
+    return items_.get_image(key_, width, height, flags);
+  }
+
+ private:
+  SimShellItems& items_;
+  const std::string key_;
+};
+
+class SimShellItem final : public platform::ShellItem {
+ public:
+  SimShellItem(SimShellItems& items, std::string key) : items_(items), key_(std::move(key)) {}
+  std::unique_ptr<platform::ShellImageFactory> image_factory() override {
+    if (!items_.has_factory(key_)) return nullptr;
+    return std::make_unique<SimImageFactory>(items_, key_);
+  }
+
+ private:
+  SimShellItems& items_;
+  const std::string key_;
+};
+
+// The picture scaled by the nearest pixel to fit inside width x height, keeping its shape.
+ShellPictures fit_inside(const ShellPictures& p, int width, int height) {
+  const double f = std::min(static_cast<double>(width) / p.width, static_cast<double>(height) / p.height);
+  ShellPictures out;
+  out.width = std::max(1, static_cast<int>(p.width * f));
+  out.height = std::max(1, static_cast<int>(p.height * f));
+  out.bgra.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const std::size_t sx = static_cast<std::size_t>(x) * p.width / out.width;
+      const std::size_t sy = static_cast<std::size_t>(y) * p.height / out.height;
+      std::copy_n(&p.bgra[(sy * p.width + sx) * 4], 4, &out.bgra[(static_cast<std::size_t>(y) * out.width + x) * 4]);
+    }
+  return out;
+}
+
+}  // namespace
+
+std::string SimShellItems::key_of(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto abs = std::filesystem::absolute(file, ec);
+  return (ec ? file : abs).lexically_normal().string();
+}
+
+std::unique_ptr<platform::ShellItem> SimShellItems::item_from_parsing_name(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(path, ec)) return nullptr;
+  return std::make_unique<SimShellItem>(*this, key_of(path));
+}
+
+bool SimShellItems::has_factory(const std::string& key) {
+  Lock l(core_.mu);
+  auto it = pictures_.find(key);
+  return it == pictures_.end() || it->second.factory;
+}
+
+void SimShellItems::set_pictures(const std::filesystem::path& file, ShellPictures pictures) {
+  Lock l(core_.mu);
+  pictures_[key_of(file)] = std::move(pictures);
+}
+
+base::Result<platform::Hbitmap> SimShellItems::get_image(const std::string& key, int width, int height,
+                                                         std::uint32_t flags) {
+  ShellPictures picture;
+  {
+    Lock l(core_.mu);
+    auto it = pictures_.find(key);
+    const bool has = it != pictures_.end() && it->second.width > 0;
+    core_.journal.add("shell_get_image", {{"path", key}, {"width", width}, {"height", height}, {"flags", flags},
+                                          {"thumbnail", has}});
+    if (width < 1 || height < 1) return base::err("GetImage: invalid size (0x80070057)");
+    // Without a thumbnail Windows would fall back to the file's icon unless told not to; the sim
+    // has no icons for files.
+    if (!has) return base::err("GetImage: no thumbnail (0x8004B200)");
+    picture = it->second;
+  }
+  if (!(flags & platform::siigbf::kBiggerSizeOk) && (picture.width > width || picture.height > height))
+    picture = fit_inside(picture, width, height);
+  const platform::Hbitmap bitmap = gdi_.create_bitmap(picture.width, picture.height, std::move(picture.bgra));
+  if (!bitmap) return base::err("GetImage: out of memory (0x8007000E)");
+  return bitmap;
 }
 
 base::Result<platform::Image> SimShellItems::icon(const std::filesystem::path&, int) {

@@ -3,8 +3,12 @@
 // and shell items that are not available except the desktop picture and taskbar autohide.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "platform/devices.h"
 #include "platform/sim/core.h"
+#include "platform/sim/sim_platform.h"
 
 namespace sim {
 
@@ -66,10 +70,14 @@ class SimDisplay final : public platform::Display {
   base::Status set_brightness(int percent) override;
 };
 
+class SimGdi;
+
+// Shell items of existing files. A file has a shell thumbnail only when a test (or the desktop
+// view) gave it one; its bitmaps live in the GDI area's handle table.
 class SimShellItems final : public platform::ShellItems {
  public:
-  explicit SimShellItems(Core& core) : core_(core) {}
-  base::Result<platform::Image> thumbnail(const std::filesystem::path& file, int size) override;
+  SimShellItems(Core& core, SimGdi& gdi) : core_(core), gdi_(gdi) {}
+  std::unique_ptr<platform::ShellItem> item_from_parsing_name(const std::filesystem::path& path) override;
   base::Result<platform::Image> icon(const std::filesystem::path& file, int size) override;
   base::Result<platform::ShortcutInfo> read_shortcut(const std::filesystem::path& lnk) override;
   std::vector<AppEntry> applications() override { return {}; }
@@ -79,8 +87,16 @@ class SimShellItems final : public platform::ShellItems {
   std::filesystem::path desktop_wallpaper() override;
   base::Status set_desktop_wallpaper(const std::filesystem::path& p) override;
 
+  void set_pictures(const std::filesystem::path& file, ShellPictures pictures);
+  // IShellItemImageFactory::GetImage for the file's item.
+  base::Result<platform::Hbitmap> get_image(const std::string& key, int width, int height, std::uint32_t flags);
+  bool has_factory(const std::string& key);
+  static std::string key_of(const std::filesystem::path& file);
+
  private:
   Core& core_;
+  SimGdi& gdi_;
+  std::map<std::string, ShellPictures> pictures_;  // under core_.mu, by key_of
 };
 
 }  // namespace sim

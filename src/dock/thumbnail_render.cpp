@@ -1,0 +1,125 @@
+#include "dock/thumbnail_render.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "dock/bitmap_pixels.h"
+
+namespace dock {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr int kShellSize = 640;
+constexpr std::uint32_t kMaxWidth = 640;
+constexpr std::int64_t kSeekTo = 15'000'000;  // 1.5 s in 100-ns units
+constexpr int kMaxReads = 90;
+constexpr int kJpegQuality = 75;
+// Larger than any video frame (8K is 33 M pixels); guards the buffer against a bad frame size.
+constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 26;
+
+std::optional<media::Picture> shell_picture(platform::Gdi& gdi, platform::ShellImageFactory& factory) {
+  auto bitmap = factory.get_image(kShellSize, kShellSize, platform::siigbf::kBiggerSizeOk | platform::siigbf::kThumbnailOnly);
+  if (!bitmap) return std::nullopt;
+  auto image = bitmap_to_rgba(gdi, *bitmap);
+  if (!image) return std::nullopt;
+  return media::Picture{image->width, image->height, 4, 8, std::move(image->rgba)};
+}
+
+// The sample's pixels, upright, as RGBA; black when its buffer is too short for the frame.
+std::optional<media::Picture> sample_picture(platform::MediaSample& sample, std::uint32_t width, std::uint32_t height,
+                                             std::int64_t stride) {
+  auto buffer = sample.contiguous_buffer();
+  if (!buffer) return std::nullopt;
+  auto bytes = (*buffer)->lock();
+  if (!bytes) return std::nullopt;
+  media::Picture p{width, height, 4, 8, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0)};
+  const std::uint64_t step = static_cast<std::uint64_t>(std::llabs(stride));
+  const std::uint64_t row_bytes = std::uint64_t{width} * 4;
+  if (bytes->size() >= (height - 1) * step + row_bytes) {
+    for (std::uint32_t i = 0; i < height; ++i) {
+      const std::uint64_t src_row = stride >= 0 ? i : height - 1 - i;
+      const std::uint8_t* src = bytes->data() + src_row * step;
+      std::uint8_t* dst = p.data.data() + i * row_bytes;
+      for (std::uint32_t x = 0; x < width; ++x, src += 4, dst += 4) {
+        dst[0] = src[2];
+        dst[1] = src[1];
+        dst[2] = src[0];
+        dst[3] = 255;
+      }
+    }
+  }
+  (void)(*buffer)->unlock();
+  return p;
+}
+
+}  // namespace
+
+std::optional<media::Picture> video_frame(platform::MediaFrames& frames, const fs::path& source) {
+  auto reader = frames.open_reader(source);
+  if (!reader) return std::nullopt;
+  platform::VideoFrameReader& r = **reader;
+  if (!r.set_rgb32_output()) return std::nullopt;
+  auto type = r.current_output_type();
+  if (!type || type->width == 0 || type->height == 0) return std::nullopt;
+  const std::uint32_t width = type->width, height = type->height;
+  if (std::uint64_t{width} * height > kMaxFramePixels) return std::nullopt;
+  const std::int64_t stride = type->default_stride ? *type->default_stride : std::int64_t{width} * 4;
+  (void)r.set_position(kSeekTo);
+
+  std::optional<media::Picture> frame;
+  for (int i = 0; i < kMaxReads; ++i) {
+    auto read = r.read_sample();
+    using Kind = platform::ReadSampleResult::Kind;
+    if (read.kind == Kind::kNoSample) continue;
+    if (read.kind == Kind::kSample && read.sample) frame = sample_picture(*read.sample, width, height, stride);
+    break;
+  }
+  if (!frame) return std::nullopt;
+
+  const std::uint32_t w = std::min(width, kMaxWidth);
+  const std::uint32_t h = std::max<std::uint64_t>(1, std::uint64_t{height} * w / width);
+  if (w == width && h == height) return frame;
+  return media::resize(*frame, w, h, media::Filter::kTriangle);
+}
+
+base::Status write_thumbnail_jpeg(const media::Picture& rgba, const fs::path& out) {
+  // Written beside the old file and renamed over it, so a failure leaves the old one whole.
+  static std::atomic<std::uint64_t> counter{std::random_device{}()};
+  const fs::path temp = out.parent_path() / ("." + out.filename().string() + "." + std::to_string(counter++) + ".tmp");
+  if (auto s = media::write_jpeg(temp, media::to_rgb8(rgba), kJpegQuality); !s) {
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return s;
+  }
+  std::error_code ec;
+  fs::rename(temp, out, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return base::err(out.string() + ": " + ec.message());
+  }
+  return {};
+}
+
+base::Result<media::Picture> thumbnail_picture(platform::Platform& platform, const std::string& source) {
+  const fs::path src(source);
+  auto item = platform.shell_items().item_from_parsing_name(src);
+  if (!item) return base::err(kNoThumbnail);
+  auto factory = item->image_factory();
+  if (!factory) return base::err(kNoThumbnail);
+  auto picture = shell_picture(platform.gdi(), *factory);
+  if (!picture) picture = video_frame(platform.media_frames(), src);
+  if (!picture) return base::err(kNoThumbnail);
+  return std::move(*picture);
+}
+
+base::Status render_thumbnail(platform::Platform& platform, const std::string& source, const fs::path& out) {
+  auto picture = thumbnail_picture(platform, source);
+  if (!picture) return base::err(picture.error());
+  return write_thumbnail_jpeg(*picture, out);
+}
+
+}  // namespace dock
