@@ -180,9 +180,8 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
     codec_.reset(avcodec_alloc_context3(decoder));
     if (!codec_) return base::err("out of memory");
     if ((r = avcodec_parameters_to_context(codec_.get(), par)) < 0) return base::err("decoder: " + av_text(r));
-    // Slices in parallel only: frame threads would hold back the first frame.
-    codec_->thread_count = 0;
-    codec_->thread_type = FF_THREAD_SLICE;
+    // One thread: a single frame is wanted, and starting a pool costs more than it saves.
+    codec_->thread_count = 1;
     if ((r = avcodec_open2(codec_.get(), decoder, nullptr)) < 0) return base::err("decoder: " + av_text(r));
     width_ = codec_->width;
     height_ = codec_->height;
