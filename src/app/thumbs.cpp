@@ -26,21 +26,6 @@ namespace {
 
 std::string not_found() { return std::string(state::pick_text({"Not found", "No existe", "Introuvable"})); }
 
-// The path as text, with bytes that are not UTF-8 shown as U+FFFD.
-std::string path_text(const std::filesystem::path& p) {
-  const std::string raw = p.string();
-  std::string out;
-  for (std::size_t i = 0; i < raw.size();) {
-    auto [cp, len] = base::utf8_decode(std::string_view(raw).substr(i));
-    if (len == 1 && cp >= 0x80)
-      out += "\xEF\xBF\xBD";
-    else
-      out.append(raw, i, len);
-    i += len;
-  }
-  return out;
-}
-
 state::Item* find_item(state::AppStateData& data, const std::string& id) {
   auto it = std::find_if(data.library.begin(), data.library.end(), [&](const state::Item& i) { return i.id == id; });
   return it == data.library.end() ? nullptr : &*it;
@@ -64,7 +49,7 @@ std::optional<state::Item> set_thumb(shell::Shell& shell, const std::string& id,
   auto locked = state::app_state(shell).lock();
   state::Item* item = find_item(*locked, id);
   if (!item) return std::nullopt;
-  item->thumb = path_text(file);
+  item->thumb = base::utf8_lossy(file.string());
   state::Item copy = *item;
   state::save_state(*locked);
   return copy;
@@ -122,17 +107,6 @@ base::Result<base::Json> save_thumb(shell::Shell& shell, const std::string& id, 
     return base::err(not_found());
   }
   return state::item_json(*item);
-}
-
-std::uint64_t optimize_videos(shell::Shell& shell, const WallCalls& wall) {
-  std::vector<std::string> ids;
-  {
-    auto data = state::app_state(shell).lock();
-    for (const auto& item : data->library)
-      if (item.kind == "video" && !item.builtin) ids.push_back(item.id);
-  }
-  for (const auto& id : ids) wall.spawn_video_optimizer(id, true);
-  return ids.size();
 }
 
 }  // namespace app

@@ -1,5 +1,4 @@
-// Library commands answered by the core itself: thumbnails (made by the core, or sent by the
-// main window), and the start of video optimisation for every user video.
+// The thumbnail commands: a thumbnail made by the core, or one sent by the main window.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +6,6 @@
 #include <string_view>
 
 #include "app/task_runtime.h"
-#include "app/wall_calls.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "platform/platform.h"
@@ -30,8 +28,5 @@ base::Result<base::Json> native_thumb(shell::Shell& shell, platform::Platform& p
 // Stores the JPEG picture in `data` (a data URL or bare base64) as library/thumbs/<id>.jpg,
 // sets the item's `thumb` and saves; replies the updated item.
 base::Result<base::Json> save_thumb(shell::Shell& shell, const std::string& id, const std::string& data);
-
-// Starts the optimiser for each of the user's own videos, in library order; replies their number.
-std::uint64_t optimize_videos(shell::Shell& shell, const WallCalls& wall);
 
 }  // namespace app

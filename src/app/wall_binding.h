@@ -10,7 +10,6 @@
 #include "wall/autostart.h"
 #include "wall/desktop.h"
 #include "wall/monitor_loop.h"
-#include "wall/optimizer.h"
 #include "wall/status.h"
 #include "wall/windows.h"
 
@@ -32,7 +31,6 @@ inline WallCalls bind_wall_calls(std::function<shell::Shell&()> shell, platform:
   c.refresh_static_wallpaper = [&platform] { refresh_static_wallpaper(platform.shell_items()); };
   c.compute_wall_statuses = [env] { return compute_wall_statuses(env()); };
   c.publish_wall_statuses = [env](const std::vector<state::WallStatus>& s) { publish_wall_statuses(env(), s); };
-  c.spawn_video_optimizer = [env](const std::string& id, bool report) { spawn_video_optimizer(env(), id, report); };
   c.monitor_loop = [env](std::stop_token stop) { wall_monitor_loop(env(), stop); };
   return c;
 }

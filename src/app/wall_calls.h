@@ -37,8 +37,6 @@ struct WallCalls {
   std::function<std::vector<state::WallStatus>()> compute_wall_statuses = [] { return std::vector<state::WallStatus>{}; };
   std::function<void(const std::vector<state::WallStatus>&)> publish_wall_statuses =
       [](const std::vector<state::WallStatus>&) {};
-  // Starts making a lighter copy of video `id`; `report_light` toasts a video that needs none.
-  std::function<void(const std::string& id, bool report_light)> spawn_video_optimizer = [](const std::string&, bool) {};
   // Body of the wallpaper monitor thread, started last by set-up; returns when `stop` is requested.
   std::function<void(std::stop_token stop)> monitor_loop = [](std::stop_token) {};
 };

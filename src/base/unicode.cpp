@@ -48,6 +48,63 @@ std::pair<char32_t, std::size_t> utf8_decode(std::string_view s) {
   return {cp, len};
 }
 
+bool is_valid_utf8(std::string_view s) {
+  while (!s.empty()) {
+    const auto [cp, len] = utf8_decode(s);
+    if (len == 1 && cp >= 0x80) return false;
+    s.remove_prefix(len);
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view s) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out += s[i++];
+      continue;
+    }
+    std::size_t need = 0;
+    unsigned char lo = 0x80, hi = 0xbf;
+    if (c >= 0xc2 && c <= 0xdf) {
+      need = 1;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      need = 2;
+      if (c == 0xe0) lo = 0xa0;
+      if (c == 0xed) hi = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      need = 3;
+      if (c == 0xf0) lo = 0x90;
+      if (c == 0xf4) hi = 0x8f;
+    } else {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    std::size_t seen = 0;
+    while (seen < need && j < s.size()) {
+      const auto cc = static_cast<unsigned char>(s[j]);
+      if (cc < lo || cc > hi) break;
+      lo = 0x80;
+      hi = 0xbf;
+      ++j;
+      ++seen;
+    }
+    if (seen == need) {
+      out.append(s.substr(i, j - i));
+    } else {
+      out += kReplacement;
+    }
+    i = j;
+  }
+  return out;
+}
+
 void utf8_append(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -14,6 +14,11 @@ namespace base {
 // start valid UTF-8 (overlong forms and surrogates included) counts as itself, one byte long.
 std::pair<char32_t, std::size_t> utf8_decode(std::string_view s);
 void utf8_append(std::string& out, char32_t cp);
+// Whether the whole text is valid UTF-8.
+bool is_valid_utf8(std::string_view s);
+// The text with each maximal ill-formed subsequence replaced by U+FFFD (the WHATWG decoder's
+// rule), so that any bytes become valid UTF-8.
+std::string utf8_lossy(std::string_view s);
 
 // Unicode white space (White_Space property).
 bool is_unicode_space(char32_t cp);

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <memory>
 
+#include "base/unicode.h"
+
 namespace context {
 namespace {
 
@@ -34,55 +36,6 @@ std::string percent_decode(std::string_view s) {
     } else {
       out += s[i];
     }
-  }
-  return out;
-}
-
-// Replaces each maximal ill-formed subsequence with U+FFFD, as the WHATWG decoder does.
-std::string utf8_lossy(std::string_view s) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += s[i++];
-      continue;
-    }
-    std::size_t need = 0;
-    unsigned char lo = 0x80, hi = 0xbf;
-    if (c >= 0xc2 && c <= 0xdf) {
-      need = 1;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      need = 2;
-      if (c == 0xe0) lo = 0xa0;
-      if (c == 0xed) hi = 0x9f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      need = 3;
-      if (c == 0xf0) lo = 0x90;
-      if (c == 0xf4) hi = 0x8f;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    std::size_t seen = 0;
-    while (seen < need && j < s.size()) {
-      const auto cc = static_cast<unsigned char>(s[j]);
-      if (cc < lo || cc > hi) break;
-      lo = 0x80;
-      hi = 0xbf;
-      ++j;
-      ++seen;
-    }
-    if (seen == need) {
-      out.append(s.substr(i, j - i));
-    } else {
-      out += kReplacement;
-    }
-    i = j;
   }
   return out;
 }
@@ -182,7 +135,7 @@ std::vector<PolicyHash> PageStore::policy_hashes(std::string_view page_key) cons
 std::string request_key(std::string_view request_target) {
   std::string_view path = target_path(request_target);
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = utf8_lossy(percent_decode(path));
+  std::string decoded = base::utf8_lossy(percent_decode(path));
   if (decoded.empty()) decoded = "index.html";
 
   std::string key;

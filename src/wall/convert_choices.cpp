@@ -73,21 +73,7 @@ bool unsafe_for_command_line(std::string_view text) {
 
 }  // namespace
 
-std::string lossy_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  while (!s.empty()) {
-    const auto [cp, len] = base::utf8_decode(s);
-    if (len == 1 && static_cast<unsigned char>(s[0]) >= 0x80)
-      out += "\xEF\xBF\xBD";
-    else
-      out.append(s.substr(0, len));
-    s.remove_prefix(len);
-  }
-  return out;
-}
-
-std::string lossy_text(const fs::path& path) { return lossy_utf8(path.string()); }
+std::string lossy_text(const fs::path& path) { return base::utf8_lossy(path.string()); }
 
 std::string lower_extension(const fs::path& path) {
   const std::string name = lossy_text(path.filename());

@@ -15,9 +15,7 @@
 
 namespace wall {
 
-// The bytes as UTF-8 text, each byte that is not part of valid UTF-8 replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-// The text of a path, lossily.
+// The text of a path, bytes that are not UTF-8 replaced by U+FFFD.
 std::string lossy_text(const std::filesystem::path& path);
 
 // The last component's text after its last dot, fully lower-cased; "" when the name has no dot

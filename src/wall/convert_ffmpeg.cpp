@@ -60,15 +60,6 @@ std::optional<double> parse_number(std::string_view s) {
   return v;
 }
 
-bool valid_utf8(std::string_view s) {
-  while (!s.empty()) {
-    const auto [cp, len] = base::utf8_decode(s);
-    if (len == 1 && static_cast<unsigned char>(s[0]) >= 0x80) return false;
-    s.remove_prefix(len);
-  }
-  return true;
-}
-
 std::string with_reason(const state::TextTriple& prefix, std::string_view reason) {
   return std::string(state::pick_text(prefix)) + ": " + std::string(reason);
 }
@@ -225,7 +216,7 @@ double probe_duration(platform::Processes& processes, const fs::path& ffmpeg, co
   req.no_window = true;
   auto ran = processes.run(req);
   if (!ran) return 0;
-  return parse_ffmpeg_duration(lossy_utf8(ran->err));
+  return parse_ffmpeg_duration(base::utf8_lossy(ran->err));
 }
 
 std::optional<double> progress_microseconds(std::string_view line) {
@@ -237,7 +228,7 @@ std::string read_ffmpeg_stderr(platform::ChildProcess* child) {
   std::string text;
   if (!child) return text;
   while (auto chunk = child->read_stderr()) text += *chunk;
-  if (!valid_utf8(text)) return "";
+  if (!base::is_valid_utf8(text)) return "";
   return text;
 }
 

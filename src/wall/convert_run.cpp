@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/thread.h"
+#include "base/unicode.h"
 #include "state/events.h"
 #include "wall/convert_choices.h"
 #include "wall/convert_ffmpeg.h"
@@ -52,7 +53,7 @@ class RunReport {
       ++p_.ok;
       p_.out = lossy_text(*result);
     } else {
-      p_.error = lossy_utf8(result.error());  // codec and system texts may quote a path's raw bytes
+      p_.error = base::utf8_lossy(result.error());  // codec and system texts may quote a path's raw bytes
     }
     ++p_.done;
   }

@@ -23,15 +23,6 @@ std::optional<std::string> env(const char* name) {
   return std::string(v);
 }
 
-bool valid_utf8(std::string_view s) {
-  while (!s.empty()) {
-    const auto [cp, len] = base::utf8_decode(s);
-    if (len == 1 && static_cast<unsigned char>(s[0]) >= 0x80) return false;
-    s.remove_prefix(len);
-  }
-  return true;
-}
-
 // Entries of a folder in listing order; nothing when it cannot be listed.
 std::vector<fs::path> entries_of(const fs::path& dir) {
   std::vector<fs::path> out;
@@ -49,7 +40,7 @@ FfmpegPlaces ffmpeg_places(platform::Platform& platform) {
   if (auto exe = processes.image_path(processes.current_pid()); exe && exe->has_parent_path())
     p.exe_dir = exe->parent_path();
   p.path_env = env("PATH");
-  if (auto local = env("LOCALAPPDATA"); local && valid_utf8(*local)) p.local_app_data = std::move(local);
+  if (auto local = env("LOCALAPPDATA"); local && base::is_valid_utf8(*local)) p.local_app_data = std::move(local);
   // C:\ffmpeg\bin and C:\Program Files\ffmpeg\bin, on the drive Windows is on.
   if (auto windows = platform.files().known_folder(platform::KnownFolder::kWindows); windows && windows->has_parent_path())
     p.fixed_folders.push_back(windows->parent_path() / "ffmpeg" / "bin");

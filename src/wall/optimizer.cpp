@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/unicode.h"
 #include "state/events.h"
 #include "state/lang.h"
 #include "state/store.h"
@@ -69,7 +70,7 @@ void swap_in_copy(const Env& env, const state::Item& before, const fs::path& out
     auto data = state::app_state(env.shell).lock();
     if (state::Item* item = find_item(*data, before.id)) {
       previous = item->src;
-      item->src = output.string();
+      item->src = base::utf8_lossy(output.string());
       item->size = new_size;
       updated = *item;
       state::save_state(*data);
@@ -215,7 +216,7 @@ std::uint64_t optimize_videos(const Env& env) {
 fs::path light_copy_path(const fs::path& source) {
   const fs::path name = source.filename();
   std::string file = ".opt.mp4";
-  if (!name.empty() && name != "." && name != "..") file = name.stem().string() + file;
+  if (!name.empty() && name != "." && name != "..") file = base::utf8_lossy(name.stem().string()) + file;
   return source.parent_path() / file;
 }
 

@@ -46,20 +46,6 @@ std::optional<float> parse_float(std::string_view s) {
   return v;
 }
 
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  while (!s.empty()) {
-    const auto [cp, len] = base::utf8_decode(s);
-    if (len == 1 && static_cast<unsigned char>(s.front()) >= 0x80)
-      base::utf8_append(out, U'\uFFFD');
-    else
-      out.append(s.substr(0, len));
-    s.remove_prefix(len);
-  }
-  return out;
-}
-
 std::vector<std::string_view> split_any(std::string_view s, std::string_view separators) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
@@ -152,7 +138,7 @@ std::vector<std::string> ffmpeg_encode_args(const std::string& ffmpeg, const std
 }
 
 std::optional<VideoProbe> parse_ffmpeg_probe(std::string_view report) {
-  const std::string text = utf8_lossy(report);
+  const std::string text = base::utf8_lossy(report);
   std::optional<std::string_view> stream;
   for (auto line : split_any(text, "\n")) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
