@@ -1,11 +1,10 @@
 #include "wall/convert_choices.h"
 
 #include <array>
-#include <future>
-#include <memory>
 #include <optional>
 
 #include "base/unicode.h"
+#include "shell/dialog_wait.h"
 #include "wall/convert_texts.h"
 #include "wall/ffmpeg_find.h"
 
@@ -153,18 +152,7 @@ base::Result<std::vector<std::string>> convert_pick(shell::Shell& shell) {
   shell::OpenDialog d;
   d.title = state::pick_text(convert_text::kPickTitle);
   d.multiple = true;
-  using Answer = std::optional<std::vector<fs::path>>;
-  auto answer = std::make_shared<std::promise<Answer>>();
-  auto chosen = answer->get_future();
-  // The dialog holds the only reference: a dialog dropped unanswered counts as cancelled.
-  shell.open_files(std::move(d), [answer](Answer a) { answer->set_value(std::move(a)); });
-  answer.reset();
-  Answer paths;
-  try {
-    paths = chosen.get();
-  } catch (const std::future_error&) {
-    paths.reset();
-  }
+  const auto paths = shell::wait_for_open_files(shell, std::move(d));
   std::vector<std::string> out;
   if (!paths) return out;
   for (const auto& p : *paths)

@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <cstdio>
-#include <future>
 
+#include "base/unicode.h"
+#include "shell/dialog_wait.h"
 #include "state/app_state.h"
 #include "state/events.h"
 #include "state/store.h"
-#include "base/unicode.h"
 #include "wall/names.h"
 #include "wall/optimizer.h"
 #include "wall/texts.h"
@@ -185,18 +185,7 @@ base::Result<std::vector<state::Item>> pick_files(const Env& env, bool folder) {
     d.filters.push_back({std::string(state::pick_text(text::kImportFilter)),
                          {"mp4", "webm", "mov", "m4v", "jpg", "jpeg", "png", "webp", "gif", "avif", "bmp", "html", "htm"}});
   }
-  using Answer = std::optional<std::vector<fs::path>>;
-  auto answer = std::make_shared<std::promise<Answer>>();
-  auto chosen = answer->get_future();
-  // The dialog holds the only reference: a dialog dropped unanswered counts as cancelled.
-  env.shell.open_files(std::move(d), [answer](Answer a) { answer->set_value(std::move(a)); });
-  answer.reset();
-  Answer paths;
-  try {
-    paths = chosen.get();
-  } catch (const std::future_error&) {
-    paths.reset();
-  }
+  const auto paths = shell::wait_for_open_files(env.shell, std::move(d));
   if (!paths || paths->empty()) return std::vector<state::Item>{};
   std::vector<std::string> texts;
   for (const auto& p : *paths)

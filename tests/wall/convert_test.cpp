@@ -119,23 +119,13 @@ TEST_F(ConvertChoices, TextsFollowTheUiLanguageIdsDoNot) {
 }
 
 TEST_F(ConvertChoices, ThePickDialogChoosesOrCancels) {
-  std::vector<Json> answers = {Json::array({"/p/a b.mp4", "/p/c.png"}), Json(nullptr)};
-  std::vector<shell::PendingDialog> seen;
-  std::atomic<bool> done{false};
-  std::thread user([&] {
-    std::size_t next = 0;
-    while (!done && next < answers.size()) {
-      for (const auto& d : sh_->pending_dialogs()) {
-        seen.push_back(d);
-        (void)sh_->answer_dialog(d.id, answers[next++]);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+  std::vector<base::Result<Json>> replies;
+  const auto seen = answering_dialogs({Json::array({"/p/a b.mp4", "/p/c.png"}), Json(nullptr)}, [&] {
+    replies.push_back(call("isla", "convert_pick"));
+    replies.push_back(call("isla", "convert_pick"));
   });
-  auto picked = call("isla", "convert_pick");
-  auto cancelled = call("isla", "convert_pick");
-  done = true;
-  user.join();
+  const auto& picked = replies[0];
+  const auto& cancelled = replies[1];
   ASSERT_TRUE(picked.ok()) << picked.error();
   EXPECT_EQ(*picked, Json::array({"/p/a b.mp4", "/p/c.png"}));
   ASSERT_TRUE(cancelled.ok()) << cancelled.error();

@@ -158,24 +158,13 @@ TEST_F(Import, FolderLinksAreNotFollowed) {
 
 TEST_F(Import, ThePickDialogChoosesOrCancels) {
   write(home() / "a.mp4", "aa");
-  // Plays the user: answers each open dialog as it appears.
-  std::vector<Json> answers = {Json::array({p("a.mp4")}), Json(nullptr)};
-  std::vector<shell::PendingDialog> seen;
-  std::atomic<bool> done{false};
-  std::thread user([&] {
-    std::size_t next = 0;
-    while (!done && next < answers.size()) {
-      for (const auto& d : sh_->pending_dialogs()) {
-        seen.push_back(d);
-        (void)sh_->answer_dialog(d.id, answers[next++]);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+  std::vector<base::Result<Json>> replies;
+  const auto seen = answering_dialogs({Json::array({p("a.mp4")}), Json(nullptr)}, [&] {
+    replies.push_back(call("main", "pick_files", {{"folder", false}}));
+    replies.push_back(call("main", "pick_files", {{"folder", true}}));
   });
-  auto picked = call("main", "pick_files", {{"folder", false}});
-  auto cancelled = call("main", "pick_files", {{"folder", true}});
-  done = true;
-  user.join();
+  const auto& picked = replies[0];
+  const auto& cancelled = replies[1];
   ASSERT_TRUE(picked.ok()) << picked.error();
   ASSERT_EQ(picked->size(), 1u);
   EXPECT_EQ((*picked)[0]["name"], "A");

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/commands/dispatcher.h"
 #include "app/task_runtime.h"
@@ -88,6 +93,27 @@ class WallTest : public ::testing::Test {
     for (auto& e : sh_->events())
       if (e.event == event) out.push_back(e);
     return out;
+  }
+
+  // Plays the user while `act` runs: answers each dialog as it appears with the next of
+  // `answers` (a list of paths, or null to cancel); returns the dialogs seen.
+  std::vector<shell::PendingDialog> answering_dialogs(const std::vector<Json>& answers, const std::function<void()>& act) {
+    std::vector<shell::PendingDialog> seen;
+    std::atomic<bool> done{false};
+    std::thread user([&] {
+      std::size_t next = 0;
+      while (!done && next < answers.size()) {
+        for (const auto& d : sh_->pending_dialogs()) {
+          seen.push_back(d);
+          (void)sh_->answer_dialog(d.id, answers[next++]);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    act();
+    done = true;
+    user.join();
+    return seen;
   }
 
   platform::Hwnd app_window(const std::string& class_name) {
