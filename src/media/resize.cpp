@@ -69,29 +69,45 @@ Weights weights(std::uint32_t in, std::uint32_t out, Filter filter) {
 }
 
 template <class T, int ch>
+void resample_row(const T* in_row, const Weights& wx, std::uint32_t width, float* out) {
+  std::fill(out, out + std::size_t{width} * ch, 0.f);
+  for (std::size_t x = 0; x < width; ++x, out += ch) {
+    const float* w = wx.w.data() + wx.offset[x];
+    const T* in = in_row + std::size_t{wx.first[x]} * ch;
+    for (std::uint32_t k = 0; k < wx.count[x]; ++k, in += ch)
+      for (int c = 0; c < ch; ++c) out[c] += w[k] * in[c];
+  }
+}
+
+// Horizontal then vertical. The horizontally resampled rows are kept in a ring just deep enough
+// for the vertical filter, so a large picture never needs a second full-size buffer.
+template <class T, int ch>
 Picture resample(const Picture& p, std::uint32_t width, std::uint32_t height, Filter filter) {
   const T* src = reinterpret_cast<const T*>(p.data.data());
   const float max = p.depth == 16 ? 65535.f : 255.f;
+  const std::size_t in_len = std::size_t{p.width} * ch;
+  const std::size_t row_len = std::size_t{width} * ch;
+  const bool same_width = width == p.width;
+  const Weights wx = same_width ? Weights{} : weights(p.width, width, filter);
+  const Weights wy = weights(p.height, height, filter);
 
-  // Horizontal pass into floats: width x p.height.
-  std::vector<float> mid(std::size_t{width} * p.height * ch);
-  if (width == p.width) {
-    std::copy(src, src + mid.size(), mid.begin());
-  } else {
-    const Weights wx = weights(p.width, width, filter);
-    for (std::size_t y = 0; y < p.height; ++y) {
-      const T* in_row = src + y * p.width * ch;
-      float* out = mid.data() + y * width * ch;
-      for (std::size_t x = 0; x < width; ++x, out += ch) {
-        const float* w = wx.w.data() + wx.offset[x];
-        const T* in = in_row + std::size_t{wx.first[x]} * ch;
-        for (std::uint32_t k = 0; k < wx.count[x]; ++k, in += ch)
-          for (int c = 0; c < ch; ++c) out[c] += w[k] * in[c];
-      }
+  std::uint32_t depth = 1;
+  for (const auto n : wy.count) depth = std::max(depth, n);
+  std::vector<float> ring(row_len * depth);
+  std::vector<std::int64_t> held(depth, -1);  // the input row in each slot
+  auto row = [&](std::uint32_t y) -> const float* {
+    float* slot = ring.data() + (y % depth) * row_len;
+    if (held[y % depth] != y) {
+      const T* in = src + y * in_len;
+      if (same_width)
+        std::copy(in, in + in_len, slot);
+      else
+        resample_row<T, ch>(in, wx, width, slot);
+      held[y % depth] = y;
     }
-  }
+    return slot;
+  };
 
-  // Vertical pass, rounded and clamped.
   Picture out;
   out.width = width;
   out.height = height;
@@ -99,24 +115,17 @@ Picture resample(const Picture& p, std::uint32_t width, std::uint32_t height, Fi
   out.depth = p.depth;
   out.data.resize(std::size_t{width} * height * p.bytes_per_pixel());
   T* dst = reinterpret_cast<T*>(out.data.data());
-  auto store = [max](float v) { return static_cast<T>(std::clamp(std::floor(v + 0.5f), 0.f, max)); };
-  const std::size_t row_len = std::size_t{width} * ch;
-  if (height == p.height) {
-    for (std::size_t i = 0; i < mid.size(); ++i) dst[i] = store(mid[i]);
-    return out;
-  }
-  const Weights wy = weights(p.height, height, filter);
   std::vector<float> acc(row_len);
   for (std::size_t y = 0; y < height; ++y) {
     std::fill(acc.begin(), acc.end(), 0.f);
     const float* w = wy.w.data() + wy.offset[y];
     for (std::uint32_t k = 0; k < wy.count[y]; ++k) {
-      const float* in = mid.data() + (std::size_t{wy.first[y]} + k) * row_len;
+      const float* in = row(wy.first[y] + k);
       const float wk = w[k];
       for (std::size_t i = 0; i < row_len; ++i) acc[i] += wk * in[i];
     }
     T* o = dst + y * row_len;
-    for (std::size_t i = 0; i < row_len; ++i) o[i] = store(acc[i]);
+    for (std::size_t i = 0; i < row_len; ++i) o[i] = static_cast<T>(std::clamp(std::floor(acc[i] + 0.5f), 0.f, max));
   }
   return out;
 }
