@@ -125,10 +125,18 @@ void write(std::string& out, const Json& j, int indent, int depth) {
   }
 }
 
+// nlohmann's messages end with "; last read: '<the token's text>'", which may be part of a
+// secret; they are cut there, as is the exception's name.
+std::string clean_parse_error(std::string msg) {
+  if (auto p = msg.find("] "); p != std::string::npos && msg.rfind("[json.exception", 0) == 0) msg = msg.substr(p + 2);
+  if (auto p = msg.find("; last read:"); p != std::string::npos) msg.erase(p);
+  return msg;
+}
+
 // Builds the value while checking keys; nlohmann's own DOM parser would keep the last duplicate.
 class StrictSax final : public nlohmann::json_sax<Json> {
  public:
-  explicit StrictSax(ReadOptions opts) : opts_(opts) {}
+  explicit StrictSax(const ReadOptions& opts) : opts_(opts) {}
 
   bool null() override { return put(Json(nullptr)); }
   bool boolean(bool v) override { return put(Json(v)); }
@@ -136,32 +144,22 @@ class StrictSax final : public nlohmann::json_sax<Json> {
   bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
   bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
   bool string(string_t& v) override { return put(Json(std::move(v))); }
-  bool binary(binary_t&) override { return fail_here("binary values are not JSON"); }
+  bool binary(binary_t&) override { return fail("binary values are not JSON"); }
 
-  bool start_object(std::size_t) override {
-    frames_.push_back({Json::object(), {}, {}});
-    return true;
-  }
+  bool start_object(std::size_t) override { return open(Json::object()); }
   bool key(string_t& k) override {
     auto& f = frames_.back();
-    if (opts_.refuse_duplicate_keys && !f.keys.insert(k).second) return fail_here("duplicate key `" + k + "`");
-    f.pending_key = k;
+    if (!f.keys.insert(k).second && refuses_duplicate(f.role, k))
+      return fail("duplicate " + std::string(opts_.duplicate_word) + " `" + k + "`");
+    f.pending_key = std::move(k);
     return true;
   }
   bool end_object() override { return close(); }
-  bool start_array(std::size_t) override {
-    frames_.push_back({Json::array(), {}, {}});
-    return true;
-  }
+  bool start_array(std::size_t) override { return open(Json::array()); }
   bool end_array() override { return close(); }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    if (error_.empty()) {
-      std::string msg = ex.what();
-      // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
-      if (auto p = msg.find("] "); p != std::string::npos) msg = msg.substr(p + 2);
-      error_ = msg;
-    }
+    if (error_.empty()) error_ = clean_parse_error(ex.what());
     return false;
   }
 
@@ -171,10 +169,32 @@ class StrictSax final : public nlohmann::json_sax<Json> {
  private:
   struct Frame {
     Json value;
+    int role = 0;
     std::set<std::string> keys;
     std::string pending_key;
+    std::size_t count = 0;
   };
 
+  bool refuses_duplicate(int role, std::string_view key) const {
+    return opts_.refuse_duplicate ? opts_.refuse_duplicate(role, key) : opts_.refuse_duplicate_keys;
+  }
+
+  bool open(Json container) {
+    if (frames_.size() + 1 > opts_.max_depth)
+      return fail("nested more than " + std::to_string(opts_.max_depth) + " levels deep");
+    const bool is_object = container.is_object();
+    int role = 0;
+    if (opts_.child_role) {
+      if (frames_.empty())
+        role = opts_.child_role(kTopRole, nullptr, 0, is_object);
+      else if (const auto& p = frames_.back(); p.value.is_object())
+        role = opts_.child_role(p.role, &p.pending_key, 0, is_object);
+      else
+        role = opts_.child_role(p.role, nullptr, p.count, is_object);
+    }
+    frames_.push_back({std::move(container), role, {}, {}, 0});
+    return true;
+  }
   bool put(Json v) {
     if (frames_.empty()) {
       root_ = std::move(v);
@@ -185,6 +205,7 @@ class StrictSax final : public nlohmann::json_sax<Json> {
       f.value[f.pending_key] = std::move(v);
     else
       f.value.push_back(std::move(v));
+    ++f.count;
     return true;
   }
   bool close() {
@@ -192,12 +213,12 @@ class StrictSax final : public nlohmann::json_sax<Json> {
     frames_.pop_back();
     return put(std::move(v));
   }
-  bool fail_here(std::string msg) {
+  bool fail(std::string msg) {
     error_ = std::move(msg);
     return false;
   }
 
-  ReadOptions opts_;
+  const ReadOptions& opts_;
   std::vector<Frame> frames_;
   Json root_;
   std::string error_;
@@ -223,9 +244,9 @@ std::string to_json_pretty(const Json& j) {
   return out;
 }
 
-Result<Json> parse_json(std::string_view text, ReadOptions opts) {
+Result<Json> parse_json(std::string_view text, const ReadOptions& opts) {
   // nlohmann skips a byte-order mark; a strict reader does not.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") return err("expected value at line 1, column 1 (byte-order mark)");
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return err("parse error at line 1, column 1: byte-order mark");
   StrictSax sax(opts);
   const bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
   if (!ok) return err(sax.error().empty() ? std::string("invalid JSON") : sax.error());

@@ -1,10 +1,8 @@
-// The strict JSON text reader of the settings files: standard JSON only, no byte-order mark,
-// at most 127 levels deep, integers and floats kept apart, and a key given twice refused where
-// the keys are record fields (elsewhere the last value wins).
+// The strict JSON text reader of the settings files: the shared strict reader with the record
+// rules (a key given twice refused where the keys are record fields, elsewhere the last value
+// wins), and the kinds of values for error texts.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,19 +13,13 @@ namespace state {
 
 using base::Json;
 
-struct ReadRules {
-  // The role of a new object or array: from its parent's role (kTop for the top level), the key
-  // it stands under (objects; nullptr in arrays) or its position (arrays).
-  std::function<int(int parent_role, const std::string* key, std::size_t index, bool is_object)> child_role;
-  // Whether a key given twice in an object of `role` makes the text invalid.
-  std::function<bool(int role, std::string_view key)> refuse_duplicate;
-  std::size_t max_depth = 127;
-};
+// child_role and refuse_duplicate say which objects are records.
+using ReadRules = base::ReadOptions;
 
-inline constexpr int kTop = -1;
+inline constexpr int kTop = base::kTopRole;
 
-// Parses the whole text as one JSON value. Error texts never quote the text itself.
-base::Result<Json> read_json_text(std::string_view text, const ReadRules& rules);
+// Parses the whole text as one JSON value; a key given twice is named a "field" in the error.
+base::Result<Json> read_json_text(std::string_view text, ReadRules rules);
 
 // "null", "a boolean", "an integer", "a negative integer", "a float", "a string", "an array",
 // "an object": for error texts, which never quote the value.
