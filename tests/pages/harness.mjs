@@ -89,3 +89,26 @@ export async function openWindowPage(browser, host, label) {
   page.errors = errors;
   return page;
 }
+
+// Polls `fn` until it gives a true value, which it returns; fails after `ms` milliseconds.
+export async function until(fn, what, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+// Opens the desktop view of a running Quillbeam and waits until the view has drawn and the main
+// window's page is up. Page errors of the view are collected in `view.errors`.
+export async function openDesktopView(browser, app, viewport = { width: 1600, height: 900 }) {
+  const view = await browser.newPage({ viewport });
+  view.errors = [];
+  view.on('pageerror', (e) => view.errors.push(e));
+  await view.goto(app.view);
+  await view.evaluate(() => window.__VIEW__.ready);
+  await view.waitForFunction(() => document.querySelector('iframe[data-label="main"]')?.contentWindow.__SHELL__ !== undefined);
+  return view;
+}

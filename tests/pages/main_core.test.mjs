@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser } from './harness.mjs';
+import { startHost, launchBrowser, until } from './harness.mjs';
 
 let app, browser, page, desktop;
 
@@ -44,15 +44,6 @@ async function missing(...names) {
   return out;
 }
 
-async function until(fn, what, ms = 10000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 const dialog = (kind) => until(async () => (await app.api('scene')).dialogs.find((d) => d.kind === kind), kind + ' dialog');
 
 function findFile(dir, name) {

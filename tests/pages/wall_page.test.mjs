@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser } from './harness.mjs';
+import { startHost, launchBrowser, openDesktopView, until } from './harness.mjs';
 
 const PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGOQqzgBRwzEcQAuchXhm9p23gAAAABJRU5ErkJggg==';
 let app, browser, view;
@@ -13,10 +13,7 @@ let app, browser, view;
 before(async () => {
   app = await startHost({ product: true });
   browser = await launchBrowser();
-  view = await browser.newPage({ viewport: { width: 1280, height: 720 } });
-  await view.goto(app.view);
-  await view.evaluate(() => window.__VIEW__.ready);
-  await view.waitForFunction(() => document.querySelector('iframe[data-label="main"]')?.contentWindow.__SHELL__ !== undefined);
+  view = await openDesktopView(browser, app, { width: 1280, height: 720 });
 });
 
 after(async () => {
@@ -24,16 +21,6 @@ after(async () => {
   const r = await app?.stop();
   assert.equal(r?.code, 0, 'Quillbeam ends cleanly: ' + app?.stderr.join(''));
 });
-
-async function until(fn, what, ms = 10000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
 
 const fromMain = (fn, arg) => view.evaluate(([f, a]) => {
   const shell = document.querySelector('iframe[data-label="main"]').contentWindow.__SHELL__;

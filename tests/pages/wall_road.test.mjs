@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, buildDir } from './harness.mjs';
+import { startHost, launchBrowser, buildDir, openDesktopView, until } from './harness.mjs';
 
 const fixture = path.join(import.meta.dirname, 'fixtures/wall_clip.webm');
 const shots = path.join(buildDir, 'tests/pages/screenshots');
@@ -18,12 +18,7 @@ before(async () => {
   const videos = path.join(app.root, 'Users/alex/Videos');
   mkdirSync(videos, { recursive: true });
   copyFileSync(fixture, path.join(videos, 'olas_del-mar.webm'));
-  view = await browser.newPage({ viewport: { width: 1600, height: 900 } });
-  view.errors = [];
-  view.on('pageerror', (e) => view.errors.push(e));
-  await view.goto(app.view);
-  await view.evaluate(() => window.__VIEW__.ready);
-  await view.waitForFunction(() => document.querySelector('iframe[data-label="main"]')?.contentWindow.__SHELL__ !== undefined);
+  view = await openDesktopView(browser, app);
   mkdirSync(shots, { recursive: true });
 });
 
@@ -32,16 +27,6 @@ after(async () => {
   const r = await app?.stop();
   assert.equal(r?.code, 0, 'Quillbeam ends cleanly: ' + app?.stderr.join(''));
 });
-
-async function until(fn, what, ms = 10000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 // Calls and events of the main window's page, as it makes and hears them.
 const inMain = (fn, arg) => view.evaluate(([f, a]) => {
