@@ -19,23 +19,14 @@
 #include "shell/test/test_shell.h"
 #include "state/app_state.h"
 #include "state/lang.h"
+#include "test_support/capture_cerr.h"
 #include "test_support/temp_dir.h"
 
 namespace app_test {
 
 using base::Json;
 
-// Everything written to std::cerr while it lives.
-class CaptureCerr {
- public:
-  CaptureCerr() : old_(std::cerr.rdbuf(out_.rdbuf())) {}
-  ~CaptureCerr() { std::cerr.rdbuf(old_); }
-  std::string text() const { return out_.str(); }
-
- private:
-  std::ostringstream out_;
-  std::streambuf* old_;
-};
+using test_support::CaptureCerr;
 
 // What the wallpaper calls were asked, in order.
 struct WallLog {

@@ -14,6 +14,7 @@
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
+#include "test_support/capture_cerr.h"
 #include "test_support/temp_dir.h"
 
 #include "state/settings_json.h"
@@ -51,17 +52,7 @@ inline std::string read_text(const std::filesystem::path& p) {
   return r ? *r : std::string("<missing>");
 }
 
-// Everything written to std::cerr while it lives.
-class CaptureCerr {
- public:
-  CaptureCerr() : old_(std::cerr.rdbuf(out_.rdbuf())) {}
-  ~CaptureCerr() { std::cerr.rdbuf(old_); }
-  std::string text() const { return out_.str(); }
-
- private:
-  std::ostringstream out_;
-  std::streambuf* old_;
-};
+using test_support::CaptureCerr;
 
 class StateTest : public ::testing::Test {
  protected:
