@@ -10,10 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 using wall::FfmpegPlaces;
 
-void touch(const fs::path& p) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p) << "x";
-}
+void touch(const fs::path& p) { wall_test::write(p, "x"); }
 
 TEST(FfmpegSearch, PathListsSplitAtTheSeparatorAndKeepQuotedStretchesWhole) {
   struct Case {

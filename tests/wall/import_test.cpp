@@ -13,10 +13,7 @@ namespace fs = std::filesystem;
 using base::Json;
 using wall_test::WallTest;
 
-void write(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using wall_test::write;
 
 TEST(ImportNames, DisplayNamesFromFileNames) {
   const std::pair<const char*, const char*> cases[] = {

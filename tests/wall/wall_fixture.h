@@ -31,6 +31,12 @@ namespace wall_test {
 
 using base::Json;
 
+// Creates the file with these bytes, and its folders.
+inline void write(const std::filesystem::path& p, const std::string& bytes) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
 inline Json scenario_with(const Json& patch) {
   auto j = sim::default_scenario_json();
   for (const auto& [k, v] : patch.items()) j[k] = v;
