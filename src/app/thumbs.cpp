@@ -1,6 +1,5 @@
 #include "app/thumbs.h"
 
-#include <algorithm>
 
 #include <functional>
 #include <future>
@@ -26,11 +25,6 @@ namespace {
 
 std::string not_found() { return std::string(state::pick_text({"Not found", "No existe", "Introuvable"})); }
 
-state::Item* find_item(state::AppStateData& data, const std::string& id) {
-  auto it = std::find_if(data.library.begin(), data.library.end(), [&](const state::Item& i) { return i.id == id; });
-  return it == data.library.end() ? nullptr : &*it;
-}
-
 // The item's source and thumbnail file, looked up under the lock; none for an unknown item or an
 // id that cannot be a file name.
 struct ThumbTarget {
@@ -39,7 +33,7 @@ struct ThumbTarget {
 };
 std::optional<ThumbTarget> thumb_target(shell::Shell& shell, const std::string& id) {
   auto locked = state::app_state(shell).lock();
-  const state::Item* item = find_item(*locked, id);
+  const state::Item* item = state::find_item(*locked, id);
   if (!item || !plain_file_name(id)) return std::nullopt;
   return ThumbTarget{item->src, locked->dir / "library" / "thumbs" / (id + ".jpg")};
 }
@@ -47,7 +41,7 @@ std::optional<ThumbTarget> thumb_target(shell::Shell& shell, const std::string& 
 // Sets the item's `thumb` and saves; none when the item went away meanwhile.
 std::optional<state::Item> set_thumb(shell::Shell& shell, const std::string& id, const std::filesystem::path& file) {
   auto locked = state::app_state(shell).lock();
-  state::Item* item = find_item(*locked, id);
+  state::Item* item = state::find_item(*locked, id);
   if (!item) return std::nullopt;
   item->thumb = base::utf8_lossy(file.string());
   state::Item copy = *item;

@@ -1,5 +1,6 @@
 #include "state/app_state.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace state {
@@ -19,6 +20,11 @@ AppState::Locked::~Locked() {
 bool AppState::poisoned() const {
   std::lock_guard lock(mu_);
   return poisoned_;
+}
+
+Item* find_item(AppStateData& data, std::string_view id) {
+  auto it = std::find_if(data.library.begin(), data.library.end(), [&](const Item& i) { return i.id == id; });
+  return it == data.library.end() ? nullptr : &*it;
 }
 
 std::shared_ptr<AppState> register_app_state(shell::Shell& shell, AppStateData data) {

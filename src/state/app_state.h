@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "platform/system.h"
@@ -25,6 +26,9 @@ struct AppStateData {
   std::filesystem::path dir;          // the application-data folder
   platform::Files* files = nullptr;   // protects the secrets when the record is saved
 };
+
+// The first library item whose id equals `id` exactly, or nullptr.
+Item* find_item(AppStateData& data, std::string_view id);
 
 // Thrown (as an unrecoverable error of the calling thread) when the lock is taken after a
 // thread ended with an uncaught exception while holding it, or when no record is registered.

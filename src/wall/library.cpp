@@ -46,9 +46,9 @@ base::Status set_wallpaper(const Env& env, std::uint64_t monitor, const std::str
   state::Item item;
   {
     auto s = state::app_state(env.shell).lock();
-    auto it = std::find_if(s->library.begin(), s->library.end(), [&](const state::Item& i) { return i.id == id; });
-    if (it == s->library.end()) return text_error(text::kNoSuchWallpaper);
-    item = *it;
+    const state::Item* found = state::find_item(*s, id);
+    if (!found) return text_error(text::kNoSuchWallpaper);
+    item = *found;
     s->config.assignments[std::to_string(monitor)] = id;
     state::save_state(*s);
   }

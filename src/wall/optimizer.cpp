@@ -32,11 +32,6 @@ constexpr state::TextTriple kOptimized{"“{n}” optimized: now {h}p · {a} MB 
                                        "«{n}» optimizado: ahora {h}p · {a} MB → {b} MB",
                                        "« {n} » optimisée : maintenant {h}p · {a} Mo → {b} Mo"};
 
-state::Item* find_item(state::AppStateData& data, const std::string& id) {
-  auto it = std::find_if(data.library.begin(), data.library.end(), [&](const state::Item& i) { return i.id == id; });
-  return it == data.library.end() ? nullptr : &*it;
-}
-
 bool same_path(const fs::path& a, const fs::path& b) { return a.lexically_normal() == b.lexically_normal(); }
 
 // Whether any library item plays this file.
@@ -68,7 +63,7 @@ void swap_in_copy(const Env& env, const state::Item& before, const fs::path& out
   bool output_in_use = false;
   {
     auto data = state::app_state(env.shell).lock();
-    if (state::Item* item = find_item(*data, before.id)) {
+    if (state::Item* item = state::find_item(*data, before.id)) {
       previous = item->src;
       item->src = base::utf8_lossy(output.string());
       item->size = new_size;
@@ -261,7 +256,7 @@ void optimize_video_thread(const Env& env, const OptimizeJob& job, EncodeSlots& 
   for (int round = 0; round < kThumbRounds; ++round) {
     {
       auto data = shared.lock();
-      const state::Item* item = find_item(*data, job.id);
+      const state::Item* item = state::find_item(*data, job.id);
       if (!item || item->thumb) break;
     }
     if (!env.clock.sleep_for(kThumbRound, stop)) return;
@@ -275,7 +270,7 @@ void optimize_video_thread(const Env& env, const OptimizeJob& job, EncodeSlots& 
   std::pair<std::uint32_t, std::uint32_t> screen;
   {
     auto data = shared.lock();
-    const state::Item* found = find_item(*data, job.id);
+    const state::Item* found = state::find_item(*data, job.id);
     if (!found || found->kind != "video" || found->builtin) return;
     item = *found;
     quality = data->config.wall_quality;
