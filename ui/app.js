@@ -566,13 +566,18 @@
     v.load();
   }
 
+  // The pixels of a picture drawn down to w x h.
+  function smallPixels(src, w, h) {
+    const c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    const g = c.getContext('2d');
+    g.drawImage(src, 0, 0, w, h);
+    return g.getImageData(0, 0, w, h).data;
+  }
+
   function isBlack(canvas) {
-    const small = document.createElement('canvas');
-    small.width = 16;
-    small.height = 9;
-    const c = small.getContext('2d');
-    c.drawImage(canvas, 0, 0, 16, 9);
-    const d = c.getImageData(0, 0, 16, 9).data;
+    const d = smallPixels(canvas, 16, 9);
     let sum = 0;
     for (let i = 0; i < d.length; i += 4) sum += (d[i] + d[i + 1] + d[i + 2]) / 3;
     return sum / (16 * 9) < 8;
@@ -656,12 +661,7 @@
 
   let lastColorSrc = '';
   function colourOf(img) {
-    const c = document.createElement('canvas');
-    c.width = 48;
-    c.height = 27;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0, 48, 27);
-    const d = g.getImageData(0, 0, 48, 27).data;
+    const d = smallPixels(img, 48, 27);
     let wr = 0, wg = 0, wb = 0, wk = 0, pr = 0, pg = 0, pb = 0;
     const n = d.length / 4;
     for (let i = 0; i < d.length; i += 4) {
