@@ -28,6 +28,13 @@ async function exitWithin(app, ms) {
   return { r, elapsed: Date.now() - t0 };
 }
 
+async function endsWithZeroWithin3s(app) {
+  const { r, elapsed } = await exitWithin(app, 4000);
+  assert.ok(r, 'the process ended');
+  assert.equal(r.code, 0);
+  assert.ok(elapsed < 3500, `ended after ${elapsed} ms`);
+}
+
 test('the tray menu reads in the UI language, its check mark follows the setting, and Quit ends with 0', async () => {
   const app = await startHost({ product: true });
   const browser = await launchBrowser();
@@ -58,10 +65,7 @@ test('the tray menu reads in the UI language, its check mark follows the setting
 
     menu = await openMenu(page);
     await menu.locator('[data-item-id="quit"]').click();
-    const { r, elapsed } = await exitWithin(app, 4000);
-    assert.ok(r, 'the process ended');
-    assert.equal(r.code, 0);
-    assert.ok(elapsed < 3500, `ended after ${elapsed} ms`);
+    await endsWithZeroWithin3s(app);
   } finally {
     await browser.close();
     await app.stop();
@@ -77,10 +81,7 @@ test('app_quit from the main page ends the process with 0 within 3 seconds', asy
     assert.equal(state.platform, 'windows');
     assert.equal(state.monitors.length, 2);
     page.evaluate(() => window.__SHELL__.core.invoke('app_quit', {})).catch(() => {});
-    const { r, elapsed } = await exitWithin(app, 4000);
-    assert.ok(r, 'the process ended');
-    assert.equal(r.code, 0);
-    assert.ok(elapsed < 3500, `ended after ${elapsed} ms`);
+    await endsWithZeroWithin3s(app);
   } finally {
     await browser.close();
     await app.stop();
