@@ -1,9 +1,21 @@
 #include "control/control.h"
 
+#include <string>
+
+#include "state/lang.h"
+
 namespace control {
 
-// Arrives with the control-centre window.
-base::Status create_control_window(shell::Shell&, platform::Platform&) { return {}; }
+namespace {
+constexpr state::TextTriple kNotYet{"The control centre isn't part of this version yet",
+                                    "El centro de control aún no forma parte de esta versión",
+                                    "Le centre de contrôle ne fait pas encore partie de cette version"};
+}
+
+// Arrives with its own window; until then no window is made, and callers are told so.
+base::Status create_control_window(shell::Shell&, platform::Platform&) {
+  return base::err(std::string(state::pick_text(kNotYet)));
+}
 // Arrives with the control-centre window.
 void close_control_window(shell::Shell&) {}
 // Arrives with the control centre's watcher; nothing to watch until then.

@@ -1,17 +1,31 @@
 #include "dock/dock_window.h"
 
+#include <string>
+
+#include "state/lang.h"
+
 namespace dock {
 
-// Arrives with the dock window.
-base::Status create_dock_window(shell::Shell&, platform::Platform&) { return {}; }
+namespace {
+constexpr state::TextTriple kNotYet{"The dock isn't part of this version yet",
+                                    "El dock aún no forma parte de esta versión",
+                                    "Le dock ne fait pas encore partie de cette version"};
+}
+
+// Arrives with its own window; until then no window is made, and callers are told so.
+base::Status create_dock_window(shell::Shell&, platform::Platform&) {
+  return base::err(std::string(state::pick_text(kNotYet)));
+}
 // Arrives with the dock window.
 void close_dock_window(shell::Shell&) {}
 // Arrives with taskbar hiding.
 void apply_hide_taskbar(shell::Shell&, platform::Platform&) {}
 // Arrives with the dock's placement.
 void reset_dock_placement() {}
-// Arrives with the dock's placement.
-base::Status place_dock_window(shell::Shell&, platform::Platform&) { return {}; }
+// Arrives with the dock's placement; there is no window to place until then.
+base::Status place_dock_window(shell::Shell&, platform::Platform&) {
+  return base::err(std::string(state::pick_text(kNotYet)));
+}
 // Arrives with the dock's state.
 void refresh_dock(shell::Shell&, platform::Platform&) {}
 // Arrives with the dock's watcher; nothing to watch until then.

@@ -1,13 +1,24 @@
 #include "isla/island.h"
 
+#include <string>
+
 #include "base/json.h"
 #include "shell/shell.h"
 #include "state/events.h"
+#include "state/lang.h"
 
 namespace isla {
 
-// Arrives with the island window.
-base::Status create_isla_window(shell::Shell&, platform::Platform&) { return {}; }
+namespace {
+constexpr state::TextTriple kNotYet{"The island isn't part of this version yet",
+                                    "La isla aún no forma parte de esta versión",
+                                    "L'île ne fait pas encore partie de cette version"};
+}
+
+// Arrives with its own window; until then no window is made, and callers are told so.
+base::Status create_isla_window(shell::Shell&, platform::Platform&) {
+  return base::err(std::string(state::pick_text(kNotYet)));
+}
 // Arrives with the island window.
 void close_isla_window(shell::Shell&) {}
 // Arrives with the island window.

@@ -3,6 +3,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/commands/dispatcher.h"
 #include "context/permissions.h"
@@ -95,48 +96,70 @@ TEST_F(DispatchFixture, NamesMatchExactlyAndRepliesFollowTheRunColumn) {
   EXPECT_EQ(*sh->invoke("main", "sys_stats", Json{{"procs", true}}), true);
 }
 
-// The command list every page relies on: name, run, and "key:form" arguments in decoding order.
-// Rows come with the subsystems that do their work; this test reports which are still missing
-// and fails only when a registered row differs from its entry.
+// The command list every page relies on: name, run, and "key:form" arguments in decoding order,
+// by the subsystems that do their work. Every row of a subsystem that is built must be registered;
+// the rows of the subsystems still to come are listed, and a registered row must match its entry.
 TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
-  const char* list[] = {
-      "app_quit loop", "get_state loop", "get_lang loop", "set_lang loop lang:text", "set_config task config:JSON",
-      "update_check task", "update_install task", "update_last loop", "update_show loop",
-      "set_wallpaper task monitor:index id:text", "clear_wallpaper task monitor:index", "pick_files task folder:flag",
-      "import_paths task paths:text list", "native_thumb task id:text", "save_thumb loop id:text data:text",
-      "optimize_videos loop", "remove_item task id:text", "rename_item loop id:text name:text",
-      "toggle_favorite loop id:text", "toggle_pause loop", "rotate_now loop", "wall_ready loop label:text",
-      "convert_options loop paths:text list", "convert_start loop paths:text list format:text", "convert_cancel loop",
-      "convert_pick task", "reveal_file loop path:text", "install_ffmpeg loop", "isla_info loop", "isla_power loop",
-      "isla_resize loop w:number h:number", "isla_peek loop ms:u32 important:flag",
-      "isla_alert loop icon:text title:text text:text", "isla_convert_files loop paths:text list", "media_now loop",
-      "media_control task action:text", "open_music task app:text", "notchx_weather loop", "notch_shortcut loop",
-      "notch_shortcuts loop", "notch_test_device loop", "notif_status loop", "notif_detail loop", "mac_info loop",
-      "mac_state loop", "mac_install loop", "mac_create_silence loop", "mac_clip_copy loop i:index",
-      "mac_clip_list loop", "mac_clip_clear loop", "mac_do loop action:text arg:number?", "mac_open_pref loop pane:text",
-      "mac_silence_ready loop", "dock_state loop", "dock_click loop key:text", "dock_menu loop key:text action:text",
-      "dock_reorder loop keys:text list", "dock_drop loop paths:text list target:text?",
-      "dock_hit loop x:number y:number w:number h:number", "dock_icon task key:text mac:flag", "dock_apps task",
-      "desktop_icons task on:flag", "taskbar_set task mode:text", "taskbar_color task color:text",
-      "taskbar_settings loop", "toggle_win_taskbar loop", "menubar_app loop", "menubar_apps loop",
-      "menubar_do loop action:text", "menubar_hit loop bar:rect drop:rect?", "menubar_kill loop pids:JSON",
-      "control_state task brightness:flag", "control_set task what:text value:number", "control_action loop name:text",
-      "control_focus loop on:flag", "control_hit loop pill:rect panel:rect?", "control_wifi_list task scan:flag",
-      "control_wifi_connect task ssid:text profile:text password:text auth:i32 secure:flag",
-      "control_wifi_disconnect task", "control_bt_list task", "control_audio_list task",
-      "control_audio_default task id:text", "control_battery task", "spot_apps task", "spot_files task q:text",
-      "spot_open loop key:text", "spot_hide loop", "spot_toggle loop", "spot_hotkey loop", "ai_ask task q:text",
-      "ai_key_page loop preset:text", "start_open loop key:text", "start_hide loop", "start_toggle loop",
-      "start_do loop action:text", "sys_stats loop procs:flag?", "battery_state loop", "claude_usage task",
-      "widget_fetch task url:text auth:text? header:text?", "widgets_hit loop items:JSON", "widgets_edit task",
-      "widgets_save loop layout:JSON? grid:flag?",
+  struct Subsystem {
+    const char* name;
+    bool built;
+    std::vector<std::string> rows;
   };
-  ASSERT_EQ(std::size(list), 102u);
-  std::map<std::string, std::string> wanted;
-  for (const char* e : list) {
-    const std::string s = e;
-    wanted[s.substr(0, s.find(' '))] = s;
-  }
+  const Subsystem subsystems[] = {
+      {"start-up, settings, context, wallpapers", true,
+       {
+        "app_quit loop", "get_state loop", "get_lang loop", "set_lang loop lang:text", "set_config task config:JSON",
+        "update_check task", "update_install task", "update_last loop", "update_show loop",
+        "set_wallpaper task monitor:index id:text", "clear_wallpaper task monitor:index",
+        "pick_files task folder:flag", "import_paths task paths:text list", "native_thumb task id:text",
+        "save_thumb loop id:text data:text", "optimize_videos loop", "remove_item task id:text",
+        "rename_item loop id:text name:text", "toggle_favorite loop id:text", "toggle_pause loop", "rotate_now loop",
+        "wall_ready loop label:text", "convert_options loop paths:text list",
+        "convert_start loop paths:text list format:text", "convert_cancel loop", "convert_pick task",
+        "reveal_file loop path:text", "install_ffmpeg loop",
+       }},
+      {"island, media, notifications", false,
+       {
+        "isla_info loop", "isla_power loop", "isla_resize loop w:number h:number",
+        "isla_peek loop ms:u32 important:flag", "isla_alert loop icon:text title:text text:text",
+        "isla_convert_files loop paths:text list", "media_now loop", "media_control task action:text",
+        "open_music task app:text", "notchx_weather loop", "notch_shortcut loop", "notch_shortcuts loop",
+        "notch_test_device loop", "notif_status loop", "notif_detail loop", "mac_info loop", "mac_state loop",
+        "mac_install loop", "mac_create_silence loop", "mac_clip_copy loop i:index", "mac_clip_list loop",
+        "mac_clip_clear loop", "mac_do loop action:text arg:number?", "mac_open_pref loop pane:text",
+        "mac_silence_ready loop",
+       }},
+      {"dock and taskbar", false,
+       {
+        "dock_state loop", "dock_click loop key:text", "dock_menu loop key:text action:text",
+        "dock_reorder loop keys:text list", "dock_drop loop paths:text list target:text?",
+        "dock_hit loop x:number y:number w:number h:number", "dock_icon task key:text mac:flag", "dock_apps task",
+        "desktop_icons task on:flag", "taskbar_set task mode:text", "taskbar_color task color:text",
+        "taskbar_settings loop", "toggle_win_taskbar loop",
+       }},
+      {"menu bar and control centre", false,
+       {
+        "menubar_app loop", "menubar_apps loop", "menubar_do loop action:text",
+        "menubar_hit loop bar:rect drop:rect?", "menubar_kill loop pids:JSON", "control_state task brightness:flag",
+        "control_set task what:text value:number", "control_action loop name:text", "control_focus loop on:flag",
+        "control_hit loop pill:rect panel:rect?", "control_wifi_list task scan:flag",
+        "control_wifi_connect task ssid:text profile:text password:text auth:i32 secure:flag",
+        "control_wifi_disconnect task", "control_bt_list task", "control_audio_list task",
+        "control_audio_default task id:text", "control_battery task",
+       }},
+      {"launcher, start panel, widgets", false,
+       {
+        "spot_apps task", "spot_files task q:text", "spot_open loop key:text", "spot_hide loop", "spot_toggle loop",
+        "spot_hotkey loop", "ai_ask task q:text", "ai_key_page loop preset:text", "start_open loop key:text",
+        "start_hide loop", "start_toggle loop", "start_do loop action:text", "sys_stats loop procs:flag?",
+        "battery_state loop", "claude_usage task", "widget_fetch task url:text auth:text? header:text?",
+        "widgets_hit loop items:JSON", "widgets_edit task", "widgets_save loop layout:JSON? grid:flag?",
+       }},
+  };
+  std::map<std::string, std::pair<std::string, bool>> wanted;  // name -> entry, subsystem built
+  for (const auto& sub : subsystems)
+    for (const auto& e : sub.rows) wanted[e.substr(0, e.find(' '))] = {e, sub.built};
+  ASSERT_EQ(wanted.size(), 102u);
   auto describe = [](const Row& r) {
     std::string s = std::string(r.name) + (r.run == Run::kLoop ? " loop" : " task");
     for (const auto& a : r.args) s += " " + std::string(a.key) + ":" + std::string(a.form);
@@ -147,13 +170,15 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
     ++seen[std::string(r.name)];
     auto it = wanted.find(std::string(r.name));
     ASSERT_NE(it, wanted.end()) << "not in the command list: " << r.name;
-    EXPECT_EQ(describe(r), it->second);
+    EXPECT_EQ(describe(r), it->second.first);
   }
-  std::string missing;
-  for (const auto& [name, _] : wanted) {
-    if (!seen.count(name)) missing += " " + name;
+  std::string to_come;
+  for (const auto& [name, entry] : wanted) {
     EXPECT_LE(seen[name], 1) << name << " registered twice";
+    if (seen[name]) continue;
+    EXPECT_FALSE(entry.second) << name << " is missing, and its subsystem is built";
+    to_come += " " + name;
   }
-  std::cout << "[ command table ] " << command_table().size() << " of 102 commands registered; still missing:"
-            << (missing.empty() ? " none" : missing) << "\n";
+  std::cout << "[ command table ] " << command_table().size() << " of 102 commands registered; still to come:"
+            << (to_come.empty() ? " none" : to_come) << "\n";
 }

@@ -130,13 +130,16 @@ test('every settings switch reaches config.json', async (t) => {
     const view = await page.evaluate((q) => document.querySelector(q).closest('.view').id.slice(5), sel);
     await page.click(`.nav-btn[data-view="${view}"]`);
     const was = await page.locator(sel).isChecked();
-    await page.locator(sel).click({ force: true });
+    // Dispatched rather than clicked: an error toast of an earlier switch may lie over this one.
+    await page.locator(sel).dispatchEvent('click');
     await page.waitForFunction(([k, want]) => window.S.config[k] === want, [key, !was]);
     const file = findFile(app.root, 'config.json');
     assert.ok(file, 'config.json exists');
     assert.equal(JSON.parse(readFileSync(file, 'utf8'))[key], !was, key);
   }
-  // The imported video's optimisation job may still be showing its notice; any other red toast is a failure.
-  const errors = (await page.locator('.toast.error').allTextContents()).filter((t) => t !== 'Optimizando el video para que vaya fluido…');
+  // The imported video's optimisation job may still be showing its notice, and the overlays still to
+  // come say that no window was made; any other red toast is a failure.
+  const expected = (t) => t === 'Optimizando el video para que vaya fluido…' || t.endsWith('aún no forma parte de esta versión');
+  const errors = (await page.locator('.toast.error').allTextContents()).filter((t) => !expected(t));
   assert.deepEqual(errors, []);
 });
