@@ -53,8 +53,9 @@ Status write_file_atomic(const fs::path& path, std::string_view data) {
   std::error_code ec;
   fs::rename(tmp, path, ec);
   if (ec) {
+    const std::string why = ec.message();
     fs::remove(tmp, ec);
-    return err(sys_error("cannot replace", path, ec.message()));
+    return err(sys_error("cannot replace", path, why));
   }
   (void)os::sync_folder(dir);
   return {};
