@@ -1,79 +1,22 @@
 #include "app/crash_log.h"
 
-#include <execinfo.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "base/clock.h"
+#include "base/os/crash_support.h"
+#include "base/os/file_io.h"
 #include "base/thread.h"
 #include "context/context_config.h"
 
 namespace app {
 namespace fs = std::filesystem;
 
-std::optional<fs::path> error_log_path() {
-  fs::path base;
-  if (const char* appdata = std::getenv("APPDATA"); appdata && *appdata)
-    base = appdata;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    base = fs::path(home) / "Library/Application Support";
-  else
-    return std::nullopt;
-  return base / context::kIdentifier / "errores.log";
-}
-
-std::string format_panic_record(long long unix_seconds, std::string_view description, std::string_view stack) {
-  std::string r = "[" + std::to_string(unix_seconds) + "] v" + context::kVersion + " ";
-  r += description;
-  r += "\n";
-  r += stack;
-  if (!r.empty() && r.back() != '\n') r += "\n";
-  r += "\n";
-  return r;
-}
-
-std::string capture_stack() {
-  void* frames[128];
-  const int n = ::backtrace(frames, 128);
-  char** names = ::backtrace_symbols(frames, n);
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    out += "  " + std::to_string(i) + ": ";
-    out += names ? names[i] : "?";
-    out += "\n";
-  }
-  std::free(names);
-  return out;
-}
-
-void log_panic(std::string_view description) {
-  const std::string record =
-      format_panic_record(base::unix_seconds(std::chrono::system_clock::now()), description, capture_stack());
-  if (auto path = error_log_path()) {
-    std::error_code ec;
-    fs::create_directories(path->parent_path(), ec);
-    // One write of the whole record to a file opened for appending: records of different
-    // threads do not mix.
-    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ssize_t ignored = ::write(fd, record.data(), record.size());
-      (void)ignored;
-      ::close(fd);
-    }
-  }
-  std::string line(description);
-  line += "\n";
-  ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
-}
-
 namespace {
+
+// Written before the threads start, only read afterwards.
+std::optional<fs::path> g_log_folder;
 
 void on_terminate() {
   std::string what = "terminate called";
@@ -90,29 +33,47 @@ void on_terminate() {
   std::_Exit(101);
 }
 
-void on_fatal_signal(int sig) {
-  // Best effort: the process is lost anyway; record it, then die by the same signal.
-  log_panic("thread '" + base::current_thread_name() + "' received fatal signal " + std::to_string(sig) + " (" +
-            strsignal(sig) + ")");
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
+void on_fatal_fault(std::string_view description) {
+  log_panic("thread '" + base::current_thread_name() + "' " + std::string(description));
 }
 
 }  // namespace
 
-void install_crash_hooks() {
+fs::path error_log_path(const fs::path& app_dir) { return app_dir / "errores.log"; }
+
+void set_error_log_folder(std::optional<fs::path> app_dir) { g_log_folder = std::move(app_dir); }
+
+std::string format_panic_record(long long unix_seconds, std::string_view description, std::string_view stack) {
+  std::string r = "[" + std::to_string(unix_seconds) + "] v" + context::kVersion + " ";
+  r += description;
+  r += "\n";
+  r += stack;
+  if (!r.empty() && r.back() != '\n') r += "\n";
+  r += "\n";
+  return r;
+}
+
+void log_panic(std::string_view description) {
+  const std::string record = format_panic_record(base::unix_seconds(std::chrono::system_clock::now()), description,
+                                                 base::os::capture_stack());
+  if (g_log_folder) {
+    std::error_code ec;
+    fs::create_directories(*g_log_folder, ec);
+    // One write of the whole record to a file opened for appending: records of different
+    // threads do not mix.
+    if (auto log = base::os::File::open(error_log_path(*g_log_folder), base::os::File::Mode::kAppend))
+      (void)log->write_all(record);
+  }
+  std::string line(description);
+  line += "\n";
+  base::os::write_standard_error(line);
+}
+
+void install_crash_hooks(const std::optional<fs::path>& app_dir) {
+  set_error_log_folder(app_dir);
   base::set_crash_hook(&log_panic);
   std::set_terminate(&on_terminate);
-  static char alt_stack[64 * 1024];
-  stack_t ss{};
-  ss.ss_sp = alt_stack;
-  ss.ss_size = sizeof alt_stack;
-  ::sigaltstack(&ss, nullptr);
-  struct sigaction sa {};
-  sa.sa_handler = &on_fatal_signal;
-  sa.sa_flags = SA_ONSTACK | SA_RESETHAND;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
+  base::os::on_fatal_faults(&on_fatal_fault);
 }
 
 }  // namespace app

@@ -9,20 +9,21 @@
 
 namespace app {
 
-// APPDATA\com.corvantix.tovask\errores.log, or HOME/Library/Application Support/… when APPDATA
-// is not set; nothing when neither is.
-std::optional<std::filesystem::path> error_log_path();
+// <app_dir>/errores.log
+std::filesystem::path error_log_path(const std::filesystem::path& app_dir);
+
+// The application-data folder log_panic writes into from now on; nothing means standard error
+// only. Set before any thread that may crash starts.
+void set_error_log_folder(std::optional<std::filesystem::path> app_dir);
 
 // "[<seconds>] v0.9.0 <description>\n<stack>\n\n"
 std::string format_panic_record(long long unix_seconds, std::string_view description, std::string_view stack);
 
-// The calling thread's stack, one frame per line.
-std::string capture_stack();
-
 // Writes the record (in one append) and the description to standard error.
 void log_panic(std::string_view description);
 
-// Installs log_panic for the thread wrapper, std::terminate and fatal signals. Process-wide.
-void install_crash_hooks();
+// Sets the log folder and installs log_panic for the thread wrapper, std::terminate and fatal
+// faults. Process-wide.
+void install_crash_hooks(const std::optional<std::filesystem::path>& app_dir);
 
 }  // namespace app

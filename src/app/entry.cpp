@@ -1,6 +1,5 @@
 #include "app/entry.h"
 
-#include <cstdlib>
 #include <iostream>
 
 #include "app/app.h"
@@ -9,6 +8,7 @@
 #include "dock/desktop_icons.h"
 #include "dock/taskbar_hide.h"
 #include "isla/banners.h"
+#include "platform/app_data.h"
 
 namespace app {
 
@@ -28,14 +28,21 @@ Mode parse_mode(const std::vector<std::string>& args) {
   return {Mode::Kind::kRun};
 }
 
+void restore_hidden_taskbar(platform::Platform& platform, const std::filesystem::path& app_dir) {
+  if (dock::taskbar_hidden_backup_exists(app_dir)) dock::set_taskbar_hidden(platform, app_dir, false);
+}
+
 namespace {
 
-int restore_taskbar(platform::Platform& platform) {
-  if (isla::banner_backup_exists()) isla::restore_notif_banners(platform);
-  const char* appdata = std::getenv("APPDATA");
-  if (!appdata) return 0;
-  const auto folder = std::filesystem::path(appdata) / context::kIdentifier;
-  if (dock::taskbar_hidden_backup_exists(folder)) dock::set_taskbar_hidden(platform, folder, false);
+std::optional<std::filesystem::path> app_dir_of(platform::Platform& platform) {
+  auto dir = platform::app_data_folder(platform.files(), context::kIdentifier);
+  if (!dir) return std::nullopt;
+  return *dir;
+}
+
+int restore_taskbar(EntryDeps& deps) {
+  if (isla::banner_backup_exists()) isla::restore_notif_banners(deps.platform);
+  if (const auto dir = app_dir_of(deps.platform); dir && deps.restore_taskbar) deps.restore_taskbar(deps.platform, *dir);
   return 0;
 }
 
@@ -44,10 +51,10 @@ int restore_taskbar(platform::Platform& platform) {
 int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
   const Mode mode = parse_mode(args);
   // 1. Maintenance run, before the crash hook and the guard, so it works beside a running copy.
-  if (mode.kind == Mode::Kind::kRestoreTaskbar) return restore_taskbar(deps.platform);
+  if (mode.kind == Mode::Kind::kRestoreTaskbar) return restore_taskbar(deps);
 
   // 2. From here every unrecoverable error is logged.
-  if (deps.install_crash_hooks) deps.install_crash_hooks();
+  if (deps.install_crash_hooks) deps.install_crash_hooks(app_dir_of(deps.platform));
 
   // 3. Icon run. Its number is the exit code; -1 on failure, which a Linux parent reads as 255
   // (exit codes are taken modulo 256 here, where Windows keeps all 32 bits).
@@ -101,7 +108,14 @@ int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
   if (deps.on_shell_built) deps.on_shell_built(**shell);
 
   // 8. The loop, until an exit is requested; the app's threads end while the shell still exists.
-  const int code = (*shell)->run([&app](shell::RunEvent& ev) { app.on_run_event(ev); });
+  auto shell_ending = [&deps] {
+    if (deps.on_shell_ending) deps.on_shell_ending();
+  };
+  const int code = (*shell)->run([&](shell::RunEvent& ev) {
+    if (ev.kind == shell::RunEvent::Kind::kExit) shell_ending();
+    app.on_run_event(ev);
+  });
+  shell_ending();
   app.stop();
   return code;
 }

@@ -2,8 +2,10 @@
 // built on its own thread, and the shell run until exit.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ struct ShellHooks {
   shell::CommandHandler command;
 };
 
+// The maintenance run's taskbar step: shows the taskbar again when its backup is in `app_dir`.
+void restore_hidden_taskbar(platform::Platform& platform, const std::filesystem::path& app_dir);
+
 struct EntryDeps {
   platform::Platform& platform;
   // Runs on the context thread; throws only for a fault of the build.
@@ -39,8 +44,13 @@ struct EntryDeps {
   std::function<base::Result<std::unique_ptr<shell::Shell>>(context::AppContext, ShellHooks)> build_shell;
   // After the shell is built, before its loop runs (the web shell prints its address here).
   std::function<void(shell::Shell&)> on_shell_built;
-  // Process-wide crash hooks; tests may leave them out.
-  std::function<void()> install_crash_hooks;
+  // When the shell's exit begins, and again once its loop has returned, before the shell is
+  // destroyed: what on_shell_built started on the shell stops here.
+  std::function<void()> on_shell_ending;
+  // Process-wide crash hooks, given the application-data folder (nothing when the system has
+  // none); tests may leave them out.
+  std::function<void(const std::optional<std::filesystem::path>& app_dir)> install_crash_hooks;
+  std::function<void(platform::Platform&, const std::filesystem::path& app_dir)> restore_taskbar = restore_hidden_taskbar;
   // The running instance's options; the deployed updater settings when none are given.
   AppOptions app_options;
 };

@@ -3,19 +3,16 @@
 //
 // Environment: QB_SIM_ROOT (the simulated C:\ drive), QB_SCENARIO (a scenario file),
 // QB_PAGE_PORT / QB_ASSET_PORT (0 picks free ports), QB_VIEW_TOKEN (the desktop view's token).
-#include <pthread.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include "app/crash_log.h"
 #include "app/entry.h"
 #include "app/wall_binding.h"
 #include "app_resources.h"
 #include "base/file.h"
+#include "base/os/stop_signals.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/context_setup.h"
 #include "shell/web/sim_desktop.h"
@@ -73,6 +70,9 @@ int run(int argc, char** argv) {
   if (const char* t = std::getenv("QB_VIEW_TOKEN")) options.view_token = t;
   static const context::PageStore view(shell::web::view_page_table());
 
+  // SIGTERM and SIGINT ask the shell to exit; one more, or one after the exit began, ends the
+  // process at once.
+  std::unique_ptr<base::os::StopSignals> stop_signals;
   app::EntryDeps deps{**sim};
   shell::Shell* built = nullptr;
   deps.app_options.wall = app::bind_wall_calls([&built]() -> shell::Shell& { return *built; }, **sim);
@@ -89,21 +89,19 @@ int run(int argc, char** argv) {
     (*made)->set_command_handler(std::move(hooks.command));
     return std::unique_ptr<shell::Shell>(std::move(*made));
   };
-  deps.on_shell_built = [&built](shell::Shell& s) {
+  deps.on_shell_built = [&built, &stop_signals](shell::Shell& s) {
     built = &s;
     auto& web = static_cast<shell::web::WebShell&>(s);
     // The desktop view's address, alone on its line; scripts/run and the tests read it.
     std::cout << web.view_url() << std::endl;
-    // SIGTERM and SIGINT end the loop through a thread that waits for them.
-    std::thread([&web] {
-      sigset_t stop;
-      sigemptyset(&stop);
-      sigaddset(&stop, SIGTERM);
-      sigaddset(&stop, SIGINT);
-      int sig = 0;
-      sigwait(&stop, &sig);
-      web.request_exit(0);
-    }).detach();
+    auto watcher = base::os::StopSignals::start([&web] { web.request_exit(0); });
+    if (watcher)
+      stop_signals = std::move(*watcher);
+    else
+      std::cerr << "quillbeam: " << watcher.error() << "\n";
+  };
+  deps.on_shell_ending = [&stop_signals] {
+    if (stop_signals) stop_signals->stop();
   };
   return app::process_entry(args, deps);
 }
@@ -111,11 +109,6 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTERM);
-  sigaddset(&stop, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {

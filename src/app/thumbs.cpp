@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/base64.h"
+#include "base/base64.h"
 #include "base/file.h"
 #include "base/unicode.h"
 #include "dock/thumbnail_render.h"
@@ -87,7 +87,7 @@ base::Result<base::Json> save_thumb(shell::Shell& shell, const std::string& id, 
     b64 = b64.substr(comma + 1);
     b64 = b64.substr(0, b64.find(','));
   }
-  auto bytes = decode_base64(b64);
+  auto bytes = base::decode_base64(b64);
   if (!bytes) return base::err(bytes.error());
 
   auto target = thumb_target(shell, id);

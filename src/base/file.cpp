@@ -1,30 +1,47 @@
 #include "base/file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "base/hex.h"
+#include "base/os/file_io.h"
+
 namespace base {
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string sys_error(const std::string& what, const fs::path& p) {
-  return what + " " + p.string() + ": " + std::strerror(errno);
-}
-
 std::string temp_suffix() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
-  static const char* digits = "0123456789abcdef";
-  std::string s = ".tmp-";
-  auto v = rng();
-  for (int i = 0; i < 12; ++i, v >>= 4) s += digits[v & 15];
-  return s;
+  const std::uint64_t v = rng();
+  return ".tmp-" + to_hex(std::string_view(reinterpret_cast<const char*>(&v), 6));
+}
+
+std::string sys_error(const std::string& what, const fs::path& p, const std::string& why) {
+  return what + " " + p.string() + ": " + why;
+}
+
+// Writes, flushes and closes the new temporary file; removes it when any of that fails.
+Status write_temp(const fs::path& tmp, std::string_view data) {
+  auto file = os::File::open(tmp, os::File::Mode::kCreateNew);
+  if (!file) return err(sys_error("cannot create", tmp, file.error()));
+  Status st = file->write_all(data);
+  if (!st) {
+    st = err(sys_error("cannot write", tmp, st.error()));
+  } else {
+    auto synced = file->sync();
+    auto closed = file->close();
+    if (!synced || !closed) st = err(sys_error("cannot flush", tmp, (synced ? closed : synced).error()));
+  }
+  if (!st) {
+    (void)file->close();
+    std::error_code ec;
+    fs::remove(tmp, ec);
+  }
+  return st;
 }
 
 }  // namespace
@@ -32,45 +49,24 @@ std::string temp_suffix() {
 Status write_file_atomic(const fs::path& path, std::string_view data) {
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const fs::path tmp = dir / ("." + path.filename().string() + temp_suffix());
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return err(sys_error("cannot create", tmp));
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      auto e = sys_error("cannot write", tmp);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return err(e);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  QB_TRY_OK(write_temp(tmp, data));
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    const std::string why = ec.message();
+    fs::remove(tmp, ec);
+    return err(sys_error("cannot replace", path, why));
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    auto e = sys_error("cannot flush", tmp);
-    ::unlink(tmp.c_str());
-    return err(e);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    auto e = sys_error("cannot replace", path);
-    ::unlink(tmp.c_str());
-    return err(e);
-  }
-  if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  (void)os::sync_folder(dir);
   return {};
 }
 
 Result<std::string> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return err(sys_error("cannot open", path));
+  if (!in) return err(sys_error("cannot open", path, std::strerror(errno)));
   std::ostringstream ss;
   ss << in.rdbuf();
-  if (in.bad()) return err(sys_error("cannot read", path));
+  if (in.bad()) return err(sys_error("cannot read", path, std::strerror(errno)));
   return ss.str();
 }
 

@@ -1,12 +1,11 @@
 #include "base/thread.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <typeinfo>
+
+#include "base/os/native_thread.h"
 
 namespace base {
 namespace {
@@ -52,7 +51,7 @@ struct Thread::State {
   std::string name;
   Body body;
   std::stop_source stop;
-  pthread_t handle{};
+  os::NativeThread native;
   std::atomic<bool> failed{false};
 };
 
@@ -79,28 +78,18 @@ Thread::~Thread() {
 
 Result<Thread> Thread::start(std::string name, Body body, std::size_t stack_size) {
   auto* st = new State{std::move(name), std::move(body), {}, {}, {}};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  if (stack_size != 0) {
-    if (int rc = pthread_attr_setstacksize(&attr, stack_size); rc != 0) {
-      pthread_attr_destroy(&attr);
-      delete st;
-      return err(std::strerror(rc));
-    }
-  }
-  auto entry = [](void* p) -> void* {
+  auto entry = [](void* p) {
     auto* s = static_cast<State*>(p);
     t_name = s->name;
-    pthread_setname_np(pthread_self(), s->name.substr(0, 15).c_str());
+    os::set_current_thread_name(s->name);
     if (!run_guarded(s->name, [s] { s->body(s->stop.get_token()); })) s->failed = true;
-    return nullptr;
   };
-  const int rc = pthread_create(&st->handle, &attr, entry, st);
-  pthread_attr_destroy(&attr);
-  if (rc != 0) {
+  auto native = os::NativeThread::start(entry, st, stack_size);
+  if (!native) {
     delete st;
-    return err(std::strerror(rc));
+    return err(native.error());
   }
+  st->native = *native;
   Thread t;
   t.state_ = st;
   return t;
@@ -117,7 +106,7 @@ void Thread::request_stop() {
 
 bool Thread::join() {
   if (!state_) return true;
-  pthread_join(state_->handle, nullptr);
+  state_->native.join();
   const bool ok = !state_->failed;
   delete state_;
   state_ = nullptr;

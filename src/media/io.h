@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/os/file_io.h"
 #include "base/result.h"
 
 namespace media {
@@ -37,9 +38,10 @@ class FileSink final : public ByteSink {
 
  private:
   bool flush();
-  void fail_with_errno();
+  // Keeps the first failure; true when `st` succeeded.
+  bool keep(const base::Status& st);
 
-  int fd_ = -1;
+  base::os::File file_;
   std::size_t used_ = 0;
   std::string error_;
   std::uint8_t buffer_[kBufferSize];
@@ -53,8 +55,5 @@ class VectorSink final : public ByteSink {
 
 // The whole content of a regular file.
 base::Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& file);
-
-// The system's description of an errno value.
-std::string system_error_text(int errno_value);
 
 }  // namespace media

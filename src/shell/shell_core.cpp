@@ -7,6 +7,7 @@
 
 #include "base/thread.h"
 #include "context/permissions.h"
+#include "platform/app_data.h"
 
 namespace shell {
 namespace fs = std::filesystem;
@@ -364,9 +365,7 @@ void ShellCore::finish_exit(int code) {
 }
 
 base::Result<fs::path> ShellCore::app_data_dir() {
-  auto roaming = platform_.files().known_folder(platform::KnownFolder::kRoamingAppData);
-  if (!roaming) return base::err(roaming.error());
-  return *roaming / setup_.identifier;
+  return platform::app_data_folder(platform_.files(), setup_.identifier);
 }
 
 // ------------------------------------------------------------------ tray

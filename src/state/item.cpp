@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/hex.h"
 #include "state/strict_reader.h"
 
 namespace state {
@@ -90,7 +91,6 @@ void append_string(std::string& out, const std::string& s) {
       out += base::to_json(Json(s));
       return;
     }
-  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   for (unsigned char c : s) {
     switch (c) {
@@ -104,8 +104,7 @@ void append_string(std::string& out, const std::string& s) {
       default:
         if (c < 0x20) {
           out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
+          base::append_hex(out, c);
         } else {
           out += static_cast<char>(c);
         }

@@ -17,28 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets or clears an environment variable for one test and puts it back afterwards.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~EnvVar() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 const std::regex kRecord(R"(\[\d+\] v0\.9\.0 thread 'worker' failed: .*boom\n(  \d+: .+\n)+\n)");
 
 void crash_a_worker() {
@@ -49,18 +27,23 @@ void crash_a_worker() {
   base::set_crash_hook(nullptr);
 }
 
+// Leaves no log folder behind for the tests that follow.
+class CrashLog : public ::testing::Test {
+ protected:
+  void TearDown() override { app::set_error_log_folder(std::nullopt); }
+};
+
 }  // namespace
 
-TEST(CrashLog, RecordFraming) {
+TEST(CrashLogRecord, Framing) {
   EXPECT_EQ(app::format_panic_record(42, "boom at x.cpp:1:2", "  0: a\n  1: b\n"), "[42] v0.9.0 boom at x.cpp:1:2\n  0: a\n  1: b\n\n");
   EXPECT_EQ(app::format_panic_record(0, "multi\nline", "  0: a"), "[0] v0.9.0 multi\nline\n  0: a\n\n");
 }
 
-TEST(CrashLog, AWorkerCrashAppendsOneRecordAndKeepsWhatWasThere) {
+TEST_F(CrashLog, AWorkerCrashAppendsOneRecordAndKeepsWhatWasThere) {
   test_support::TempDir dir;
-  EnvVar appdata("APPDATA", dir.path().c_str());
-  const auto log = dir.path() / "com.corvantix.tovask" / "errores.log";
-  fs::create_directories(log.parent_path());
+  app::set_error_log_folder(dir.path());
+  const auto log = dir.path() / "errores.log";
   ASSERT_TRUE(base::write_file_atomic(log, "[1] v0.9.0 earlier\n  0: x\n\n").ok());
   crash_a_worker();
   crash_a_worker();
@@ -73,29 +56,25 @@ TEST(CrashLog, AWorkerCrashAppendsOneRecordAndKeepsWhatWasThere) {
   EXPECT_TRUE(std::regex_match(added.substr(second + 2), kRecord)) << added;
 }
 
-TEST(CrashLog, FallsBackToHomeThenToStandardErrorOnly) {
+TEST_F(CrashLog, TheFolderIsMadeWhenMissingAndWithoutOneOnlyStandardErrorIsWritten) {
   test_support::TempDir dir;
-  {
-    EnvVar appdata("APPDATA", nullptr);
-    EnvVar home("HOME", dir.path().c_str());
-    crash_a_worker();
-    const auto log = dir.path() / "Library/Application Support/com.corvantix.tovask/errores.log";
-    EXPECT_TRUE(std::regex_match(*base::read_file(log), kRecord));
-  }
-  EnvVar appdata("APPDATA", nullptr);
-  EnvVar home("HOME", nullptr);
-  EXPECT_FALSE(app::error_log_path().has_value());
+  const auto folder = dir.path() / "com.corvantix.tovask";
+  app::set_error_log_folder(folder);
+  crash_a_worker();
+  EXPECT_TRUE(std::regex_match(*base::read_file(app::error_log_path(folder)), kRecord));
+
+  app::set_error_log_folder(std::nullopt);
   crash_a_worker();  // only standard error; nothing breaks
+  EXPECT_TRUE(std::regex_match(*base::read_file(app::error_log_path(folder)), kRecord));
 }
 
-TEST(CrashLog, TerminateAndFatalSignalsAreRecorded) {
+TEST_F(CrashLog, TerminateAndFatalSignalsAreRecorded) {
   test_support::TempDir dir;
-  EnvVar appdata("APPDATA", dir.path().c_str());
-  const auto log = dir.path() / "com.corvantix.tovask" / "errores.log";
-  auto in_child = [](void (*crash)()) {
+  const auto log = dir.path() / "errores.log";
+  auto in_child = [&dir](void (*crash)()) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      app::install_crash_hooks();
+      app::install_crash_hooks(dir.path());
       crash();
       std::_Exit(0);
     }

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/crash_log.h"
 #include "app_resources.h"
+#include "base/file.h"
 #include "base/thread.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/context_setup.h"
 #include "shell/test/test_shell.h"
 #include "test_support/temp_dir.h"
 #include "ui_page_table.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,7 +35,8 @@ class EntryTest : public ::testing::Test {
   // Runs the entry with a test shell that asks to exit as soon as set-up is done.
   int run(std::vector<std::string> args) {
     app::EntryDeps deps{*sim};
-    deps.install_crash_hooks = [] { base::set_crash_hook(&record_crash); };
+    deps.install_crash_hooks = crash_hooks;
+    if (restore_taskbar) deps.restore_taskbar = restore_taskbar;
     deps.build_context = [this] {
       context_thread = base::current_thread_name();
       if (context_fails) throw std::runtime_error("the package version does not parse");
@@ -59,12 +64,19 @@ class EntryTest : public ::testing::Test {
     return code;
   }
 
-  void TearDown() override { g_crashes.clear(); }
+  void TearDown() override {
+    g_crashes.clear();
+    app::set_error_log_folder(std::nullopt);
+  }
 
   test_support::TempDir dir;
   std::unique_ptr<sim::SimPlatform> sim;
   // Looks at the running shell once set-up is done (the shell ends with the entry).
   std::function<void(shell::Shell&)> after_setup;
+  std::function<void(const std::optional<fs::path>&)> crash_hooks = [](const auto&) {
+    base::set_crash_hook(&record_crash);
+  };
+  std::function<void(platform::Platform&, const fs::path&)> restore_taskbar;
   int shells_built = 0;
   bool context_fails = false;
   std::string context_thread;
@@ -168,4 +180,33 @@ TEST_F(EntryTest, MaintenanceAndIconRunsComeBeforeTheGuard) {
   // The icon operation is not available yet: its failure is the exit code -1.
   EXPECT_EQ(run({"--mac-icons-public", "on"}), -1);
   EXPECT_EQ(shells_built, 0);
+}
+
+TEST_F(EntryTest, TheCrashLogAndTheMaintenanceRunUseTheFolderTheAppWritesOnTheSim) {
+  make_sim();
+  crash_hooks = [](const std::optional<fs::path>& folder) {
+    app::set_error_log_folder(folder);
+    base::set_crash_hook(&app::log_panic);
+  };
+  fs::path app_dir;
+  after_setup = [&](shell::Shell& s) {
+    app_dir = *s.app_data_dir();
+    // What hiding the taskbar leaves behind.
+    ASSERT_TRUE(base::write_file_atomic(app_dir / "taskbar_hidden_backup.json", "{}").ok());
+    auto t = base::Thread::start("worker", [](std::stop_token) { throw std::runtime_error("boom"); });
+    ASSERT_TRUE(t.ok());
+    EXPECT_FALSE(t->join());
+  };
+  EXPECT_EQ(run({}), 0);
+  ASSERT_FALSE(app_dir.empty());
+  auto log = base::read_file(app::error_log_path(app_dir));
+  ASSERT_TRUE(log.ok()) << log.error();
+  EXPECT_NE(log->find("thread 'worker' failed: "), std::string::npos) << *log;
+
+  std::vector<fs::path> restored;
+  restore_taskbar = [&](platform::Platform&, const fs::path& folder) {
+    if (fs::exists(folder / "taskbar_hidden_backup.json")) restored.push_back(folder);
+  };
+  EXPECT_EQ(run({"--restore-taskbar"}), 0);
+  EXPECT_EQ(restored, std::vector<fs::path>{app_dir});
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "app/base64.h"
+#include "base/base64.h"
 #include "app/updater/minisign.h"
 #include "app_fixture.h"
 #include "fake_https.h"
@@ -81,7 +81,7 @@ TEST(Minisign, VerifiesBothFormsOverTheExactBytesAndRefusesEveryMismatch) {
   EXPECT_EQ(app::minisign::verify(*pk, data, same_id_other_key.sign(data)).error(), "the package signature does not match");
 
   // The trusted comment is signed too.
-  auto file = *app::decode_base64(key.sign(data));
+  auto file = *base::decode_base64(key.sign(data));
   file.replace(file.find("timestamp:1"), 11, "timestamp:2");
   EXPECT_EQ(app::minisign::verify(*pk, data, file).error(), "the signature's trusted comment does not match");
   for (const char* bad : {"", "not base64 at all", "dW50cnVzdGVkIGNvbW1lbnQ6IHgK"})

@@ -23,6 +23,16 @@ TEST(AtomicWrite, ReplacesWholeAndLeavesNoTemporaries) {
   EXPECT_FALSE(base::write_file_atomic(dir.path() / "missing" / "x.json", "x").ok());
 }
 
+TEST(AtomicWrite, AFailedReplaceSaysWhyAndLeavesNoTemporary) {
+  test_support::TempDir dir;
+  const auto taken = dir.path() / "taken";
+  fs::create_directories(taken / "inside");
+  auto st = base::write_file_atomic(taken, "x");
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error(), "cannot replace " + taken.string() + ": Is a directory");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST(AtomicWrite, KeepAsideMovesTheUnreadableFile) {
   test_support::TempDir dir;
   const auto p = dir.path() / "library.json";

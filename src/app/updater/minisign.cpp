@@ -1,11 +1,11 @@
 #include "app/updater/minisign.h"
 
-#include "app/base64.h"
-
 #include <sodium.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "base/base64.h"
 
 namespace app::minisign {
 namespace {
@@ -30,7 +30,7 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 // The file itself, or the base64 text of it.
 base::Result<std::string> file_text(std::string_view text, const char* what) {
   if (text.substr(0, kUntrusted.size()) == kUntrusted) return std::string(text);
-  auto decoded = decode_base64(text);
+  auto decoded = base::decode_base64(text);
   if (!decoded) return base::err(std::string("the ") + what + " is neither a minisign file nor its base64 text");
   if (std::string_view(*decoded).substr(0, kUntrusted.size()) != kUntrusted)
     return base::err(std::string("the ") + what + " is not a minisign file");
@@ -49,7 +49,7 @@ base::Result<PublicKey> parse_public_key(std::string_view text) {
   if (!file) return base::err(file.error());
   const auto lines = lines_of(*file);
   if (lines.size() != 2) return base::err("the public key file must have two lines");
-  auto raw = decode_base64(lines[1]);
+  auto raw = base::decode_base64(lines[1]);
   if (!raw || raw->size() != 42 || raw->compare(0, 2, "Ed") != 0) return base::err("the public key line is malformed");
   PublicKey key;
   std::copy_n(raw->begin() + 2, 8, key.id.begin());
@@ -64,7 +64,7 @@ base::Status verify(const PublicKey& key, std::string_view data, std::string_vie
   const auto lines = lines_of(*file);
   if (lines.size() != 4 || lines[2].substr(0, kTrusted.size()) != kTrusted)
     return base::err("the signature file is malformed");
-  auto sig = decode_base64(lines[1]);
+  auto sig = base::decode_base64(lines[1]);
   if (!sig || sig->size() != 74) return base::err("the signature line is malformed");
   const std::string_view alg = std::string_view(*sig).substr(0, 2);
   if (alg != "Ed" && alg != "ED") return base::err("unsupported signature algorithm");
@@ -83,7 +83,7 @@ base::Status verify(const PublicKey& key, std::string_view data, std::string_vie
   if (bad) return base::err("the package signature does not match");
 
   // The trusted comment is signed together with the signature.
-  auto global = decode_base64(lines[3]);
+  auto global = base::decode_base64(lines[3]);
   if (!global || global->size() != crypto_sign_BYTES) return base::err("the signature's comment signature is malformed");
   std::string signed_comment(sig->data() + 10, 64);
   signed_comment.append(lines[2].substr(kTrusted.size()));

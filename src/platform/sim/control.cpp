@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/file.h"
+#include "base/hex.h"
 #include "platform/sim/icon_decode.h"
 #include "platform/sim/json_util.h"
 
@@ -37,11 +38,10 @@ base::Result<Json> done(const base::Status& s) {
 
 // "#rrggbb" or "#rrggbbaa" as blue, green, red, alpha.
 base::Result<std::array<std::uint8_t, 4>> colour_arg(const std::string& text) {
-  const bool ok = (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
-                  text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-  if (!ok) return base::err("`colour` must be #rrggbb or #rrggbbaa");
-  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)); };
-  return std::array<std::uint8_t, 4>{byte(5), byte(3), byte(1), text.size() == 9 ? byte(7) : std::uint8_t{255}};
+  const auto rgba = text.empty() || text[0] != '#' ? std::nullopt : base::from_hex(std::string_view(text).substr(1));
+  if (!rgba || (rgba->size() != 3 && rgba->size() != 4)) return base::err("`colour` must be #rrggbb or #rrggbbaa");
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>((*rgba)[i]); };
+  return std::array<std::uint8_t, 4>{byte(2), byte(1), byte(0), rgba->size() == 4 ? byte(3) : std::uint8_t{255}};
 }
 
 base::Result<ShellPictures> shell_pictures_arg(const Json& args) {

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "base/hex.h"
+
 namespace sim {
 namespace fs = std::filesystem;
 
@@ -35,23 +37,19 @@ bool flock_retry(int fd, int op) {
 }  // namespace
 
 std::string mutex_file_name(const std::string& name) {
-  static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : name) {
     if (std::isalnum(c) || c == '-') {
       out += static_cast<char>(c);
     } else {
       out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
+      base::append_hex(out, c, base::HexCase::kUpper);
     }
   }
   if (out.size() > 150 && sodium_init() >= 0) {
     unsigned char digest[16];
     crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(name.data()), name.size(), nullptr, 0);
-    std::string h;
-    for (unsigned char b : digest) h += hex[b >> 4], h += hex[b & 15];
-    out = out.substr(0, 100) + "~" + h;
+    out = out.substr(0, 100) + "~" + base::to_hex(digest, base::HexCase::kUpper);
   }
   return out + ".lock";
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/file.h"
+#include "base/hex.h"
 
 namespace sim {
 using platform::Hive;
@@ -67,13 +68,7 @@ base::Json reg_value_json(const RegValue& v) {
       [&](const auto& d) {
         using T = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-          static const char* hex = "0123456789abcdef";
-          std::string s;
-          for (auto b : d) {
-            s += hex[b >> 4];
-            s += hex[b & 15];
-          }
-          j["data"] = s;
+          j["data"] = base::to_hex(d);
         } else {
           j["data"] = d;
         }

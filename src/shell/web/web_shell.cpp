@@ -6,6 +6,8 @@
 #include <fstream>
 #include <regex>
 
+#include "base/base64.h"
+#include "base/hex.h"
 #include "context/page_store.h"
 #include "shell/web/http_util.h"
 
@@ -21,13 +23,7 @@ constexpr std::string_view kIpcPath = "/~ipc";
 std::string random_token() {
   unsigned char bytes[16];
   randombytes_buf(bytes, sizeof bytes);
-  static const char* hex = "0123456789abcdef";
-  std::string s;
-  for (unsigned char b : bytes) {
-    s += hex[b >> 4];
-    s += hex[b & 15];
-  }
-  return s;
+  return base::to_hex(bytes);
 }
 
 std::string_view header(const Request& req, http::field f) {
@@ -648,10 +644,7 @@ base::Result<Json> WebShell::view_api(std::string_view op, const Json& args) {
   }
   if (op == "tray_icon") {
     const auto t = tray();
-    std::string b64(sodium_base64_encoded_len(t.icon.rgba.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(b64.data(), b64.size(), t.icon.rgba.data(), t.icon.rgba.size(), sodium_base64_VARIANT_ORIGINAL);
-    b64.resize(std::strlen(b64.c_str()));
-    return Json{{"width", t.icon.width}, {"height", t.icon.height}, {"rgba", b64}};
+    return Json{{"width", t.icon.width}, {"height", t.icon.height}, {"rgba", base::encode_base64(t.icon.rgba)}};
   }
   if (op == "files") {
     auto profile = platform().files().known_folder(platform::KnownFolder::kProfile);

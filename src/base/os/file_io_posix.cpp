@@ -1,0 +1,101 @@
+#include "base/os/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace base::os {
+namespace {
+
+std::string last_error() { return std::strerror(errno); }
+
+int fd_of(std::intptr_t handle) { return static_cast<int>(handle); }
+
+int flags_of(File::Mode mode) {
+  switch (mode) {
+    case File::Mode::kCreateNew: return O_WRONLY | O_CREAT | O_EXCL;
+    case File::Mode::kTruncate: return O_WRONLY | O_CREAT | O_TRUNC;
+    case File::Mode::kAppend: return O_WRONLY | O_CREAT | O_APPEND;
+    case File::Mode::kRead: return O_RDONLY;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    (void)close();
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+File::~File() { (void)close(); }
+
+Result<File> File::open(const std::filesystem::path& path, Mode mode) {
+  const int fd = ::open(path.c_str(), flags_of(mode) | O_CLOEXEC, 0644);
+  if (fd < 0) return err(last_error());
+  return File(fd);
+}
+
+bool File::is_open() const { return handle_ >= 0; }
+
+Status File::write_all(const void* data, std::size_t size) {
+  auto p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd_of(handle_), p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return err(last_error());
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+Result<std::size_t> File::read(void* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd_of(handle_), buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return err(last_error());
+  }
+}
+
+Result<std::uint64_t> File::regular_file_size() {
+  struct stat st {};
+  if (::fstat(fd_of(handle_), &st) != 0) return err(last_error());
+  if (!S_ISREG(st.st_mode)) return err(std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+Status File::sync() {
+  if (::fsync(fd_of(handle_)) != 0) return err(last_error());
+  return {};
+}
+
+Status File::close() {
+  if (handle_ < 0) return {};
+  const int fd = fd_of(std::exchange(handle_, -1));
+  if (::close(fd) != 0) return err(last_error());
+  return {};
+}
+
+Status sync_folder(const std::filesystem::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return err(last_error());
+  const bool ok = ::fsync(fd) == 0;
+  const std::string e = ok ? "" : last_error();
+  ::close(fd);
+  if (!ok) return err(e);
+  return {};
+}
+
+}  // namespace base::os
