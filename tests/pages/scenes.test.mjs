@@ -218,3 +218,40 @@ test('the helpers: seeded numbers repeat, layers are at least one pixel and pain
     await p.close();
   }
 });
+
+// The stars of the northern lights at 4K: a star hash with a short period would repeat the
+// pattern of one block of cells in the next one (1.5-pixel cells; 75 and 150 pixels are 50 and
+// 100 cells).
+test('aurora.html: the star field does not repeat in a grid at 4K', async () => {
+  const p = await openScene('aurora.html', '?thumb=1', { width: 3840, height: 2160 });
+  try {
+    await waitFrames(p, 1);
+    const got = await p.evaluate((shifts) => {
+      const src = document.querySelector('canvas');
+      const c = document.createElement('canvas');
+      c.width = src.width;
+      c.height = src.height;
+      const g = c.getContext('2d');
+      g.drawImage(src, 0, 0);
+      const { data, width } = g.getImageData(0, 0, c.width, c.height);
+      const lum = (x, y) => { const i = 4 * (y * width + x); return data[i] + data[i + 1] + data[i + 2]; };
+      // A star stands out of the sky around it both across and along; the curtains' streaks
+      // change only across. Only the sky above the curtains, where the stars are brightest.
+      const rows = Math.floor(0.3 * c.height);
+      const star = (x, y) => {
+        const v = lum(x, y) - 90;
+        return v > lum(x - 3, y) && v > lum(x + 3, y) && v > lum(x, y - 3) && v > lum(x, y + 3);
+      };
+      const stars = [];
+      for (let y = 3; y < rows - 3; y++) for (let x = 3; x < width - 3; x++) if (star(x, y)) stars.push([x, y]);
+      const repeated = shifts.map(([dx, dy]) => stars.filter(([x, y]) => x + dx < width - 3 && y + dy < rows - 3)
+        .filter(([x, y]) => star(x + dx, y + dy)).length);
+      return { size: [c.width, c.height], stars: stars.length, repeated };
+    }, [[75, 0], [0, 150]]);
+    assert.deepEqual(got.size, [1920, 1080]);
+    assert.ok(got.stars >= 200, `stars are drawn (${got.stars})`);
+    for (const n of got.repeated) assert.ok(n < got.stars / 20, `${n} of ${got.stars} stars repeat one block further on`);
+  } finally {
+    await p.close();
+  }
+});
