@@ -140,6 +140,13 @@ std::string resolve(const std::string& page_key, std::string url) {
   return key;
 }
 
+// `url`, named by the stored file `key`, is a relative URL of a stored file.
+void expect_stored(const context::PageStore& store, const std::string& key, const char* names, const std::string& url) {
+  const std::string target = resolve(key, url);
+  EXPECT_FALSE(target.empty()) << key << names << url << ", which is no relative URL";
+  EXPECT_TRUE(store.find_page(target)) << key << names << url << ", which is not stored";
+}
+
 TEST(UiPages, EveryScriptAndStyleSheetAPageNamesIsStored) {
   const context::PageStore store(ui_page_table());
   int pages = 0;
@@ -150,11 +157,7 @@ TEST(UiPages, EveryScriptAndStyleSheetAPageNamesIsStored) {
     const Loaded loaded = loads_of(*store.find_page(key));
     std::vector<std::string> urls = loaded.styles;
     urls.insert(urls.end(), loaded.scripts.begin(), loaded.scripts.end());
-    for (const auto& url : urls) {
-      const std::string target = resolve(key, url);
-      EXPECT_FALSE(target.empty()) << key << " names " << url << ", which is no relative URL";
-      EXPECT_TRUE(store.find_page(target)) << key << " names " << url << ", which is not stored";
-    }
+    for (const auto& url : urls) expect_stored(store, key, " names ", url);
   }
   EXPECT_EQ(pages, 15);
 }
@@ -177,9 +180,7 @@ TEST(UiPages, EveryModuleAScriptImportsIsStored) {
     const std::string key(entry.path);
     for (const auto& url : imports_of(*store.find_page(key))) {
       ++imports;
-      const std::string target = resolve(key, url);
-      EXPECT_FALSE(target.empty()) << key << " imports " << url << ", which is no relative URL";
-      EXPECT_TRUE(store.find_page(target)) << key << " imports " << url << ", which is not stored";
+      expect_stored(store, key, " imports ", url);
     }
   }
   EXPECT_GT(imports, 50u);
