@@ -245,6 +245,7 @@ function seen() {
   try { return localStorage.getItem(SEEN_KEY) !== null; } catch (e) { return false; }
 }
 
+// The tour's shorthands: its icons are bubble-sized unless told otherwise.
 const icon = (name, cls) => spriteIcon(name, cls || 'tb-icon');
 const el = (tag, cls, text) => h(tag, { class: cls || null, text });
 
