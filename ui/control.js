@@ -1,1 +1,3 @@
 // The control centre.
+import './i18n.js';
+import './glass.js';

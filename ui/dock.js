@@ -1,1 +1,3 @@
 // The dock.
+import './i18n.js';
+import './glass.js';

@@ -1,11 +1,10 @@
 // Texts of the pages in every language. Every page is written in Spanish; this dictionary maps each
 // Spanish text to its English and French texts, keeps the page's language and follows the one the
-// core keeps. A key "text@word" gives one Spanish text a second translation.
-(function () {
-  'use strict';
+// core keeps. A key "text@word" gives one Spanish text a second translation. Pages reach it through
+// lib/texts.js.
 
-  // [Spanish key, English, French]
-  const ENTRIES = [
+// [Spanish key, English, French]
+const ENTRIES = [
   // Main window, fixed texts of its page
   ["Biblioteca", "Library", "Bibliothèque"],
   ["Pantallas", "Displays", "Écrans"],
@@ -566,149 +565,149 @@
   ["Optimizar", "Optimize", "Optimiser"],
   ["No tienes videos propios todavía", "You don't have any videos of your own yet", "Vous n'avez pas encore de vidéos à vous"],
   ["Escribe un programa, una carpeta o un enlace web (por ejemplo, https://example.com). Saldrá un rayo en la Isla que lo abre con un clic.", "Type a program, a folder or a web link (for example, https://example.com). A lightning bolt appears in the Island that opens it in one click.", "Saisissez un programme, un dossier ou un lien web (par exemple, https://example.com). Un éclair apparaîtra dans l'Île pour l'ouvrir en un clic."],
-  ];
+];
 
-  const dict = new Map();
-  for (const [es, en, fr] of ENTRIES) dict.set(es, [en, fr]);
+const dict = new Map();
+for (const [es, en, fr] of ENTRIES) dict.set(es, [en, fr]);
 
-  const STORE_KEY = 'quillbeam-lang';
-  const CODES = ['es', 'en', 'fr'];
-  const LOCALES = { es: 'es-ES', en: 'en-GB', fr: 'fr-FR' };
-  const ATTRS = ['title', 'placeholder', 'aria-label'];
-  const SKIP = new Set(['SCRIPT', 'STYLE', 'SVG', 'svg']);
+const STORE_KEY = 'quillbeam-lang';
+const CODES = ['es', 'en', 'fr'];
+const LOCALES = { es: 'es-ES', en: 'en-GB', fr: 'fr-FR' };
+const ATTRS = ['title', 'placeholder', 'aria-label'];
+const SKIP = new Set(['SCRIPT', 'STYLE', 'SVG', 'svg']);
 
-  function normalise(value) {
-    const v = String(value == null ? '' : value).toLowerCase();
-    if (v.startsWith('es')) return 'es';
-    if (v.startsWith('fr')) return 'fr';
-    return 'en';
+function normalise(value) {
+  const v = String(value == null ? '' : value).toLowerCase();
+  if (v.startsWith('es')) return 'es';
+  if (v.startsWith('fr')) return 'fr';
+  return 'en';
+}
+const settle = (value) => (CODES.includes(value) ? value : normalise(value));
+
+function readStored() {
+  try { return localStorage.getItem(STORE_KEY); } catch (e) { return null; }
+}
+function store(code) {
+  try { localStorage.setItem(STORE_KEY, code); } catch (e) { /* kept in memory only */ }
+}
+
+const stored = readStored();
+let lang = CODES.includes(stored) ? stored : normalise(navigator.language);
+
+function tr(text, values) {
+  let out = String(text);
+  if (lang !== 'es') {
+    const e = dict.get(out);
+    if (e) out = e[lang === 'en' ? 0 : 1];
+  } else if (dict.has(out)) {
+    const at = out.indexOf('@');
+    if (at > 0) out = out.slice(0, at);
   }
-  const settle = (value) => (CODES.includes(value) ? value : normalise(value));
-
-  function readStored() {
-    try { return localStorage.getItem(STORE_KEY); } catch (e) { return null; }
+  if (values) {
+    out = out.replace(/\{([A-Za-z0-9_]+)\}/g, (m, name) =>
+      Object.prototype.hasOwnProperty.call(values, name) ? String(values[name]) : m);
   }
-  function store(code) {
-    try { localStorage.setItem(STORE_KEY, code); } catch (e) { /* kept in memory only */ }
+  return out;
+}
+
+// The Spanish source of every node and attribute already translated, so that any number of
+// switches always translates from the Spanish.
+const textSources = new WeakMap();
+const attrSources = new WeakMap();
+
+function translatedFrom(source) {
+  const key = source.trim();
+  const at = source.indexOf(key);
+  return source.slice(0, at) + tr(key) + source.slice(at + key.length);
+}
+
+function insideSkipped(node, root) {
+  for (let el = node.parentNode; el && el !== root.parentNode; el = el.parentNode) {
+    if (el.nodeType === 1 && SKIP.has(el.tagName)) return true;
   }
+  return false;
+}
 
-  const stored = readStored();
-  let lang = CODES.includes(stored) ? stored : normalise(navigator.language);
-
-  function tr(text, values) {
-    let out = String(text);
-    if (lang !== 'es') {
-      const e = dict.get(out);
-      if (e) out = e[lang === 'en' ? 0 : 1];
-    } else if (dict.has(out)) {
-      const at = out.indexOf('@');
-      if (at > 0) out = out.slice(0, at);
+function apply(root) {
+  const top = root || document.body;
+  if (!top) return;
+  document.documentElement.setAttribute('lang', lang);
+  const walker = document.createTreeWalker(top, NodeFilter.SHOW_TEXT, {
+    acceptNode: (n) => (insideSkipped(n, top) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
+  });
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    let source = textSources.get(n);
+    if (source === undefined) {
+      if (!dict.has(n.data.trim())) continue;
+      source = n.data;
+      textSources.set(n, source);
     }
-    if (values) {
-      out = out.replace(/\{([A-Za-z0-9_]+)\}/g, (m, name) =>
-        Object.prototype.hasOwnProperty.call(values, name) ? String(values[name]) : m);
-    }
-    return out;
+    const next = translatedFrom(source);
+    if (n.data !== next) n.data = next;
   }
-
-  // The Spanish source of every node and attribute already translated, so that any number of
-  // switches always translates from the Spanish.
-  const textSources = new WeakMap();
-  const attrSources = new WeakMap();
-
-  function translatedFrom(source) {
-    const key = source.trim();
-    const at = source.indexOf(key);
-    return source.slice(0, at) + tr(key) + source.slice(at + key.length);
-  }
-
-  function insideSkipped(node, root) {
-    for (let el = node.parentNode; el && el !== root.parentNode; el = el.parentNode) {
-      if (el.nodeType === 1 && SKIP.has(el.tagName)) return true;
-    }
-    return false;
-  }
-
-  function apply(root) {
-    const top = root || document.body;
-    if (!top) return;
-    document.documentElement.setAttribute('lang', lang);
-    const walker = document.createTreeWalker(top, NodeFilter.SHOW_TEXT, {
-      acceptNode: (n) => (insideSkipped(n, top) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
-    });
-    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
-      let source = textSources.get(n);
-      if (source === undefined) {
-        if (!dict.has(n.data.trim())) continue;
-        source = n.data;
-        textSources.set(n, source);
+  const els = top.querySelectorAll ? [top, ...top.querySelectorAll('[title],[placeholder],[aria-label]')] : [];
+  for (const el of els) {
+    if (!el.hasAttribute || !ATTRS.some((a) => el.hasAttribute(a))) continue;
+    let sources = attrSources.get(el);
+    if (sources === undefined) {
+      sources = {};
+      for (const a of ATTRS) {
+        const v = el.getAttribute(a);
+        if (v !== null && dict.has(v.trim())) sources[a] = v;
       }
-      const next = translatedFrom(source);
-      if (n.data !== next) n.data = next;
+      attrSources.set(el, sources);
     }
-    const els = top.querySelectorAll ? [top, ...top.querySelectorAll('[title],[placeholder],[aria-label]')] : [];
-    for (const el of els) {
-      if (!el.hasAttribute || !ATTRS.some((a) => el.hasAttribute(a))) continue;
-      let sources = attrSources.get(el);
-      if (sources === undefined) {
-        sources = {};
-        for (const a of ATTRS) {
-          const v = el.getAttribute(a);
-          if (v !== null && dict.has(v.trim())) sources[a] = v;
-        }
-        attrSources.set(el, sources);
-      }
-      for (const a of Object.keys(sources)) {
-        const next = translatedFrom(sources[a]);
-        if (el.getAttribute(a) !== next) el.setAttribute(a, next);
-      }
+    for (const a of Object.keys(sources)) {
+      const next = translatedFrom(sources[a]);
+      if (el.getAttribute(a) !== next) el.setAttribute(a, next);
     }
   }
+}
 
-  function extend(entries) {
-    for (const [key, pair] of Object.entries(entries || {})) {
-      const en = Array.isArray(pair) ? pair[0] : pair && pair.en;
-      const fr = Array.isArray(pair) ? pair[1] : pair && pair.fr;
-      if (typeof en === 'string' && typeof fr === 'string') dict.set(key, [en, fr]);
-    }
+function extend(entries) {
+  for (const [key, pair] of Object.entries(entries || {})) {
+    const en = Array.isArray(pair) ? pair[0] : pair && pair.en;
+    const fr = Array.isArray(pair) ? pair[1] : pair && pair.fr;
+    if (typeof en === 'string' && typeof fr === 'string') dict.set(key, [en, fr]);
   }
+}
 
-  function locale() {
-    const own = navigator.language;
-    if (own && String(own).toLowerCase().startsWith(lang)) return own;
-    return LOCALES[lang];
+function locale() {
+  const own = navigator.language;
+  if (own && String(own).toLowerCase().startsWith(lang)) return own;
+  return LOCALES[lang];
+}
+
+function switchTo(value) {
+  const code = settle(value);
+  store(code);
+  if (code === lang) return;
+  lang = code;
+  if (typeof I18N.onchange === 'function') {
+    apply();
+    try { I18N.onchange(code); } catch (e) { console.error(e); }
+  } else if (readStored() === code) {
+    location.reload();
+  } else {
+    // Without a working store a reload would start in the old language again: translate in place.
+    apply();
   }
+}
 
-  function switchTo(value) {
-    const code = settle(value);
-    store(code);
-    if (code === lang) return;
-    lang = code;
-    if (typeof I18N.onchange === 'function') {
-      apply();
-      try { I18N.onchange(code); } catch (e) { console.error(e); }
-    } else if (readStored() === code) {
-      location.reload();
-    } else {
-      // Without a working store a reload would start in the old language again: translate in place.
-      apply();
-    }
-  }
+export const I18N = {
+  tr,
+  apply,
+  extend,
+  locale,
+  get lang() { return lang; },
+  onchange: null,
+};
+export { tr };
+// Pages import it; the page tests and the console reach it here.
+Object.defineProperty(window, 'I18N', { value: I18N, writable: false, configurable: false });
 
-  const I18N = {
-    tr,
-    apply,
-    extend,
-    locale,
-    get lang() { return lang; },
-    onchange: null,
-  };
-  Object.defineProperty(window, 'I18N', { value: I18N, writable: false, configurable: false });
-  window.tr = tr;
-
-  const shell = window.__SHELL__;
-  if (shell && shell.core && shell.event) {
-    shell.core.invoke('get_lang', {}).then(switchTo, () => {});
-    shell.event.listen('tovask:lang', (e) => switchTo(e.payload)).catch(() => {});
-  }
-})();
+const shell = window.__SHELL__;
+if (shell && shell.core && shell.event) {
+  shell.core.invoke('get_lang', {}).then(switchTo, () => {});
+  shell.event.listen('tovask:lang', (e) => switchTo(e.payload)).catch(() => {});
+}

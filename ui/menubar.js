@@ -1,1 +1,3 @@
 // The menu bar.
+import './i18n.js';
+import './glass.js';

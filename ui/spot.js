@@ -1,1 +1,2 @@
 // The launcher.
+import './i18n.js';

@@ -1,1 +1,3 @@
 // The start panel.
+import './i18n.js';
+import './glass.js';

@@ -1,12 +1,13 @@
 // The main window's own title bar: drag region, minimise, maximise or restore, close.
-(function () {
-  'use strict';
-  const shell = window.__SHELL__;
-  const bar = document.getElementById('titlebar');
+import { $ } from './lib/dom.js';
+import { shell, listen } from './lib/shell.js';
+import { tr, onLanguage } from './lib/texts.js';
+
+function start() {
+  const bar = $('titlebar');
   if (!bar || !shell || !shell.window || typeof shell.window.getCurrent !== 'function') return;
   const win = shell.window.getCurrent();
-  const tr = window.I18N ? window.I18N.tr : (t) => t;
-  const maxBtn = document.getElementById('tb-max');
+  const maxBtn = $('tb-max');
 
   bar.hidden = false;
   document.body.classList.add('has-titlebar');
@@ -18,18 +19,17 @@
     maxBtn.title = tr(maximised ? 'Restaurar' : 'Maximizar');
   }
 
-  document.getElementById('tb-min').addEventListener('click', () => win.minimize().catch(() => {}));
+  $('tb-min').addEventListener('click', () => win.minimize().catch(() => {}));
   maxBtn.addEventListener('click', async () => {
     try { await win.toggleMaximize(); } catch (e) { /* nothing to repaint */ }
     setTimeout(refresh, 120);
   });
-  document.getElementById('tb-close').addEventListener('click', () => win.close().catch(() => {}));
-  shell.event.listen('shell:resized', () => refresh()).catch(() => {});
+  $('tb-close').addEventListener('click', () => win.close().catch(() => {}));
+  listen('shell:resized', () => refresh());
   window.addEventListener('resize', () => refresh());
-  const hook = window.I18N && window.I18N.onchange;
-  if (window.I18N) {
-    // Keep the tooltips in the page language alongside the page's own repaint.
-    window.I18N.onchange = (code) => { if (typeof hook === 'function') hook(code); refresh(); };
-  }
+  // Keeps the tooltips in the page language alongside the page's own repaint.
+  onLanguage(() => refresh());
   refresh();
-})();
+}
+
+start();

@@ -140,6 +140,13 @@ std::string resolve(const std::string& page_key, std::string url) {
   return key;
 }
 
+// `url`, named by the stored file `key`, is a relative URL of a stored file.
+void expect_stored(const context::PageStore& store, const std::string& key, const char* names, const std::string& url) {
+  const std::string target = resolve(key, url);
+  EXPECT_FALSE(target.empty()) << key << names << url << ", which is no relative URL";
+  EXPECT_TRUE(store.find_page(target)) << key << names << url << ", which is not stored";
+}
+
 TEST(UiPages, EveryScriptAndStyleSheetAPageNamesIsStored) {
   const context::PageStore store(ui_page_table());
   int pages = 0;
@@ -150,13 +157,33 @@ TEST(UiPages, EveryScriptAndStyleSheetAPageNamesIsStored) {
     const Loaded loaded = loads_of(*store.find_page(key));
     std::vector<std::string> urls = loaded.styles;
     urls.insert(urls.end(), loaded.scripts.begin(), loaded.scripts.end());
-    for (const auto& url : urls) {
-      const std::string target = resolve(key, url);
-      EXPECT_FALSE(target.empty()) << key << " names " << url << ", which is no relative URL";
-      EXPECT_TRUE(store.find_page(target)) << key << " names " << url << ", which is not stored";
-    }
+    for (const auto& url : urls) expect_stored(store, key, " names ", url);
   }
   EXPECT_EQ(pages, 15);
+}
+
+// The modules a script imports, as written.
+std::vector<std::string> imports_of(const std::string& js) {
+  std::vector<std::string> out;
+  const std::regex re(R"((?:^|\n)\s*import\s+(?:[^;'"]*?\bfrom\s+)?['"]([^'"]+)['"])");
+  const std::sregex_iterator end;
+  for (auto it = std::sregex_iterator(js.begin(), js.end(), re); it != end; ++it) out.push_back((*it)[1].str());
+  return out;
+}
+
+// A module that names a missing file leaves its whole page without scripts.
+TEST(UiPages, EveryModuleAScriptImportsIsStored) {
+  const context::PageStore store(ui_page_table());
+  std::size_t imports = 0;
+  for (const auto& entry : store.each_page()) {
+    if (!entry.path.ends_with(".js")) continue;
+    const std::string key(entry.path);
+    for (const auto& url : imports_of(*store.find_page(key))) {
+      ++imports;
+      expect_stored(store, key, " imports ", url);
+    }
+  }
+  EXPECT_GT(imports, 50u);
 }
 
 TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
@@ -168,15 +195,15 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
     List scripts;
   };
   const Case cases[] = {
-      {"/index.html", {"app.css"}, {"i18n.js", "app.js", "titlebar.js", "tour.js", "mac.js"}},
-      {"/isla.html", {}, {"i18n.js", "isla.js"}},
-      {"/dock.html", {}, {"i18n.js", "glass.js", "dock.js"}},
-      {"/menubar.html", {}, {"i18n.js", "glass.js", "menubar.js"}},
-      {"/control.html", {}, {"i18n.js", "glass.js", "control.js"}},
-      {"/spot.html", {}, {"i18n.js", "spot.js"}},
-      {"/start.html", {}, {"i18n.js", "glass.js", "start.js"}},
-      {"/wall.html", {"widgets.css"}, {"i18n.js", "widgets.js", "widgets_more.js", "wall.js"}},
-      {"/widgets_edit.html", {"widgets.css"}, {"i18n.js", "widgets.js", "widgets_more.js"}},
+      {"/index.html", {"app.css"}, {"app.js"}},
+      {"/isla.html", {}, {"isla.js"}},
+      {"/dock.html", {}, {"dock.js"}},
+      {"/menubar.html", {}, {"menubar.js"}},
+      {"/control.html", {}, {"control.js"}},
+      {"/spot.html", {}, {"spot.js"}},
+      {"/start.html", {}, {"start.js"}},
+      {"/wall.html", {"widgets.css"}, {"wall.js"}},
+      {"/widgets_edit.html", {"widgets.css"}, {"widgets.js"}},
       {"/scenes/aurora.html", {}, {"tovask-scene.js"}},
       {"/scenes/ciudad.html", {}, {"tovask-scene.js"}},
       {"/scenes/espada.html", {}, {"tovask-scene.js"}},
@@ -191,7 +218,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
     EXPECT_EQ(loaded.styles, c.styles) << c.page;
     EXPECT_EQ(loaded.scripts, c.scripts) << c.page;
   }
-  EXPECT_EQ(store.each_page().size(), 33u);
+  EXPECT_EQ(store.each_page().size(), 52u);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The main window's page against the real core on the simulated desktop: importing by the file
 // dialog and by a drop, a wallpaper on the second screen with its status, rename and delete with
-// the confirmation box, and the settings switches reaching config.json. A test whose commands
-// the core does not have yet says so and is skipped.
+// the confirmation box, and the settings switches reaching config.json.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -34,16 +33,6 @@ after(async () => {
   assert.equal(r?.code, 0, 'Quillbeam ends cleanly');
 });
 
-// The commands of `names` that the core does not know.
-async function missing(...names) {
-  const out = [];
-  for (const n of names) {
-    const err = await page.evaluate((c) => window.__SHELL__.core.invoke(c, { __probe: true }).then(() => '', String), n);
-    if (err === `Command ${n} not found`) out.push(n);
-  }
-  return out;
-}
-
 const dialog = (kind) => until(async () => (await app.api('scene')).dialogs.find((d) => d.kind === kind), kind + ' dialog');
 
 function findFile(dir, name) {
@@ -54,10 +43,7 @@ function findFile(dir, name) {
   return null;
 }
 
-test('import by the file dialog and by a drop, set on screen 2, rename and delete', async (t) => {
-  const miss = await missing('get_state', 'pick_files', 'import_paths', 'set_wallpaper', 'rename_item', 'remove_item');
-  if (miss.length) return t.skip('not in the core yet: ' + miss.join(', '));
-
+test('import by the file dialog and by a drop, set on screen 2, rename and delete', async () => {
   await page.click('#btn-import');
   const open = await dialog('open');
   await app.api('dialog', { id: open.id, answer: [path.join(desktop, 'clip.mp4')] });
@@ -118,9 +104,7 @@ test('import by the file dialog and by a drop, set on screen 2, rename and delet
   assert.deepEqual(page.errors, []);
 });
 
-test('every settings switch reaches config.json', async (t) => {
-  const miss = await missing('get_state', 'set_config');
-  if (miss.length) return t.skip('not in the core yet: ' + miss.join(', '));
+test('every settings switch reaches config.json', async () => {
   const switches = await page.evaluate(() => [
     ...[...document.querySelectorAll('input[type=checkbox][data-key]')].map((i) => [`input[data-key="${i.dataset.key}"]`, i.dataset.key]),
     ['#hide-taskbar', 'hideTaskbar'], ['#m-sides', 'islaSides'], ['#n-mirror', 'notifMirror'], ['#n-silence-win', 'notifSilence'],

@@ -2,13 +2,13 @@
 // texts, and following the core's language, on the test host's windows.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
 import { startHost, launchBrowser, openWindowPage } from './harness.mjs';
 
 const source = readFileSync(path.resolve(import.meta.dirname, '../../ui/i18n.js'), 'utf8');
-const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = [') + 'const ENTRIES = '.length, source.indexOf('\n  ];') + 4));
+const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = [') + 'const ENTRIES = '.length, source.indexOf('\n];') + 3));
 
 test('every entry has an English and a French text that keep its placeholders, markup and edge blanks', () => {
   assert.ok(entries.length >= 553, `${entries.length} entries`);
@@ -31,12 +31,14 @@ test('every entry has an English and a French text that keep its placeholders, m
 test('every text the main window builds or shows is a dictionary key, character for character', () => {
   const keys = new Set(entries.map((e) => e[0]));
   const ui = (f) => readFileSync(path.resolve(import.meta.dirname, '../../ui', f), 'utf8');
+  // The page's own modules and the shared ones it imports.
+  const sources = ['app.js', 'mac.js', 'titlebar.js', ...['main', 'lib'].flatMap((d) => readdirSync(path.resolve(import.meta.dirname, '../../ui', d)).map((f) => `${d}/${f}`))];
   // Texts the page adds itself with extend.
-  const app = ui('app.js');
+  const app = sources.map(ui).join('\n');
   const extended = [...app.slice(app.indexOf('I18N.extend({'), app.indexOf('});', app.indexOf('I18N.extend({'))).matchAll(/^\s*'([^']+)':/gm)].map((m) => m[1]);
   for (const k of extended) keys.add(k);
   const unknown = [];
-  for (const f of ['app.js', 'mac.js', 'titlebar.js']) {
+  for (const f of sources) {
     for (const m of ui(f).matchAll(/\btr\(\s*'((?:[^'\\]|\\.)*)'/g)) if (!keys.has(m[1])) unknown.push(`${f}: ${m[1]}`);
   }
   // The tables of kinds, reasons, sides and statuses, and the texts kept in constants.

@@ -8,7 +8,7 @@ import vm from 'node:vm';
 import { startHost, launchBrowser } from './harness.mjs';
 
 const source = readFileSync(path.resolve(import.meta.dirname, '../../ui/i18n.js'), 'utf8');
-const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = [') + 'const ENTRIES = '.length, source.indexOf('\n  ];') + 4));
+const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = [') + 'const ENTRIES = '.length, source.indexOf('\n];') + 3));
 
 let app, shellHost, browser;
 

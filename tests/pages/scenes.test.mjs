@@ -41,6 +41,7 @@ async function openScene(page, query = '?thumb=1', size = { width: 320, height: 
   // A shader that fails to build says so on the console; the browser's own favicon request may 404.
   p.on('console', (m) => { if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) p.errors.push(m.text()); });
   await p.addInitScript(recordFrames);
+  await p.addInitScript(canvasReader);
   await p.goto(base + 'scenes/' + page + query);
   return p;
 }
@@ -54,22 +55,30 @@ const post = (p, msg) => p.evaluate((m) => new Promise((resolve) => {
   postMessage(m, '*');
 }), msg);
 
+// Runs before the page's scripts: `window.__canvasData()` reads the scene canvas back.
+function canvasReader() {
+  window.__canvasData = () => {
+    const src = document.querySelector('canvas');
+    const c = document.createElement('canvas');
+    c.width = src.width;
+    c.height = src.height;
+    const g = c.getContext('2d');
+    g.drawImage(src, 0, 0);
+    return g.getImageData(0, 0, c.width, c.height);
+  };
+}
+
 // The scene canvas read back: its size, a digest of its pixels and how many colours it shows.
 const picture = (p) => p.evaluate(() => {
-  const src = document.querySelector('canvas');
-  const c = document.createElement('canvas');
-  c.width = src.width;
-  c.height = src.height;
-  const g = c.getContext('2d');
-  g.drawImage(src, 0, 0);
-  const px = new Uint32Array(g.getImageData(0, 0, c.width, c.height).data.buffer);
+  const { data, width, height } = window.__canvasData();
+  const px = new Uint32Array(data.buffer);
   let hash = 2166136261;
   const colours = new Set();
   for (const v of px) {
     hash = Math.imul(hash ^ v, 16777619) >>> 0;
     colours.add(v & 0xf0f0f0);
   }
-  return { width: src.width, height: src.height, hash, colours: colours.size };
+  return { width, height, hash, colours: colours.size };
 });
 
 const SCENES = [
@@ -214,6 +223,37 @@ test('the helpers: seeded numbers repeat, layers are at least one pixel and pain
       };
     });
     assert.deepEqual(got, { same: true, other: true, defaultSeed: true, inRange: true, spread: 10, layer: [1, 4, 1], sameCloud: true });
+  } finally {
+    await p.close();
+  }
+});
+
+// The stars of the northern lights at 4K: a star hash with a short period would repeat the
+// pattern of one block of cells in the next one (1.5-pixel cells; 75 and 150 pixels are 50 and
+// 100 cells).
+test('aurora.html: the star field does not repeat in a grid at 4K', async () => {
+  const p = await openScene('aurora.html', '?thumb=1', { width: 3840, height: 2160 });
+  try {
+    await waitFrames(p, 1);
+    const got = await p.evaluate((shifts) => {
+      const { data, width, height } = window.__canvasData();
+      const lum = (x, y) => { const i = 4 * (y * width + x); return data[i] + data[i + 1] + data[i + 2]; };
+      // A star stands out of the sky around it both across and along; the curtains' streaks
+      // change only across. Only the sky above the curtains, where the stars are brightest.
+      const rows = Math.floor(0.3 * height);
+      const star = (x, y) => {
+        const v = lum(x, y) - 90;
+        return v > lum(x - 3, y) && v > lum(x + 3, y) && v > lum(x, y - 3) && v > lum(x, y + 3);
+      };
+      const stars = [];
+      for (let y = 3; y < rows - 3; y++) for (let x = 3; x < width - 3; x++) if (star(x, y)) stars.push([x, y]);
+      const repeated = shifts.map(([dx, dy]) => stars.filter(([x, y]) => x + dx < width - 3 && y + dy < rows - 3)
+        .filter(([x, y]) => star(x + dx, y + dy)).length);
+      return { size: [width, height], stars: stars.length, repeated };
+    }, [[75, 0], [0, 150]]);
+    assert.deepEqual(got.size, [1920, 1080]);
+    assert.ok(got.stars >= 200, `stars are drawn (${got.stars})`);
+    for (const n of got.repeated) assert.ok(n < got.stars / 20, `${n} of ${got.stars} stars repeat one block further on`);
   } finally {
     await p.close();
   }

@@ -1,0 +1,22 @@
+// The shell's page object: commands, events and the asset addresses of local files.
+
+export const shell = window.__SHELL__;
+
+export function invoke(cmd, args) {
+  if (!shell) return Promise.reject('sin conexión');
+  return shell.core.invoke(cmd, args || {});
+}
+
+// Listens to a core event with `fn(payload)`; a failed subscription is dropped.
+export function listen(name, fn) {
+  if (!shell) return Promise.resolve();
+  return shell.event.listen(name, (e) => fn(e.payload)).catch(() => {});
+}
+
+export const errText = (e) => (e instanceof Error ? e.message : String(e));
+
+export function assetUrl(path) {
+  if (!path) return '';
+  if (shell && shell.path) return shell.path.convertFileSrc(path);
+  return path;
+}
