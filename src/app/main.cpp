@@ -13,7 +13,6 @@
 
 #include "app/crash_log.h"
 #include "app/entry.h"
-#include "app/wall_binding.h"
 #include "app_resources.h"
 #include "base/file.h"
 #include "platform/sim/sim_platform.h"
@@ -74,8 +73,6 @@ int run(int argc, char** argv) {
   static const context::PageStore view(shell::web::view_page_table());
 
   app::EntryDeps deps{**sim};
-  shell::Shell* built = nullptr;
-  deps.app_options.wall = app::bind_wall_calls([&built]() -> shell::Shell& { return *built; }, **sim);
   deps.install_crash_hooks = &app::install_crash_hooks;
   deps.build_context = [&] { return context::context_thread_main(ui_page_table(), (*sim)->gdi()); };
   deps.build_shell = [&](context::AppContext ctx,
@@ -89,8 +86,7 @@ int run(int argc, char** argv) {
     (*made)->set_command_handler(std::move(hooks.command));
     return std::unique_ptr<shell::Shell>(std::move(*made));
   };
-  deps.on_shell_built = [&built](shell::Shell& s) {
-    built = &s;
+  deps.on_shell_built = [](shell::Shell& s) {
     auto& web = static_cast<shell::web::WebShell&>(s);
     // The desktop view's address, alone on its line; scripts/run and the tests read it.
     std::cout << web.view_url() << std::endl;
