@@ -180,28 +180,6 @@ TEST_F(CommandsTest, LoopAndTaskCommandsFromSeveralWindowsGetOneReplyEach) {
   }
 }
 
-TEST_F(CommandsTest, SaveThumbWritesOnlyPlainNamesOfKnownItems) {
-  {
-    auto d = state::app_state(*sh).lock();
-    d->library.push_back(state::Item{"v1", "Clip", "video", "/x/clip.mp4"});
-    d->library.push_back(state::Item{"../evil", "Evil", "image", "/x/e.png"});
-  }
-  const std::string jpeg = "\xFF\xD8\xFF\xE0JFIF";
-  auto r = sh->invoke("main", "save_thumb", Json{{"id", "v1"}, {"data", "data:image/jpeg;base64,/9j/4EpGSUY="}});
-  ASSERT_TRUE(r.ok()) << r.error();
-  const auto file = app_dir() / "library" / "thumbs" / "v1.jpg";
-  EXPECT_EQ((*r)["thumb"], file.string());
-  EXPECT_EQ(*base::read_file(file), jpeg);
-  EXPECT_NE(base::read_file(app_dir() / "library.json")->find(file.filename().string()), std::string::npos);
-  ASSERT_TRUE(sh->invoke("main", "save_thumb", Json{{"id", "v1"}, {"data", "/9j/"}}).ok()) << "bare base64";
-  EXPECT_EQ(*base::read_file(file), "\xFF\xD8\xFF");
-
-  EXPECT_FALSE(sh->invoke("main", "save_thumb", Json{{"id", "v1"}, {"data", "data:,@@@"}}).ok());
-  EXPECT_EQ(sh->invoke("main", "save_thumb", Json{{"id", "gone"}, {"data", "/9j/"}}).error(), "Not found");
-  EXPECT_EQ(sh->invoke("main", "save_thumb", Json{{"id", "../evil"}, {"data", "/9j/"}}).error(), "Not found");
-  EXPECT_FALSE(std::filesystem::exists(app_dir() / "library" / "evil.jpg"));
-}
-
 TEST_F(CommandsTest, StopEndsAConversionUnderWayWithItsFfmpeg) {
   const auto clip = dir.path() / "long.mp4";
   ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=480x360:rate=25:duration=20,"

@@ -1,4 +1,4 @@
-#include "dock/thumbnail_render.h"
+#include "wall/thumbnail_render.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <random>
 
-#include "dock/bitmap_pixels.h"
+#include "wall/bitmap_pixels.h"
 
-namespace dock {
+namespace wall {
 namespace fs = std::filesystem;
 namespace {
 
@@ -122,4 +122,4 @@ base::Status render_thumbnail(platform::Platform& platform, const std::string& s
   return write_thumbnail_jpeg(*picture, out);
 }
 
-}  // namespace dock
+}  // namespace wall
