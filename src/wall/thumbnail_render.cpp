@@ -117,8 +117,7 @@ base::Result<media::Picture> thumbnail_picture(platform::Platform& platform, con
 }
 
 base::Status render_thumbnail(platform::Platform& platform, const std::string& source, const fs::path& out) {
-  auto picture = thumbnail_picture(platform, source);
-  if (!picture) return base::err(picture.error());
+  QB_TRY(picture, thumbnail_picture(platform, source));
   return write_thumbnail_jpeg(*picture, out);
 }
 
