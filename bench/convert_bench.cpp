@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     setup.identifier = "com.corvantix.tovask";
     setup.permissions = std::make_shared<context::PagePermissionTable>(*context::build_page_permission_table());
     auto shell = std::make_unique<shell::test::TestShell>(std::move(setup), *sim);
-    auto flags = wall::register_conversion(*shell);
+    auto converter = wall::register_conversion(*shell);
 
     const auto ffmpeg = wall::find_ffmpeg(*sim);
     if (!ffmpeg) return fail("no ffmpeg on PATH");
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
             if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
           through.push_back(seconds_since(t0));
-          while (flags->running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          while (converter->running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::error_code ec;
         if (!fs::exists(output, ec) && rc == 0) rc = fail("no output written");

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "dock/thumbnail_render.h"
+#include "wall/thumbnail_render.h"
 #include "platform/sim/sim_platform.h"
 
 namespace {
@@ -43,7 +43,7 @@ void BM_VideoThumbnail1080p(benchmark::State& st) {
   Fixture f;
   const fs::path out = f.root / "thumb.jpg";
   for (auto _ : st)
-    if (!dock::render_thumbnail(*f.sim, f.video.string(), out)) st.SkipWithError("no thumbnail");
+    if (!wall::render_thumbnail(*f.sim, f.video.string(), out)) st.SkipWithError("no thumbnail");
 }
 BENCHMARK(BM_VideoThumbnail1080p)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,7 @@
 #include "context/context_config.h"
 #include "context/deployment.h"
 #include "state/app_state.h"
-#include "wall/optimizer.h"
+#include "app/wall_binding.h"
 
 namespace app {
 
@@ -23,13 +23,14 @@ App::App(platform::Platform& platform, bool tray_start, AppOptions options)
       options_(std::move(options)),
       clock_(options_.clock ? options_.clock : &base::real_clock()),
       dispatcher_(commands::command_table()),
-      cleanup_([this] { restore_on_exit(platform_, app_dir(), options_.wall); }),
+      cleanup_([this] { restore_on_exit(platform_, app_dir(), wall_); }),
       runtime_(std::make_unique<TaskRuntime>(options_.task_workers, options_.blocking_workers)) {}
 
 App::~App() { stop(); }
 
 void App::attach(shell::Shell& shell) {
   shell_ = &shell;
+  wall_ = bind_wall_calls(shell, platform_, options_.wall);
   tray_ = std::make_unique<TrayMenu>(shell);
   Updater::Deps deps{shell, platform_, *clock_, shell.version(), [this] { return app_dir(); },
                      [this] {
@@ -75,12 +76,12 @@ void App::on_tray_event(const shell::TrayEvent& event) {
   } else if (id == "quit") {
     quit_app();
   } else if (id == "pause") {
-    (void)options_.wall.toggle_pause_all();
+    (void)wall_.toggle_pause_all();
   } else if (id == "update") {
     open_settings_view(*shell_);
     if (runtime_) runtime_->spawn([this] { (void)updater_->check_update(); });
   } else if (id == "autostart") {
-    toggle_autostart(*shell_, options_.wall, *tray_);
+    toggle_autostart(*shell_, wall_, *tray_);
   }
 }
 
@@ -125,7 +126,7 @@ void App::stop() {
     stopped_ = true;
     threads = std::move(threads_);
   }
-  if (optimize_jobs_) optimize_jobs_->stop();
+  if (wall_.stop_background_work) wall_.stop_background_work();
   if (updater_) updater_->stop();
   for (auto& t : threads) t.request_stop();
   for (auto& t : threads) t.join();

@@ -22,10 +22,6 @@
 #include "platform/platform.h"
 #include "shell/shell.h"
 
-namespace wall {
-class OptimizeJobs;
-}
-
 namespace app {
 
 struct AppOptions {
@@ -34,7 +30,7 @@ struct AppOptions {
   // default flushes the standard streams and exits without running destructors.
   std::function<void(int code)> end_process;
   UpdaterConfig updater;
-  WallCalls wall;
+  WallCalls wall;  // calls that stand in for the wallpaper module's own (tests)
   std::size_t task_workers = 4;
   std::size_t blocking_workers = 8;
 };
@@ -69,7 +65,7 @@ class App {
   shell::Shell& shell() { return *shell_; }
   platform::Platform& platform() { return platform_; }
   base::Clock& clock() { return *clock_; }
-  WallCalls& wall() { return options_.wall; }
+  WallCalls& wall() { return wall_; }
   TrayMenu& tray() { return *tray_; }
   Updater& updater() { return *updater_; }
   TaskRuntime* runtime() { return runtime_.get(); }
@@ -87,6 +83,7 @@ class App {
   AppOptions options_;
   base::Clock* clock_;
   commands::Dispatcher dispatcher_;
+  WallCalls wall_;  // bound by attach
   ExitCleanup cleanup_;
   std::unique_ptr<TrayMenu> tray_;
   std::unique_ptr<Updater> updater_;
@@ -94,7 +91,6 @@ class App {
   mutable std::mutex mu_;
   std::optional<std::filesystem::path> app_dir_;
   std::vector<base::Thread> threads_;  // in start order
-  std::shared_ptr<wall::OptimizeJobs> optimize_jobs_;  // also registered with the shell
   bool stopped_ = false;
 
   // Last, so that it is gone before anything its tasks use.

@@ -9,7 +9,6 @@
 
 #include "app/crash_log.h"
 #include "app/entry.h"
-#include "app/wall_binding.h"
 #include "app_resources.h"
 #include "base/file.h"
 #include "base/os/stop_signals.h"
@@ -74,8 +73,6 @@ int run(int argc, char** argv) {
   // process at once.
   std::unique_ptr<base::os::StopSignals> stop_signals;
   app::EntryDeps deps{**sim};
-  shell::Shell* built = nullptr;
-  deps.app_options.wall = app::bind_wall_calls([&built]() -> shell::Shell& { return *built; }, **sim);
   deps.install_crash_hooks = &app::install_crash_hooks;
   deps.build_context = [&] { return context::context_thread_main(ui_page_table(), (*sim)->gdi()); };
   deps.build_shell = [&](context::AppContext ctx,
@@ -89,8 +86,7 @@ int run(int argc, char** argv) {
     (*made)->set_command_handler(std::move(hooks.command));
     return std::unique_ptr<shell::Shell>(std::move(*made));
   };
-  deps.on_shell_built = [&built, &stop_signals](shell::Shell& s) {
-    built = &s;
+  deps.on_shell_built = [&stop_signals](shell::Shell& s) {
     auto& web = static_cast<shell::web::WebShell&>(s);
     // The desktop view's address, alone on its line; scripts/run and the tests read it.
     std::cout << web.view_url() << std::endl;

@@ -13,8 +13,6 @@
 #include "state/builtin.h"
 #include "state/lang.h"
 #include "state/store.h"
-#include "wall/convert_run.h"
-#include "wall/optimizer.h"
 #include "widgets/click_watcher.h"
 
 namespace app {
@@ -89,26 +87,23 @@ base::Status App::setup_app() {
   prune_assignments(data.config, data.monitors.size());
   std::vector<std::uint64_t> dressed;
   for (std::uint64_t i = 0; i < data.monitors.size(); ++i)
-    if (options_.wall.wallpaper_for_monitor(data, i)) dressed.push_back(i);
+    if (wall_.wallpaper_for_monitor(data, i)) dressed.push_back(i);
 
   // 10. From here every handler and thread reaches the record through the shell.
   state::register_app_state(sh, std::move(data));
-  // The converter's running and cancel flags, shared by its commands and its worker.
-  wall::register_conversion(sh);
-  // The video optimisation jobs, found through the shell by imports and the command.
-  optimize_jobs_ = std::make_shared<wall::OptimizeJobs>();
-  sh.manage(optimize_jobs_);
+  // The converter and the video optimisation jobs, found through the shell by their commands.
+  wall_.register_background_work();
 
   // 11. The wallpaper windows.
   for (const auto i : dressed)
-    if (auto st = options_.wall.attach_wall_window(i); !st)
+    if (auto st = wall_.attach_wall_window(i); !st)
       std::cerr << "No pude poner el fondo en la pantalla " << i << ": " << st.error() << "\n";
 
   // 12-15. The tray menu, start with Windows and restart, the launcher's hot key, the tray icon.
   const bool autostart = read_flag(sh, &state::Config::autostart);
   shell::TrayModel menu = tray_menu_model(autostart);
-  options_.wall.init_autostart(autostart);
-  options_.wall.register_restart();
+  wall_.init_autostart(autostart);
+  wall_.register_restart();
   if (auto st = start_thread("spot-hotkey", [this](std::stop_token s) { spot::spot_hotkey_thread(*shell_, platform_, s); });
       !st)
     return st;
@@ -137,7 +132,7 @@ base::Status App::setup_app() {
   for (const auto& [name, body] : threads)
     if (auto st = start_thread(name, body); !st) return st;
   for (auto& t : isla::start_isla_threads(sh, platform_)) keep_thread(std::move(t));
-  return start_thread("wall-monitor", [this](std::stop_token s) { options_.wall.monitor_loop(s); });
+  return start_thread("wall-monitor", [this](std::stop_token s) { wall_.monitor_loop(s); });
 }
 
 }  // namespace app

@@ -1,12 +1,12 @@
-// What start-up, the tray, the settings command and the exit clean-up ask of the wallpapers.
-// Each call is a hook that does nothing until the wallpaper module is wired in App, in one place.
+// What start-up, the tray, the settings command and the exit ask of the wallpapers. Outside the
+// wallpapers' own command rows, the app reaches the wallpaper module only through these calls.
+// bind_wall_calls (wall_binding.h) gives the module's own; a test may replace single calls.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stop_token>
-#include <string>
 #include <vector>
 
 #include "base/result.h"
@@ -19,26 +19,27 @@ namespace app {
 struct WallCalls {
   // The library item assigned to monitor `index` in `data`, or none. Called before the shared
   // record is registered, so it is given the record itself.
-  std::function<std::optional<state::Item>(const state::AppStateData& data, std::uint64_t index)> wallpaper_for_monitor =
-      [](const state::AppStateData&, std::uint64_t) { return std::optional<state::Item>{}; };
+  std::function<std::optional<state::Item>(const state::AppStateData& data, std::uint64_t index)> wallpaper_for_monitor;
   // Creates the wallpaper window `wall-<index>` behind the desktop icons.
-  std::function<base::Status(std::uint64_t index)> attach_wall_window = [](std::uint64_t) { return base::Status{}; };
+  std::function<base::Status(std::uint64_t index)> attach_wall_window;
   // Writes the start-with-Windows entry again when `on`.
-  std::function<void(bool on)> init_autostart = [](bool) {};
+  std::function<void(bool on)> init_autostart;
   // Turns start with Windows on or off; an error text when the entry could not be changed.
-  std::function<base::Status(bool on)> set_autostart = [](bool) { return base::Status{}; };
+  std::function<base::Status(bool on)> set_autostart;
   // Asks Windows to restart the program with --tray after an update or a crash.
-  std::function<void()> register_restart = [] {};
+  std::function<void()> register_restart;
   // Flips `pausedAll`, saves, announces it and pauses or resumes every wallpaper; the new value.
-  std::function<bool()> toggle_pause_all = [] { return false; };
+  std::function<bool()> toggle_pause_all;
   // Applies the user's own Windows desktop picture again.
-  std::function<void()> refresh_static_wallpaper = [] {};
+  std::function<void()> refresh_static_wallpaper;
   // The statuses of every monitor as they are now, and their publication where they changed.
-  std::function<std::vector<state::WallStatus>()> compute_wall_statuses = [] { return std::vector<state::WallStatus>{}; };
-  std::function<void(const std::vector<state::WallStatus>&)> publish_wall_statuses =
-      [](const std::vector<state::WallStatus>&) {};
+  std::function<std::vector<state::WallStatus>()> compute_wall_statuses;
+  std::function<void(const std::vector<state::WallStatus>&)> publish_wall_statuses;
   // Body of the wallpaper monitor thread, started last by set-up; returns when `stop` is requested.
-  std::function<void(std::stop_token stop)> monitor_loop = [](std::stop_token) {};
+  std::function<void(std::stop_token stop)> monitor_loop;
+  // The converter and the video optimisation jobs: registered at set-up, stopped and joined at exit.
+  std::function<void()> register_background_work;
+  std::function<void()> stop_background_work;
 };
 
 }  // namespace app

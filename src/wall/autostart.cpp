@@ -21,10 +21,9 @@ base::Status set_autostart(platform::Processes& processes, bool on) {
   const auto exe = processes.image_path(processes.current_pid());
   if (!exe) return base::err("the path of the running program could not be found");
   (void)reg(processes, {"delete", kRunKey, "/v", "Tovask", "/f"});
-  auto r = on ? reg(processes, {"add", kRunKey, "/v", "Quillbeam", "/t", "REG_SZ", "/f", "/d",
-                                "\"" + exe->string() + "\" --tray"})
-              : reg(processes, {"delete", kRunKey, "/v", "Quillbeam", "/f"});
-  if (!r) return base::err(r.error());
+  QB_TRY(r, on ? reg(processes, {"add", kRunKey, "/v", "Quillbeam", "/t", "REG_SZ", "/f", "/d",
+                                  "\"" + exe->string() + "\" --tray"})
+                : reg(processes, {"delete", kRunKey, "/v", "Quillbeam", "/f"}));
   if (r->exit_code == 0) return {};
   if (on) return base::err(std::string(state::pick_text(text::kAutostartOnFailed)));
   // reg also fails when there was nothing to delete; only a value still there is a failure.

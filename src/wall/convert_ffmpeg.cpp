@@ -248,7 +248,7 @@ std::string ffmpeg_failure_message(std::string_view text) {
 
 base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, const std::optional<fs::path>& ffmpeg,
                                            const fs::path& source, std::string_view format_id,
-                                           const std::atomic<bool>& cancel,
+                                           const std::atomic<bool>& cancel, std::stop_token exit,
                                            const std::function<void(double)>& on_progress) {
   if (!ffmpeg) return base::err(std::string(state::pick_text(convert_text::kFfmpegMissing)));
   const FfmpegFormat* format = ffmpeg_format(format_id);
@@ -261,6 +261,7 @@ base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, const
   auto started = processes.start_piped(req);
   if (!started) return base::err(with_reason(convert_text::kCantStartFfmpeg, started.error()));
   platform::ChildProcess& child = **started;
+  const std::stop_callback end_on_exit(exit, [&child] { child.kill(); });
 
   StderrReader errors(child);
   if (auto st = errors.start(); !st) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,11 +48,12 @@ std::string ffmpeg_failure_message(std::string_view error_text);
 
 // Converts `source` (an absolute path) to `format`. `on_progress` gets the fraction done of the
 // file for each progress line when the duration is known. A set `cancel` ends FFmpeg at its next
-// progress line and deletes the partial output. Errors are the page's messages.
+// progress line, a stop on `exit` at once; either deletes the partial output and gives
+// "Cancelled" when `cancel` is set. Errors are the page's messages.
 base::Result<std::filesystem::path> convert_with_ffmpeg(platform::Processes& processes,
                                                         const std::optional<std::filesystem::path>& ffmpeg,
                                                         const std::filesystem::path& source, std::string_view format,
-                                                        const std::atomic<bool>& cancel,
+                                                        const std::atomic<bool>& cancel, std::stop_token exit,
                                                         const std::function<void(double)>& on_progress);
 
 }  // namespace wall

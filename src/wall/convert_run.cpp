@@ -2,10 +2,7 @@
 
 #include <filesystem>
 #include <optional>
-#include <exception>
-#include <thread>
 
-#include "base/thread.h"
 #include "base/unicode.h"
 #include "state/events.h"
 #include "wall/convert_choices.h"
@@ -20,18 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string text(const state::TextTriple& t) { return std::string(state::pick_text(t)); }
-
-// Clears the running flag when the worker ends, however it ends.
-class ClearRunning {
- public:
-  explicit ClearRunning(ConversionFlags& flags) : flags_(flags) {}
-  ClearRunning(const ClearRunning&) = delete;
-  ClearRunning& operator=(const ClearRunning&) = delete;
-  ~ClearRunning() { flags_.running.store(false); }
-
- private:
-  ConversionFlags& flags_;
-};
 
 struct Accepted {
   fs::path path;  // absolute, so FFmpeg never takes it for an option
@@ -92,14 +77,21 @@ std::vector<Accepted> accepted_files(const std::vector<std::string>& paths) {
   return out;
 }
 
-void run_files(shell::Shell& shell, platform::Platform& platform, const ConversionFlags& flags,
+// What a run reads to know it should end: the user's cancel, and the stop at exit, which also
+// ends FFmpeg at once.
+struct RunStop {
+  const std::atomic<bool>& cancel;
+  std::stop_token exit;
+};
+
+void run_files(shell::Shell& shell, platform::Platform& platform, const RunStop& stop,
                const std::vector<std::string>& paths, const std::string& format, std::optional<RunReport>& report) {
   const std::vector<Accepted> files = accepted_files(paths);
   report.emplace(shell, files.size());
   const std::optional<fs::path> ffmpeg = find_ffmpeg(platform);
   bool left_with_files = false;
   for (const auto& f : files) {
-    if (flags.cancel.load()) {
+    if (stop.cancel.load()) {
       left_with_files = true;
       break;
     }
@@ -107,53 +99,76 @@ void run_files(shell::Shell& shell, platform::Platform& platform, const Conversi
     if (file_kind(f.path) == "image") {
       report->file_done(convert_image(f.path, format));
     } else {
-      report->file_done(convert_with_ffmpeg(platform.processes(), ffmpeg, f.path, format, flags.cancel,
+      report->file_done(convert_with_ffmpeg(platform.processes(), ffmpeg, f.path, format, stop.cancel, stop.exit,
                                             [&](double pct) { report->progress(pct); }));
     }
   }
   report->finish(left_with_files ? std::optional<std::string>(text(convert_text::kCancelled)) : std::nullopt);
 }
 
-}  // namespace
-
-std::shared_ptr<ConversionFlags> register_conversion(shell::Shell& shell) {
-  if (auto existing = shell.state<ConversionFlags>()) return existing;
-  shell.manage<ConversionFlags>(std::make_shared<ConversionFlags>());
-  return shell.state<ConversionFlags>();
-}
-
-base::Status convert_start(shell::Shell& shell, platform::Platform& platform, std::vector<std::string> paths,
-                           std::string format) {
-  auto flags = shell.state<ConversionFlags>();
-  if (!flags) return base::err("the converter is not set up");
-  if (flags->running.exchange(true)) return base::err(text(convert_text::kAlreadyRunning));
-  flags->cancel.store(false);
-  try {
-    std::thread([&shell, &platform, flags, paths = std::move(paths), format = std::move(format)] {
-      convert_worker(shell, platform, flags, paths, format);
-    }).detach();
-  } catch (const std::exception& e) {  // no thread: no worker will clear the flag
-    flags->running.store(false);
-    return base::err(text(convert_text::kCantStartRun) + ": " + e.what());
-  }
-  return {};
-}
-
-void convert_cancel(shell::Shell& shell) {
-  if (auto flags = shell.state<ConversionFlags>()) flags->cancel.store(true);
-}
-
-void convert_worker(shell::Shell& shell, platform::Platform& platform, std::shared_ptr<ConversionFlags> flags,
+// The body of the worker: converts the accepted files and sends isla:convert events, the last
+// one with `finished` set, also when something fails.
+void convert_worker(shell::Shell& shell, platform::Platform& platform, const RunStop& stop,
                     const std::vector<std::string>& paths, const std::string& format) {
-  const ClearRunning clear(*flags);  // destroyed last: nothing touches the shell after it
   std::optional<RunReport> report;
-  const bool ok = base::run_guarded("convert", [&] { run_files(shell, platform, *flags, paths, format, report); });
+  const bool ok = base::run_guarded("convert", [&] { run_files(shell, platform, stop, paths, format, report); });
   if (ok || (report && report->finished())) return;
   // The page waits for a final event; it gets one that says the run broke off.
   (void)base::run_guarded("convert", [&] {
     if (!report) report.emplace(shell, 0);
     report->finish(text(convert_text::kRunStopped));
   });
+}
+
+}  // namespace
+
+base::Status Converter::start(shell::Shell& shell, platform::Platform& platform, std::vector<std::string> paths,
+                              std::string format) {
+  std::lock_guard l(mu_);
+  if (stopped_) return base::err(text(convert_text::kCantStartRun));
+  if (running_.exchange(true)) return base::err(text(convert_text::kAlreadyRunning));
+  cancel_.store(false);
+  worker_.join();  // the previous run's worker, which has ended
+  auto t = base::Thread::start("convert", [this, &shell, &platform, paths = std::move(paths),
+                                           format = std::move(format)](std::stop_token exit) {
+    convert_worker(shell, platform, RunStop{cancel_, exit}, paths, format);
+    running_.store(false);  // last: nothing touches the shell after it
+  });
+  if (!t) {  // no thread: no worker will clear the flag
+    running_.store(false);
+    return base::err(text(convert_text::kCantStartRun) + ": " + t.error());
+  }
+  worker_ = std::move(*t);
+  return {};
+}
+
+void Converter::stop() {
+  base::Thread worker;
+  {
+    std::lock_guard l(mu_);
+    stopped_ = true;
+    worker = std::move(worker_);
+  }
+  cancel_.store(true);
+  worker.request_stop();
+  worker.join();
+}
+
+std::shared_ptr<Converter> register_conversion(shell::Shell& shell) {
+  if (auto existing = shell.state<Converter>()) return existing;
+  shell.manage<Converter>(std::make_shared<Converter>());
+  return shell.state<Converter>();
+}
+
+base::Status convert_start(shell::Shell& shell, platform::Platform& platform, std::vector<std::string> paths,
+                           std::string format) {
+  auto converter = shell.state<Converter>();
+  if (!converter) return base::err("the converter is not set up");
+  return converter->start(shell, platform, std::move(paths), std::move(format));
+}
+
+void convert_cancel(shell::Shell& shell) {
+  if (auto converter = shell.state<Converter>()) converter->cancel();
 }
 
 }  // namespace wall

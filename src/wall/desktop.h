@@ -1,6 +1,5 @@
-// Desktop and window helpers shared by the wallpapers and every overlay window's watcher: which
-// top-level windows are visible and where, cover and full-screen tests, what lies under a point,
-// the cursor, native handles, the power state, and re-applying the desktop picture.
+// Desktop and window helpers of the wallpapers: which top-level windows are visible and where,
+// the desktop's window chain, the power state, and re-applying the desktop picture.
 //
 // Coordinates are physical pixels of the virtual screen; rectangles have exclusive right and
 // bottom edges. Every operation is stateless, takes no lock and may run on any thread; each one
@@ -8,13 +7,10 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace wall {
 
@@ -29,18 +25,6 @@ struct WindowRect {
 // visible frame (DWMWA_EXTENDED_FRAME_BOUNDS), else the window rectangle.
 std::vector<WindowRect> visible_window_rects(platform::Windows& windows);
 
-// True when a visible window other than `ignore` contains one of the points. `points` must not
-// be empty.
-bool points_covered(platform::Windows& windows, std::span<const platform::Point> points, platform::Hwnd ignore);
-
-// True when a full-screen application covers the whole of `area`: a visible window other than
-// `ignore` containing it that has no sizing border, is not maximised and is not one of the
-// Windows shell's own full-screen surfaces (Windows.UI.Core.CoreWindow).
-bool fullscreen_app_covers(platform::Windows& windows, const platform::Rect& area, platform::Hwnd ignore);
-
-// True when the top-level window under the point is the desktop (Progman or a WorkerW).
-bool is_desktop_at_point(platform::Windows& windows, platform::Point p);
-
 // FindWindowExW with no title: the next window of `class_name` after `after` among the children
 // of `parent` (0: the top-level windows).
 std::optional<platform::Hwnd> find_child_window(platform::Windows& windows, platform::Hwnd parent,
@@ -50,11 +34,6 @@ std::optional<platform::Hwnd> find_child_window(platform::Windows& windows, plat
 // holding the icon view (the last one found when there are several).
 std::optional<platform::Hwnd> find_desktop_layer(platform::Windows& windows);
 
-std::optional<platform::Point> get_cursor_pos(platform::Input& input);
-
-// The native handle of a shell window, 0 when the shell has none for that label.
-platform::Hwnd window_hwnd(shell::Shell& shell, std::string_view label);
-
 // GetSystemPowerStatus as the features read it.
 struct PowerState {
   enum State { kOnBattery = 0, kOnMains = 1, kUnknown = 2 };
@@ -63,12 +42,6 @@ struct PowerState {
   friend bool operator==(const PowerState&, const PowerState&) = default;
 };
 PowerState battery_status(platform::Power& power);
-
-// Starts explorer with one argument, without waiting; whether it started is not reported.
-void launch_explorer(platform::Processes& processes, const std::string& argument);
-
-// True when HKEY_CLASSES_ROOT has the key (the per-user classes, then the machine's).
-bool class_key_exists(platform::Registry& registry, const std::string& name);
 
 // Sets the user's own desktop picture again so the desktop repaints where a wallpaper window was.
 // Failures are ignored.

@@ -15,8 +15,7 @@ std::vector<std::string> ffmpeg_console_argv() {
 
 base::Status install_ffmpeg(platform::Processes& processes) {
   if (processes.spawn_detached(ffmpeg_console_argv())) return {};
-  auto page = processes.spawn_detached({"explorer", kFfmpegDownloadPage});
-  if (!page) return base::err(page.error());
+  QB_TRY_OK(processes.spawn_detached({"explorer", kFfmpegDownloadPage}));
   return {};
 }
 

@@ -52,7 +52,7 @@ base::Status set_wallpaper(const Env& env, std::uint64_t monitor, const std::str
     s->config.assignments[std::to_string(monitor)] = id;
     state::save_state(*s);
   }
-  if (auto st = attach_wall_window(env, monitor); !st) return st;
+  QB_TRY_OK(attach_wall_window(env, monitor));
   const std::string label = wall_label(monitor);
   (void)state::emit_load(env.shell, label, state::LoadMessage{label, item});
   refresh_wall_statuses(env);

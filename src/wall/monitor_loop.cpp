@@ -34,20 +34,4 @@ void wall_monitor_loop(const Env& env, std::stop_token stop) {
   while (env.clock.sleep_for(kMonitorTick, stop)) monitor_tick(env, st);
 }
 
-base::Result<std::unique_ptr<MonitorLoop>> MonitorLoop::start(Env env) {
-  std::unique_ptr<MonitorLoop> loop(new MonitorLoop());
-  auto t = base::Thread::start("wall-monitor", [env](std::stop_token stop) { wall_monitor_loop(env, stop); });
-  if (!t) return base::err(t.error());
-  loop->thread_ = std::move(*t);
-  return loop;
-}
-
-MonitorLoop::~MonitorLoop() { stop(); }
-
-void MonitorLoop::stop() {
-  if (!thread_.joinable()) return;
-  thread_.request_stop();
-  thread_.join();
-}
-
 }  // namespace wall

@@ -3,11 +3,8 @@
 #pragma once
 
 #include <chrono>
-#include <memory>
 #include <stop_token>
 
-#include "base/result.h"
-#include "base/thread.h"
 #include "wall/env.h"
 
 namespace wall {
@@ -26,19 +23,5 @@ void monitor_tick(const Env& env, MonitorLoopState& state);
 // The thread's body: a tick every 400 ms of the env's clock until `stop` is requested. The first
 // statuses go out 400 ms after it starts.
 void wall_monitor_loop(const Env& env, std::stop_token stop);
-
-// Owns the running thread ("wall-monitor"); destroying it stops and joins the thread.
-class MonitorLoop {
- public:
-  static base::Result<std::unique_ptr<MonitorLoop>> start(Env env);
-  ~MonitorLoop();
-  MonitorLoop(const MonitorLoop&) = delete;
-  MonitorLoop& operator=(const MonitorLoop&) = delete;
-  void stop();
-
- private:
-  MonitorLoop() = default;
-  base::Thread thread_;
-};
 
 }  // namespace wall

@@ -122,9 +122,9 @@ void EncodeSlots::release() {
   cv_.notify_one();
 }
 
-bool OptimizeJobs::start(const std::string& id, base::Thread::Body body) {
+OptimizeJobs::Start OptimizeJobs::start(const std::string& id, bool report_light, base::Thread::Body body) {
   std::list<Job> ended;
-  bool started = false;
+  Start result = Start::kRefused;
   {
     std::lock_guard l(mu_);
     // Threads that have ended are joined here, outside the lock.
@@ -133,10 +133,13 @@ bool OptimizeJobs::start(const std::string& id, base::Thread::Body body) {
       if (it->done) ended.splice(ended.end(), jobs_, it);
       it = next;
     }
-    if (!stopped_ && !running_.count(id)) {
-      running_.insert(id);
+    if (auto held = running_.find(id); !stopped_ && held != running_.end()) {
+      held->second->report_light = held->second->report_light || report_light;
+      result = Start::kJoined;
+    } else if (!stopped_) {
       Job& job = jobs_.emplace_back();
       job.id = id;
+      job.report_light = report_light;
       Job* self = &job;
       auto t = base::Thread::start("optimize-video", [this, self, body = std::move(body)](std::stop_token stop) {
         struct Finish {
@@ -148,21 +151,30 @@ bool OptimizeJobs::start(const std::string& id, base::Thread::Body body) {
       });
       if (t) {
         job.thread = std::move(*t);
-        started = true;
+        running_[id] = self;
+        result = Start::kStarted;
       } else {
-        running_.erase(id);
         jobs_.pop_back();
       }
     }
   }
   for (auto& j : ended) j.thread.join();
-  return started;
+  return result;
 }
 
 void OptimizeJobs::finish(Job* job) {
   std::lock_guard l(mu_);
-  running_.erase(job->id);
+  if (auto held = running_.find(job->id); held != running_.end() && held->second == job) running_.erase(held);
   job->done = true;
+}
+
+bool OptimizeJobs::release(const std::string& id) {
+  std::lock_guard l(mu_);
+  auto held = running_.find(id);
+  if (held == running_.end()) return false;
+  const bool report = held->second->report_light;
+  running_.erase(held);
+  return report;
 }
 
 bool OptimizeJobs::running(const std::string& id) const {
@@ -172,7 +184,7 @@ bool OptimizeJobs::running(const std::string& id) const {
 
 std::size_t OptimizeJobs::active() const {
   std::lock_guard l(mu_);
-  return running_.size();
+  return static_cast<std::size_t>(std::count_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.done; }));
 }
 
 void OptimizeJobs::stop() {
@@ -190,9 +202,9 @@ bool spawn_video_optimizer(const Env& env, const std::string& id, bool report_li
   auto jobs = env.shell.state<OptimizeJobs>();
   if (!jobs) return false;
   OptimizeJobs* owner = jobs.get();
-  return owner->start(id, [env, owner, job = OptimizeJob{id, report_light}](std::stop_token stop) {
-    optimize_video_thread(env, job, owner->encode_slots(), stop);
-  });
+  return owner->start(id, report_light, [env, owner, id](std::stop_token stop) {
+    optimize_video_thread(env, id, *owner, stop);
+  }) != OptimizeJobs::Start::kRefused;
 }
 
 std::uint64_t optimize_videos(const Env& env) {
@@ -202,10 +214,8 @@ std::uint64_t optimize_videos(const Env& env) {
     for (const auto& item : data->library)
       if (item.kind == "video" && !item.builtin) ids.push_back(item.id);
   }
-  std::uint64_t started = 0;
-  for (const auto& id : ids)
-    if (spawn_video_optimizer(env, id, true)) ++started;
-  return started;
+  return static_cast<std::uint64_t>(
+      std::count_if(ids.begin(), ids.end(), [&](const std::string& id) { return spawn_video_optimizer(env, id, true); }));
 }
 
 fs::path light_copy_path(const fs::path& source) {
@@ -250,13 +260,13 @@ std::string optimized_message(std::string_view name, std::uint32_t height, std::
   return s;
 }
 
-void optimize_video_thread(const Env& env, const OptimizeJob& job, EncodeSlots& slots, std::stop_token stop) {
+void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& jobs, std::stop_token stop) {
   auto& shared = state::app_state(env.shell);
   // 1. Wait for the thumbnail, then let the import settle.
   for (int round = 0; round < kThumbRounds; ++round) {
     {
       auto data = shared.lock();
-      const state::Item* item = state::find_item(*data, job.id);
+      const state::Item* item = state::find_item(*data, id);
       if (!item || item->thumb) break;
     }
     if (!env.clock.sleep_for(kThumbRound, stop)) return;
@@ -270,18 +280,19 @@ void optimize_video_thread(const Env& env, const OptimizeJob& job, EncodeSlots& 
   std::pair<std::uint32_t, std::uint32_t> screen;
   {
     auto data = shared.lock();
-    const state::Item* found = state::find_item(*data, job.id);
+    const state::Item* found = state::find_item(*data, id);
     if (!found || found->kind != "video" || found->builtin) return;
     item = *found;
     quality = data->config.wall_quality;
     output = light_copy_path(item.src);
     // The copy is written over whatever is at its path: never a file that an item plays.
     if (same_path(output, item.src) || in_use(*data, output)) return;
-    screen = screen_for_item(*data, job.id);
+    screen = screen_for_item(*data, id);
   }
 
   // 5-6. Say so, make the copy, and act on the outcome.
   (void)state::emit_toast(env.shell, std::string(state::pick_text(kOptimizing)));
+  auto& slots = jobs.encode_slots();
   if (!slots.acquire(stop)) return;
   const auto outcome = transcode_for_wallpaper(env.platform, item.src, output, quality, screen.first, screen.second, stop);
   slots.release();
@@ -291,7 +302,7 @@ void optimize_video_thread(const Env& env, const OptimizeJob& job, EncodeSlots& 
       (void)state::emit_toast(env.shell, outcome.error);
       return;
     case TranscodeOutcome::Kind::kNotNeeded:
-      if (job.report_light) (void)state::emit_toast(env.shell, std::string(state::pick_text(kAlreadyLight)));
+      if (jobs.release(id)) (void)state::emit_toast(env.shell, std::string(state::pick_text(kAlreadyLight)));
       return;
     case TranscodeOutcome::Kind::kWritten:
       break;

@@ -11,7 +11,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <map>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -44,44 +44,47 @@ class OptimizeJobs {
   OptimizeJobs(const OptimizeJobs&) = delete;
   OptimizeJobs& operator=(const OptimizeJobs&) = delete;
 
-  // Runs `body` on a thread of its own unless a job for `id` is running, or the jobs are
-  // stopped, or the thread cannot be made; true when it was started.
-  bool start(const std::string& id, base::Thread::Body body);
+  enum class Start { kStarted, kJoined, kRefused };
+  // Runs `body` on a thread of its own for item `id`. While a job for `id` runs, the request
+  // joins it instead (kJoined), adding its `report_light`. kRefused when the jobs are stopped or
+  // the thread cannot be made.
+  Start start(const std::string& id, bool report_light, base::Thread::Body body);
   bool running(const std::string& id) const;
   std::size_t active() const;
   EncodeSlots& encode_slots() { return slots_; }
+  // Called by the job of `id` once it found that its video needs no work: whether any request
+  // asked to hear so. The item is let go, so that a later request starts a new job.
+  bool release(const std::string& id);
   // Asks every job to stop, waits for them, and refuses new ones from then on.
   void stop();
 
  private:
   struct Job {
     std::string id;
+    bool report_light = false;
     base::Thread thread;
     bool done = false;
   };
   void finish(Job* job);
 
   mutable std::mutex mu_;
-  std::list<Job> jobs_;           // running, and ended but not yet joined
-  std::set<std::string> running_;  // ids of the running jobs
+  std::list<Job> jobs_;                   // running, and ended but not yet joined
+  std::map<std::string, Job*> running_;   // the job that holds each item
   bool stopped_ = false;
   EncodeSlots slots_;
 };
 
-struct OptimizeJob {
-  std::string id;
-  bool report_light = false;  // also say when the video needs no work
-};
-
-// Starts a job for video item `id` through the registered OptimizeJobs and returns at once;
-// false when none was started (one already runs for the item, or no registry is set up).
+// Starts a job for video item `id` through the registered OptimizeJobs and returns at once, or
+// hands `report_light` to the job already running for it; false when neither happened (no
+// registry is set up, the jobs are stopped, or no thread could be made).
 bool spawn_video_optimizer(const Env& env, const std::string& id, bool report_light);
 
-// Starts a job for every user video, in library order; the number of jobs started.
+// Has a job run for every user video, in library order, that also says when a video needs no
+// work; the number of those videos.
 std::uint64_t optimize_videos(const Env& env);
 
-// The body of a job thread; `stop` ends it at its next wait.
-void optimize_video_thread(const Env& env, const OptimizeJob& job, EncodeSlots& slots, std::stop_token stop);
+// The body of the job for item `id`; `stop` ends it at its next wait.
+void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& jobs, std::stop_token stop);
 
 // "<stem>.opt.mp4" beside the source (".opt.mp4" for a source without a file name).
 std::filesystem::path light_copy_path(const std::filesystem::path& source);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <map>
 
 #include "app/snapshot.h"
 #include "app_fixture.h"
 #include "state/events.h"
 #include "state/store.h"
+#include "test_support/processes.h"
 
 using namespace app_test;
 using namespace std::chrono_literals;
@@ -201,26 +205,29 @@ TEST_F(CommandsTest, LoopAndTaskCommandsFromSeveralWindowsGetOneReplyEach) {
   }
 }
 
-TEST_F(CommandsTest, SaveThumbWritesOnlyPlainNamesOfKnownItems) {
-  {
-    auto d = state::app_state(*sh).lock();
-    d->library.push_back(state::Item{"v1", "Clip", "video", "/x/clip.mp4"});
-    d->library.push_back(state::Item{"../evil", "Evil", "image", "/x/e.png"});
-  }
-  const std::string jpeg = "\xFF\xD8\xFF\xE0JFIF";
-  auto r = sh->invoke("main", "save_thumb", Json{{"id", "v1"}, {"data", "data:image/jpeg;base64,/9j/4EpGSUY="}});
-  ASSERT_TRUE(r.ok()) << r.error();
-  const auto file = app_dir() / "library" / "thumbs" / "v1.jpg";
-  EXPECT_EQ((*r)["thumb"], file.string());
-  EXPECT_EQ(*base::read_file(file), jpeg);
-  EXPECT_NE(base::read_file(app_dir() / "library.json")->find(file.filename().string()), std::string::npos);
-  ASSERT_TRUE(sh->invoke("main", "save_thumb", Json{{"id", "v1"}, {"data", "/9j/"}}).ok()) << "bare base64";
-  EXPECT_EQ(*base::read_file(file), "\xFF\xD8\xFF");
+TEST_F(CommandsTest, StopEndsAConversionUnderWayWithItsFfmpeg) {
+  const auto clip = dir.path() / "long.mp4";
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=480x360:rate=25:duration=20,"
+                         "noise=alls=60:allf=t -c:v mpeg4 -q:v 10 '" + clip.string() + "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  ASSERT_TRUE(sh->invoke("isla", "convert_start", Json{{"paths", {clip.string()}}, {"format", "webm"}}).ok());
+  ASSERT_TRUE(sh->run_until([&] {
+    for (const auto& e : events_named("isla:convert"))
+      if (e.payload["pct"].get<double>() > 0) return true;
+    return false;
+  }, 20s)) << "no progress came";
+  ASSERT_TRUE(test_support::process_mentions("long.webm"));
 
-  EXPECT_FALSE(sh->invoke("main", "save_thumb", Json{{"id", "v1"}, {"data", "data:,@@@"}}).ok());
-  EXPECT_EQ(sh->invoke("main", "save_thumb", Json{{"id", "gone"}, {"data", "/9j/"}}).error(), "Not found");
-  EXPECT_EQ(sh->invoke("main", "save_thumb", Json{{"id", "../evil"}, {"data", "/9j/"}}).error(), "Not found");
-  EXPECT_FALSE(std::filesystem::exists(app_dir() / "library" / "evil.jpg"));
+  const auto asked = std::chrono::steady_clock::now();
+  app->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
+  EXPECT_FALSE(test_support::process_mentions("long.webm")) << "FFmpeg is ended with the run";
+  sh->take_events();
+  std::this_thread::sleep_for(300ms);
+  sh->run_pending();
+  EXPECT_TRUE(events_named("isla:convert").empty()) << "nothing is sent once the app has stopped";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "long.webm")) << "the partial output is deleted";
 }
 
 TEST(StateSnapshot, RepliesInOrderWithNullForANonFiniteScale) {

@@ -1,4 +1,4 @@
-// The wallpaper fixture with the converter's flags registered, small media made by the real
+// The wallpaper fixture with the converter registered, small media made by the real
 // FFmpeg, ffprobe read-backs, and waiting for a run's final event.
 #pragma once
 
@@ -43,16 +43,13 @@ class ConvertTest : public WallTest {
   void SetUp() override {
     WallTest::SetUp();
     start();
-    flags_ = wall::register_conversion(*sh_);
+    converter_ = wall::register_conversion(*sh_);
     fs::create_directories(home());
   }
 
   void TearDown() override {
     // A failed test must not leave a worker behind that outlives the shell.
-    if (flags_) {
-      flags_->cancel = true;
-      wait_idle(std::chrono::seconds(20));
-    }
+    if (converter_) converter_->stop();
   }
 
   // Runs a program of this machine through the platform and expects it to succeed.
@@ -141,9 +138,9 @@ class ConvertTest : public WallTest {
 
   bool wait_idle(std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
-    while (flags_->running && std::chrono::steady_clock::now() < end)
+    while (converter_->running() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return !flags_->running;
+    return !converter_->running();
   }
 
   // Converts and returns the final event (null when none came).
@@ -156,7 +153,7 @@ class ConvertTest : public WallTest {
     return final.value_or(Json());
   }
 
-  std::shared_ptr<wall::ConversionFlags> flags_;
+  std::shared_ptr<wall::Converter> converter_;
 };
 
 }  // namespace wall_test

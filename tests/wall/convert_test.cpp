@@ -6,11 +6,13 @@
 #include <future>
 #include <iostream>
 
+#include "base/file.h"
 #include "convert_fixture.h"
 #include "platform/sim/process_runner.h"
 #include "wall/convert_choices.h"
 #include "wall/convert_ffmpeg.h"
 #include "wall/convert_output.h"
+#include "test_support/processes.h"
 
 namespace {
 
@@ -305,7 +307,7 @@ TEST_F(ConvertTest, CancelEndsFfmpegAndLeavesNoPartialOutput) {
   }, std::chrono::seconds(20))) << "no progress came";
 
   EXPECT_EQ(start_run({second.string()}, "mp3").error(), "A conversion is already running");
-  EXPECT_FALSE(flags_->cancel) << "a refused start leaves the running conversion alone";
+  EXPECT_FALSE(converter_->cancel_requested()) << "a refused start leaves the running conversion alone";
 
   const auto cancelled_at = std::chrono::steady_clock::now();
   ASSERT_TRUE(call("isla", "convert_cancel").ok());
@@ -329,6 +331,39 @@ TEST_F(ConvertTest, CancelEndsFfmpegAndLeavesNoPartialOutput) {
   const Json next = convert({second.string()}, "mp3");
   EXPECT_EQ(next["ok"], 1);
   EXPECT_EQ(next["error"], nullptr);
+}
+
+TEST_F(ConvertTest, StoppingTheConverterEndsItsFfmpegAndWorkerAtOnce) {
+  const fs::path clip = make_clip();
+  // An FFmpeg that hangs without a progress line, so only the stop can end it.
+  const fs::path bin = root_.path() / "bin";
+  fs::create_directories(bin);
+  ASSERT_TRUE(base::write_file_atomic(bin / "ffmpeg", "#!/bin/sh\ncase \" $* \" in *\" -progress \"*) /bin/sleep 30 & wait;; "
+                                                      "esac\nexit 1\n")
+                  .ok());
+  fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+  const ScopedEnv path("PATH", bin.c_str());
+  const std::string output = (home() / "clip.webm").string();
+  ASSERT_TRUE(start_run({clip.string()}, "webm").ok());
+  for (int i = 0; i < 2000 && !test_support::process_mentions(output); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(test_support::process_mentions(output)) << "FFmpeg did not start";
+
+  const auto asked = std::chrono::steady_clock::now();
+  converter_->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+  EXPECT_FALSE(test_support::process_mentions(output)) << "FFmpeg is ended";
+  EXPECT_FALSE(converter_->running());
+  const auto events = convert_events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back()["finished"], true);
+  EXPECT_EQ(events.back()["error"], "Cancelled");
+
+  sh_->take_events();
+  EXPECT_EQ(start_run({clip.string()}, "webm").error(), "Couldn't start the conversion") << "no run after the stop";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  sh_->run_pending();
+  EXPECT_TRUE(convert_events().empty()) << "nothing is sent after the stop";
 }
 
 TEST_F(ConvertTest, NothingToConvertGivesTheSingleFinalEvent) {

@@ -78,35 +78,6 @@ TEST_F(DesktopHelpers, VisibleWindowsLeaveOutWhatNobodySees) {
   }
 }
 
-TEST_F(DesktopHelpers, FullScreenMeansABorderlessWindowThatIsNotMaximised) {
-  auto& w = sim_->windows();
-  const Rect monitor{0, 0, 1920, 1080};
-  EXPECT_TRUE(wall::fullscreen_app_covers(w, monitor, 0));
-  EXPECT_FALSE(wall::fullscreen_app_covers(w, monitor, by_class("Borderless"))) << "the ignored window does not count";
-  EXPECT_FALSE(wall::fullscreen_app_covers(w, Rect{1920, 0, 3840, 1080}, 0)) << "nothing on the second monitor";
-  ASSERT_TRUE(sim_->remove_window(by_class("Borderless")).ok());
-  EXPECT_FALSE(wall::fullscreen_app_covers(w, monitor, 0)) << "neither the maximised browser nor the shell's CoreWindow";
-  ASSERT_TRUE(sim_->set_fullscreen(by_class("Plain"), true));
-  EXPECT_TRUE(wall::fullscreen_app_covers(w, monitor, 0)) << "an application gone full screen";
-}
-
-TEST_F(DesktopHelpers, PointsOnARightOrBottomEdgeAreNotCovered) {
-  auto& w = sim_->windows();
-  for (const char* cls : {"Borderless", "Browser", "Windows.UI.Core.CoreWindow"}) ASSERT_TRUE(sim_->remove_window(by_class(cls)).ok());
-  const Point inside[] = {{300, 300}};
-  const Point edges[] = {{493, 300}, {300, 493}, {1900, 20}};
-  EXPECT_TRUE(wall::points_covered(w, inside, 0));
-  EXPECT_TRUE(wall::points_covered(w, inside, by_class("Plain"))) << "the window at alpha 40 is there too";
-  ASSERT_TRUE(sim_->remove_window(by_class("Faded40")).ok());
-  EXPECT_FALSE(wall::points_covered(w, inside, by_class("Plain")));
-  for (const auto& pt : edges) {
-    const Point one[] = {pt};
-    EXPECT_FALSE(wall::points_covered(w, one, 0)) << pt.x << "," << pt.y;
-  }
-  EXPECT_TRUE(wall::is_desktop_at_point(w, {1900, 20})) << "bare desktop, icons included";
-  EXPECT_FALSE(wall::is_desktop_at_point(w, {300, 300}));
-}
-
 TEST_F(DesktopHelpers, BatteryStatus) {
   using S = wall::PowerState;
   struct Case {
@@ -126,17 +97,7 @@ TEST_F(DesktopHelpers, BatteryStatus) {
   EXPECT_EQ(wall::battery_status(sim_->power()).state, S::kUnknown) << "a failed query";
 }
 
-TEST_F(DesktopHelpers, ShellLaunchRegistryAndDesktopPicture) {
-  wall::launch_explorer(sim_->processes(), "C:\\Users\\alex\\Mis fotos");
-  bool launched = false;
-  for (const auto& r : sim_->journal())
-    if (r.op == "spawn_detached" && r.args["argv"] == Json::array({"explorer", "C:\\Users\\alex\\Mis fotos"})) launched = true;
-  EXPECT_TRUE(launched) << "one argument, blanks and all";
-
-  ASSERT_TRUE(sim_->registry().set_value(platform::Hive::kCurrentUser, "Software\\Classes\\spotify", "", platform::RegValue::sz("URL:spotify")).ok());
-  EXPECT_TRUE(wall::class_key_exists(sim_->registry(), "spotify"));
-  EXPECT_FALSE(wall::class_key_exists(sim_->registry(), "not-a-scheme"));
-
+TEST_F(DesktopHelpers, TheDesktopPictureIsSetAgain) {
   const auto before = sim_->journal().size();
   wall::refresh_static_wallpaper(sim_->shell_items());
   const auto after = sim_->journal(0);

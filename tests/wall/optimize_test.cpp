@@ -184,15 +184,21 @@ TEST(OptimizeJobsRegistry, OneJobPerItemAndABoundOnEncodes) {
   auto body = [&](std::stop_token stop) {
     while (!release && !stop.stop_requested()) std::this_thread::sleep_for(1ms);
   };
-  EXPECT_TRUE(jobs.start("a", body));
-  EXPECT_FALSE(jobs.start("a", body)) << "a second job for a running item is skipped";
-  EXPECT_TRUE(jobs.start("b", body));
+  using Start = wall::OptimizeJobs::Start;
+  EXPECT_EQ(jobs.start("a", false, body), Start::kStarted);
+  EXPECT_EQ(jobs.start("a", true, body), Start::kJoined) << "a second request joins the running job";
+  EXPECT_EQ(jobs.start("b", false, body), Start::kStarted);
   EXPECT_TRUE(jobs.running("a"));
   EXPECT_EQ(jobs.active(), 2u);
+  EXPECT_TRUE(jobs.release("a")) << "the joined request asked to hear about a light video";
+  EXPECT_FALSE(jobs.release("b"));
+  EXPECT_FALSE(jobs.running("a"));
+  EXPECT_EQ(jobs.start("b", true, body), Start::kStarted) << "a released item takes a new job";
+  EXPECT_EQ(jobs.active(), 3u) << "a released job still runs to its end";
   release = true;
   for (int i = 0; i < 2000 && jobs.active(); ++i) std::this_thread::sleep_for(1ms);
   EXPECT_EQ(jobs.active(), 0u);
-  EXPECT_TRUE(jobs.start("a", [](std::stop_token) {})) << "an ended job frees its item";
+  EXPECT_EQ(jobs.start("a", false, [](std::stop_token) {}), Start::kStarted) << "an ended job frees its item";
 
   auto& slots = jobs.encode_slots();
   EXPECT_TRUE(slots.acquire({}));
@@ -206,10 +212,10 @@ TEST(OptimizeJobsRegistry, OneJobPerItemAndABoundOnEncodes) {
   EXPECT_TRUE(slots.acquire({}));
 
   release = false;
-  EXPECT_TRUE(jobs.start("c", body));
+  EXPECT_EQ(jobs.start("c", false, body), Start::kStarted);
   jobs.stop();
   EXPECT_EQ(jobs.active(), 0u) << "stop ends and joins running jobs";
-  EXPECT_FALSE(jobs.start("d", body)) << "none start after stop";
+  EXPECT_EQ(jobs.start("c", true, body), Start::kRefused) << "none start or join after stop";
 }
 
 // ---------------------------------------------------------------- jobs with real media
@@ -469,17 +475,20 @@ TEST_F(Optimize, WithoutFfmpegTheSystemTranscoderWorks) {
   EXPECT_EQ(toasts().back(), "No pude leer el video");
 }
 
-TEST_F(Optimize, OneJobPerItemAndTheCommandCountsStartedJobs) {
+TEST_F(Optimize, TheCommandCountsTheUserVideosAndARunningJobTakesItsRequestToReport) {
   add_video("v1", "mp4", "-f lavfi -i testsrc=size=320x240:rate=30 -t 0.2 -c:v libx264 -preset ultrafast");
   add_video("v2", "mp4", "-f lavfi -i testsrc=size=320x240:rate=30 -t 0.2 -c:v libx264 -preset ultrafast");
+  // Both have the silent jobs of their import when the user presses the button.
   ASSERT_TRUE(wall::spawn_video_optimizer(manual_env(), "v1", false));
-  EXPECT_FALSE(wall::spawn_video_optimizer(manual_env(), "v1", true)) << "v1 already has a job";
+  ASSERT_TRUE(wall::spawn_video_optimizer(manual_env(), "v2", false));
   auto r = call("main", "optimize_videos");
   ASSERT_TRUE(r.ok()) << r.error();
-  EXPECT_EQ(*r, 1) << "only v2 gets a new job";
-  // The command's jobs run on the real clock: stopping ends them at once.
-  jobs_->stop();
-  EXPECT_EQ(jobs_->active(), 0u);
+  EXPECT_EQ(*r, 2) << "every user video counts, also one whose job already runs";
+  EXPECT_EQ(jobs_->active(), 2u) << "no second job for an item";
+  run_jobs();
+  const std::string optimizing = "Optimizing the video so it plays smoothly…";
+  EXPECT_EQ(toasts(), (std::vector<std::string>{optimizing, optimizing, "This video is already light",
+                                                "This video is already light"}));
 }
 
 TEST_F(Optimize, NoUserVideosNoJobs) {

@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "base/thread.h"
 #include "wall/desktop.h"
 #include "wall/monitor_loop.h"
 #include "wall/status.h"
@@ -106,7 +107,9 @@ TEST_F(SmartPause, TogglePauseTwiceComesBackAndSavesEachTime) {
 
 TEST_F(SmartPause, TheLoopPublishesAfterItsFirstTick) {
   base::ManualClock clock;
-  auto loop = wall::MonitorLoop::start(wall::Env{*sh_, *sim_, clock});
+  auto loop = base::Thread::start("wall-monitor", [&](std::stop_token stop) {
+    wall::wall_monitor_loop(wall::Env{*sh_, *sim_, clock}, stop);
+  });
   ASSERT_TRUE(loop.ok()) << loop.error();
   ASSERT_TRUE(sh_->run_until([&] { return clock.sleepers() == 1; }));
   clock.advance(std::chrono::milliseconds(399));
@@ -114,7 +117,8 @@ TEST_F(SmartPause, TheLoopPublishesAfterItsFirstTick) {
   EXPECT_TRUE(sent("tovask:status").empty());
   clock.advance(std::chrono::milliseconds(1));
   EXPECT_TRUE(sh_->run_until([&] { return !sent("tovask:status").empty(); }));
-  (*loop)->stop();
+  loop->request_stop();
+  loop->join();
 }
 
 TEST_F(SmartPause, RotationTimerNeverRunsFasterThanAMinute) {

@@ -2,7 +2,6 @@
 #include "app/commands/rows.h"
 #include "app/set_config.h"
 #include "app/snapshot.h"
-#include "app/thumbs.h"
 #include "app/tray.h"
 #include "state/lang.h"
 #include "state/set_lang.h"
@@ -26,10 +25,6 @@ std::vector<Row> app_rows() {
       row<>("update_install", Run::kTask, {}, [](Context& c) { return c.app->updater().install(); }),
       row<>("update_last", Run::kLoop, {}, [](Context& c) { return update_state_json(c.app->updater().last()); }),
       row<>("update_show", Run::kLoop, {}, [](Context& c) { open_settings_view(c.shell); }),
-      row<form::Text>("native_thumb", Run::kTask, {"id"},
-                      [](Context& c, std::string id) { return native_thumb(c.shell, c.platform, c.runtime, id); }),
-      row<form::Text, form::Text>("save_thumb", Run::kLoop, {"id", "data"},
-                                  [](Context& c, std::string id, std::string data) { return save_thumb(c.shell, id, data); }),
   };
 }
 

@@ -7,6 +7,7 @@
 #include "wall/optimizer.h"
 #include "wall/rotation.h"
 #include "wall/status.h"
+#include "wall/thumbs.h"
 #include "wall/windows.h"
 
 namespace app::commands {
@@ -35,6 +36,16 @@ std::vector<Row> wall_rows() {
                           [](Context& c, std::vector<std::string> paths) {
                             return items_reply(wall::import_wallpapers(env(c), paths));
                           }),
+      row<form::Text>("native_thumb", Run::kTask, {"id"},
+                      [](Context& c, std::string id) {
+                        return wall::native_thumb(c.shell, c.platform,
+                                                  [&c](std::function<void()> work) { c.runtime.spawn_blocking(std::move(work)); },
+                                                  id);
+                      }),
+      row<form::Text, form::Text>("save_thumb", Run::kLoop, {"id", "data"},
+                                  [](Context& c, std::string id, std::string data) {
+                                    return wall::save_thumb(c.shell, id, data);
+                                  }),
       row<form::Text>("remove_item", Run::kTask, {"id"},
                       [](Context& c, std::string id) { return wall::remove_item(env(c), id); }),
       row<form::Text, form::Text>("rename_item", Run::kLoop, {"id", "name"},

@@ -1,4 +1,4 @@
-#include "dock/thumbnail_render.h"
+#include "wall/thumbnail_render.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,7 @@ TEST(VideoFrame, RowsComeOutUprightWhateverTheStride) {
     SCOPED_TRACE(c.name);
     Script s = two_by_two(c.stride, c.layout);
     FakeFrames frames(s);
-    auto frame = dock::video_frame(frames, "clip.mp4");
+    auto frame = wall::video_frame(frames, "clip.mp4");
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(frame->width, 2u);
     EXPECT_EQ(frame->height, 2u);
@@ -142,7 +142,7 @@ TEST(VideoFrame, ABufferShorterThanTheFrameGivesBlack) {
   Script s = two_by_two(8, 8);
   s.bytes.resize(8 + 7);  // one byte short of the second row
   FakeFrames frames(s);
-  auto frame = dock::video_frame(frames, "clip.mp4");
+  auto frame = wall::video_frame(frames, "clip.mp4");
   ASSERT_TRUE(frame.has_value());
   EXPECT_EQ(frame->data, Pixels(16, 0));
   EXPECT_TRUE(s.unlocked);
@@ -170,7 +170,7 @@ TEST(VideoFrame, TheFirstSampleIsTakenWithinNinetyReads) {
     Script s = two_by_two(8, 8);
     s.reads = c.reads;
     FakeFrames frames(s);
-    EXPECT_EQ(dock::video_frame(frames, "clip.mp4").has_value(), c.frame);
+    EXPECT_EQ(wall::video_frame(frames, "clip.mp4").has_value(), c.frame);
     EXPECT_EQ(s.read_calls, c.calls);
   }
 }
@@ -199,14 +199,14 @@ TEST(VideoFrame, GivesNoFrameWhenTheReaderCannotGiveOne) {
     Script s = two_by_two(8, 8);
     c.change(s);
     FakeFrames frames(s);
-    EXPECT_FALSE(dock::video_frame(frames, "clip.mp4").has_value());
+    EXPECT_FALSE(wall::video_frame(frames, "clip.mp4").has_value());
     EXPECT_EQ(s.read_calls, c.calls);
   }
 
   Script s = two_by_two(8, 8);
   s.seek_fails = true;
   FakeFrames frames(s);
-  EXPECT_TRUE(dock::video_frame(frames, "clip.mp4").has_value()) << "a failed seek is ignored";
+  EXPECT_TRUE(wall::video_frame(frames, "clip.mp4").has_value()) << "a failed seek is ignored";
 }
 
 // ---- real videos through the sim
@@ -321,7 +321,7 @@ TEST_F(ThumbnailRender, AVideoFrameIsAtMost640WideAndNeverZeroHigh) {
   const Case cases[] = {{"hd.mp4", 640, 360}, {"tall.mp4", 640, 1137}, {"small.mp4", 300, 200}, {"wide.mkv", 640, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    auto picture = dock::thumbnail_picture(*sim, video(c.file));
+    auto picture = wall::thumbnail_picture(*sim, video(c.file));
     ASSERT_TRUE(picture.ok()) << picture.error();
     EXPECT_EQ(picture->width, c.width);
     EXPECT_EQ(picture->height, c.height);
@@ -333,7 +333,7 @@ TEST_F(ThumbnailRender, AVideoFrameIsAtMost640WideAndNeverZeroHigh) {
 }
 
 TEST_F(ThumbnailRender, AFrameKeepsItsColoursAndStaysUpright) {
-  auto picture = dock::thumbnail_picture(*sim, video("small.mp4"));
+  auto picture = wall::thumbnail_picture(*sim, video("small.mp4"));
   ASSERT_TRUE(picture.ok()) << picture.error();
   const std::uint8_t* top = pixel(*picture, 150, 20);
   const std::uint8_t* bottom = pixel(*picture, 150, 180);
@@ -345,7 +345,7 @@ TEST_F(ThumbnailRender, AFrameKeepsItsColoursAndStaysUpright) {
 
 TEST_F(ThumbnailRender, TheShellsThumbnailComesFirstAsItIs) {
   control("set_shell_thumbnail", {{"path", video("hd.mp4")}, {"width", 800}, {"height", 700}, {"colour", "#00ff80"}});
-  auto picture = dock::thumbnail_picture(*sim, video("hd.mp4"));
+  auto picture = wall::thumbnail_picture(*sim, video("hd.mp4"));
   ASSERT_TRUE(picture.ok()) << picture.error();
   EXPECT_EQ(picture->width, 800u) << "not scaled to 640";
   EXPECT_EQ(picture->height, 700u);
@@ -360,7 +360,7 @@ TEST_F(ThumbnailRender, TheShellsThumbnailComesFirstAsItIs) {
   const fs::path doc = files.path() / "notes.txt";
   ASSERT_TRUE(base::write_file_atomic(doc, "not a video").ok());
   control("set_shell_thumbnail", {{"path", doc.string()}, {"width", 96}, {"height", 128}});
-  auto other = dock::thumbnail_picture(*sim, doc.string());
+  auto other = wall::thumbnail_picture(*sim, doc.string());
   ASSERT_TRUE(other.ok()) << other.error();
   EXPECT_EQ(other->width, 96u);
 }
@@ -373,11 +373,11 @@ TEST_F(ThumbnailRender, SinMiniaturaWhenNothingGivesAPicture) {
   control("set_shell_thumbnail", {{"path", no_factory.string()}, {"factory", false}});
   for (const fs::path& f : {files.path() / "missing.mp4", garbage, no_factory}) {
     SCOPED_TRACE(f.filename().string());
-    auto picture = dock::thumbnail_picture(*sim, f.string());
+    auto picture = wall::thumbnail_picture(*sim, f.string());
     ASSERT_FALSE(picture.ok());
     EXPECT_EQ(picture.error(), "sin miniatura");
     const fs::path out = files.path() / "out.jpg";
-    EXPECT_EQ(dock::render_thumbnail(*sim, f.string(), out).error(), "sin miniatura");
+    EXPECT_EQ(wall::render_thumbnail(*sim, f.string(), out).error(), "sin miniatura");
     EXPECT_FALSE(fs::exists(out));
   }
 }
@@ -385,7 +385,7 @@ TEST_F(ThumbnailRender, SinMiniaturaWhenNothingGivesAPicture) {
 TEST_F(ThumbnailRender, WritesABaselineJpegWithoutChromaSubsamplingAndReplacesTheOldOne) {
   const fs::path out = files.path() / "v1.jpg";
   ASSERT_TRUE(base::write_file_atomic(out, "old").ok());
-  auto s = dock::render_thumbnail(*sim, video("small.mp4"), out);
+  auto s = wall::render_thumbnail(*sim, video("small.mp4"), out);
   ASSERT_TRUE(s.ok()) << s.error();
   const JpegInfo j = read_jpeg(out);
   ASSERT_TRUE(j.ok);
@@ -399,7 +399,7 @@ TEST_F(ThumbnailRender, WritesABaselineJpegWithoutChromaSubsamplingAndReplacesTh
   EXPECT_EQ(std::distance(fs::directory_iterator(files.path()), fs::directory_iterator()), 1) << "no temporary left";
 
   const fs::path nowhere = files.path() / "no-such-folder" / "v1.jpg";
-  auto failed = dock::render_thumbnail(*sim, video("small.mp4"), nowhere);
+  auto failed = wall::render_thumbnail(*sim, video("small.mp4"), nowhere);
   ASSERT_FALSE(failed.ok());
   EXPECT_NE(failed.error(), "sin miniatura");
   EXPECT_FALSE(fs::exists(nowhere.parent_path()));

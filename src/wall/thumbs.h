@@ -2,16 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "app/task_runtime.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
-namespace app {
+namespace wall {
 
 // An id is used as a file name only when it is a plain one: not empty, no path separator, no
 // drive colon, no NUL, not "." or "..".
@@ -20,13 +20,16 @@ bool plain_file_name(std::string_view id);
 // The most page data save_thumb takes (16 MiB of text).
 inline constexpr std::size_t kMaxThumbData = std::size_t{16} << 20;
 
-// Makes library/thumbs/<id>.jpg from the item's source on the runtime's blocking pool, sets the
-// item's `thumb` and saves; replies the updated item.
-base::Result<base::Json> native_thumb(shell::Shell& shell, platform::Platform& platform, TaskRuntime& runtime,
-                                      const std::string& id);
+// Hands work to the task runtime's blocking pool and returns at once.
+using SpawnBlocking = std::function<void(std::function<void()> work)>;
+
+// Makes library/thumbs/<id>.jpg from the item's source on the blocking pool, sets the item's
+// `thumb` and saves; replies the updated item.
+base::Result<base::Json> native_thumb(shell::Shell& shell, platform::Platform& platform,
+                                      const SpawnBlocking& spawn_blocking, const std::string& id);
 
 // Stores the JPEG picture in `data` (a data URL or bare base64) as library/thumbs/<id>.jpg,
 // sets the item's `thumb` and saves; replies the updated item.
 base::Result<base::Json> save_thumb(shell::Shell& shell, const std::string& id, const std::string& data);
 
-}  // namespace app
+}  // namespace wall

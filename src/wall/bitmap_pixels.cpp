@@ -1,10 +1,10 @@
-#include "dock/bitmap_pixels.h"
+#include "wall/bitmap_pixels.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-namespace dock {
+namespace wall {
 namespace {
 
 // Far above any thumbnail or icon; keeps the buffer size sane for a bad bitmap.
@@ -57,4 +57,4 @@ std::optional<platform::Image> bitmap_to_rgba(platform::Gdi& gdi, platform::Hbit
   return platform::Image{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), std::move(buffer)};
 }
 
-}  // namespace dock
+}  // namespace wall

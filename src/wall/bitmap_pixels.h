@@ -6,7 +6,7 @@
 #include "platform/devices.h"
 #include "platform/gdi.h"
 
-namespace dock {
+namespace wall {
 
 // Takes over `bitmap` and deletes it in every case. Reads its size with GetObjectW and its
 // pixels with GetDIBits at 32 bits, rows top to bottom; nothing when a step fails or the size is
@@ -14,4 +14,4 @@ namespace dock {
 // premultiplied colours (none above its pixel's alpha) are divided back by their alpha.
 std::optional<platform::Image> bitmap_to_rgba(platform::Gdi& gdi, platform::Hbitmap bitmap);
 
-}  // namespace dock
+}  // namespace wall

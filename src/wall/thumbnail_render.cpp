@@ -1,4 +1,4 @@
-#include "dock/thumbnail_render.h"
+#include "wall/thumbnail_render.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <random>
 
-#include "dock/bitmap_pixels.h"
+#include "wall/bitmap_pixels.h"
 
-namespace dock {
+namespace wall {
 namespace fs = std::filesystem;
 namespace {
 
@@ -117,9 +117,8 @@ base::Result<media::Picture> thumbnail_picture(platform::Platform& platform, con
 }
 
 base::Status render_thumbnail(platform::Platform& platform, const std::string& source, const fs::path& out) {
-  auto picture = thumbnail_picture(platform, source);
-  if (!picture) return base::err(picture.error());
+  QB_TRY(picture, thumbnail_picture(platform, source));
   return write_thumbnail_jpeg(*picture, out);
 }
 
-}  // namespace dock
+}  // namespace wall

@@ -1,5 +1,4 @@
-#include "app/thumbs.h"
-
+#include "wall/thumbs.h"
 
 #include <functional>
 #include <future>
@@ -9,12 +8,12 @@
 #include "base/base64.h"
 #include "base/file.h"
 #include "base/unicode.h"
-#include "dock/thumbnail_render.h"
+#include "wall/thumbnail_render.h"
 #include "state/app_state.h"
 #include "state/lang.h"
 #include "state/store.h"
 
-namespace app {
+namespace wall {
 
 bool plain_file_name(std::string_view id) {
   if (id.empty() || id == "." || id == "..") return false;
@@ -50,10 +49,10 @@ std::optional<state::Item> set_thumb(shell::Shell& shell, const std::string& id,
 }
 
 // Runs `work` on the blocking pool and waits for it.
-base::Status run_blocking(TaskRuntime& runtime, std::function<base::Status()> work) {
+base::Status run_blocking(const SpawnBlocking& spawn_blocking, std::function<base::Status()> work) {
   auto done = std::make_shared<std::promise<base::Status>>();
   auto result = done->get_future();
-  runtime.spawn_blocking([done, work = std::move(work)] { done->set_value(work()); });
+  spawn_blocking([done, work = std::move(work)] { done->set_value(work()); });
   try {
     return result.get();
   } catch (const std::future_error&) {
@@ -64,13 +63,11 @@ base::Status run_blocking(TaskRuntime& runtime, std::function<base::Status()> wo
 
 }  // namespace
 
-base::Result<base::Json> native_thumb(shell::Shell& shell, platform::Platform& platform, TaskRuntime& runtime,
-                                      const std::string& id) {
+base::Result<base::Json> native_thumb(shell::Shell& shell, platform::Platform& platform,
+                                      const SpawnBlocking& spawn_blocking, const std::string& id) {
   auto target = thumb_target(shell, id);
   if (!target) return base::err(not_found());
-  if (auto s = run_blocking(runtime, [&platform, &target] { return dock::render_thumbnail(platform, target->src, target->file); });
-      !s)
-    return base::err(s.error());
+  QB_TRY_OK(run_blocking(spawn_blocking, [&platform, &target] { return render_thumbnail(platform, target->src, target->file); }));
   auto item = set_thumb(shell, id, target->file);
   if (!item) return base::err(not_found());
   return state::item_json(*item);
@@ -87,13 +84,12 @@ base::Result<base::Json> save_thumb(shell::Shell& shell, const std::string& id, 
     b64 = b64.substr(comma + 1);
     b64 = b64.substr(0, b64.find(','));
   }
-  auto bytes = base::decode_base64(b64);
-  if (!bytes) return base::err(bytes.error());
+  QB_TRY(bytes, base::decode_base64(b64));
 
   auto target = thumb_target(shell, id);
   if (!target) return base::err(not_found());
   // Written without the lock; the item is looked up again afterwards.
-  if (auto st = base::write_file_atomic(target->file, *bytes); !st) return base::err(st.error());
+  QB_TRY_OK(base::write_file_atomic(target->file, *bytes));
   auto item = set_thumb(shell, id, target->file);
   if (!item) {
     std::error_code ec;
@@ -103,4 +99,4 @@ base::Result<base::Json> save_thumb(shell::Shell& shell, const std::string& id, 
   return state::item_json(*item);
 }
 
-}  // namespace app
+}  // namespace wall

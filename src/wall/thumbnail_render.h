@@ -10,7 +10,7 @@
 #include "media/image.h"
 #include "platform/platform.h"
 
-namespace dock {
+namespace wall {
 
 // The error of every way of finding no picture.
 inline constexpr const char* kNoThumbnail = "sin miniatura";
@@ -28,4 +28,4 @@ std::optional<media::Picture> video_frame(platform::MediaFrames& frames, const s
 // The picture (RGBA) as a baseline JPEG at quality 75, alpha dropped.
 base::Status write_thumbnail_jpeg(const media::Picture& rgba, const std::filesystem::path& out);
 
-}  // namespace dock
+}  // namespace wall

@@ -1,0 +1,36 @@
+#include "app/wall_binding.h"
+
+#include "wall/autostart.h"
+#include "wall/background.h"
+#include "wall/desktop.h"
+#include "wall/monitor_loop.h"
+#include "wall/status.h"
+#include "wall/windows.h"
+
+namespace app {
+
+WallCalls bind_wall_calls(shell::Shell& shell, platform::Platform& platform, WallCalls replaced) {
+  using namespace wall;
+  const Env env{shell, platform};
+  WallCalls c = std::move(replaced);
+  auto own = [](auto& call, auto made) {
+    if (!call) call = std::move(made);
+  };
+  own(c.wallpaper_for_monitor, [](const state::AppStateData& data, std::uint64_t index) {
+    return wallpaper_for_monitor(data, index);
+  });
+  own(c.attach_wall_window, [env](std::uint64_t index) { return attach_wall_window(env, index); });
+  own(c.init_autostart, [&platform](bool on) { init_autostart(platform.processes(), on); });
+  own(c.set_autostart, [&platform](bool on) { return set_autostart(platform.processes(), on); });
+  own(c.register_restart, [&platform] { register_restart(platform.processes()); });
+  own(c.toggle_pause_all, [env] { return toggle_pause_all(env); });
+  own(c.refresh_static_wallpaper, [&platform] { refresh_static_wallpaper(platform.shell_items()); });
+  own(c.compute_wall_statuses, [env] { return compute_wall_statuses(env); });
+  own(c.publish_wall_statuses, [env](const std::vector<state::WallStatus>& s) { publish_wall_statuses(env, s); });
+  own(c.monitor_loop, [env](std::stop_token stop) { wall_monitor_loop(env, stop); });
+  own(c.register_background_work, [&shell] { register_background_work(shell); });
+  own(c.stop_background_work, [&shell] { stop_background_work(shell); });
+  return c;
+}
+
+}  // namespace app
