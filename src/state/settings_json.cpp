@@ -37,8 +37,8 @@ base::Status read_u32(std::string_view name, const Json& v, std::uint32_t& out) 
   return {};
 }
 
-base::Status read_f32(std::string_view name, const Json& v, float& out) {
-  if (!v.is_number()) return wrong_type(name, "a number", v);
+base::Status read_f32(const Field& field, const Json& v, float& out) {
+  if (!v.is_number()) return wrong_type(field.name, "a number", v);
   float f = 0;
   if (v.is_number_unsigned())
     f = static_cast<float>(v.get<std::uint64_t>());
@@ -46,9 +46,8 @@ base::Status read_f32(std::string_view name, const Json& v, float& out) {
     f = static_cast<float>(v.get<std::int64_t>());
   else
     f = static_cast<float>(v.get<double>());
-  // Written as null it would make the whole file unreadable at the next start.
-  if (!std::isfinite(f)) return base::err("invalid value for " + quoted(name) + ": beyond the range of a 32-bit float");
-  out = f;
+  // Beyond the 32-bit range the cast gives an infinity, which takes the end of the key's range.
+  out = float_key_value(field, f, false);
   return {};
 }
 
@@ -63,7 +62,7 @@ base::Status read_key(Config& c, const Field& f, const Json& v, SecretsFromFile*
         } else if constexpr (std::is_same_v<T, std::uint32_t>) {
           return read_u32(f.name, v, slot);
         } else if constexpr (std::is_same_v<T, float>) {
-          return read_f32(f.name, v, slot);
+          return read_f32(f, v, slot);
         } else if constexpr (std::is_same_v<T, std::string>) {
           if (!v.is_string()) return wrong_type(f.name, "a string", v);
           slot = v.get<std::string>();

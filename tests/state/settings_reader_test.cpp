@@ -58,7 +58,8 @@ TEST_F(SettingsReaderTest, TypeRulesDuplicatesNullsAndUnknownKeys) {
       {"f32 nearest float", R"({"dockMag":1.8})", [](const Config& c) { return c.dock_mag == 1.8f; }},
       {"f32 from null", R"({"volume":null})", nullptr, "`volume`"},
       {"f32 from a string", R"({"volume":"0.5"})", nullptr, "`volume`"},
-      {"f32 beyond its range", R"({"glassLevel":1e39})", nullptr, "`glassLevel`"},
+      {"f32 beyond its range takes the end of the key's range", R"({"glassLevel":1e39})",
+       [](const Config& c) { return c.glass_level == 1.0f; }},
       {"f32 beyond a double's range", R"({"glassLevel":-1e400})", nullptr, ""},
       {"text null", R"({"shortcutName":null})", nullptr, "`shortcutName`"},
       {"text from a number", R"({"lang":1})", nullptr, "`lang`"},
@@ -153,8 +154,12 @@ TEST_F(SettingsReaderTest, ParsedValueTakesTheLastOfARepeatedKeyAndTheKeyAsTyped
   EXPECT_EQ(r->ai_key, "sk-typed");
   EXPECT_TRUE(r->ai_key_seal.text.empty());
 
-  for (const char* bad : {R"({"sceneFps":-1})", R"({"sceneFps":30.5})", "null", "5", R"({"volume":1e39})"})
+  for (const char* bad : {R"({"sceneFps":-1})", R"({"sceneFps":30.5})", "null", "5"})
     EXPECT_FALSE(state::settings_from_value(Json::parse(bad)).ok()) << bad;
+  auto beyond = state::settings_from_value(Json::parse(R"({"volume":1e39,"dockMag":-1e39})"));
+  ASSERT_TRUE(beyond.ok()) << beyond.error();
+  EXPECT_EQ(beyond->volume, 1.0f);
+  EXPECT_EQ(beyond->dock_mag, 1.1f);
 }
 
 TEST_F(SettingsReaderTest, ReadingErrorsNeverQuoteASecret) {

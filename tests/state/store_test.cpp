@@ -65,7 +65,6 @@ TEST_F(StoreTest, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsAreUsed) {
       {"cut short", "{\n  \"assignments\": {},\n  \"pauseOnBattery\": fal"},
       {"a key twice", R"({"isla":false,"isla":true})"},
       {"a float for a whole number", R"({"sceneFps":30.0,"isla":false})"},
-      {"beyond a float", R"({"volume":3.5e38,"isla":false})"},
       {"after the value", R"({"isla":false} {})"},
   };
   for (const auto& [what, text] : bad) {
@@ -228,6 +227,40 @@ TEST_F(StoreTest, ValuesOutOfRangeInTheFileStayInForce) {
   EXPECT_EQ(d.config.scene_fps, 500u);
   EXPECT_EQ(d.config.dock_position, "top");
   EXPECT_EQ(d.config.volume, 7.0f);
+}
+
+TEST_F(StoreTest, AFloatBeyondTheFloatRangeTakesTheEndOfItsKeysRangeAndTheRestOfTheFileStands) {
+  struct Case {
+    const char* key;
+    const char* number;
+    float Config::*member;
+    float read;
+  };
+  const std::vector<Case> cases = {
+      {"volume", "1e39", &Config::volume, 1.0f},
+      {"volume", "-1e39", &Config::volume, 0.0f},
+      {"volume", "3.5e38", &Config::volume, 1.0f},
+      {"volume", "340282366920938463463374607431768211456", &Config::volume, 1.0f},  // 2^128, an integer
+      {"glassLevel", "1e39", &Config::glass_level, 1.0f},
+      {"glassLevel", "-1e39", &Config::glass_level, 0.0f},
+      {"dockMag", "1e39", &Config::dock_mag, 2.4f},
+      {"dockMag", "-1e300", &Config::dock_mag, 1.1f},
+      // Inside the float range a value stays as read, even outside its key's range.
+      {"volume", "3.4028235e38", &Config::volume, 3.4028235e38f},
+      {"dockMag", "1e-50", &Config::dock_mag, 0.0f},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.key) + " " + c.number;
+    write("config.json", std::string(R"({"isla":false,")") + c.key + "\":" + c.number + R"(,"dockSize":60})");
+    fs::remove(dir_ / "config.json.bad");
+    AppStateData d = state::load_state(dir_, files());
+    EXPECT_EQ(d.config.*c.member, c.read) << what;
+    EXPECT_FALSE(d.config.isla) << what << ": the rest of the file stands";
+    EXPECT_EQ(d.config.dock_size, 60u) << what;
+    EXPECT_FALSE(fs::exists(dir_ / "config.json.bad")) << what;
+    state::save_state(d);
+    EXPECT_EQ(state::load_state(dir_, files()).config, d.config) << what << ": what was saved reads back";
+  }
 }
 
 TEST_F(StoreTest, ChangesFromTwoThreadsBothReachTheFile) {
