@@ -44,6 +44,13 @@ OpenedKey unprotect_ai_key(platform::Files& files, const std::string& stored) {
   return {*plain, {*plain, stored}, false};
 }
 
+void SecretsFromFile::open(std::string& key, Sealed& seal) {
+  auto opened = unprotect_ai_key(files, key);
+  met_plain |= opened.was_plain;
+  key = std::move(opened.key);
+  seal = std::move(opened.seal);
+}
+
 base::Result<std::string> stored_secret(platform::Files& files, const std::string& key, const Sealed& seal) {
   if (key.empty()) return seal.kept_unreadable() ? seal.text : std::string();
   if (seal.of == key && !seal.text.empty()) return seal.text;

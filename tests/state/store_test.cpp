@@ -115,6 +115,9 @@ TEST_F(StoreTest, OneBadItemEmptiesTheSavedLibraryAndKeepsTheFileAside) {
       {"added with a fraction", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}, {"src", a}, {"added", 1.5}}},
       {"negative size", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}, {"src", a}, {"size", -1}}},
       {"no src", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}}},
+      {"name null", Json{{"id", "b"}, {"name", nullptr}, {"kind", "video"}, {"src", a}}},
+      {"thumb a number", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}, {"src", a}, {"thumb", 1}}},
+      {"builtin a string", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}, {"src", a}, {"builtin", "no"}}},
       {"ten values", Json::array({"b", "B", "video", a, nullptr, false, 0, nullptr, 0, 1})},
       {"three values", Json::array({"b", "B", "video"})},
       {"a number", Json(5)},
@@ -342,7 +345,7 @@ TEST_F(StoreTest, KillDuringASaveLoopLeavesReadableFiles) {
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
-TEST(ItemForms, DirectWritersMatchTheSharedWriter) {
+TEST(ItemForms, TheDirectLibraryWriterMatchesTheSharedWriter) {
   std::vector<state::Item> items = {
       {"a", "plain", "video", "C:\\Users\\alex\\a.mp4", std::nullopt, false, 0, std::nullopt, 0},
       {"b\"q", "tab\tnl\ncr\rbs\bff\f\x01\x1f", "image", "/x/y", "t.jpg", false, 18446744073709551615u, "red", 7},
@@ -350,12 +353,8 @@ TEST(ItemForms, DirectWritersMatchTheSharedWriter) {
       {"d", "bad \xFF\xFE bytes", "video", "/v", std::nullopt, false, 1, std::nullopt, 2},
   };
   Json list = Json::array();
-  for (const auto& item : items) {
-    std::string out = "x";
-    state::serialize_item(item, out);
-    EXPECT_EQ(out, "x" + base::to_json(state::item_json(item)));
+  for (const auto& item : items)
     if (!item.builtin) list.push_back(state::item_json(item));
-  }
   EXPECT_EQ(state::serialize_library(items), base::to_json_pretty(list));
   EXPECT_EQ(state::serialize_library({}), "[]");
   EXPECT_EQ(state::serialize_library({items[2]}), "[]");
