@@ -119,15 +119,4 @@ void keep_owned_keys(Config& incoming, const Config& stored) {
   if (incoming.ai_key == stored.ai_key) incoming.ai_key_seal = stored.ai_key_seal;
 }
 
-void carry_widget_seals(std::vector<WidgetItem>& layout, const std::vector<WidgetItem>& old) {
-  for (auto& w : layout) {
-    const std::string* key = widget_service_key(w);
-    if (!key) continue;
-    auto same = std::find_if(old.begin(), old.end(), [&](const WidgetItem& o) { return o.id == w.id; });
-    if (same == old.end()) continue;
-    const std::string* old_key = widget_service_key(*same);
-    if (old_key && *old_key == *key) w.key_seal = same->key_seal;
-  }
-}
-
 }  // namespace state

@@ -121,10 +121,6 @@ void normalise_config(Config& c);
 // same key, or sent none while the stored one is a kept unreadable one.
 void keep_owned_keys(Config& incoming, const Config& stored);
 
-// For a new widget layout replacing `old`: items whose service key is unchanged (matched by id)
-// keep their protected form; a kept unreadable key survives a page that sent it back empty.
-void carry_widget_seals(std::vector<WidgetItem>& layout, const std::vector<WidgetItem>& old);
-
 // ---- the 52 keys, in their one fixed order
 
 using FieldRef = std::variant<bool Config::*, std::uint32_t Config::*, float Config::*, std::string Config::*,

@@ -162,12 +162,6 @@ Json settings_json(const Config& c, bool ai_key, bool service_keys) {
   return std::move(*j);
 }
 
-std::string serialize_settings(const Config& c) { return base::to_json(settings_json(c, true, false)); }
-
-std::string serialize_settings_shared(const Config& c, bool service_keys) {
-  return base::to_json(settings_json(c, false, service_keys));
-}
-
 bool receives_service_keys(std::string_view label) {
   if (label == "wedit") return true;
   constexpr std::string_view kWall = "wall-";

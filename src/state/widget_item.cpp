@@ -7,7 +7,7 @@
 namespace state {
 namespace {
 
-const RecordTable<WidgetItem, kWidgetFieldCount> kWidget{"widget",
+const RecordTable<WidgetItem, 8> kWidget{"widget",
                                                          0,
                                                          {{
                                                              {"id", &WidgetItem::id},
@@ -47,26 +47,6 @@ base::Result<std::vector<WidgetItem>> read_widget_layout(const Json& value, Secr
     out.push_back(std::move(*w));
   }
   return out;
-}
-
-base::Result<std::vector<WidgetItem>> read_widget_item(std::string_view text, platform::Files& files) {
-  enum { kOther, kLayout, kItem };
-  ReadRules rules;
-  rules.child_role = [](int parent, const std::string*, std::size_t, bool is_object) {
-    if (parent == kTop) return is_object ? kOther : kLayout;
-    return parent == kLayout && is_object ? kItem : kOther;
-  };
-  rules.refuse_duplicate = [](int role, std::string_view key) {
-    return role == kItem && widget_item_field_index(key).has_value();
-  };
-  auto parsed = read_json_text(text, rules);
-  if (!parsed) return base::err(parsed.error());
-  SecretsFromFile from_file{files};
-  return read_widget_layout(*parsed, &from_file);
-}
-
-base::Result<std::vector<WidgetItem>> widget_item_from_value(const Json& value) {
-  return read_widget_layout(value, nullptr);
 }
 
 Json widget_layout_json(const std::vector<WidgetItem>& layout, bool service_keys) {

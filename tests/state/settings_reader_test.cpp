@@ -141,7 +141,7 @@ TEST_F(SettingsReaderTest, BothFloatFormsAreReadAndWhatIsWrittenReadsBack) {
     c.volume = v;
     auto back = state::settings_from_value(state::settings_json(c, true, true));
     ASSERT_TRUE(back.ok()) << v;
-    EXPECT_EQ(back->volume, v) << state::serialize_settings(c);
+    EXPECT_EQ(back->volume, v) << base::to_json(state::settings_for_window(c, "main"));
   }
 }
 
@@ -181,8 +181,12 @@ TEST_F(SettingsReaderTest, ReadingErrorsNeverQuoteASecret) {
   }
 }
 
-TEST_F(SettingsReaderTest, WidgetLayoutReadersFromTextAndFromAValue) {
-  auto one = state::read_widget_item(R"([["a","clock",0.1,0.2,"s"]])", files());
+TEST_F(SettingsReaderTest, WidgetLayoutFromTheFileAndFromAValue) {
+  auto layout = [&](const std::string& text) -> base::Result<std::vector<state::WidgetItem>> {
+    QB_TRY(r, state::read_settings(R"({"widgetLayout":)" + text + "}", files()));
+    return r->config.widget_layout;
+  };
+  auto one = layout(R"([["a","clock",0.1,0.2,"s"]])");
   ASSERT_TRUE(one.ok()) << one.error();
   ASSERT_EQ(one->size(), 1u);
   EXPECT_EQ((*one)[0].id, "a");
@@ -192,14 +196,14 @@ TEST_F(SettingsReaderTest, WidgetLayoutReadersFromTextAndFromAValue) {
   EXPECT_EQ((*one)[0].size, "s");
   EXPECT_FALSE((*one)[0].text || (*one)[0].tz || (*one)[0].opts);
 
-  auto ignored = state::read_widget_item(R"([{"id":"a","color":"red","z":[1,2,{"q":1}],"text":null}])", files());
+  auto ignored = layout(R"([{"id":"a","color":"red","z":[1,2,{"q":1}],"text":null}])");
   ASSERT_TRUE(ignored.ok()) << ignored.error();
   EXPECT_FALSE((*ignored)[0].text);
 
-  EXPECT_FALSE(state::read_widget_item(R"([{"id":"a","id":"b"}])", files()).ok());
-  auto parsed = state::widget_item_from_value(Json::parse(R"([{"id":"a","id":"b"}])"));
+  EXPECT_FALSE(layout(R"([{"id":"a","id":"b"}])").ok());
+  auto parsed = state::read_widget_layout(Json::parse(R"([{"id":"a","id":"b"}])"), nullptr);
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ((*parsed)[0].id, "b");
   for (const char* bad : {"null", "{}", "[1]", R"([{"tz":5}])"})
-    EXPECT_FALSE(state::widget_item_from_value(Json::parse(bad)).ok()) << bad;
+    EXPECT_FALSE(state::read_widget_layout(Json::parse(bad), nullptr).ok()) << bad;
 }
