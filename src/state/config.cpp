@@ -87,7 +87,9 @@ Config clone_config(const Config& c) { return c; }
 
 float float_key_value(const Field& f, float v, bool clamp) {
   static const Config defaults;
-  if (std::isnan(v) || !f.range) return std::isfinite(v) ? v : defaults.*std::get<float Config::*>(f.ref);
+  const float fallback = defaults.*std::get<float Config::*>(f.ref);
+  if (std::isnan(v)) return fallback;
+  if (!f.range) return std::isinf(v) ? fallback : v;
   const auto lo = static_cast<float>(f.range->lo), hi = static_cast<float>(f.range->hi);
   if (std::isinf(v)) return v < 0 ? lo : hi;
   return clamp ? std::clamp(v, lo, hi) : v;
