@@ -111,7 +111,7 @@ base::Result<base::Json> set_config(App& app, std::string_view caller, const bas
     now = state::clone_config(data->config);
   }
   // What was saved is announced even when applying it failed, so no page shows an older record.
-  (void)state::emit_config(app.shell(), now);
+  state::emit_config(app.shell(), now);
   app.wall().publish_wall_statuses(app.wall().compute_wall_statuses());
   if (!applied) return base::err(applied.error());
   return state::settings_for_window(now, caller);

@@ -76,7 +76,6 @@ base::Status App::setup_app() {
     std::lock_guard lock(mu_);
     app_dir_ = *dir;
   }
-  (void)state::app_dir_cell().set(*dir);
 
   // 3-8. The record: settings and library, language, screens, statuses, live assignments.
   state::AppStateData data = state::load_state(*dir, platform_.files());

@@ -83,7 +83,7 @@ void show_main_window(shell::Shell& shell) {
 
 void open_settings_view(shell::Shell& shell) {
   show_main_window(shell);
-  (void)state::emit_to_main(shell, state::event::kGoto, "settings");
+  state::emit_to_main(shell, state::event::kGoto, "settings");
 }
 
 void toggle_autostart(shell::Shell& shell, const WallCalls& wall, TrayMenu& tray) {
@@ -107,7 +107,7 @@ void toggle_autostart(shell::Shell& shell, const WallCalls& wall, TrayMenu& tray
     copy = state::clone_config(data->config);
   }
   tray.set_autostart_check(copy.autostart);
-  (void)state::emit_config(shell, copy);
+  state::emit_config(shell, copy);
 }
 
 }  // namespace app

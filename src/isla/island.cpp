@@ -28,11 +28,11 @@ void clear_clip_history() {}
 // Arrives with the island's watchers; until then there is nothing to start.
 std::vector<base::Thread> start_isla_threads(shell::Shell&, platform::Platform&) { return {}; }
 
-base::Status emit_isla_alert(shell::Shell& shell, std::string_view icon, std::string_view title,
-                             std::string_view text, std::uint32_t ms) {
+void emit_isla_alert(shell::Shell& shell, std::string_view icon, std::string_view title,
+                     std::string_view text, std::uint32_t ms) {
   const bool important = icon == "bell" || icon == "battery-low";
   base::Json alert{{"icon", icon}, {"title", title}, {"text", text}, {"ms", ms}, {"important", important}};
-  return state::emit_to(shell, "isla", state::event::kIslaAlert, alert);
+  state::emit_to(shell, "isla", state::event::kIslaAlert, alert);
 }
 
 }  // namespace isla

@@ -33,7 +33,7 @@ void clear_clip_history();
 std::vector<base::Thread> start_isla_threads(shell::Shell& shell, platform::Platform& platform);
 
 // Sends `isla:alert` to the island window: important only for the icons "bell" and "battery-low".
-base::Status emit_isla_alert(shell::Shell& shell, std::string_view icon, std::string_view title,
-                             std::string_view text, std::uint32_t ms);
+void emit_isla_alert(shell::Shell& shell, std::string_view icon, std::string_view title,
+                     std::string_view text, std::uint32_t ms);
 
 }  // namespace isla

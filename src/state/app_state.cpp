@@ -17,11 +17,6 @@ AppState::Locked::~Locked() {
   if (std::uncaught_exceptions() > exceptions_) owner_->poisoned_ = true;
 }
 
-bool AppState::poisoned() const {
-  std::lock_guard lock(mu_);
-  return poisoned_;
-}
-
 Item* find_item(AppStateData& data, std::string_view id) {
   auto it = std::find_if(data.library.begin(), data.library.end(), [&](const Item& i) { return i.id == id; });
   return it == data.library.end() ? nullptr : &*it;
@@ -40,23 +35,6 @@ AppState& app_state(shell::Shell& shell) {
   if (!found) throw StateUnusable("no shared state is registered with the shell");
   // The registry keeps the record for the life of the process.
   return *found;
-}
-
-bool AppDirCell::set(std::filesystem::path dir) {
-  std::lock_guard lock(mu_);
-  if (dir_) return false;
-  dir_ = std::move(dir);
-  return true;
-}
-
-std::optional<std::filesystem::path> AppDirCell::get() const {
-  std::lock_guard lock(mu_);
-  return dir_;
-}
-
-AppDirCell& app_dir_cell() {
-  static AppDirCell cell;
-  return cell;
 }
 
 }  // namespace state

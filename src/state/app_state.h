@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -61,10 +60,9 @@ class AppState {
   };
 
   Locked lock() { return Locked(this); }
-  bool poisoned() const;
 
  private:
-  mutable std::mutex mu_;
+  std::mutex mu_;
   bool poisoned_ = false;
   AppStateData data_;
 };
@@ -75,19 +73,5 @@ std::shared_ptr<AppState> register_app_state(shell::Shell& shell, AppStateData d
 std::shared_ptr<AppState> find_app_state(shell::Shell& shell);
 // The registered record; none registered is an unrecoverable error (StateUnusable).
 AppState& app_state(shell::Shell& shell);
-
-// A copy of the application-data folder, set once by set-up, read by the exit clean-up without
-// the registry or the lock.
-class AppDirCell {
- public:
-  // False (and no change) when already set.
-  bool set(std::filesystem::path dir);
-  std::optional<std::filesystem::path> get() const;
-
- private:
-  mutable std::mutex mu_;
-  std::optional<std::filesystem::path> dir_;
-};
-AppDirCell& app_dir_cell();
 
 }  // namespace state

@@ -27,8 +27,6 @@ constexpr std::array<Scene, 6> kScenes{{
      "radial-gradient(circle at 50% 50%,#2b3a8a 0%,#0a0f2c 45%,#000 100%)"},
 }};
 
-}  // namespace
-
 Item builtin_entry(std::string_view id, std::string_view name, std::string_view page, std::string_view accent) {
   Item item;
   item.id = id;
@@ -39,6 +37,8 @@ Item builtin_entry(std::string_view id, std::string_view name, std::string_view 
   item.accent = std::string(accent);
   return item;
 }
+
+}  // namespace
 
 std::vector<Item> builtin_wallpapers() {
   std::vector<Item> out;

@@ -9,9 +9,6 @@
 
 namespace state {
 
-// One built-in item from its id, name, page file name and accent.
-Item builtin_entry(std::string_view id, std::string_view name, std::string_view page, std::string_view accent);
-
 // The six, in library order, named in the current UI language.
 std::vector<Item> builtin_wallpapers();
 

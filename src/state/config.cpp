@@ -10,13 +10,13 @@ const std::array<Field, kFieldCount>& config_fields() {
       {"assignments", &Config::assignments},
       {"pauseOnBattery", &Config::pause_on_battery},
       {"sound", &Config::sound},
-      {"volume", &Config::volume},
+      {"volume", &Config::volume, Range{0.0, 1.0}},
       {"fit", &Config::fit},
       {"pausedAll", &Config::paused_all},
-      {"sceneFps", &Config::scene_fps},
+      {"sceneFps", &Config::scene_fps, Range{15, 144}},
       {"favorites", &Config::favorites},
       {"rotateEnabled", &Config::rotate_enabled},
-      {"rotateMinutes", &Config::rotate_minutes},
+      {"rotateMinutes", &Config::rotate_minutes, Range{1, 1440}},
       {"rotateShuffle", &Config::rotate_shuffle},
       {"rotateFavorites", &Config::rotate_favorites},
       {"isla", &Config::isla},
@@ -36,13 +36,13 @@ const std::array<Field, kFieldCount>& config_fields() {
       {"dock", &Config::dock},
       {"dockPinned", &Config::dock_pinned},
       {"dockSeeded", &Config::dock_seeded},
-      {"dockSize", &Config::dock_size},
+      {"dockSize", &Config::dock_size, Range{24, 96}},
       {"dockMagnify", &Config::dock_magnify},
       {"dockAutohide", &Config::dock_autohide},
       {"dockMacIcons", &Config::dock_mac_icons},
       {"dockGlassIcons", &Config::dock_glass_icons},
       {"dockPosition", &Config::dock_position},
-      {"dockMag", &Config::dock_mag},
+      {"dockMag", &Config::dock_mag, Range{1.1f, 2.4f}},
       {"dockTint", &Config::dock_tint},
       {"aiPreset", &Config::ai_preset},
       {"aiKey", &Config::ai_key},
@@ -52,7 +52,7 @@ const std::array<Field, kFieldCount>& config_fields() {
       {"controlCenter", &Config::control_center},
       {"menuBar", &Config::menu_bar},
       {"glass", &Config::glass},
-      {"glassLevel", &Config::glass_level},
+      {"glassLevel", &Config::glass_level, Range{0.0, 1.0}},
       {"widgets", &Config::widgets},
       {"weatherCity", &Config::weather_city},
       {"widgetsSide", &Config::widgets_side},
@@ -85,23 +85,25 @@ Config default_config() { return Config{}; }
 
 Config clone_config(const Config& c) { return c; }
 
-namespace {
-
-float clamp_float(float v, float lo, float hi, float fallback) {
-  if (!std::isfinite(v)) return fallback;
-  return std::clamp(v, lo, hi);
+float float_key_value(const Field& f, float v, bool clamp) {
+  static const Config defaults;
+  const float fallback = defaults.*std::get<float Config::*>(f.ref);
+  if (std::isnan(v)) return fallback;
+  if (!f.range) return std::isinf(v) ? fallback : v;
+  const auto lo = static_cast<float>(f.range->lo), hi = static_cast<float>(f.range->hi);
+  if (std::isinf(v)) return v < 0 ? lo : hi;
+  return clamp ? std::clamp(v, lo, hi) : v;
 }
 
-}  // namespace
-
 void normalise_config(Config& c) {
-  const Config d;
-  c.volume = clamp_float(c.volume, 0.0f, 1.0f, d.volume);
-  c.glass_level = clamp_float(c.glass_level, 0.0f, 1.0f, d.glass_level);
-  c.dock_mag = clamp_float(c.dock_mag, 1.1f, 2.4f, d.dock_mag);
-  c.scene_fps = std::clamp<std::uint32_t>(c.scene_fps, 15, 144);
-  c.rotate_minutes = std::clamp<std::uint32_t>(c.rotate_minutes, 1, 1440);
-  c.dock_size = std::clamp<std::uint32_t>(c.dock_size, 24, 96);
+  for (const Field& f : config_fields()) {
+    if (!f.range) continue;
+    if (auto* member = std::get_if<float Config::*>(&f.ref)) {
+      c.**member = float_key_value(f, c.**member, true);
+    } else if (auto* whole = std::get_if<std::uint32_t Config::*>(&f.ref)) {
+      c.**whole = std::clamp(c.**whole, static_cast<std::uint32_t>(f.range->lo), static_cast<std::uint32_t>(f.range->hi));
+    }
+  }
   if (c.dock_position != "left" && c.dock_position != "right" && c.dock_position != "bottom") c.dock_position = "bottom";
 }
 
@@ -117,17 +119,6 @@ void keep_owned_keys(Config& incoming, const Config& stored) {
   incoming.lang = stored.lang;
   // The page sees a key that could not be opened as empty and sends it back empty: keep it.
   if (incoming.ai_key == stored.ai_key) incoming.ai_key_seal = stored.ai_key_seal;
-}
-
-void carry_widget_seals(std::vector<WidgetItem>& layout, const std::vector<WidgetItem>& old) {
-  for (auto& w : layout) {
-    const std::string* key = widget_service_key(w);
-    if (!key) continue;
-    auto same = std::find_if(old.begin(), old.end(), [&](const WidgetItem& o) { return o.id == w.id; });
-    if (same == old.end()) continue;
-    const std::string* old_key = widget_service_key(*same);
-    if (old_key && *old_key == *key) w.key_seal = same->key_seal;
-  }
 }
 
 }  // namespace state

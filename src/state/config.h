@@ -112,7 +112,7 @@ Config default_config();
 Config clone_config(const Config& c);
 
 // The value rules the settings command forces on a stored record: ranges clamped,
-// `dockPosition` limited to its three values. A non-finite float takes its default.
+// `dockPosition` limited to its three values. A NaN takes its key's default.
 void normalise_config(Config& c);
 
 // The keys that other commands own, taken from the stored record whatever the page sent:
@@ -121,19 +121,22 @@ void normalise_config(Config& c);
 // same key, or sent none while the stored one is a kept unreadable one.
 void keep_owned_keys(Config& incoming, const Config& stored);
 
-// For a new widget layout replacing `old`: items whose service key is unchanged (matched by id)
-// keep their protected form; a kept unreadable key survives a page that sent it back empty.
-void carry_widget_seals(std::vector<WidgetItem>& layout, const std::vector<WidgetItem>& old);
-
 // ---- the 52 keys, in their one fixed order
 
 using FieldRef = std::variant<bool Config::*, std::uint32_t Config::*, float Config::*, std::string Config::*,
                               std::vector<std::string> Config::*, std::map<std::string, std::string> Config::*,
                               std::vector<WidgetItem> Config::*>;
 
+// The values the settings command holds a numeric key to (see normalise_config).
+struct Range {
+  double lo;
+  double hi;
+};
+
 struct Field {
   std::string_view name;  // the JSON key
   FieldRef ref;
+  std::optional<Range> range = std::nullopt;
 };
 
 inline constexpr std::size_t kFieldCount = 52;
@@ -141,5 +144,10 @@ const std::array<Field, kFieldCount>& config_fields();
 
 // The index of the key named exactly `name`, or nothing for any other name.
 std::optional<std::size_t> settings_field_index(std::string_view name);
+
+// A float key's value as a record may hold it: an infinity (a number read beyond the 32-bit
+// range) takes the nearer end of the key's range, a NaN the key's default; written as null,
+// either would make the record unreadable. `clamp` also brings finite values into the range.
+float float_key_value(const Field& f, float v, bool clamp);
 
 }  // namespace state

@@ -29,10 +29,9 @@ struct Item {
 };
 
 Json item_json(const Item& item);
-// Appends the compact form of the item (the same text as writing item_json, built directly).
-void serialize_item(const Item& item, std::string& out);
 
-// library.json's text: the user's items (never the built-in ones) in the indented form.
+// library.json's text: the user's items (never the built-in ones) in the indented form, the
+// same text as writing their item_json indented, built directly.
 std::string serialize_library(const std::vector<Item>& library);
 // The whole text of library.json. Any fault anywhere makes the whole file invalid.
 base::Result<std::vector<Item>> read_library(std::string_view text);

@@ -9,6 +9,17 @@ namespace {
 
 std::atomic<std::uint8_t> g_ui_lang{static_cast<std::uint8_t>(UiLang::kEnglish)};
 
+// Trimmed, ASCII capitals lowered, judged by its first two bytes: "es", "fr", else "en".
+std::string_view lang_code_of(std::string_view text) {
+  text = base::trim_unicode_space(text);
+  if (text.size() < 2) return "en";
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const char a = lower(text[0]), b = lower(text[1]);
+  if (a == 'e' && b == 's') return "es";
+  if (a == 'f' && b == 'r') return "fr";
+  return "en";
+}
+
 }  // namespace
 
 UiLang ui_lang() { return static_cast<UiLang>(g_ui_lang.load(std::memory_order_relaxed)); }
@@ -21,16 +32,6 @@ std::string_view lang_code(UiLang lang) {
     case UiLang::kFrench: return "fr";
     default: return "en";
   }
-}
-
-std::string_view lang_code_of(std::string_view text) {
-  text = base::trim_unicode_space(text);
-  if (text.size() < 2) return "en";
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  const char a = lower(text[0]), b = lower(text[1]);
-  if (a == 'e' && b == 's') return "es";
-  if (a == 'f' && b == 'r') return "fr";
-  return "en";
 }
 
 std::string_view resolve_lang(std::string_view setting, platform::Files& files) {

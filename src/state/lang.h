@@ -21,9 +21,6 @@ void set_ui_lang(UiLang lang);
 // "en", "es" or "fr".
 std::string_view lang_code(UiLang lang);
 
-// Trimmed, ASCII capitals lowered, judged by its first two bytes: "es", "fr", else "en".
-std::string_view lang_code_of(std::string_view text);
-
 // The setting `lang`: empty after trimming, or exactly "auto", follows the Windows display
 // language; anything else goes through lang_code_of. Sets ui_lang and returns its code.
 std::string_view resolve_lang(std::string_view setting, platform::Files& files);

@@ -1,7 +1,8 @@
 #include "state/payloads.h"
 
+#include <map>
+
 #include "state/lang.h"
-#include "state/settings_json.h"
 
 namespace state {
 namespace {
@@ -26,61 +27,6 @@ Json wall_statuses_json(const std::vector<WallStatus>& list) {
   return out;
 }
 
-void serialize_wall_statuses(const std::vector<WallStatus>& list, std::string& out) {
-  out += base::to_json(wall_statuses_json(list));
-}
-
-Json dock_state_json(const DockState& s) {
-  Json items = Json::array();
-  for (const auto& i : s.items)
-    items.push_back(Json{{"key", i.key},
-                         {"name", i.name},
-                         {"kind", i.kind},
-                         {"pinned", i.pinned},
-                         {"fixed", i.fixed},
-                         {"running", i.running},
-                         {"active", i.active}});
-  return Json{{"items", std::move(items)},
-              {"size", s.size},
-              {"magnify", s.magnify},
-              {"mac", s.mac},
-              {"glassIcons", s.glass_icons},
-              {"autohide", s.autohide},
-              {"position", s.position},
-              {"magLevel", f32_json(s.mag_level)},
-              {"tint", s.tint},
-              {"tintColor", s.tint_color}};
-}
-
-void serialize_dock_state(const DockState& s, std::string& out) { out += base::to_json(dock_state_json(s)); }
-
-Json weather_json(const WeatherInfo& w) { return Json{{"temp", w.temp}, {"kind", w.kind}, {"city", w.city}}; }
-
-void serialize_weather(const WeatherInfo& w, std::string& out) { out += base::to_json(weather_json(w)); }
-
-Json device_json(const DeviceInfo& d) {
-  return Json{{"name", d.name},
-              {"kind", d.kind},
-              {"battery", d.battery ? Json(*d.battery) : Json(nullptr)},
-              {"detail", d.detail}};
-}
-
-void serialize_device(const DeviceInfo& d, std::string& out) { out += base::to_json(device_json(d)); }
-
-Json front_app_json(const FrontApp& a) { return Json{{"name", a.name}, {"explorer", a.explorer}}; }
-
-void serialize_front_app(const FrontApp& a, std::string& out) { out += base::to_json(front_app_json(a)); }
-
-Json now_playing_json(const std::optional<NowPlaying>& n) {
-  if (!n) return Json(nullptr);
-  return Json{{"title", n->title},       {"artist", n->artist},     {"app", n->app}, {"playing", n->playing},
-              {"position", n->position}, {"duration", n->duration}, {"art", opt(n->art)}};
-}
-
-void serialize_now_playing(const std::optional<NowPlaying>& n, std::string& out) {
-  out += base::to_json(now_playing_json(n));
-}
-
 Json load_message_json(const LoadMessage& m) {
   return Json{{"label", m.label}, {"item", m.item ? item_json(*m.item) : Json(nullptr)}};
 }
@@ -88,10 +34,11 @@ Json load_message_json(const LoadMessage& m) {
 Json load_message_sorted_json(const LoadMessage& m) {
   Json item(nullptr);
   if (m.item) {
-    const Item& i = *m.item;
-    item = Json{{"accent", opt(i.accent)}, {"added", i.added}, {"builtin", i.builtin},
-                {"id", i.id},              {"kind", i.kind},   {"name", i.name},
-                {"size", i.size},          {"src", i.src},     {"thumb", opt(i.thumb)}};
+    const Json members = item_json(*m.item);
+    std::map<std::string, Json> sorted;
+    for (const auto& [key, value] : members.items()) sorted.emplace(key, value);
+    item = Json::object();
+    for (auto& [key, value] : sorted) item[key] = std::move(value);
   }
   return Json{{"item", std::move(item)}, {"label", m.label}};
 }

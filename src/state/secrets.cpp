@@ -30,18 +30,24 @@ base::Result<std::string> stored_secret(platform::Files& files, const std::strin
 base::Status seal_secrets(Config& c, platform::Files& files) {
   auto reseal = [&](const std::string& key, Sealed& seal) -> base::Status {
     if (key.empty() || (seal.of == key && !seal.text.empty())) return {};
-    auto text = protect_ai_key(files, key);
-    if (!text) return base::err(text.error());
+    QB_TRY(text, protect_ai_key(files, key));
     seal = {key, std::move(*text)};
     return {};
   };
-  if (auto s = reseal(c.ai_key, c.ai_key_seal); !s) return s;
+  QB_TRY_OK(reseal(c.ai_key, c.ai_key_seal));
   for (auto& w : c.widget_layout) {
     const std::string* key = widget_service_key(w);
     if (!key) continue;
-    if (auto s = reseal(*key, w.key_seal); !s) return s;
+    QB_TRY_OK(reseal(*key, w.key_seal));
   }
   return {};
+}
+
+void SecretsFromFile::open(std::string& key, Sealed& seal) {
+  auto opened = unprotect_ai_key(files, key);
+  met_plain |= opened.was_plain;
+  key = std::move(opened.key);
+  seal = std::move(opened.seal);
 }
 
 }  // namespace state

@@ -26,6 +26,15 @@ struct OpenedKey {
 };
 OpenedKey unprotect_ai_key(platform::Files& files, const std::string& stored);
 
+// A record being read from config.json: each secret is opened as it is met.
+struct SecretsFromFile {
+  platform::Files& files;
+  bool met_plain = false;  // a key stood in the clear (an older file)
+
+  // `key` holds the file's text for a secret: it becomes the key, and `seal` what the file held.
+  void open(std::string& key, Sealed& seal);
+};
+
 // The text config.json holds for a secret: its seal when the seal is of this key (or a kept
 // unreadable one while the key is empty), else the key protected now.
 base::Result<std::string> stored_secret(platform::Files& files, const std::string& key, const Sealed& seal);

@@ -21,8 +21,8 @@ std::string set_lang(shell::Shell& shell, platform::Files& files, std::string_vi
     copy = clone_config(data->config);
   }
   if (relabel_tray) relabel_tray();
-  (void)emit_config(shell, copy);
-  (void)emit(shell, event::kLang, Json(code));
+  emit_config(shell, copy);
+  emit(shell, event::kLang, Json(code));
   return code;
 }
 

@@ -14,31 +14,21 @@ namespace {
 
 std::string quoted(std::string_view name) { return "`" + std::string(name) + "`"; }
 
-base::Status wrong_type(std::string_view name, const char* expected, const Json& v) {
-  return base::err("invalid type for " + quoted(name) + ": expected " + expected + ", found " + json_kind(v));
-}
-
-constexpr const char* kU32 = "an integer from 0 to 4294967295";
+constexpr std::string_view kU32 = "an integer from 0 to 4294967295";
 
 base::Status read_u32(std::string_view name, const Json& v, std::uint32_t& out) {
-  if (!v.is_number_integer()) return wrong_type(name, kU32, v);
-  if (v.is_number_unsigned()) {
-    const auto u = v.get<std::uint64_t>();
-    if (u > std::numeric_limits<std::uint32_t>::max())
-      return base::err("invalid value for " + quoted(name) + ": expected " + kU32 + ", found a larger integer");
-    out = static_cast<std::uint32_t>(u);
-    return {};
-  }
-  const auto i = v.get<std::int64_t>();
-  if (i < 0) return base::err("invalid value for " + quoted(name) + ": expected " + kU32 + ", found a negative integer");
-  if (i > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max()))
-    return base::err("invalid value for " + quoted(name) + ": expected " + kU32 + ", found a larger integer");
-  out = static_cast<std::uint32_t>(i);
+  if (!v.is_number_integer()) return wrong_type(quoted(name), kU32, v);
+  if (!v.is_number_unsigned() && v.get<std::int64_t>() < 0)
+    return wrong_value(quoted(name), "expected " + std::string(kU32) + ", found a negative integer");
+  const auto u = v.get<std::uint64_t>();
+  if (u > std::numeric_limits<std::uint32_t>::max())
+    return wrong_value(quoted(name), "expected " + std::string(kU32) + ", found a larger integer");
+  out = static_cast<std::uint32_t>(u);
   return {};
 }
 
-base::Status read_f32(std::string_view name, const Json& v, float& out) {
-  if (!v.is_number()) return wrong_type(name, "a number", v);
+base::Status read_f32(const Field& field, const Json& v, float& out) {
+  if (!v.is_number()) return wrong_type(quoted(field.name), "a number", v);
   float f = 0;
   if (v.is_number_unsigned())
     f = static_cast<float>(v.get<std::uint64_t>());
@@ -46,9 +36,8 @@ base::Status read_f32(std::string_view name, const Json& v, float& out) {
     f = static_cast<float>(v.get<std::int64_t>());
   else
     f = static_cast<float>(v.get<double>());
-  // Written as null it would make the whole file unreadable at the next start.
-  if (!std::isfinite(f)) return base::err("invalid value for " + quoted(name) + ": beyond the range of a 32-bit float");
-  out = f;
+  // Beyond the 32-bit range the cast gives an infinity, which takes the end of the key's range.
+  out = float_key_value(field, f, false);
   return {};
 }
 
@@ -58,45 +47,35 @@ base::Status read_key(Config& c, const Field& f, const Json& v, SecretsFromFile*
         using T = std::remove_reference_t<decltype(c.*member)>;
         T& slot = c.*member;
         if constexpr (std::is_same_v<T, bool>) {
-          if (!v.is_boolean()) return wrong_type(f.name, "a boolean", v);
+          if (!v.is_boolean()) return wrong_type(quoted(f.name), "a boolean", v);
           slot = v.get<bool>();
         } else if constexpr (std::is_same_v<T, std::uint32_t>) {
           return read_u32(f.name, v, slot);
         } else if constexpr (std::is_same_v<T, float>) {
-          return read_f32(f.name, v, slot);
+          return read_f32(f, v, slot);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          if (!v.is_string()) return wrong_type(f.name, "a string", v);
+          if (!v.is_string()) return wrong_type(quoted(f.name), "a string", v);
           slot = v.get<std::string>();
-          if (from_file && member == &Config::ai_key) {
-            auto opened = unprotect_ai_key(from_file->files, slot);
-            from_file->met_plain |= opened.was_plain;
-            slot = std::move(opened.key);
-            c.ai_key_seal = std::move(opened.seal);
-          }
+          if (from_file && member == &Config::ai_key) from_file->open(slot, c.ai_key_seal);
         } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-          if (!v.is_array()) return wrong_type(f.name, "an array of strings", v);
+          if (!v.is_array()) return wrong_type(quoted(f.name), "an array of strings", v);
           T list;
           list.reserve(v.size());
           for (const auto& e : v) {
-            if (!e.is_string())
-              return base::err("invalid type for an element of " + quoted(f.name) + ": expected a string, found " +
-                               json_kind(e));
+            if (!e.is_string()) return wrong_type("an element of " + quoted(f.name), "a string", e);
             list.push_back(e.get<std::string>());
           }
           slot = std::move(list);
         } else if constexpr (std::is_same_v<T, std::map<std::string, std::string>>) {
-          if (!v.is_object()) return wrong_type(f.name, "an object of strings", v);
+          if (!v.is_object()) return wrong_type(quoted(f.name), "an object of strings", v);
           T map;
           for (auto it = v.begin(); it != v.end(); ++it) {
-            if (!it->is_string())
-              return base::err("invalid type for a member of " + quoted(f.name) + ": expected a string, found " +
-                               json_kind(*it));
+            if (!it->is_string()) return wrong_type("a member of " + quoted(f.name), "a string", *it);
             map[it.key()] = it->template get<std::string>();
           }
           slot = std::move(map);
         } else {
-          auto layout = read_widget_layout(v, from_file);
-          if (!layout) return base::err(layout.error());
+          QB_TRY(layout, read_widget_layout(v, from_file));
           slot = std::move(*layout);
         }
         return {};
@@ -111,7 +90,7 @@ base::Result<Config> read_value(const Json& value, SecretsFromFile* from_file) {
     for (auto it = value.begin(); it != value.end(); ++it) {
       auto index = settings_field_index(it.key());
       if (!index) continue;
-      if (auto s = read_key(c, fields[*index], it.value(), from_file); !s) return base::err(s.error());
+      QB_TRY_OK(read_key(c, fields[*index], it.value(), from_file));
     }
     return c;
   }
@@ -120,7 +99,7 @@ base::Result<Config> read_value(const Json& value, SecretsFromFile* from_file) {
       return base::err("invalid length " + std::to_string(value.size()) + ", expected at most " +
                        std::to_string(fields.size()) + " settings");
     for (std::size_t i = 0; i < value.size(); ++i)
-      if (auto s = read_key(c, fields[i], value[i], from_file); !s) return base::err(s.error());
+      QB_TRY_OK(read_key(c, fields[i], value[i], from_file));
     return c;
   }
   return base::err("invalid type: expected the settings as an object or an array, found " + json_kind(value));
@@ -142,15 +121,13 @@ base::Result<Json> build(const Config& c, AiKey&& ai_key, Layout&& layout) {
             out = f32_json(std::isfinite(v) ? v : defaults.*member);
           } else if constexpr (std::is_same_v<T, std::string>) {
             if (member == &Config::ai_key) {
-              auto text = ai_key();
-              if (!text) return base::err(text.error());
+              QB_TRY(text, ai_key());
               out = std::move(*text);
             } else {
               out = v;
             }
           } else if constexpr (std::is_same_v<T, std::vector<WidgetItem>>) {
-            auto value = layout();
-            if (!value) return base::err(value.error());
+            QB_TRY(value, layout());
             out = std::move(*value);
           } else if constexpr (std::is_same_v<T, std::map<std::string, std::string>>) {
             out = Json::object();
@@ -161,7 +138,7 @@ base::Result<Json> build(const Config& c, AiKey&& ai_key, Layout&& layout) {
           return {};
         },
         f.ref);
-    if (!status) return base::err(status.error());
+    QB_TRY_OK(status);
   }
   return j;
 }
@@ -185,12 +162,6 @@ Json settings_json(const Config& c, bool ai_key, bool service_keys) {
   return std::move(*j);
 }
 
-std::string serialize_settings(const Config& c) { return base::to_json(settings_json(c, true, false)); }
-
-std::string serialize_settings_shared(const Config& c, bool service_keys) {
-  return base::to_json(settings_json(c, false, service_keys));
-}
-
 bool receives_service_keys(std::string_view label) {
   if (label == "wedit") return true;
   constexpr std::string_view kWall = "wall-";
@@ -206,10 +177,9 @@ Json settings_for_window(const Config& c, std::string_view label) {
 }
 
 base::Result<std::string> serialize_settings_pretty(const Config& c, platform::Files& files) {
-  auto j = build(
-      c, [&] { return stored_secret(files, c.ai_key, c.ai_key_seal); },
-      [&] { return widget_layout_file_json(c.widget_layout, files); });
-  if (!j) return base::err(j.error());
+  QB_TRY(j, build(
+                c, [&] { return stored_secret(files, c.ai_key, c.ai_key_seal); },
+                [&] { return widget_layout_file_json(c.widget_layout, files); }));
   return base::to_json_pretty(*j);
 }
 
@@ -229,11 +199,9 @@ base::Result<SettingsRead> read_settings(std::string_view text, platform::Files&
     if (role == kWidget) return widget_item_field_index(key).has_value();
     return false;
   };
-  auto parsed = read_json_text(text, rules);
-  if (!parsed) return base::err(parsed.error());
+  QB_TRY(parsed, read_json_text(text, rules));
   SecretsFromFile from_file{files};
-  auto c = read_value(*parsed, &from_file);
-  if (!c) return base::err(c.error());
+  QB_TRY(c, read_value(*parsed, &from_file));
   return SettingsRead{std::move(*c), from_file.met_plain};
 }
 

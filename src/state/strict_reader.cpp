@@ -21,4 +21,13 @@ std::string json_kind(const Json& j) {
   }
 }
 
+base::Status wrong_type(std::string_view place, std::string_view expected, const Json& v) {
+  return base::err("invalid type for " + std::string(place) + ": expected " + std::string(expected) + ", found " +
+                   json_kind(v));
+}
+
+base::Status wrong_value(std::string_view place, std::string_view why) {
+  return base::err("invalid value for " + std::string(place) + ": " + std::string(why));
+}
+
 }  // namespace state

@@ -1,6 +1,6 @@
 // The strict JSON text reader of the settings files: the shared strict reader with the record
 // rules (a key given twice refused where the keys are record fields, elsewhere the last value
-// wins), and the kinds of values for error texts.
+// wins), and the error texts of values that do not fit.
 #pragma once
 
 #include <string>
@@ -24,5 +24,10 @@ base::Result<Json> read_json_text(std::string_view text, ReadRules rules);
 // "null", "a boolean", "an integer", "a negative integer", "a float", "a string", "an array",
 // "an object": for error texts, which never quote the value.
 std::string json_kind(const Json& j);
+
+// "invalid type for <place>: expected <expected>, found <kind of v>".
+base::Status wrong_type(std::string_view place, std::string_view expected, const Json& v);
+// "invalid value for <place>: <why>".
+base::Status wrong_value(std::string_view place, std::string_view why);
 
 }  // namespace state

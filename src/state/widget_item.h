@@ -1,5 +1,5 @@
-// The desktop widget layout: reading it from config.json text or from a page's JSON value, and
-// its written forms.
+// The desktop widget layout: reading it from config.json or from a page's JSON value, and its
+// written forms.
 #pragma once
 
 #include <optional>
@@ -9,26 +9,15 @@
 #include "base/result.h"
 #include "platform/system.h"
 #include "state/config.h"
+#include "state/secrets.h"
 
 namespace state {
-
-inline constexpr std::size_t kWidgetFieldCount = 8;
 
 // 0..7 for id, kind, x, y, size, text, tz, opts (exact, case-sensitive); nothing for any other key.
 std::optional<std::size_t> widget_item_field_index(std::string_view key);
 
-// Where a layout is read from: config.json opens the protected service keys; a page's value
-// holds them as typed.
-struct SecretsFromFile {
-  platform::Files& files;
-  bool met_plain = false;  // a service key stood in the clear (an older file)
-};
-
-// A layout as JSON text (the value of `widgetLayout` in config.json).
-base::Result<std::vector<WidgetItem>> read_widget_item(std::string_view text, platform::Files& files);
-// A layout as a parsed value (the layout a page sends).
-base::Result<std::vector<WidgetItem>> widget_item_from_value(const Json& value);
-// Both readers; `from_file` is null for a page's value.
+// A layout as a parsed value. `from_file` (config.json) opens the protected service keys; it is
+// null for a page's value, which holds them as typed.
 base::Result<std::vector<WidgetItem>> read_widget_layout(const Json& value, SecretsFromFile* from_file);
 
 // The compact form's value; service keys as stored or as empty strings.

@@ -47,7 +47,7 @@ class RunReport {
     last.pct = p_.done > 0 ? 1.0 : 0.0;
     last.finished = true;
     if (error_override) last.error = std::move(error_override);
-    (void)state::emit_convert_progress(shell_, last);
+    state::emit_convert_progress(shell_, last);
     finished_ = true;
   }
   bool finished() const { return finished_; }
@@ -56,7 +56,7 @@ class RunReport {
   void send(double pct) {
     state::ConvertProgress now = p_;
     now.pct = pct;
-    (void)state::emit_convert_progress(shell_, now);
+    state::emit_convert_progress(shell_, now);
   }
 
   shell::Shell& shell_;

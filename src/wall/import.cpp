@@ -167,7 +167,7 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
     if (!refusals.empty()) return base::err(joined);
     return added;
   }
-  if (!refusals.empty()) (void)state::emit_toast(env.shell, joined);
+  if (!refusals.empty()) state::emit_toast(env.shell, joined);
   for (const auto& item : added)
     if (item.kind == "video") spawn_video_optimizer(env, item.id, false);
   return added;

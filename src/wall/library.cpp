@@ -54,7 +54,7 @@ base::Status set_wallpaper(const Env& env, std::uint64_t monitor, const std::str
   }
   QB_TRY_OK(attach_wall_window(env, monitor));
   const std::string label = wall_label(monitor);
-  (void)state::emit_load(env.shell, label, state::LoadMessage{label, item});
+  state::emit_load(env.shell, label, state::LoadMessage{label, item});
   refresh_wall_statuses(env);
   return {};
 }

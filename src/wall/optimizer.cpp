@@ -88,7 +88,7 @@ void swap_in_copy(const Env& env, const state::Item& before, const fs::path& out
   }
   for (const auto n : shown_on) {
     const std::string label = wall_label(n);
-    (void)state::emit_load(env.shell, label, state::LoadMessage{label, updated});
+    state::emit_load(env.shell, label, state::LoadMessage{label, updated});
   }
 
   (void)env.clock.sleep_for(kBeforeDelete, stop);
@@ -101,8 +101,8 @@ void swap_in_copy(const Env& env, const state::Item& before, const fs::path& out
   if (!previous_in_use && !same_path(previous, output)) remove_quietly(previous);
   if (stop.stop_requested()) return;
 
-  (void)state::emit(env.shell, state::event::kOptimized, state::item_json(updated));
-  (void)state::emit_toast(env.shell, optimized_message(updated.name, target, before.size, new_size));
+  state::emit(env.shell, state::event::kOptimized, state::item_json(updated));
+  state::emit_toast(env.shell, optimized_message(updated.name, target, before.size, new_size));
 }
 
 }  // namespace
@@ -291,7 +291,7 @@ void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& 
   }
 
   // 5-6. Say so, make the copy, and act on the outcome.
-  (void)state::emit_toast(env.shell, std::string(state::pick_text(kOptimizing)));
+  state::emit_toast(env.shell, std::string(state::pick_text(kOptimizing)));
   auto& slots = jobs.encode_slots();
   if (!slots.acquire(stop)) return;
   const auto outcome = transcode_for_wallpaper(env.platform, item.src, output, quality, screen.first, screen.second, stop);
@@ -299,10 +299,10 @@ void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& 
   if (stop.stop_requested() && outcome.kind != TranscodeOutcome::Kind::kWritten) return;
   switch (outcome.kind) {
     case TranscodeOutcome::Kind::kFailed:
-      (void)state::emit_toast(env.shell, outcome.error);
+      state::emit_toast(env.shell, outcome.error);
       return;
     case TranscodeOutcome::Kind::kNotNeeded:
-      if (jobs.release(id)) (void)state::emit_toast(env.shell, std::string(state::pick_text(kAlreadyLight)));
+      if (jobs.release(id)) state::emit_toast(env.shell, std::string(state::pick_text(kAlreadyLight)));
       return;
     case TranscodeOutcome::Kind::kWritten:
       break;

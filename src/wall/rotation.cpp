@@ -66,12 +66,12 @@ void rotate_wallpapers(const Env& env) {
   }
   for (const auto& ch : changes) {
     const std::string label = wall_label(ch.monitor);
-    (void)state::emit_to(env.shell, label, state::event::kLoad,
+    state::emit_to(env.shell, label, state::event::kLoad,
                          state::load_message_sorted_json(state::LoadMessage{label, ch.item}));
   }
   if (!changes.empty()) {
     // The island's alert: icon, title, text, how long it shows, and whether it is important.
-    (void)state::emit_to(env.shell, "isla", state::event::kIslaAlert,
+    state::emit_to(env.shell, "isla", state::event::kIslaAlert,
                          base::Json{{"icon", "image"},
                                     {"title", std::string(state::pick_text(text::kNewWallpaper))},
                                     {"text", changes.front().item.name},
@@ -83,7 +83,7 @@ void rotate_wallpapers(const Env& env) {
     auto s = state::app_state(env.shell).lock();
     copy = state::clone_config(s->config);
   }
-  (void)state::emit_config(env.shell, copy);
+  state::emit_config(env.shell, copy);
 }
 
 }  // namespace wall

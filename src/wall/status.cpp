@@ -44,9 +44,9 @@ void publish_wall_statuses(const Env& env, const std::vector<state::WallStatus>&
   for (std::size_t k = 0; k < statuses.size(); ++k) {
     if (k < old.size() && old[k].playing == statuses[k].playing) continue;
     const std::string label = wall_label(k);
-    (void)state::emit_to(env.shell, label, state::event::kState, base::Json{{"label", label}, {"playing", statuses[k].playing}});
+    state::emit_to(env.shell, label, state::event::kState, base::Json{{"label", label}, {"playing", statuses[k].playing}});
   }
-  (void)state::emit_to(env.shell, "main", state::event::kStatus, state::wall_statuses_json(statuses));
+  state::emit_to(env.shell, "main", state::event::kStatus, state::wall_statuses_json(statuses));
 }
 
 void refresh_wall_statuses(const Env& env) { publish_wall_statuses(env, compute_wall_statuses(env)); }
@@ -61,7 +61,7 @@ bool toggle_pause_all(const Env& env) {
     state::save_state(*s);
     copy = state::clone_config(s->config);
   }
-  (void)state::emit_config(env.shell, copy);
+  state::emit_config(env.shell, copy);
   refresh_wall_statuses(env);
   return now;
 }

@@ -14,7 +14,7 @@ TEST(AppStateTest, AThreadThatFailsWhileHoldingTheLockPoisonsIt) {
     auto data = shared.lock();
     data->config.sound = true;
   }
-  EXPECT_FALSE(shared.poisoned());
+  EXPECT_NO_THROW((void)shared.lock());
   std::thread failing([&] {
     try {
       auto data = shared.lock();
@@ -24,7 +24,6 @@ TEST(AppStateTest, AThreadThatFailsWhileHoldingTheLockPoisonsIt) {
     }
   });
   failing.join();
-  EXPECT_TRUE(shared.poisoned());
   EXPECT_THROW((void)shared.lock(), state::StateUnusable);
 }
 
@@ -41,14 +40,6 @@ TEST(AppStateTest, TheShellHoldsOneRecord) {
   auto second = state::register_app_state(sh, state::AppStateData{});
   EXPECT_EQ(second, registered) << "the first record stays";
   EXPECT_EQ(state::app_state(sh).lock()->config.dock_size, 70u);
-}
-
-TEST(AppStateTest, TheFolderCellIsSetOnce) {
-  state::AppDirCell cell;
-  EXPECT_FALSE(cell.get());
-  EXPECT_TRUE(cell.set("/a"));
-  EXPECT_FALSE(cell.set("/b"));
-  EXPECT_EQ(cell.get(), std::filesystem::path("/a"));
 }
 
 TEST(ConfigTest, CopiesShareNothingWithTheirSource) {

@@ -41,7 +41,7 @@ class SettingsFormsTest : public state_test::StateTest {
 }  // namespace
 
 TEST_F(SettingsFormsTest, CompactFormOfTheDefaults) {
-  const std::string s = state::serialize_settings(state::default_config());
+  const std::string s = base::to_json(state::settings_for_window(state::default_config(), "main"));
   EXPECT_EQ(s.rfind(R"({"assignments":{},"pauseOnBattery":true,"sound":false,"volume":0.5,)", 0), 0u) << s;
   EXPECT_NE(s.find(R"("dockMag":1.8,)"), std::string::npos);
   EXPECT_NE(s.find(R"("sceneFps":30,)"), std::string::npos);
@@ -67,7 +67,7 @@ TEST_F(SettingsFormsTest, EachFormRoundTripsWithItsSecrets) {
   const Config c = rich();
 
   // Full form (main): the AI key as stored, widget keys empty.
-  auto full = state::settings_from_value(Json::parse(state::serialize_settings(c)));
+  auto full = state::settings_from_value(Json::parse(base::to_json(state::settings_for_window(c, "main"))));
   ASSERT_TRUE(full.ok()) << full.error();
   Config expect = c;
   *state::widget_service_key(expect.widget_layout[0]) = "";
@@ -75,7 +75,7 @@ TEST_F(SettingsFormsTest, EachFormRoundTripsWithItsSecrets) {
 
   // Shared forms: never the AI key; widget keys only with the switch.
   for (bool keys : {false, true}) {
-    auto shared = state::settings_from_value(Json::parse(state::serialize_settings_shared(c, keys)));
+    auto shared = state::settings_from_value(Json::parse(base::to_json(state::settings_json(c, false, keys))));
     ASSERT_TRUE(shared.ok()) << shared.error();
     Config e = c;
     e.ai_key.clear();
@@ -122,9 +122,9 @@ TEST_F(SettingsFormsTest, EveryWindowGetsOnlyTheSecretsItUses) {
 
 TEST_F(SettingsFormsTest, WidgetItemForms) {
   auto read = [&](const char* text) {
-    auto r = state::read_widget_item(text, files());
+    auto r = state::read_settings(std::string(R"({"widgetLayout":)") + text + "}", files());
     EXPECT_TRUE(r.ok()) << text;
-    return r.ok() ? *r : std::vector<WidgetItem>{};
+    return r.ok() ? r->config.widget_layout : std::vector<WidgetItem>{};
   };
   EXPECT_EQ(base::to_json(state::widget_layout_json(read("[{}]"), true)),
             R"([{"id":"","kind":"","x":0.0,"y":0.0,"size":"","text":null,"tz":null,"opts":null}])");

@@ -58,7 +58,8 @@ TEST_F(SettingsReaderTest, TypeRulesDuplicatesNullsAndUnknownKeys) {
       {"f32 nearest float", R"({"dockMag":1.8})", [](const Config& c) { return c.dock_mag == 1.8f; }},
       {"f32 from null", R"({"volume":null})", nullptr, "`volume`"},
       {"f32 from a string", R"({"volume":"0.5"})", nullptr, "`volume`"},
-      {"f32 beyond its range", R"({"glassLevel":1e39})", nullptr, "`glassLevel`"},
+      {"f32 beyond its range takes the end of the key's range", R"({"glassLevel":1e39})",
+       [](const Config& c) { return c.glass_level == 1.0f; }},
       {"f32 beyond a double's range", R"({"glassLevel":-1e400})", nullptr, ""},
       {"text null", R"({"shortcutName":null})", nullptr, "`shortcutName`"},
       {"text from a number", R"({"lang":1})", nullptr, "`lang`"},
@@ -140,7 +141,7 @@ TEST_F(SettingsReaderTest, BothFloatFormsAreReadAndWhatIsWrittenReadsBack) {
     c.volume = v;
     auto back = state::settings_from_value(state::settings_json(c, true, true));
     ASSERT_TRUE(back.ok()) << v;
-    EXPECT_EQ(back->volume, v) << state::serialize_settings(c);
+    EXPECT_EQ(back->volume, v) << base::to_json(state::settings_for_window(c, "main"));
   }
 }
 
@@ -153,8 +154,12 @@ TEST_F(SettingsReaderTest, ParsedValueTakesTheLastOfARepeatedKeyAndTheKeyAsTyped
   EXPECT_EQ(r->ai_key, "sk-typed");
   EXPECT_TRUE(r->ai_key_seal.text.empty());
 
-  for (const char* bad : {R"({"sceneFps":-1})", R"({"sceneFps":30.5})", "null", "5", R"({"volume":1e39})"})
+  for (const char* bad : {R"({"sceneFps":-1})", R"({"sceneFps":30.5})", "null", "5"})
     EXPECT_FALSE(state::settings_from_value(Json::parse(bad)).ok()) << bad;
+  auto beyond = state::settings_from_value(Json::parse(R"({"volume":1e39,"dockMag":-1e39})"));
+  ASSERT_TRUE(beyond.ok()) << beyond.error();
+  EXPECT_EQ(beyond->volume, 1.0f);
+  EXPECT_EQ(beyond->dock_mag, 1.1f);
 }
 
 TEST_F(SettingsReaderTest, ReadingErrorsNeverQuoteASecret) {
@@ -176,8 +181,12 @@ TEST_F(SettingsReaderTest, ReadingErrorsNeverQuoteASecret) {
   }
 }
 
-TEST_F(SettingsReaderTest, WidgetLayoutReadersFromTextAndFromAValue) {
-  auto one = state::read_widget_item(R"([["a","clock",0.1,0.2,"s"]])", files());
+TEST_F(SettingsReaderTest, WidgetLayoutFromTheFileAndFromAValue) {
+  auto layout = [&](const std::string& text) -> base::Result<std::vector<state::WidgetItem>> {
+    QB_TRY(r, state::read_settings(R"({"widgetLayout":)" + text + "}", files()));
+    return r->config.widget_layout;
+  };
+  auto one = layout(R"([["a","clock",0.1,0.2,"s"]])");
   ASSERT_TRUE(one.ok()) << one.error();
   ASSERT_EQ(one->size(), 1u);
   EXPECT_EQ((*one)[0].id, "a");
@@ -187,14 +196,14 @@ TEST_F(SettingsReaderTest, WidgetLayoutReadersFromTextAndFromAValue) {
   EXPECT_EQ((*one)[0].size, "s");
   EXPECT_FALSE((*one)[0].text || (*one)[0].tz || (*one)[0].opts);
 
-  auto ignored = state::read_widget_item(R"([{"id":"a","color":"red","z":[1,2,{"q":1}],"text":null}])", files());
+  auto ignored = layout(R"([{"id":"a","color":"red","z":[1,2,{"q":1}],"text":null}])");
   ASSERT_TRUE(ignored.ok()) << ignored.error();
   EXPECT_FALSE((*ignored)[0].text);
 
-  EXPECT_FALSE(state::read_widget_item(R"([{"id":"a","id":"b"}])", files()).ok());
-  auto parsed = state::widget_item_from_value(Json::parse(R"([{"id":"a","id":"b"}])"));
+  EXPECT_FALSE(layout(R"([{"id":"a","id":"b"}])").ok());
+  auto parsed = state::read_widget_layout(Json::parse(R"([{"id":"a","id":"b"}])"), nullptr);
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ((*parsed)[0].id, "b");
   for (const char* bad : {"null", "{}", "[1]", R"([{"tz":5}])"})
-    EXPECT_FALSE(state::widget_item_from_value(Json::parse(bad)).ok()) << bad;
+    EXPECT_FALSE(state::read_widget_layout(Json::parse(bad), nullptr).ok()) << bad;
 }

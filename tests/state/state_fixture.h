@@ -21,7 +21,7 @@
 
 namespace state {
 // Records print as their full form in test failures.
-inline void PrintTo(const Config& c, std::ostream* os) { *os << serialize_settings_shared(c, true) << " aiKey=" << c.ai_key; }
+inline void PrintTo(const Config& c, std::ostream* os) { *os << base::to_json(settings_json(c, true, true)); }
 }  // namespace state
 
 namespace state_test {

@@ -65,7 +65,6 @@ TEST_F(StoreTest, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsAreUsed) {
       {"cut short", "{\n  \"assignments\": {},\n  \"pauseOnBattery\": fal"},
       {"a key twice", R"({"isla":false,"isla":true})"},
       {"a float for a whole number", R"({"sceneFps":30.0,"isla":false})"},
-      {"beyond a float", R"({"volume":3.5e38,"isla":false})"},
       {"after the value", R"({"isla":false} {})"},
   };
   for (const auto& [what, text] : bad) {
@@ -116,6 +115,9 @@ TEST_F(StoreTest, OneBadItemEmptiesTheSavedLibraryAndKeepsTheFileAside) {
       {"added with a fraction", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}, {"src", a}, {"added", 1.5}}},
       {"negative size", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}, {"src", a}, {"size", -1}}},
       {"no src", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}}},
+      {"name null", Json{{"id", "b"}, {"name", nullptr}, {"kind", "video"}, {"src", a}}},
+      {"thumb a number", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}, {"src", a}, {"thumb", 1}}},
+      {"builtin a string", Json{{"id", "b"}, {"name", "B"}, {"kind", "video"}, {"src", a}, {"builtin", "no"}}},
       {"ten values", Json::array({"b", "B", "video", a, nullptr, false, 0, nullptr, 0, 1})},
       {"three values", Json::array({"b", "B", "video"})},
       {"a number", Json(5)},
@@ -230,6 +232,40 @@ TEST_F(StoreTest, ValuesOutOfRangeInTheFileStayInForce) {
   EXPECT_EQ(d.config.volume, 7.0f);
 }
 
+TEST_F(StoreTest, AFloatBeyondTheFloatRangeTakesTheEndOfItsKeysRangeAndTheRestOfTheFileStands) {
+  struct Case {
+    const char* key;
+    const char* number;
+    float Config::*member;
+    float read;
+  };
+  const std::vector<Case> cases = {
+      {"volume", "1e39", &Config::volume, 1.0f},
+      {"volume", "-1e39", &Config::volume, 0.0f},
+      {"volume", "3.5e38", &Config::volume, 1.0f},
+      {"volume", "340282366920938463463374607431768211456", &Config::volume, 1.0f},  // 2^128, an integer
+      {"glassLevel", "1e39", &Config::glass_level, 1.0f},
+      {"glassLevel", "-1e39", &Config::glass_level, 0.0f},
+      {"dockMag", "1e39", &Config::dock_mag, 2.4f},
+      {"dockMag", "-1e300", &Config::dock_mag, 1.1f},
+      // Inside the float range a value stays as read, even outside its key's range.
+      {"volume", "3.4028235e38", &Config::volume, 3.4028235e38f},
+      {"dockMag", "1e-50", &Config::dock_mag, 0.0f},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.key) + " " + c.number;
+    write("config.json", std::string(R"({"isla":false,")") + c.key + "\":" + c.number + R"(,"dockSize":60})");
+    fs::remove(dir_ / "config.json.bad");
+    AppStateData d = state::load_state(dir_, files());
+    EXPECT_EQ(d.config.*c.member, c.read) << what;
+    EXPECT_FALSE(d.config.isla) << what << ": the rest of the file stands";
+    EXPECT_EQ(d.config.dock_size, 60u) << what;
+    EXPECT_FALSE(fs::exists(dir_ / "config.json.bad")) << what;
+    state::save_state(d);
+    EXPECT_EQ(state::load_state(dir_, files()).config, d.config) << what << ": what was saved reads back";
+  }
+}
+
 TEST_F(StoreTest, ChangesFromTwoThreadsBothReachTheFile) {
   state::AppState shared(state::load_state(dir_, files()));
   auto worker = [&](const std::string& prefix) {
@@ -309,7 +345,7 @@ TEST_F(StoreTest, KillDuringASaveLoopLeavesReadableFiles) {
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
-TEST(ItemForms, DirectWritersMatchTheSharedWriter) {
+TEST(ItemForms, TheDirectLibraryWriterMatchesTheSharedWriter) {
   std::vector<state::Item> items = {
       {"a", "plain", "video", "C:\\Users\\alex\\a.mp4", std::nullopt, false, 0, std::nullopt, 0},
       {"b\"q", "tab\tnl\ncr\rbs\bff\f\x01\x1f", "image", "/x/y", "t.jpg", false, 18446744073709551615u, "red", 7},
@@ -317,12 +353,8 @@ TEST(ItemForms, DirectWritersMatchTheSharedWriter) {
       {"d", "bad \xFF\xFE bytes", "video", "/v", std::nullopt, false, 1, std::nullopt, 2},
   };
   Json list = Json::array();
-  for (const auto& item : items) {
-    std::string out = "x";
-    state::serialize_item(item, out);
-    EXPECT_EQ(out, "x" + base::to_json(state::item_json(item)));
+  for (const auto& item : items)
     if (!item.builtin) list.push_back(state::item_json(item));
-  }
   EXPECT_EQ(state::serialize_library(items), base::to_json_pretty(list));
   EXPECT_EQ(state::serialize_library({}), "[]");
   EXPECT_EQ(state::serialize_library({items[2]}), "[]");

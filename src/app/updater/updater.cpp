@@ -86,7 +86,7 @@ UpdateState Updater::check_update() {
     std::lock_guard lock(last_mu_);
     last_ = s;
   }
-  (void)state::emit(deps_.shell, state::event::kUpdate, update_state_json(s));
+  state::emit(deps_.shell, state::event::kUpdate, update_state_json(s));
   return s;
 }
 
@@ -118,7 +118,7 @@ base::Status Updater::install() {
   if (!*offer)
     return base::err(std::string(state::pick_text(
         {"You already have the latest version", "Ya tienes la última versión", "Vous avez déjà la dernière version"})));
-  (void)state::emit_update_progress(deps_.shell, 0);
+  state::emit_update_progress(deps_.shell, 0);
 
   std::uint64_t shown = 0;
   http::Request req;
@@ -132,7 +132,7 @@ base::Status Updater::install() {
     const std::uint64_t pct = std::min<std::uint64_t>(100, received * 100 / std::max<std::uint64_t>(*total, 1));
     if (pct == shown) return;
     shown = pct;
-    (void)state::emit_update_progress(deps_.shell, pct);
+    state::emit_update_progress(deps_.shell, pct);
   };
   auto res = client_.get(req);
   if (!res) return base::err(res.error());
@@ -174,7 +174,7 @@ void Updater::watch_loop(std::stop_token stop) {
                                                     "Quillbeam {v} disponible"},
                                                    {{"v", *s.available}});
         const std::string text(state::pick_text({"Tap to update", "Toca para actualizar", "Touchez pour mettre à jour"}));
-        (void)isla::emit_isla_alert(deps_.shell, "download", title, text, 8000);
+        isla::emit_isla_alert(deps_.shell, "download", title, text, 8000);
       }
     }
     if (!deps_.clock.sleep_for(kCheckInterval, stop)) return;
