@@ -62,8 +62,10 @@ class App {
   void quit_app();
   // Once only; a second caller waits for a clean-up under way.
   void cleanup_on_exit() { cleanup_.run(); }
-  // Stops and joins every thread the app started and the task runtime. Called once the loop has
-  // ended, while the shell still exists; later calls do nothing.
+  // Stops and joins every thread the app started and the task runtime, but not the quit
+  // watchdogs, which the destructor stops last. Called once the loop has ended, while the shell
+  // still exists; later calls do nothing. A task that does not end within kWorkerStopLimit ends
+  // the process.
   void stop();
 
   shell::Shell& shell() { return *shell_; }
@@ -80,6 +82,9 @@ class App {
   base::Status start_thread(std::string name, base::Thread::Body body);
   void keep_thread(base::Thread thread);
   void end_process(int code);
+  void start_watchdog();
+  bool has_watchdog() const;
+  void stop_runtime();
 
   platform::Platform& platform_;
   shell::Shell* shell_ = nullptr;
@@ -94,6 +99,7 @@ class App {
   mutable std::mutex mu_;
   std::optional<std::filesystem::path> app_dir_;
   std::vector<base::Thread> threads_;  // in start order
+  std::vector<base::Thread> watchdogs_;
   std::shared_ptr<wall::OptimizeJobs> optimize_jobs_;  // also registered with the shell
   bool stopped_ = false;
 

@@ -14,6 +14,9 @@ using platform::Hwnd;
 
 namespace {
 
+// The answer of a dialog nobody answered: false for a confirm, no paths for an open dialog.
+const Json kCancelled = nullptr;
+
 base::Error no_window(std::string_view label) { return base::err("no window labelled " + std::string(label)); }
 
 std::uint32_t style_for(const WindowOptions& o) {
@@ -296,6 +299,11 @@ void ShellCore::on_loop(std::function<void()> job) {
     post(std::move(job));
 }
 
+bool ShellCore::exiting() {
+  std::lock_guard lock(mu_);
+  return exiting_;
+}
+
 bool ShellCore::on_loop_thread() const { return loop_thread_.load() == std::this_thread::get_id(); }
 
 void ShellCore::set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
@@ -316,7 +324,7 @@ std::shared_ptr<void> ShellCore::state_any(std::type_index type) {
 std::size_t ShellCore::run_pending() {
   loop_thread_ = std::this_thread::get_id();
   std::size_t n = loop_.poll();
-  if (loop_.stopped() && !exiting_) loop_.restart();
+  if (loop_.stopped() && !exiting()) loop_.restart();
   return n;
 }
 
@@ -345,7 +353,7 @@ int ShellCore::run(RunEventHook on_run_event) {
 
 void ShellCore::request_exit(int code) {
   post([this, code] {
-    if (exiting_) return;
+    if (exiting()) return;
     RunEvent ev{RunEvent::Kind::kExitRequested, code};
     if (run_event_hook_) run_event_hook_(ev);
     if (ev.prevent_exit) return;
@@ -354,8 +362,13 @@ void ShellCore::request_exit(int code) {
 }
 
 void ShellCore::finish_exit(int code) {
-  exiting_ = true;
+  {
+    std::lock_guard lock(mu_);
+    exiting_ = true;
+  }
   exit_code_ = code;
+  // A task waiting for the user must not keep the process alive.
+  cancel_dialogs();
   RunEvent ev{RunEvent::Kind::kExit, code};
   if (run_event_hook_) run_event_hook_(ev);
   for (const auto& label : window_labels()) (void)destroy(label);
@@ -414,12 +427,33 @@ std::uint64_t ShellCore::add_dialog(PendingDialog d, std::function<void(const Js
   std::uint64_t id;
   {
     std::lock_guard lock(mu_);
-    id = next_dialog_++;
-    d.id = id;
-    dialogs_[id] = DialogEntry{std::move(d), std::move(on_answer)};
+    if (!exiting_) {
+      id = next_dialog_++;
+      d.id = id;
+      dialogs_[id] = DialogEntry{std::move(d), std::move(on_answer)};
+    } else {
+      id = 0;
+    }
+  }
+  // Nobody can answer once the loop is ending: cancelled at once, here, since the loop no longer
+  // runs posted answers.
+  if (id == 0) {
+    if (on_answer) on_answer(kCancelled);
+    return 0;
   }
   view_changed();
   return id;
+}
+
+void ShellCore::cancel_dialogs() {
+  std::map<std::uint64_t, DialogEntry> open;
+  {
+    std::lock_guard lock(mu_);
+    open.swap(dialogs_);
+  }
+  for (auto& [_, e] : open)
+    if (e.on_answer) e.on_answer(kCancelled);
+  if (!open.empty()) view_changed();
 }
 
 void ShellCore::message(std::string title, std::string text, MessageKind kind) {

@@ -162,6 +162,9 @@ class ShellCore : public Shell {
   platform::DisplayMonitor monitor_for(platform::Hwnd hwnd);
   Json monitor_json(const platform::DisplayMonitor& m);
   void finish_exit(int code);
+  bool exiting();
+  // Answers every open dialog as cancelled.
+  void cancel_dialogs();
 
   ShellSetup setup_;
   platform::Platform& platform_;
@@ -187,7 +190,7 @@ class ShellCore : public Shell {
   SetupHook setup_hook_;
   RunEventHook run_event_hook_;
   int exit_code_ = 0;
-  bool exiting_ = false;
+  bool exiting_ = false;  // under mu_; once set, dialogs are cancelled as they open
 };
 
 }  // namespace shell

@@ -161,6 +161,23 @@ TEST_F(ShellCoreTest, DialogsWaitForTheirAnswers) {
   EXPECT_EQ((**opened).size(), 2u);
 }
 
+TEST_F(ShellCoreTest, ExitAnswersOpenDialogsAsCancelledAndLaterOnesAtOnce) {
+  std::vector<std::string> answers;
+  auto open = [&](const char* who) {
+    sh->open_files({"Importar"}, [&answers, who](auto paths) { answers.push_back(std::string(who) + (paths ? ":paths" : ":none")); });
+  };
+  sh->post([&] {
+    sh->confirm("Quillbeam", "¿Borrar?", [&](bool ok) { answers.push_back(ok ? "confirm:yes" : "confirm:no"); });
+    open("open");
+    sh->request_exit(0);
+  });
+  EXPECT_EQ(sh->run(nullptr), 0);
+  EXPECT_EQ(answers, (std::vector<std::string>{"confirm:no", "open:none"}));
+  EXPECT_TRUE(sh->pending_dialogs().empty());
+  open("late");
+  EXPECT_EQ(answers.back(), "late:none") << "nobody is left to answer it";
+}
+
 TEST_F(ShellCoreTest, SharedStateAndTray) {
   struct Counter {
     int n = 0;
