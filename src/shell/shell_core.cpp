@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 
 #include "base/thread.h"
@@ -16,6 +17,7 @@ namespace {
 
 // The answer of a dialog nobody answered: false for a confirm, no paths for an open dialog.
 const Json kCancelled = nullptr;
+constexpr const char* kClosing = "the shell is closing";
 
 base::Error no_window(std::string_view label) { return base::err("no window labelled " + std::string(label)); }
 
@@ -62,10 +64,16 @@ platform::DisplayMonitor ShellCore::monitor_for(Hwnd hwnd) {
 }
 
 base::Status ShellCore::create_window(const WindowOptions& o) {
+  return on_loop_and_wait([this, o] { return make_window(o); });
+}
+
+base::Status ShellCore::make_window(const WindowOptions& o) {
   if (o.label.empty()) return base::err("a window needs a label");
   {
     std::lock_guard lock(mu_);
-    if (windows_.count(o.label)) return base::err("a window labelled " + o.label + " already exists");
+    if (windows_.count(o.label) || reserved_.count(o.label))
+      return base::err("a window labelled " + o.label + " already exists");
+    reserved_.insert(o.label);
   }
   const auto mon = monitor_for(0);
   const double scale = mon.scale > 0 ? mon.scale : 1.0;
@@ -81,11 +89,12 @@ base::Status ShellCore::create_window(const WindowOptions& o) {
   }
   platform::CreateWindowParams params{kWindowClass, o.title, style_for(o), ex_style_for(o), {x, y, x + w, y + h}, 0, 0};
   const Hwnd hwnd = platform_.windows().create_window(params);
-  if (!hwnd) return base::err("the window " + o.label + " could not be created");
   {
     std::lock_guard lock(mu_);
-    windows_[o.label] = WindowInfo{o.label, hwnd, o.page, o};
+    reserved_.erase(o.label);
+    if (hwnd) windows_[o.label] = WindowInfo{o.label, hwnd, o.page, o};
   }
+  if (!hwnd) return base::err("the window " + o.label + " could not be created");
   if (o.visible) {
     platform_.windows().show_window(hwnd, o.focused ? platform::ShowCmd::kShow : platform::ShowCmd::kShowNa);
     if (o.focused && o.focusable) platform_.windows().set_foreground_window(hwnd);
@@ -203,8 +212,11 @@ base::Status ShellCore::set_always_on_top(std::string_view label, bool on) {
 }
 
 base::Status ShellCore::destroy(std::string_view label) {
+  return on_loop_and_wait([this, name = std::string(label)] { return destroy_window(name); });
+}
+
+base::Status ShellCore::destroy_window(const std::string& label) {
   Hwnd h = 0;
-  std::string name(label);
   {
     std::lock_guard lock(mu_);
     auto it = windows_.find(label);
@@ -213,9 +225,9 @@ base::Status ShellCore::destroy(std::string_view label) {
     windows_.erase(it);
   }
   platform_.windows().destroy_window(h);
-  window_gone(name);
+  window_gone(label);
   WindowEvent ev{WindowEvent::Kind::kDestroyed};
-  fire_window_event(name, ev);
+  fire_window_event(label, ev);
   view_changed();
   return {};
 }
@@ -299,6 +311,52 @@ void ShellCore::on_loop(std::function<void()> job) {
     post(std::move(job));
 }
 
+// One call waiting for the loop thread.
+struct ShellCore::LoopCall {
+  std::mutex mu;
+  std::condition_variable done;
+  std::optional<base::Status> result;
+
+  void finish(base::Status st) {
+    std::lock_guard lock(mu);
+    if (result) return;
+    result = std::move(st);
+    done.notify_all();
+  }
+  base::Status wait() {
+    std::unique_lock lock(mu);
+    done.wait(lock, [this] { return result.has_value(); });
+    return *result;
+  }
+};
+
+base::Status ShellCore::on_loop_and_wait(std::function<base::Status()> work) {
+  // Before the loop has a thread (start-up, tests that drive the shell by hand) the caller's
+  // thread is the only one.
+  if (on_loop_thread() || loop_thread_.load() == std::thread::id{}) return work();
+  auto call = std::make_shared<LoopCall>();
+  {
+    std::lock_guard lock(mu_);
+    if (exiting_) return base::err(kClosing);
+    loop_calls_.insert(call);
+  }
+  post([this, call, work = std::move(work)] {
+    call->finish(work());
+    std::lock_guard lock(mu_);
+    loop_calls_.erase(call);
+  });
+  return call->wait();
+}
+
+void ShellCore::fail_loop_calls() {
+  std::set<std::shared_ptr<LoopCall>> left;
+  {
+    std::lock_guard lock(mu_);
+    left.swap(loop_calls_);
+  }
+  for (const auto& call : left) call->finish(base::err(kClosing));
+}
+
 bool ShellCore::exiting() {
   std::lock_guard lock(mu_);
   return exiting_;
@@ -374,6 +432,8 @@ void ShellCore::finish_exit(int code) {
   for (const auto& label : window_labels()) (void)destroy(label);
   work_.reset();
   loop_.stop();
+  // Their jobs will never run now.
+  fail_loop_calls();
 }
 
 base::Result<fs::path> ShellCore::app_data_dir() {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/platform.h"
@@ -149,6 +150,13 @@ class ShellCore : public Shell {
   std::shared_ptr<void> state_any(std::type_index type) override;
 
  private:
+  struct LoopCall;
+  // Runs `work` on the loop thread and waits for its result: at once when called there, else
+  // posted; fails without running it once the loop is ending.
+  base::Status on_loop_and_wait(std::function<base::Status()> work);
+  void fail_loop_calls();
+  base::Status make_window(const WindowOptions& options);
+  base::Status destroy_window(const std::string& label);
   base::Result<platform::Hwnd> hwnd_of(std::string_view label);
   base::Status show_cmd(std::string_view label, platform::ShowCmd cmd, bool only_if_minimized = false);
   void plugin_call(const Caller& caller, const std::string& name, const Json& args, Reply reply);
@@ -174,6 +182,8 @@ class ShellCore : public Shell {
 
   std::mutex mu_;
   std::map<std::string, WindowInfo, std::less<>> windows_;
+  std::set<std::string, std::less<>> reserved_;  // labels whose window is being made
+  std::set<std::shared_ptr<LoopCall>> loop_calls_;
   std::map<std::type_index, std::shared_ptr<void>> states_;
   TrayModel tray_;
   std::uint64_t tray_icon_revision_ = 0;
