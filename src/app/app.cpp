@@ -24,8 +24,7 @@ App::App(platform::Platform& platform, bool tray_start, AppOptions options)
       options_(std::move(options)),
       clock_(options_.clock ? options_.clock : &base::real_clock()),
       dispatcher_(commands::command_table()),
-      cleanup_([this] { restore_on_exit(platform_, app_dir(), options_.wall); }),
-      runtime_(std::make_unique<TaskRuntime>(options_.task_workers, options_.blocking_workers)) {}
+      cleanup_([this] { restore_on_exit(platform_, app_dir(), options_.wall); }) {}
 
 void App::attach(shell::Shell& shell) {
   shell_ = &shell;

@@ -13,7 +13,6 @@
 
 #include "app/commands/dispatcher.h"
 #include "app/quit.h"
-#include "app/task_runtime.h"
 #include "app/tray.h"
 #include "app/updater/updater.h"
 #include "app/wall_calls.h"
@@ -21,6 +20,7 @@
 #include "base/thread.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "shell/task_runtime.h"
 
 namespace wall {
 class OptimizeJobs;
@@ -35,8 +35,7 @@ struct AppOptions {
   std::function<void(int code)> end_process;
   UpdaterConfig updater;
   WallCalls wall;
-  std::size_t task_workers = 4;
-  std::size_t blocking_workers = 8;
+  shell::TaskRuntimeOptions runtime;
 };
 
 // The updater settings compiled into the executable.
@@ -74,7 +73,7 @@ class App {
   WallCalls& wall() { return options_.wall; }
   TrayMenu& tray() { return *tray_; }
   Updater& updater() { return *updater_; }
-  TaskRuntime* runtime() { return runtime_.get(); }
+  shell::TaskRuntime* runtime() { return runtime_.get(); }
   // The application-data folder, once set-up has resolved it.
   std::optional<std::filesystem::path> app_dir() const;
 
@@ -103,8 +102,8 @@ class App {
   std::shared_ptr<wall::OptimizeJobs> optimize_jobs_;  // also registered with the shell
   bool stopped_ = false;
 
-  // Last, so that it is gone before anything its tasks use.
-  std::unique_ptr<TaskRuntime> runtime_;
+  // Started by set-up; last, so that it is gone before anything its tasks use.
+  std::unique_ptr<shell::TaskRuntime> runtime_;
 };
 
 }  // namespace app

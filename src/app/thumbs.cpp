@@ -50,7 +50,7 @@ std::optional<state::Item> set_thumb(shell::Shell& shell, const std::string& id,
 }
 
 // Runs `work` on the blocking pool and waits for it.
-base::Status run_blocking(TaskRuntime& runtime, std::function<base::Status()> work) {
+base::Status run_blocking(shell::TaskRuntime& runtime, std::function<base::Status()> work) {
   auto done = std::make_shared<std::promise<base::Status>>();
   auto result = done->get_future();
   runtime.spawn_blocking([done, work = std::move(work)] { done->set_value(work()); });
@@ -64,7 +64,7 @@ base::Status run_blocking(TaskRuntime& runtime, std::function<base::Status()> wo
 
 }  // namespace
 
-base::Result<base::Json> native_thumb(shell::Shell& shell, platform::Platform& platform, TaskRuntime& runtime,
+base::Result<base::Json> native_thumb(shell::Shell& shell, platform::Platform& platform, shell::TaskRuntime& runtime,
                                       const std::string& id) {
   auto target = thumb_target(shell, id);
   if (!target) return base::err(not_found());

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/task_runtime.h"
+#include "shell/task_runtime.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "platform/platform.h"
@@ -22,7 +22,7 @@ inline constexpr std::size_t kMaxThumbData = std::size_t{16} << 20;
 
 // Makes library/thumbs/<id>.jpg from the item's source on the runtime's blocking pool, sets the
 // item's `thumb` and saves; replies the updated item.
-base::Result<base::Json> native_thumb(shell::Shell& shell, platform::Platform& platform, TaskRuntime& runtime,
+base::Result<base::Json> native_thumb(shell::Shell& shell, platform::Platform& platform, shell::TaskRuntime& runtime,
                                       const std::string& id);
 
 // Stores the JPEG picture in `data` (a data URL or bare base64) as library/thumbs/<id>.jpg,

@@ -184,3 +184,21 @@ TEST_F(AppTest, QuitWithAnOpenFileDialogPendingAnswersItCancelledAndTheWatchdogO
   ASSERT_TRUE(sh->run_until([&] { return ends.load() == 1; }));
   EXPECT_EQ(ended_with, 0);
 }
+
+TEST_F(AppTest, ATaskThatDoesNotEndInTimeEndsTheProcessInsteadOfHangingTheStop) {
+  ASSERT_TRUE(start().ok());
+  std::promise<void> release;
+  std::promise<void> inside;
+  app->runtime()->spawn([&inside, gate = release.get_future().share()] {
+    inside.set_value();
+    gate.wait();
+  });
+  inside.get_future().wait();
+  const auto t0 = std::chrono::steady_clock::now();
+  app->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, app::kWorkerStopLimit + 1s);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(ended_with, 0);
+  EXPECT_EQ(cleanups, 1) << "Windows put back first, as the watchdog would";
+  release.set_value();
+}
