@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include "context/context_config.h"
 #include "context/deployment.h"
@@ -23,10 +24,7 @@ App::App(platform::Platform& platform, bool tray_start, AppOptions options)
       options_(std::move(options)),
       clock_(options_.clock ? options_.clock : &base::real_clock()),
       dispatcher_(commands::command_table()),
-      cleanup_([this] { restore_on_exit(platform_, app_dir(), wall_); }),
-      runtime_(std::make_unique<TaskRuntime>(options_.task_workers, options_.blocking_workers)) {}
-
-App::~App() { stop(); }
+      cleanup_([this] { restore_on_exit(platform_, app_dir(), wall_); }) {}
 
 void App::attach(shell::Shell& shell) {
   shell_ = &shell;
@@ -62,6 +60,8 @@ bool App::dispatch_command(shell::Invocation& call, shell::Reply& reply) {
 
 void App::on_run_event(shell::RunEvent& event) {
   if (event.kind != shell::RunEvent::Kind::kExit) return;
+  // An exit that no quit started (a signal) is bounded by a watchdog too.
+  if (!has_watchdog()) start_watchdog();
   cleanup_on_exit();
   close_wall_windows(*shell_);
 }
@@ -104,6 +104,11 @@ base::Status App::start_thread(std::string name, base::Thread::Body body) {
 }
 
 void App::quit_app() {
+  start_watchdog();
+  shell_->request_exit(0);
+}
+
+void App::start_watchdog() {
   auto t = base::Thread::start("quit-watchdog", [this](std::stop_token stop) {
     if (!clock_->sleep_for(kQuitWatchdog, stop)) return;
     // Waits for a clean-up that the loop has under way, so it is never cut off half-way.
@@ -114,8 +119,13 @@ void App::quit_app() {
     base::report_crash("cannot start the quit watchdog: " + t.error());
     return end_process(101);
   }
-  keep_thread(std::move(*t));
-  shell_->request_exit(0);
+  std::lock_guard lock(mu_);
+  watchdogs_.push_back(std::move(*t));
+}
+
+bool App::has_watchdog() const {
+  std::lock_guard lock(mu_);
+  return !watchdogs_.empty();
 }
 
 void App::stop() {
@@ -130,7 +140,32 @@ void App::stop() {
   if (updater_) updater_->stop();
   for (auto& t : threads) t.request_stop();
   for (auto& t : threads) t.join();
+  stop_runtime();
+}
+
+void App::stop_runtime() {
+  if (!runtime_) return;
+  if (auto st = runtime_->stop(kWorkerStopLimit); !st) {
+    std::cerr << "Quillbeam: " << st.error() << "\n";
+    // Its tasks still hold the shell and the platform, which go next: the process ends here, as
+    // the watchdog would end it, and the runtime is never destroyed under them.
+    (void)runtime_.release();
+    cleanup_on_exit();
+    return end_process(0);
+  }
   runtime_.reset();
+}
+
+App::~App() {
+  stop();
+  // Last: until here the watchdogs could still end a process whose exit hangs.
+  std::vector<base::Thread> watchdogs;
+  {
+    std::lock_guard lock(mu_);
+    watchdogs = std::move(watchdogs_);
+  }
+  for (auto& t : watchdogs) t.request_stop();
+  for (auto& t : watchdogs) t.join();
 }
 
 }  // namespace app

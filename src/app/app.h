@@ -13,7 +13,6 @@
 
 #include "app/commands/dispatcher.h"
 #include "app/quit.h"
-#include "app/task_runtime.h"
 #include "app/tray.h"
 #include "app/updater/updater.h"
 #include "app/wall_calls.h"
@@ -21,6 +20,7 @@
 #include "base/thread.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "shell/task_runtime.h"
 
 namespace app {
 
@@ -31,8 +31,7 @@ struct AppOptions {
   std::function<void(int code)> end_process;
   UpdaterConfig updater;
   WallCalls wall;  // calls that stand in for the wallpaper module's own (tests)
-  std::size_t task_workers = 4;
-  std::size_t blocking_workers = 8;
+  shell::TaskRuntimeOptions runtime;
 };
 
 // The updater settings compiled into the executable.
@@ -58,8 +57,10 @@ class App {
   void quit_app();
   // Once only; a second caller waits for a clean-up under way.
   void cleanup_on_exit() { cleanup_.run(); }
-  // Stops and joins every thread the app started and the task runtime. Called once the loop has
-  // ended, while the shell still exists; later calls do nothing.
+  // Stops and joins every thread the app started and the task runtime, but not the quit
+  // watchdogs, which the destructor stops last. Called once the loop has ended, while the shell
+  // still exists; later calls do nothing. A task that does not end within kWorkerStopLimit ends
+  // the process.
   void stop();
 
   shell::Shell& shell() { return *shell_; }
@@ -68,7 +69,7 @@ class App {
   WallCalls& wall() { return wall_; }
   TrayMenu& tray() { return *tray_; }
   Updater& updater() { return *updater_; }
-  TaskRuntime* runtime() { return runtime_.get(); }
+  shell::TaskRuntime* runtime() { return runtime_.get(); }
   // The application-data folder, once set-up has resolved it.
   std::optional<std::filesystem::path> app_dir() const;
 
@@ -76,6 +77,9 @@ class App {
   base::Status start_thread(std::string name, base::Thread::Body body);
   void keep_thread(base::Thread thread);
   void end_process(int code);
+  void start_watchdog();
+  bool has_watchdog() const;
+  void stop_runtime();
 
   platform::Platform& platform_;
   shell::Shell* shell_ = nullptr;
@@ -91,10 +95,11 @@ class App {
   mutable std::mutex mu_;
   std::optional<std::filesystem::path> app_dir_;
   std::vector<base::Thread> threads_;  // in start order
+  std::vector<base::Thread> watchdogs_;
   bool stopped_ = false;
 
-  // Last, so that it is gone before anything its tasks use.
-  std::unique_ptr<TaskRuntime> runtime_;
+  // Started by set-up; last, so that it is gone before anything its tasks use.
+  std::unique_ptr<shell::TaskRuntime> runtime_;
 };
 
 }  // namespace app

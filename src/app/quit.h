@@ -20,6 +20,8 @@ class Shell;
 namespace app {
 
 inline constexpr std::chrono::seconds kQuitWatchdog{3};
+// How long the exit waits for the task runtime's threads.
+inline constexpr std::chrono::milliseconds kWorkerStopLimit{2000};
 // How long a second caller waits for a clean-up already under way before it gives up on it.
 inline constexpr std::chrono::seconds kCleanupWaitLimit{5};
 

@@ -69,6 +69,9 @@ void report(std::string_view what, const base::Status& st) {
 
 base::Status App::setup_app() {
   auto& sh = *shell_;
+  // The task commands' threads, all of them or none.
+  QB_TRY(runtime, shell::TaskRuntime::create(options_.runtime));
+  runtime_ = std::move(*runtime);
   // 1-2. The application-data folder; load_state creates it.
   auto dir = sh.app_data_dir();
   if (!dir) return base::err(dir.error());

@@ -136,6 +136,8 @@ class Shell {
   virtual ~Shell() = default;
 
   // --- windows, all found by label ---
+  // Windows are made and destroyed on the event-loop thread; a call from another thread waits
+  // for the loop. A label names one live window: a second create of it fails.
   virtual base::Status create_window(const WindowOptions& options) = 0;
   virtual bool has_window(std::string_view label) = 0;
   virtual std::vector<std::string> window_labels() = 0;

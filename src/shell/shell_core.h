@@ -8,10 +8,14 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/platform.h"
+#include "shell/dialog_queue.h"
 #include "shell/shell.h"
+#include "shell/tray_state.h"
+#include "shell/window_registry.h"
 
 namespace context {
 struct PagePermissionTable;
@@ -44,22 +48,6 @@ struct Caller {
   std::uint64_t connection = 0;
   bool local = true;          // the page was served by the shell itself
   std::string url;
-};
-
-struct PendingDialog {
-  std::uint64_t id = 0;
-  enum class Kind { kMessage, kConfirm, kOpen } kind = Kind::kMessage;
-  std::string title;
-  std::string text;
-  MessageKind level = MessageKind::kInfo;
-  OpenDialog open;
-};
-
-struct WindowInfo {
-  std::string label;
-  platform::Hwnd hwnd = 0;
-  std::string page;
-  WindowOptions options;
 };
 
 class ShellCore : public Shell {
@@ -149,6 +137,13 @@ class ShellCore : public Shell {
   std::shared_ptr<void> state_any(std::type_index type) override;
 
  private:
+  struct LoopCall;
+  // Runs `work` on the loop thread and waits for its result: at once when called there, else
+  // posted; fails without running it once the loop is ending.
+  base::Status on_loop_and_wait(std::function<base::Status()> work);
+  void fail_loop_calls();
+  base::Status make_window(const WindowOptions& options);
+  base::Status destroy_window(const std::string& label);
   base::Result<platform::Hwnd> hwnd_of(std::string_view label);
   base::Status show_cmd(std::string_view label, platform::ShowCmd cmd, bool only_if_minimized = false);
   void plugin_call(const Caller& caller, const std::string& name, const Json& args, Reply reply);
@@ -156,12 +151,13 @@ class ShellCore : public Shell {
   base::Result<Json> path_op(const std::string& op, const Json& args);
   base::Result<Json> app_op(const std::string& op);
   void dialog_op(const std::string& op, const Json& args, Reply reply);
-  std::uint64_t add_dialog(PendingDialog d, std::function<void(const Json&)> on_answer);
+  std::uint64_t add_dialog(PendingDialog d, DialogQueue::Answer on_answer);
   void fire_window_event(const std::string& label, WindowEvent& ev);
   void toggle_maximize(const std::string& label);
   platform::DisplayMonitor monitor_for(platform::Hwnd hwnd);
   Json monitor_json(const platform::DisplayMonitor& m);
   void finish_exit(int code);
+  bool exiting();
 
   ShellSetup setup_;
   platform::Platform& platform_;
@@ -169,25 +165,20 @@ class ShellCore : public Shell {
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
   std::atomic<std::thread::id> loop_thread_{};
 
+  WindowRegistry windows_;
+  DialogQueue dialogs_;
+  TrayState tray_;
+
   std::mutex mu_;
-  std::map<std::string, WindowInfo, std::less<>> windows_;
+  std::set<std::shared_ptr<LoopCall>> loop_calls_;
   std::map<std::type_index, std::shared_ptr<void>> states_;
-  TrayModel tray_;
-  std::uint64_t tray_icon_revision_ = 0;
-  TrayHandler tray_handler_;
-  struct DialogEntry {
-    PendingDialog dialog;
-    std::function<void(const Json&)> on_answer;
-  };
-  std::map<std::uint64_t, DialogEntry> dialogs_;
-  std::uint64_t next_dialog_ = 1;
 
   CommandHandler command_handler_;
   WindowEventHook window_event_hook_;
   SetupHook setup_hook_;
   RunEventHook run_event_hook_;
   int exit_code_ = 0;
-  bool exiting_ = false;
+  bool exiting_ = false;  // under mu_
 };
 
 }  // namespace shell

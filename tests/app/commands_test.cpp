@@ -67,13 +67,13 @@ struct DispatchFixture : ::testing::Test {
     setup.permissions = std::make_shared<context::PagePermissionTable>(*context::build_page_permission_table());
     sh = std::make_unique<shell::test::TestShell>(std::move(setup), *sim);
     sh->set_command_handler([this](shell::Invocation& call, shell::Reply& reply) {
-      return dispatcher.dispatch(Context{*sh, *sim, runtime, ""}, call, reply);
+      return dispatcher.dispatch(Context{*sh, *sim, *runtime, ""}, call, reply);
     });
   }
   test_support::TempDir dir;
   std::unique_ptr<sim::SimPlatform> sim;
   std::unique_ptr<shell::test::TestShell> sh;
-  app::TaskRuntime runtime{2, 2};
+  std::unique_ptr<shell::TaskRuntime> runtime = shell::TaskRuntime::create({2, 2}).value();
   Dispatcher dispatcher{test_table()};
 };
 

@@ -81,6 +81,14 @@ TEST_F(AppTest, SetUpFailsWithoutAnIconAndReportsAWallpaperThatCannotBeAttached)
   EXPECT_FALSE(sh->tray().items.empty()) << "set-up went on";
 }
 
+TEST_F(AppTest, SetUpFailsWhenATaskThreadCannotStart) {
+  options.runtime.start_thread = [](std::string, base::Thread::Body) -> base::Result<base::Thread> {
+    return base::err("Resource temporarily unavailable");
+  };
+  make();
+  EXPECT_EQ(sh->start().error(), "the task runtime cannot start its thread task: Resource temporarily unavailable");
+}
+
 TEST(SetUpScreens, MonitorRecordsNamesAndPrimaryFlags) {
   using platform::DisplayMonitor;
   state::set_ui_lang(state::UiLang::kFrench);

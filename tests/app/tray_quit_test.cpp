@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "app_fixture.h"
@@ -155,4 +156,49 @@ TEST_F(AppTest, TheWatchdogEndsAHungQuitAfterThreeSecondsButNotInTheMiddleOfTheC
   ASSERT_TRUE(sh->run_until([&] { return ends.load() == 2; }));
   EXPECT_EQ(ended_with, 0);
   EXPECT_EQ(cleanups, 1);
+}
+
+TEST_F(AppTest, QuitWithAnOpenFileDialogPendingAnswersItCancelledAndTheWatchdogOutlivesTheStop) {
+  make();
+  auto picked = std::make_shared<std::promise<Json>>();
+  auto answer = picked->get_future();
+  sh->post([this, picked] {
+    sh->handle_call({"main"}, "pick_files", Json{{"folder", false}},
+                    shell::Reply([picked](bool ok, Json v) { picked->set_value(ok ? v : Json("error: " + v.dump())); }));
+  });
+  // The import task waits for its dialog; then the tray's quit.
+  std::function<void()> quit_once_asked = [&] {
+    if (sh->pending_dialogs().empty()) return sh->post(quit_once_asked);
+    sh->tray_event({TrayEvent::Kind::kMenuItem, "quit"});
+  };
+  sh->post(quit_once_asked);
+  EXPECT_EQ(sh->run([&](shell::RunEvent& e) { app->on_run_event(e); }), 0);
+
+  ASSERT_EQ(answer.wait_for(2s), std::future_status::ready) << "the dialog was answered when exit began";
+  EXPECT_EQ(answer.get(), Json::array()) << "as cancelled: nothing imported";
+  EXPECT_TRUE(sh->pending_dialogs().empty());
+  app->stop();
+  // Whatever hangs after the threads are stopped, the watchdog still ends the process.
+  ASSERT_TRUE(sh->run_until([&] { return clock.sleepers() >= 1; }));
+  clock.advance(3s);
+  ASSERT_TRUE(sh->run_until([&] { return ends.load() == 1; }));
+  EXPECT_EQ(ended_with, 0);
+}
+
+TEST_F(AppTest, ATaskThatDoesNotEndInTimeEndsTheProcessInsteadOfHangingTheStop) {
+  ASSERT_TRUE(start().ok());
+  std::promise<void> release;
+  std::promise<void> inside;
+  app->runtime()->spawn([&inside, gate = release.get_future().share()] {
+    inside.set_value();
+    gate.wait();
+  });
+  inside.get_future().wait();
+  const auto t0 = std::chrono::steady_clock::now();
+  app->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, app::kWorkerStopLimit + 1s);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(ended_with, 0);
+  EXPECT_EQ(cleanups, 1) << "Windows put back first, as the watchdog would";
+  release.set_value();
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "context/permissions.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
@@ -159,6 +162,75 @@ TEST_F(ShellCoreTest, DialogsWaitForTheirAnswers) {
   EXPECT_EQ(confirmed, true);
   ASSERT_TRUE(opened->has_value());
   EXPECT_EQ((**opened).size(), 2u);
+}
+
+TEST_F(ShellCoreTest, ExitAnswersOpenDialogsAsCancelledAndLaterOnesAtOnce) {
+  std::vector<std::string> answers;
+  auto open = [&](const char* who) {
+    sh->open_files({"Importar"}, [&answers, who](auto paths) { answers.push_back(std::string(who) + (paths ? ":paths" : ":none")); });
+  };
+  sh->post([&] {
+    sh->confirm("Quillbeam", "¿Borrar?", [&](bool ok) { answers.push_back(ok ? "confirm:yes" : "confirm:no"); });
+    open("open");
+    sh->request_exit(0);
+  });
+  EXPECT_EQ(sh->run(nullptr), 0);
+  EXPECT_EQ(answers, (std::vector<std::string>{"confirm:no", "open:none"}));
+  EXPECT_TRUE(sh->pending_dialogs().empty());
+  open("late");
+  EXPECT_EQ(answers.back(), "late:none") << "nobody is left to answer it";
+}
+
+TEST_F(ShellCoreTest, TwoThreadsCreatingOneLabelMakeOneWindowOnTheLoopThread) {
+  start();
+  using namespace std::chrono_literals;
+  // The sim reports each change on the thread that made it. The first one (the first window)
+  // holds its maker a while, so a second maker could slip in between check and store.
+  std::mutex mu;
+  std::vector<std::thread::id> changed_on;
+  const auto sub = sim->subscribe([&] {
+    std::lock_guard lock(mu);
+    changed_on.push_back(std::this_thread::get_id());
+    if (changed_on.size() == 1) std::this_thread::sleep_for(150ms);
+  });
+  std::vector<std::string> results;
+  auto maker = [&] {
+    auto st = sh->create_window({.label = "wall-0", .page = "wall.html", .visible = false});
+    std::lock_guard lock(mu);
+    results.push_back(st ? "made" : st.error());
+  };
+  std::thread a(maker), b(maker);
+  const bool both = sh->run_until([&] {
+    std::lock_guard lock(mu);
+    return results.size() == 2;
+  });
+  a.join();
+  b.join();
+  sim->unsubscribe(sub);
+  ASSERT_TRUE(both);
+  std::sort(results.begin(), results.end());
+  EXPECT_EQ(results, (std::vector<std::string>{"a window labelled wall-0 already exists", "made"}));
+  int ours = 0;
+  for (const auto h : sim->windows().enum_windows()) ours += sim->windows().get_class_name(h) == shell::kWindowClass;
+  EXPECT_EQ(ours, 2) << "main and one wall-0";
+  for (const auto& id : changed_on) EXPECT_EQ(id, std::this_thread::get_id()) << "made on the loop thread";
+
+  // Destroying from another thread is also done by the loop.
+  changed_on.clear();
+  std::optional<base::Status> destroyed;
+  std::thread c([&] {
+    auto st = sh->destroy("wall-0");
+    std::lock_guard lock(mu);
+    destroyed = st;
+  });
+  sh->run_until([&] {
+    std::lock_guard lock(mu);
+    return destroyed.has_value();
+  });
+  c.join();
+  ASSERT_TRUE(destroyed && destroyed->ok());
+  EXPECT_FALSE(sh->has_window("wall-0"));
+  for (const auto& id : changed_on) EXPECT_EQ(id, std::this_thread::get_id()) << "destroyed on the loop thread";
 }
 
 TEST_F(ShellCoreTest, SharedStateAndTray) {

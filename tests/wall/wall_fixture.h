@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/commands/dispatcher.h"
-#include "app/task_runtime.h"
+#include "shell/task_runtime.h"
 #include "context/permissions.h"
 #include "platform/sim/control.h"
 #include "platform/sim/json_util.h"
@@ -59,7 +59,7 @@ class WallTest : public ::testing::Test {
     setup.permissions = std::make_shared<context::PagePermissionTable>(*context::build_page_permission_table());
     sh_ = std::make_unique<shell::test::TestShell>(std::move(setup), *sim_);
     sh_->set_command_handler([this](shell::Invocation& call, shell::Reply& reply) {
-      return dispatcher_.dispatch(app::commands::Context{*sh_, *sim_, runtime_, call.label}, call, reply);
+      return dispatcher_.dispatch(app::commands::Context{*sh_, *sim_, *runtime_, call.label}, call, reply);
     });
     std::filesystem::create_directories(dir());
     if (!config_json.empty()) std::ofstream(dir() / "config.json") << config_json;
@@ -133,7 +133,7 @@ class WallTest : public ::testing::Test {
   test_support::TempDir root_;
   std::unique_ptr<sim::SimPlatform> sim_;
   std::unique_ptr<shell::test::TestShell> sh_;
-  app::TaskRuntime runtime_{2, 2};
+  std::unique_ptr<shell::TaskRuntime> runtime_ = shell::TaskRuntime::create({2, 2}).value();
   app::commands::Dispatcher dispatcher_{app::commands::command_table()};
   std::shared_ptr<state::AppState> state_;
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/commands/args.h"
-#include "app/task_runtime.h"
+#include "shell/task_runtime.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
@@ -26,7 +26,7 @@ enum class Run { kLoop, kTask };
 struct Context {
   shell::Shell& shell;
   platform::Platform& platform;
-  TaskRuntime& runtime;
+  shell::TaskRuntime& runtime;
   std::string label;  // the calling window, as the shell knows it; never from the arguments
   App* app = nullptr;  // the running instance: tray, updater, quit, wallpaper calls
 };

@@ -124,4 +124,68 @@ std::string asset_content_type(const fs::path& p) {
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 
+std::string_view header(const Request& req, http::field f) {
+  auto it = req.find(f);
+  return it == req.end() ? std::string_view{} : std::string_view(it->value().data(), it->value().size());
+}
+
+std::string_view path_of(std::string_view target) {
+  const auto q = target.find_first_of("?#");
+  return q == std::string_view::npos ? target : target.substr(0, q);
+}
+
+std::optional<std::string> query_param(std::string_view target, std::string_view name) {
+  const auto q = target.find('?');
+  if (q == std::string_view::npos) return std::nullopt;
+  std::string_view rest = target.substr(q + 1);
+  if (auto h = rest.find('#'); h != std::string_view::npos) rest = rest.substr(0, h);
+  while (!rest.empty()) {
+    const auto amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    const auto eq = pair.find('=');
+    if (pair.substr(0, eq) == name) return eq == std::string_view::npos ? std::string() : percent_decode(pair.substr(eq + 1));
+    if (amp == std::string_view::npos) break;
+    rest.remove_prefix(amp + 1);
+  }
+  return std::nullopt;
+}
+
+StringResponse refuse(const Request& req, http::status s, std::string why) {
+  return text_response(req, s, std::move(why) + "\n");
+}
+
+std::string script_safe_json(const base::Json& j) {
+  std::string s = base::to_json(j), out;
+  for (char c : s) {
+    if (c == '<')
+      out += "\\u003c";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string inject_after_head(std::string page, const std::string& html) {
+  auto find_tag_end = [&](std::string_view tag) -> std::size_t {
+    std::string lower(page.size(), '\0');
+    std::transform(page.begin(), page.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::size_t pos = 0;
+    while ((pos = lower.find(tag, pos)) != std::string::npos) {
+      const char next = pos + tag.size() < lower.size() ? lower[pos + tag.size()] : '>';
+      if (next == '>' || std::isspace(static_cast<unsigned char>(next))) {
+        const auto end = lower.find('>', pos);
+        return end == std::string::npos ? std::string::npos : end + 1;
+      }
+      pos += tag.size();
+    }
+    return std::string::npos;
+  };
+  std::size_t at = find_tag_end("<head");
+  if (at == std::string::npos) at = find_tag_end("<html");
+  if (at == std::string::npos) at = 0;
+  page.insert(at, html);
+  return page;
+}
+
+
 }  // namespace shell::web

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/json.h"
 #include "base/result.h"
+#include "shell/web/server.h"
 
 namespace shell::web {
 
@@ -37,5 +39,19 @@ base::Result<std::filesystem::path> resolve_in_scope(std::string_view decoded_pa
 
 // Content type by file extension, for assets.
 std::string asset_content_type(const std::filesystem::path& p);
+
+// A request header's value, empty when it is absent.
+std::string_view header(const Request& req, http::field f);
+// A request target without its query and fragment.
+std::string_view path_of(std::string_view target);
+// One query parameter of a target, percent-decoded; nullopt when absent or malformed.
+std::optional<std::string> query_param(std::string_view target, std::string_view name);
+// A plain-text refusal.
+StringResponse refuse(const Request& req, http::status s, std::string why);
+
+// JSON as script text safe inside <script>: "<" never appears raw.
+std::string script_safe_json(const base::Json& j);
+// Inserts `html` right after the opening <head> tag (or <html>, or at the start).
+std::string inject_after_head(std::string page, const std::string& html);
 
 }  // namespace shell::web

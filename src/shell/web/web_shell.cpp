@@ -2,19 +2,14 @@
 
 #include <sodium.h>
 
-#include <boost/asio/post.hpp>
-#include <fstream>
 #include <regex>
 
-#include "base/base64.h"
 #include "base/hex.h"
 #include "context/page_store.h"
 #include "shell/web/http_util.h"
 
 namespace shell::web {
 namespace asio = boost::asio;
-namespace fs = std::filesystem;
-using platform::Hwnd;
 
 namespace {
 
@@ -24,71 +19,6 @@ std::string random_token() {
   unsigned char bytes[16];
   randombytes_buf(bytes, sizeof bytes);
   return base::to_hex(bytes);
-}
-
-std::string_view header(const Request& req, http::field f) {
-  auto it = req.find(f);
-  return it == req.end() ? std::string_view{} : std::string_view(it->value().data(), it->value().size());
-}
-
-std::string_view path_of(std::string_view target) {
-  const auto q = target.find_first_of("?#");
-  return q == std::string_view::npos ? target : target.substr(0, q);
-}
-
-std::optional<std::string> query_param(std::string_view target, std::string_view name) {
-  const auto q = target.find('?');
-  if (q == std::string_view::npos) return std::nullopt;
-  std::string_view rest = target.substr(q + 1);
-  if (auto h = rest.find('#'); h != std::string_view::npos) rest = rest.substr(0, h);
-  while (!rest.empty()) {
-    const auto amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    const auto eq = pair.find('=');
-    if (pair.substr(0, eq) == name) return eq == std::string_view::npos ? std::string() : percent_decode(pair.substr(eq + 1));
-    if (amp == std::string_view::npos) break;
-    rest.remove_prefix(amp + 1);
-  }
-  return std::nullopt;
-}
-
-StringResponse refuse(const Request& req, http::status s, std::string why) {
-  return text_response(req, s, std::move(why) + "\n");
-}
-
-// Script text safe inside <script>: "<" never appears raw.
-std::string script_safe_json(const Json& j) {
-  std::string s = base::to_json(j), out;
-  for (char c : s) {
-    if (c == '<')
-      out += "\\u003c";
-    else
-      out += c;
-  }
-  return out;
-}
-
-// Inserts `html` right after the opening <head> tag (or <html>, or at the start).
-std::string inject_after_head(std::string page, const std::string& html) {
-  auto find_tag_end = [&](std::string_view tag) -> std::size_t {
-    std::string lower(page.size(), '\0');
-    std::transform(page.begin(), page.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::size_t pos = 0;
-    while ((pos = lower.find(tag, pos)) != std::string::npos) {
-      const char next = pos + tag.size() < lower.size() ? lower[pos + tag.size()] : '>';
-      if (next == '>' || std::isspace(static_cast<unsigned char>(next))) {
-        const auto end = lower.find('>', pos);
-        return end == std::string::npos ? std::string::npos : end + 1;
-      }
-      pos += tag.size();
-    }
-    return std::string::npos;
-  };
-  std::size_t at = find_tag_end("<head");
-  if (at == std::string::npos) at = find_tag_end("<html");
-  if (at == std::string::npos) at = 0;
-  page.insert(at, html);
-  return page;
 }
 
 }  // namespace
@@ -134,26 +64,7 @@ base::Status WebShell::start() {
       ws->send(base::to_json(Json{{"t", "error"}, {"error", why}}));
   };
 
-  view_ws_ = std::make_shared<WsHandler>();
-  view_ws_->max_message = 1 << 20;
-  view_ws_->on_open = [this](const WsPtr& ws) {
-    view_conns_[ws->id()] = ws;
-    ws->send(base::to_json(Json{{"t", "scene"}, {"scene", scene()}}));
-  };
-  view_ws_->on_message = [this](const WsPtr& ws, std::string m) {
-    auto j = Json::parse(m, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return ws->send(R"({"t":"error","error":"malformed message"})");
-    const std::string op = j.value("op", "");
-    auto result = view_api(op, j.value("args", Json::object()));
-    if (!j.contains("id")) return;
-    Json reply{{"t", "reply"}, {"id", j["id"]}, {"ok", result.ok()}};
-    if (result.ok())
-      reply["value"] = *result;
-    else
-      reply["error"] = result.error();
-    ws->send(base::to_json(reply));
-  };
-  view_ws_->on_close = [this](const WsPtr& ws) { view_conns_.erase(ws->id()); };
+  view_ws_ = make_view_ws();
 
   echo_ws_ = std::make_shared<WsHandler>();
   echo_ws_->on_message = [](const WsPtr& ws, std::string m) { ws->send(std::move(m)); };
@@ -163,28 +74,19 @@ base::Status WebShell::start() {
   auto ps = Server::listen(loop_context(), options_.page_port, std::move(page_routes));
   if (!ps) return base::err(ps.error());
   page_server_ = std::move(*ps);
-  Routes asset_routes{[this](const Request& r) { return route_asset(r); }, nullptr};
-  auto as = Server::listen(net_, options_.asset_port, std::move(asset_routes));
-  if (!as) return base::err(as.error());
-  asset_server_ = std::move(*as);
+  AssetScope scope{[this](std::string_view secret) { return label_for_secret(secret).has_value(); },
+                   [this] { return app_data_dir(); }, page_port()};
+  QB_TRY(assets, AssetServer::start(options_.asset_port, std::move(scope)));
+  asset_server_ = std::move(*assets);
 
   desktop_sub_ = desktop_.subscribe([this] { post([this] { on_desktop_change(); }); });
-
-  auto t = base::Thread::start("web-shell", [this](std::stop_token) {
-    auto guard = asio::make_work_guard(net_);
-    net_.run();
-  });
-  if (!t) return base::err("cannot start the web shell thread: " + t.error());
-  net_thread_ = std::move(*t);
   return {};
 }
 
 WebShell::~WebShell() {
   desktop_.unsubscribe(desktop_sub_);
-  asio::post(net_, [this] { asset_server_->stop(); });
-  net_.stop();
-  net_thread_.join();
-  page_server_->stop();
+  asset_server_.reset();
+  if (page_server_) page_server_->stop();
 }
 
 std::string WebShell::view_url() const { return local_origin(page_port()) + "/?k=" + view_token_; }
@@ -366,310 +268,6 @@ void WebShell::window_gone(const std::string& label) {
       if (c.label == label)
         if (auto ws = c.ws.lock()) ws->close(1000, "the window was closed");
   });
-}
-
-// ------------------------------------------------------------------ asset origin
-
-Response WebShell::route_asset(const Request& req) {
-  if (!host_is_local(header(req, http::field::host), asset_port()))
-    return refuse(req, http::status::forbidden, "forbidden host");
-  const auto origin = header(req, http::field::origin);
-  const bool origin_ok = origin.empty() || origin == "null" || origin_is(origin, page_port()) || origin_is(origin, asset_port());
-  if (!origin_ok) return refuse(req, http::status::forbidden, "forbidden origin");
-  const std::string allow_origin = origin.empty() ? local_origin(page_port()) : std::string(origin);
-  auto cors = [&](auto& res) {
-    res.set(http::field::access_control_allow_origin, allow_origin);
-    res.set(http::field::vary, "Origin");
-    res.set("Cross-Origin-Resource-Policy", "cross-origin");
-  };
-  // Refusals carry the same headers, so the page can read why its request failed.
-  auto deny = [&](http::status st, std::string why) {
-    auto res = refuse(req, st, std::move(why));
-    cors(res);
-    return res;
-  };
-  if (req.method() == http::verb::options) {
-    auto res = text_response(req, http::status::no_content, "");
-    cors(res);
-    res.set(http::field::access_control_allow_methods, "GET, HEAD");
-    res.set(http::field::access_control_allow_headers, "Range");
-    return res;
-  }
-  if (req.method() != http::verb::get && req.method() != http::verb::head)
-    return deny(http::status::method_not_allowed, "method not allowed");
-
-  const std::string_view path = path_of(std::string_view(req.target().data(), req.target().size()));
-  if (path.size() < 2) return deny(http::status::not_found, "not found");
-  const auto slash = path.find('/', 1);
-  if (slash == std::string_view::npos || !label_for_secret(path.substr(1, slash - 1)))
-    return deny(http::status::forbidden, "unknown window");
-  auto decoded = percent_decode(path.substr(slash));
-  if (!decoded) return deny(http::status::bad_request, "malformed path");
-  std::string local = std::move(*decoded);
-  while (local.size() > 1 && local[0] == '/' && local[1] == '/') local.erase(0, 1);
-  auto root = app_data_dir();
-  if (!root) return deny(http::status::internal_server_error, "no application folder");
-  auto file = resolve_in_scope(local, *root);
-  if (!file) return deny(http::status::forbidden, "refused: " + file.error());
-
-  std::error_code ec;
-  const auto size = fs::file_size(*file, ec);
-  if (ec) return deny(http::status::not_found, "no such file");
-  const std::string type = asset_content_type(*file);
-  const auto range_h = header(req, http::field::range);
-  if (!range_h.empty()) {
-    auto range = parse_range(range_h, size);
-    if (!range) {
-      auto res = text_response(req, http::status::range_not_satisfiable, "");
-      res.set(http::field::content_range, "bytes */" + std::to_string(size));
-      cors(res);
-      return res;
-    }
-    constexpr std::uint64_t kChunk = 8u << 20;  // open-ended ranges are answered in pieces
-    const std::uint64_t last = std::min(range->last, range->first + kChunk - 1);
-    std::string body(static_cast<std::size_t>(last - range->first + 1), '\0');
-    std::ifstream in(*file, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(range->first));
-    in.read(body.data(), static_cast<std::streamsize>(body.size()));
-    if (!in) return deny(http::status::internal_server_error, "read error");
-    StringResponse res{http::status::partial_content, req.version()};
-    res.set(http::field::content_type, type);
-    res.set(http::field::accept_ranges, "bytes");
-    res.set(http::field::content_range,
-            "bytes " + std::to_string(range->first) + "-" + std::to_string(last) + "/" + std::to_string(size));
-    res.set(http::field::cache_control, "no-cache");
-    cors(res);
-    res.keep_alive(req.keep_alive());
-    if (req.method() != http::verb::head) res.body() = std::move(body);
-    res.prepare_payload();
-    if (req.method() == http::verb::head) res.content_length(last - range->first + 1);
-    return res;
-  }
-  http::file_body::value_type body;
-  boost::beast::error_code bec;
-  body.open(file->c_str(), boost::beast::file_mode::scan, bec);
-  if (bec) return deny(http::status::not_found, "cannot open the file");
-  FileResponse res{http::status::ok, req.version()};
-  res.set(http::field::content_type, type);
-  res.set(http::field::accept_ranges, "bytes");
-  res.set(http::field::cache_control, "no-cache");
-  cors(res);
-  res.keep_alive(req.keep_alive());
-  if (req.method() == http::verb::head) {
-    res.content_length(size);
-  } else {
-    res.body() = std::move(body);
-    res.prepare_payload();
-  }
-  return res;
-}
-
-// ------------------------------------------------------------------ desktop view
-
-Response WebShell::serve_view(const Request& req, std::string_view rest) {
-  const std::string_view path = path_of(rest);
-  if (path.rfind("/api/", 0) == 0) {
-    if (req.method() != http::verb::post) return refuse(req, http::status::method_not_allowed, "use POST");
-    return view_api_http(req, path.substr(5));
-  }
-  const std::string key = path == "/" ? std::string("/desktop.html") : std::string(path);
-  auto file = view_files_.find_page(key);
-  if (!file) return refuse(req, http::status::not_found, "not found");
-  return text_response(req, http::status::ok, std::move(*file), std::string(context::content_type_for(key)));
-}
-
-Response WebShell::view_api_http(const Request& req, std::string_view op) {
-  Json args = Json::object();
-  if (!req.body().empty()) {
-    args = Json::parse(req.body(), nullptr, false);
-    if (args.is_discarded()) return refuse(req, http::status::bad_request, "malformed JSON");
-  }
-  auto result = view_api(op, args);
-  Json body{{"ok", result.ok()}};
-  if (result.ok())
-    body["value"] = *result;
-  else
-    body["error"] = result.error();
-  return text_response(req, result.ok() ? http::status::ok : http::status::bad_request, base::to_json(body),
-                       "application/json");
-}
-
-Json WebShell::scene() {
-  Json wins = Json::array();
-  for (const auto& w : windows()) {
-    auto url = window_url(w.label);
-    wins.push_back({{"label", w.label}, {"hwnd", std::to_string(w.hwnd)}, {"url", url ? *url : ""}, {"page", w.page}});
-  }
-  const auto t = tray();
-  Json items = Json::array();
-  for (const auto& i : t.items)
-    items.push_back({{"id", i.id}, {"text", i.text}, {"separator", i.separator}, {"enabled", i.enabled},
-                     {"checkable", i.checkable}, {"checked", i.checked}});
-  Json dialogs = Json::array();
-  for (const auto& d : pending_dialogs()) {
-    Json filters = Json::array();
-    for (const auto& f : d.open.filters) filters.push_back({{"name", f.name}, {"extensions", f.extensions}});
-    static const char* kinds[] = {"message", "confirm", "open"};
-    static const char* levels[] = {"info", "warning", "error"};
-    dialogs.push_back({{"id", d.id},
-                       {"kind", kinds[static_cast<int>(d.kind)]},
-                       {"level", levels[static_cast<int>(d.level)]},
-                       {"title", d.title},
-                       {"text", d.text},
-                       {"multiple", d.open.multiple},
-                       {"directory", d.open.directory},
-                       {"filters", filters}});
-  }
-  return Json{{"sim", desktop_.snapshot()},
-              {"windows", wins},
-              {"tray",
-               {{"tooltip", t.tooltip},
-                {"items", items},
-                {"hasIcon", t.icon.width > 0},
-                {"iconRevision", tray_icon_revision()}}},
-              {"dialogs", dialogs},
-              {"drag", drag_ ? Json(drag_->label) : Json(nullptr)}};
-}
-
-void WebShell::view_changed() {
-  on_loop([this] { schedule_scene_push(); });
-}
-
-void WebShell::schedule_scene_push() {
-  if (scene_pending_ || view_conns_.empty()) return;
-  scene_pending_ = true;
-  scene_timer_->expires_after(std::chrono::milliseconds(30));
-  scene_timer_->async_wait([this](boost::system::error_code) {
-    scene_pending_ = false;
-    push_scene();
-  });
-}
-
-void WebShell::push_scene() {
-  const std::string frame = base::to_json(Json{{"t", "scene"}, {"scene", scene()}});
-  for (auto it = view_conns_.begin(); it != view_conns_.end();) {
-    if (auto ws = it->second.lock()) {
-      ws->send(frame);
-      ++it;
-    } else {
-      it = view_conns_.erase(it);
-    }
-  }
-}
-
-void WebShell::on_desktop_change() {
-  for (Hwnd h : desktop_.take_close_requests())
-    if (auto label = label_of(h)) window_close_requested(*label);
-  const Hwnd fg = platform().windows().get_foreground_window();
-  if (fg != last_foreground_) {
-    if (auto old = label_of(last_foreground_)) window_focus_changed(*old, false);
-    if (auto now = label_of(fg)) window_focus_changed(*now, true);
-    last_foreground_ = fg;
-  }
-  for (const auto& w : windows()) {
-    auto r = platform().windows().get_window_rect(w.hwnd);
-    if (!r) continue;
-    const std::pair<int, int> size{r->width(), r->height()};
-    auto it = last_sizes_.find(w.hwnd);
-    if (it != last_sizes_.end() && it->second != size) window_resized(w.label, size.first, size.second);
-    last_sizes_[w.hwnd] = size;
-  }
-  schedule_scene_push();
-}
-
-void WebShell::begin_drag(const std::string& label) {
-  on_loop([this, label] {
-    auto h = native_handle(label);
-    if (!h) return;
-    auto r = platform().windows().get_window_rect(*h);
-    if (!r) return;
-    drag_ = Drag{label, platform().input().get_cursor_pos(), *r};
-    schedule_scene_push();
-  });
-}
-
-void WebShell::follow_drag(int x, int y, bool left_down) {
-  if (!drag_) return;
-  if (!left_down) {
-    drag_.reset();
-    schedule_scene_push();
-    return;
-  }
-  (void)set_position(drag_->label, drag_->start_rect.left + (x - drag_->start_cursor.x),
-                     drag_->start_rect.top + (y - drag_->start_cursor.y));
-}
-
-base::Result<Json> WebShell::view_api(std::string_view op, const Json& args) {
-  if (op == "scene") return scene();
-  if (op == "cursor") {
-    auto r = desktop_.control("cursor", args);
-    follow_drag(args.value("x", 0), args.value("y", 0), args.value("left", false));
-    return r;
-  }
-  if (op == "control") return desktop_.control(args.value("op", ""), args.value("args", Json::object()));
-  if (op == "tray") {
-    const std::string kind = args.value("kind", "click");
-    TrayEvent ev{kind == "menu"           ? TrayEvent::Kind::kMenuItem
-                 : kind == "double_click" ? TrayEvent::Kind::kDoubleClick
-                 : kind == "right_click"  ? TrayEvent::Kind::kRightClick
-                                          : TrayEvent::Kind::kClick,
-                 args.value("id", "")};
-    tray_event(ev);
-    return Json(nullptr);
-  }
-  if (op == "dialog") {
-    if (!args.contains("id") || !args["id"].is_number_unsigned()) return base::err("a dialog id is required");
-    auto st = answer_dialog(args["id"].get<std::uint64_t>(), args.value("answer", Json()));
-    if (!st) return base::err(st.error());
-    return Json(nullptr);
-  }
-  if (op == "drop") {
-    const std::string label = args.value("label", "");
-    if (!has_window(label)) return base::err("no window labelled " + label);
-    Json paths = args.value("paths", Json::array());
-    if (!paths.is_array()) return base::err("paths must be a list");
-    deliver(label, "shell:drag-drop", Json{{"paths", paths}, {"position", {{"x", args.value("x", 0)}, {"y", args.value("y", 0)}}}});
-    return Json(nullptr);
-  }
-  if (op == "close") {
-    const std::string label = args.value("label", "");
-    if (!has_window(label)) return base::err("no window labelled " + label);
-    window_close_requested(label);
-    return Json(nullptr);
-  }
-  if (op == "window_url") {
-    auto url = window_url(args.value("label", ""));
-    if (!url) return base::err(url.error());
-    return Json(*url);
-  }
-  if (op == "tray_icon") {
-    const auto t = tray();
-    return Json{{"width", t.icon.width}, {"height", t.icon.height}, {"rgba", base::encode_base64(t.icon.rgba)}};
-  }
-  if (op == "files") {
-    auto profile = platform().files().known_folder(platform::KnownFolder::kProfile);
-    if (!profile) return base::err(profile.error());
-    const fs::path drive = profile->parent_path().parent_path();
-    const fs::path dir = args.contains("dir") && args["dir"].is_string() ? fs::path(args["dir"].get<std::string>()) : *profile;
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(dir, ec);
-    const fs::path real_drive = fs::weakly_canonical(drive, ec);
-    auto rel = real.lexically_relative(real_drive);
-    if (ec || rel.empty() || *rel.begin() == "..") return base::err("the folder is outside the simulated drive");
-    Json entries = Json::array();
-    for (const auto& e : fs::directory_iterator(real, ec)) {
-      const auto name = e.path().filename().string();
-      if (name.empty() || name[0] == '.') continue;
-      std::error_code sec;
-      const bool is_dir = e.is_directory(sec);
-      entries.push_back({{"name", name}, {"path", e.path().string()}, {"dir", is_dir},
-                         {"size", is_dir ? 0 : static_cast<std::uint64_t>(e.file_size(sec))}});
-    }
-    if (ec) return base::err("cannot list " + real.string() + ": " + ec.message());
-    return Json{{"dir", real.string()}, {"parent", real == real_drive ? Json(nullptr) : Json(real.parent_path().string())},
-                {"entries", entries}};
-  }
-  return base::err("unknown view operation " + std::string(op));
 }
 
 }  // namespace shell::web

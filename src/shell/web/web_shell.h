@@ -10,6 +10,7 @@
 
 #include "base/thread.h"
 #include "shell/shell_core.h"
+#include "shell/web/asset_server.h"
 #include "shell/web/desktop_model.h"
 #include "shell/web/server.h"
 
@@ -55,9 +56,8 @@ class WebShell final : public ShellCore {
            const context::PageStore& view_files, WebShellOptions options);
   base::Status start();
 
-  // routes (pages on the loop thread, assets on the asset thread)
+  // page origin routes (loop thread)
   Response route_page(const Request& req);
-  Response route_asset(const Request& req);
   std::shared_ptr<WsHandler> route_page_upgrade(const Request& req, std::any& user);
   Response serve_window_page(const Request& req, const std::string& label, std::string_view rest);
   Response serve_view(const Request& req, std::string_view rest);
@@ -66,7 +66,8 @@ class WebShell final : public ShellCore {
 
   // page connections (loop thread)
   void on_page_message(const WsPtr& ws, std::string message);
-  // desktop view
+  // desktop view (desktop_view.cpp)
+  std::shared_ptr<WsHandler> make_view_ws();
   base::Result<Json> view_api(std::string_view op, const Json& args);
   Json scene();
   void push_scene();
@@ -83,10 +84,8 @@ class WebShell final : public ShellCore {
   WebShellOptions options_;
   std::string view_token_;
 
-  boost::asio::io_context net_;  // the asset server's own thread; pages and the view run on the loop
-  std::unique_ptr<Server> page_server_;
-  std::unique_ptr<Server> asset_server_;
-  base::Thread net_thread_;
+  std::unique_ptr<Server> page_server_;  // pages and the view run on the loop
+  std::unique_ptr<AssetServer> asset_server_;
   std::uint64_t desktop_sub_ = 0;
 
   std::mutex secrets_mu_;

@@ -1,0 +1,197 @@
+// The shell's own page operations behind the permission table: events, window, path, app and
+// dialog calls, and the hand-over of every other call to the command handler.
+#include "context/permissions.h"
+#include "shell/shell_core.h"
+
+namespace shell {
+namespace fs = std::filesystem;
+
+void ShellCore::handle_call(Caller caller, std::string name, Json args, Reply reply) {
+  post([this, caller = std::move(caller), name = std::move(name), args = std::move(args),
+        reply = std::make_shared<Reply>(std::move(reply))]() mutable {
+    if (!setup_.permissions) return reply->reject("the shell has no permission table");
+    const context::CallContext call{name, caller.label, caller.label,
+                                    caller.local ? context::PageOrigin::local() : context::PageOrigin::remote(caller.url)};
+    if (auto verdict = context::check_call(*setup_.permissions, call); !verdict) return reply->reject(verdict.error());
+    if (name.rfind("plugin:", 0) == 0) return plugin_call(caller, name, args, std::move(*reply));
+    Invocation invocation{name, std::move(args), caller.label};
+    if (!command_handler_ || !command_handler_(invocation, *reply)) reply->reject("Command " + name + " not found");
+  });
+}
+
+void ShellCore::plugin_call(const Caller& caller, const std::string& name, const Json& args, Reply reply) {
+  // "plugin:<area>|<op>"
+  const auto bar = name.find('|');
+  if (bar == std::string::npos) return reply.reject("malformed operation name " + name);
+  const std::string area = name.substr(7, bar - 7);
+  const std::string op = name.substr(bar + 1);
+  if (area == "event") {
+    const std::string event = args.value("event", "");
+    if (op == "listen" || op == "unlisten") {
+      if (event.empty()) return reply.reject("an event name is required");
+      listen(caller, event, op == "listen");
+      return reply.resolve(nullptr);
+    }
+    if (op == "emit") {
+      emit_all(event, args.value("payload", Json()));
+      return reply.resolve(nullptr);
+    }
+    if (op == "emit_to") {
+      emit_to(args.value("target", ""), event, args.value("payload", Json()));
+      return reply.resolve(nullptr);
+    }
+  } else if (area == "window") {
+    return reply.finish(window_op(caller, op, args));
+  } else if (area == "path") {
+    return reply.finish(path_op(op, args));
+  } else if (area == "app") {
+    return reply.finish(app_op(op));
+  } else if (area == "dialog") {
+    return dialog_op(op, args, std::move(reply));
+  }
+  reply.reject(name + " is not available in this shell");
+}
+
+Json ShellCore::monitor_json(const platform::DisplayMonitor& m) {
+  return Json{{"name", m.device_name},
+              {"position", {{"x", m.rect.left}, {"y", m.rect.top}}},
+              {"size", {{"width", m.rect.width()}, {"height", m.rect.height()}}},
+              {"scaleFactor", m.scale}};
+}
+
+base::Result<Json> ShellCore::window_op(const Caller& caller, const std::string& op, const Json& args) {
+  const std::string label = args.contains("label") && args["label"].is_string() ? args["label"].get<std::string>() : caller.label;
+  auto h = hwnd_of(label);
+  if (!h) return base::err(h.error());
+  auto& w = platform_.windows();
+  const auto rect = w.get_window_rect(*h).value_or(platform::Rect{});
+  const auto mon = monitor_for(*h);
+  const auto style = w.get_window_long(*h, platform::WindowLong::kStyle);
+  if (op == "is_maximized") return Json(w.is_zoomed(*h));
+  if (op == "is_minimized") return Json(w.is_iconic(*h));
+  if (op == "is_visible") return Json(w.is_window_visible(*h));
+  if (op == "is_focused") return Json(w.get_foreground_window() == *h);
+  if (op == "is_decorated") return Json((style & platform::ws::kCaption) == platform::ws::kCaption);
+  if (op == "is_resizable") return Json((style & platform::ws::kThickFrame) != 0);
+  if (op == "is_maximizable") return Json((style & platform::ws::kMaximizeBox) != 0);
+  if (op == "is_minimizable") return Json((style & platform::ws::kMinimizeBox) != 0);
+  if (op == "is_closable" || op == "is_enabled") return Json((style & platform::ws::kDisabled) == 0);
+  if (op == "is_always_on_top")
+    return Json((w.get_window_long(*h, platform::WindowLong::kExStyle) & platform::ws_ex::kTopmost) != 0);
+  if (op == "is_fullscreen") return Json(rect == mon.rect);
+  if (op == "title") return Json(w.get_window_text(*h));
+  if (op == "scale_factor") return Json(mon.scale);
+  if (op == "inner_size" || op == "outer_size") return Json{{"width", rect.width()}, {"height", rect.height()}};
+  if (op == "inner_position" || op == "outer_position") return Json{{"x", rect.left}, {"y", rect.top}};
+  if (op == "current_monitor") return monitor_json(mon);
+  if (op == "primary_monitor") return monitor_json(monitor_for(0));
+  if (op == "available_monitors") {
+    Json out = Json::array();
+    for (const auto& m : platform_.monitors().enum_display_monitors()) out.push_back(monitor_json(m));
+    return out;
+  }
+  if (op == "cursor_position") {
+    auto p = platform_.input().get_cursor_pos();
+    return Json{{"x", p.x}, {"y", p.y}};
+  }
+  if (op == "get_all_windows") {
+    Json out = Json::array();
+    for (const auto& l : window_labels()) out.push_back(l);
+    return out;
+  }
+  if (op == "theme") return Json("light");
+  if (op == "minimize") {
+    w.show_window(*h, platform::ShowCmd::kMinimize);
+    view_changed();
+    return Json(nullptr);
+  }
+  if (op == "toggle_maximize" || op == "internal_toggle_maximize") {
+    toggle_maximize(label);
+    return Json(nullptr);
+  }
+  if (op == "close") {
+    window_close_requested(label);
+    return Json(nullptr);
+  }
+  if (op == "start_dragging") {
+    begin_drag(label);
+    return Json(nullptr);
+  }
+  return base::err("plugin:window|" + op + " is not available in this shell");
+}
+
+base::Result<Json> ShellCore::path_op(const std::string& op, const Json& args) {
+  const std::string p = args.value("path", "");
+  if (op == "basename") return Json(fs::path(p).filename().string());
+  if (op == "dirname") return Json(fs::path(p).parent_path().string());
+  if (op == "extname") {
+    auto e = fs::path(p).extension().string();
+    return Json(e.empty() ? e : e.substr(1));
+  }
+  if (op == "is_absolute") return Json(fs::path(p).is_absolute());
+  if (op == "normalize") return Json(fs::path(p).lexically_normal().string());
+  if (op == "join") {
+    fs::path out;
+    if (args.contains("paths") && args["paths"].is_array())
+      for (const auto& part : args["paths"])
+        if (part.is_string()) out /= part.get<std::string>();
+    return Json(out.lexically_normal().string());
+  }
+  if (op == "resolve_directory") {
+    auto dir = app_data_dir();
+    if (!dir) return base::err(dir.error());
+    return Json(dir->string());
+  }
+  return base::err("plugin:path|" + op + " is not available in this shell");
+}
+
+base::Result<Json> ShellCore::app_op(const std::string& op) {
+  if (op == "name") return Json(setup_.product_name);
+  if (op == "version") return Json(setup_.version);
+  if (op == "identifier") return Json(setup_.identifier);
+  if (op == "shell_version") return Json("1.0.0");
+  if (op == "bundle_type") return Json(nullptr);
+  if (op == "supports_multiple_windows") return Json(true);
+  return base::err("plugin:app|" + op + " is not available in this shell");
+}
+
+void ShellCore::dialog_op(const std::string& op, const Json& args, Reply reply) {
+  if (op == "message") {
+    PendingDialog d;
+    d.title = args.value("title", setup_.product_name);
+    d.text = args.value("message", "");
+    const std::string kind = args.value("kind", "info");
+    d.level = kind == "error" ? MessageKind::kError : kind == "warning" ? MessageKind::kWarning : MessageKind::kInfo;
+    const bool ok_cancel = args.value("buttons", "Ok") == "OkCancel";
+    d.kind = ok_cancel ? PendingDialog::Kind::kConfirm : PendingDialog::Kind::kMessage;
+    auto shared = std::make_shared<Reply>(std::move(reply));
+    add_dialog(std::move(d), [shared, ok_cancel](const Json& a) {
+      shared->resolve(ok_cancel ? Json(a.is_boolean() && a.get<bool>()) : Json(true));
+    });
+    return;
+  }
+  if (op == "open") {
+    OpenDialog o;
+    o.title = args.value("title", "");
+    o.multiple = args.value("multiple", false);
+    o.directory = args.value("directory", false);
+    if (args.contains("filters") && args["filters"].is_array())
+      for (const auto& f : args["filters"]) {
+        FileFilter ff{f.value("name", ""), {}};
+        if (f.contains("extensions") && f["extensions"].is_array())
+          for (const auto& e : f["extensions"])
+            if (e.is_string()) ff.extensions.push_back(e.get<std::string>());
+        o.filters.push_back(std::move(ff));
+      }
+    PendingDialog d;
+    d.kind = PendingDialog::Kind::kOpen;
+    d.title = o.title;
+    d.open = std::move(o);
+    auto shared = std::make_shared<Reply>(std::move(reply));
+    add_dialog(std::move(d), [shared](const Json& a) { shared->resolve(a.is_array() ? a : Json(nullptr)); });
+    return;
+  }
+  reply.reject("plugin:dialog|" + op + " is not available in this shell");
+}
+
+}  // namespace shell

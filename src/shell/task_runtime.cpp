@@ -1,0 +1,90 @@
+#include "shell/task_runtime.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace shell {
+
+using Clock = std::chrono::steady_clock;
+
+// Threads running one io_context until it is stopped.
+class TaskRuntime::Pool {
+ public:
+  Pool() : guard_(boost::asio::make_work_guard(io_)) {}
+  ~Pool() { (void)stop(Clock::time_point::max()); }
+
+  base::Status start(const TaskRuntimeOptions& options, const std::string& name, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      {
+        std::lock_guard lock(mu_);
+        ++running_;
+      }
+      base::Thread::Body body = [this](std::stop_token) {
+        io_.run();
+        std::lock_guard lock(mu_);
+        --running_;
+        ended_.notify_all();
+      };
+      auto t = options.start_thread ? options.start_thread(name, std::move(body)) : base::Thread::start(name, std::move(body));
+      if (!t) {
+        std::lock_guard lock(mu_);
+        --running_;
+        return base::err("the task runtime cannot start its thread " + name + ": " + t.error());
+      }
+      threads_.push_back(std::move(*t));
+    }
+    return {};
+  }
+
+  void post(std::function<void()> job) {
+    boost::asio::post(io_, [j = std::move(job)] { base::run_guarded(base::current_thread_name(), j); });
+  }
+
+  // The number of threads still running at the deadline; the others are joined.
+  std::size_t stop(Clock::time_point deadline) {
+    guard_.reset();
+    io_.stop();
+    std::unique_lock lock(mu_);
+    if (!ended_.wait_until(lock, deadline, [this] { return running_ == 0; })) return running_;
+    lock.unlock();
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+    return 0;
+  }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard_;
+  std::vector<base::Thread> threads_;
+  std::mutex mu_;
+  std::condition_variable ended_;
+  std::size_t running_ = 0;
+};
+
+TaskRuntime::TaskRuntime() : workers_(std::make_unique<Pool>()), blocking_(std::make_unique<Pool>()) {}
+
+TaskRuntime::~TaskRuntime() = default;
+
+base::Result<std::unique_ptr<TaskRuntime>> TaskRuntime::create(TaskRuntimeOptions options) {
+  std::unique_ptr<TaskRuntime> rt(new TaskRuntime());
+  QB_TRY_OK(rt->workers_->start(options, "task", options.workers));
+  QB_TRY_OK(rt->blocking_->start(options, "blocking", options.blocking));
+  return rt;
+}
+
+void TaskRuntime::spawn(std::function<void()> task) { workers_->post(std::move(task)); }
+
+void TaskRuntime::spawn_blocking(std::function<void()> work) { blocking_->post(std::move(work)); }
+
+base::Status TaskRuntime::stop(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  const std::size_t left = workers_->stop(deadline) + blocking_->stop(deadline);
+  if (left == 0) return {};
+  return base::err(std::to_string(left) + " task threads did not end within " + std::to_string(limit.count()) + " ms");
+}
+
+}  // namespace shell

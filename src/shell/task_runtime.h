@@ -1,0 +1,48 @@
+// The asynchronous task runtime of task commands: a pool of worker threads and a pool for
+// blocking work, each thread inside the crash-hook wrapper.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/result.h"
+#include "base/thread.h"
+
+namespace shell {
+
+struct TaskRuntimeOptions {
+  std::size_t workers = 4;
+  std::size_t blocking = 8;
+  // Starts one pool thread; base::Thread::start when empty.
+  std::function<base::Result<base::Thread>(std::string name, base::Thread::Body body)> start_thread;
+};
+
+class TaskRuntime {
+ public:
+  // Every thread of both pools runs, or the runtime is not made: the error names the thread
+  // that could not start, and the ones already started are stopped again.
+  static base::Result<std::unique_ptr<TaskRuntime>> create(TaskRuntimeOptions options = {});
+  ~TaskRuntime();
+  TaskRuntime(const TaskRuntime&) = delete;
+  TaskRuntime& operator=(const TaskRuntime&) = delete;
+
+  // A task; an exception escaping it goes to the crash hook and ends only the task.
+  void spawn(std::function<void()> task);
+  // Blocking work (files, processes, network) that must not hold up a worker.
+  void spawn_blocking(std::function<void()> work);
+
+  // Drops the work not yet started and waits up to `limit` for the running work to end. An error
+  // says how many threads still run; the runtime must then outlive them.
+  base::Status stop(std::chrono::milliseconds limit);
+
+ private:
+  class Pool;
+  TaskRuntime();
+
+  std::unique_ptr<Pool> workers_;
+  std::unique_ptr<Pool> blocking_;
+};
+
+}  // namespace shell

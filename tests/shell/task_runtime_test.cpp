@@ -1,0 +1,54 @@
+#include "shell/task_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+using namespace std::chrono_literals;
+using shell::TaskRuntime;
+
+TEST(TaskRuntime, WorkRunsOnItsNamedPools) {
+  auto rt = TaskRuntime::create({1, 1});
+  ASSERT_TRUE(rt.ok()) << rt.error();
+  std::promise<std::string> task, blocking;
+  (*rt)->spawn([&] { task.set_value(base::current_thread_name()); });
+  (*rt)->spawn_blocking([&] { blocking.set_value(base::current_thread_name()); });
+  EXPECT_EQ(task.get_future().get(), "task");
+  EXPECT_EQ(blocking.get_future().get(), "blocking");
+  EXPECT_TRUE((*rt)->stop(1s).ok());
+}
+
+TEST(TaskRuntime, AThreadThatCannotStartFailsTheWholeRuntime) {
+  // The system refuses the third thread: the blocking pool's first.
+  std::atomic<int> started{0};
+  shell::TaskRuntimeOptions o{2, 2, [&](std::string name, base::Thread::Body body) -> base::Result<base::Thread> {
+                                if (++started == 3) return base::err("Resource temporarily unavailable");
+                                return base::Thread::start(std::move(name), std::move(body));
+                              }};
+  auto rt = TaskRuntime::create(o);
+  ASSERT_FALSE(rt.ok()) << "no runtime short of a thread";
+  EXPECT_EQ(rt.error(), "the task runtime cannot start its thread blocking: Resource temporarily unavailable");
+}
+
+TEST(TaskRuntime, StopWaitsForRunningWorkOnlyUpToItsLimit) {
+  auto rt = TaskRuntime::create({1, 1});
+  ASSERT_TRUE(rt.ok()) << rt.error();
+  std::promise<void> release;
+  std::promise<void> inside;
+  (*rt)->spawn_blocking([&, gate = release.get_future().share()] {
+    inside.set_value();
+    gate.wait();
+  });
+  bool queued_ran = false;
+  inside.get_future().wait();
+  (*rt)->spawn_blocking([&] { queued_ran = true; });
+  const auto t0 = std::chrono::steady_clock::now();
+  auto st = (*rt)->stop(100ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+  EXPECT_EQ(st.error(), "1 task threads did not end within 100 ms");
+  release.set_value();
+  EXPECT_TRUE((*rt)->stop(1s).ok()) << "ends once its work ends";
+  EXPECT_FALSE(queued_ran) << "work not yet started is dropped";
+}
