@@ -38,8 +38,7 @@ std::filesystem::path sim_root() {
 base::Result<std::optional<base::Json>> scenario_from_env() {
   const char* file = std::getenv("QB_SCENARIO");
   if (!file || !*file) return std::optional<base::Json>{};
-  auto text = base::read_file(file);
-  if (!text) return base::err(text.error());
+  QB_TRY(text, base::read_file(file));
   auto json = base::parse_json(*text);
   if (!json) return base::err(std::string(file) + ": " + json.error());
   return std::optional<base::Json>(std::move(*json));

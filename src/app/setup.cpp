@@ -73,8 +73,7 @@ base::Status App::setup_app() {
   QB_TRY(runtime, shell::TaskRuntime::create(options_.runtime));
   runtime_ = std::move(*runtime);
   // 1-2. The application-data folder; load_state creates it.
-  auto dir = sh.app_data_dir();
-  if (!dir) return base::err(dir.error());
+  QB_TRY(dir, sh.app_data_dir());
   {
     std::lock_guard lock(mu_);
     app_dir_ = *dir;
@@ -110,7 +109,7 @@ base::Status App::setup_app() {
       !st)
     return st;
   sh.set_tray_handler([this](const shell::TrayEvent& e) { on_tray_event(e); });
-  if (auto st = tray_->install(std::move(menu), sh.default_window_icon()); !st) return st;
+  QB_TRY_OK(tray_->install(std::move(menu), sh.default_window_icon()));
 
   // 16-22. The overlay windows the settings switch on; the main window hidden under --tray.
   if (read_flag(sh, &state::Config::isla)) report("Isla: ", isla::create_isla_window(sh, platform_));
@@ -132,7 +131,7 @@ base::Status App::setup_app() {
       {"widget-clicks", [this](std::stop_token s) { widgets::widget_click_watcher(*shell_, platform_, s); }},
   };
   for (const auto& [name, body] : threads)
-    if (auto st = start_thread(name, body); !st) return st;
+    QB_TRY_OK(start_thread(name, body));
   for (auto& t : isla::start_isla_threads(sh, platform_)) keep_thread(std::move(t));
   return start_thread("wall-monitor", [this](std::stop_token s) { wall_.monitor_loop(s); });
 }

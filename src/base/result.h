@@ -64,12 +64,12 @@ using Status = Result<void>;
 //   QB_TRY(r, make());      declares r = make() and returns r's error from the enclosing function
 //                           when it failed; r is then the successful Result.
 //   QB_TRY_OK(check());     returns the error of a failed Status or Result, and discards a value.
-#define QB_TRY(name, expr) \
-  auto name = (expr);      \
+#define QB_TRY(name, ...)   \
+  auto name = (__VA_ARGS__); \
   if (!name) return ::base::err(name.error())
 
-#define QB_TRY_OK(expr)                                          \
-  do {                                                           \
-    if (auto qb_try_result_ = (expr); !qb_try_result_)           \
-      return ::base::err(qb_try_result_.error());                \
+#define QB_TRY_OK(...)                                  \
+  do {                                                  \
+    if (auto qb_try_result_ = (__VA_ARGS__); !qb_try_result_) \
+      return ::base::err(qb_try_result_.error());       \
   } while (false)

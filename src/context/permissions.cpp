@@ -101,8 +101,7 @@ bool any_grant_covers(const GrantMap& map, const CallContext& call) {
 base::Result<OperationGrant> local_grant() {
   OperationGrant grant;
   for (const std::string_view label : kGrantedWindows) {
-    auto pattern = LabelPattern::compile(label);
-    if (!pattern) return base::err(pattern.error());
+    QB_TRY(pattern, LabelPattern::compile(label));
     grant.windows.push_back(std::move(*pattern));
   }
   return grant;
@@ -120,8 +119,7 @@ base::Result<PagePermissionTable> build_page_permission_table() {
       key += command;
       std::vector<OperationGrant> grants;
       for (int i = granted_twice(key) ? 2 : 1; i > 0; --i) {
-        auto grant = local_grant();
-        if (!grant) return base::err(grant.error());
+        QB_TRY(grant, local_grant());
         grants.push_back(std::move(*grant));
       }
       table.allowed[std::move(key)] = std::move(grants);

@@ -175,8 +175,7 @@ base::Result<Picture> read_pixels(const Dib& d, Bytes in, bool& any_alpha) {
   if (d.pixels_at > in.size() || (in.size() - d.pixels_at) / stride < static_cast<std::size_t>(d.height)) {
     return bmp_error("the pixel data is truncated");
   }
-  auto pic = make_picture(static_cast<std::uint64_t>(d.width), static_cast<std::uint64_t>(d.height), 4, 8);
-  if (!pic) return base::err(pic.error());
+  QB_TRY(pic, make_picture(static_cast<std::uint64_t>(d.width), static_cast<std::uint64_t>(d.height), 4, 8));
   any_alpha = false;
   const std::size_t w = pic->width;
   for (std::size_t r = 0; r < pic->height; ++r) {
@@ -206,8 +205,7 @@ base::Result<Picture> read_pixels(const Dib& d, Bytes in, bool& any_alpha) {
 // Run-length compressed rows, bottom-up: (count, index) runs, and escapes for the end of a row,
 // the end of the picture, a jump and literal pixels. Pixels never set stay black.
 base::Result<Picture> read_rle(const Dib& d, Bytes in) {
-  auto pic = make_picture(static_cast<std::uint64_t>(d.width), static_cast<std::uint64_t>(d.height), 4, 8);
-  if (!pic) return base::err(pic.error());
+  QB_TRY(pic, make_picture(static_cast<std::uint64_t>(d.width), static_cast<std::uint64_t>(d.height), 4, 8));
   for (std::size_t i = 3; i < pic->data.size(); i += 4) pic->data[i] = 255;
   const bool four = d.compression == kBiRle4;
   std::uint64_t x = 0, y = 0;  // y counts rows from the bottom
@@ -251,8 +249,7 @@ base::Result<Picture> decode_bmp(Bytes in) {
   if (in.size() < 14) return bmp_error("the file header is truncated");
   const std::size_t pixels_at = u32(in, 10);
   if (pixels_at < 14 + 12) return bmp_error("invalid pixel data offset " + std::to_string(pixels_at));
-  auto d = parse_dib(in, 14, pixels_at, Mode::kFile);
-  if (!d) return base::err(d.error());
+  QB_TRY(d, parse_dib(in, 14, pixels_at, Mode::kFile));
   if (d->compression == kBiRle8 || d->compression == kBiRle4) {
     auto rle = read_rle(*d, in);
     if (!rle) return rle;
@@ -290,7 +287,7 @@ base::Result<Picture> decode_icon_dib(Bytes in) {
 }
 
 base::Status write_bmp(const std::filesystem::path& file, const Picture& rgb8) {
-  if (auto s = check_picture(rgb8); !s) return s;
+  QB_TRY_OK(check_picture(rgb8));
   if (rgb8.channels != 3 || rgb8.depth != 8) return write_bmp(file, to_rgb8(rgb8));
   const Picture& p = rgb8;
   const std::size_t stride = row_stride(p.width, 24);

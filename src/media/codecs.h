@@ -48,7 +48,7 @@ base::Status encode_png(ByteSink& out, const Picture& p);
 template <class F>
 base::Status write_through_file(const std::filesystem::path& file, F&& encode) {
   FileSink sink;
-  if (auto s = sink.open(file); !s) return s;
+  QB_TRY_OK(sink.open(file));
   base::Status encoded = encode(sink);
   base::Status closed = sink.close();
   if (!closed) return closed;  // a write error is the cause of a failed encoding, if any

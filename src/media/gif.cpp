@@ -69,8 +69,7 @@ base::Result<Picture> read_first_image(GifFileType* gif) {
     // A screen of 0 x 0 is taken as the size of the image.
     const std::uint64_t screen_w = gif->SWidth > 0 ? gif->SWidth : d.Left + d.Width;
     const std::uint64_t screen_h = gif->SHeight > 0 ? gif->SHeight : d.Top + d.Height;
-    auto pic = make_picture(screen_w, screen_h, 4, 8);
-    if (!pic) return base::err(pic.error());
+    QB_TRY(pic, make_picture(screen_w, screen_h, 4, 8));
 
     std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
     auto put_row = [&](int row) {

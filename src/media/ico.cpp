@@ -47,13 +47,13 @@ base::Result<Picture> decode_ico(Bytes in) {
 }
 
 base::Status write_ico(const std::filesystem::path& file, const Picture& p) {
-  if (auto s = check_picture(p); !s) return s;
+  QB_TRY_OK(check_picture(p));
   if (p.width > 256 || p.height > 256) {
     return base::err("ICO: an icon image is at most 256 x 256 pixels, not " + std::to_string(p.width) + " x " +
                      std::to_string(p.height));
   }
   VectorSink png;
-  if (auto s = encode_png(png, to_rgba8(p)); !s) return s;
+  QB_TRY_OK(encode_png(png, to_rgba8(p)));
 
   std::vector<std::uint8_t> head;
   auto put16 = [&](std::uint32_t v) {

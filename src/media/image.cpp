@@ -16,8 +16,7 @@ std::optional<ImageFormat> image_format_for_extension(std::string_view ext) {
 }
 
 base::Result<Picture> decode_image_file(const std::filesystem::path& file, ImageFormat format) {
-  auto bytes = read_whole_file(file);
-  if (!bytes) return base::err(bytes.error());
+  QB_TRY(bytes, read_whole_file(file));
   const Bytes in(*bytes);
   switch (format) {
     case ImageFormat::kJpeg: return decode_jpeg(in);

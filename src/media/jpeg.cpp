@@ -174,12 +174,11 @@ base::Result<Picture> decode_jpeg(Bytes in) {
   install_errors(d.err);
   d.cinfo.err = &d.err.mgr;
   if (!read_header_guarded(d, in)) return base::err(d.err.message);
-  if (auto s = check_dimensions(d.cinfo.image_width, d.cinfo.image_height); !s) return base::err(s.error());
+  QB_TRY_OK(check_dimensions(d.cinfo.image_width, d.cinfo.image_height));
   if (!start_guarded(d)) return base::err(d.err.message);
 
   const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
-  auto pic = make_picture(d.cinfo.output_width, d.cinfo.output_height, cmyk ? 3 : d.cinfo.output_components, 8);
-  if (!pic) return base::err(pic.error());
+  QB_TRY(pic, make_picture(d.cinfo.output_width, d.cinfo.output_height, cmyk ? 3 : d.cinfo.output_components, 8));
   const std::size_t pixels = std::size_t{pic->width} * pic->height;
   if (cmyk) {
     std::vector<std::uint8_t> raw(pixels * 4);
@@ -202,7 +201,7 @@ base::Status encode_jpeg(ByteSink& out, const Picture& rgb8, int quality) {
 }
 
 base::Status write_jpeg(const std::filesystem::path& file, const Picture& rgb8, int quality) {
-  if (auto s = check_picture(rgb8); !s) return s;
+  QB_TRY_OK(check_picture(rgb8));
   if (rgb8.channels != 3 || rgb8.depth != 8) return write_jpeg(file, to_rgb8(rgb8), quality);
   return write_through_file(file, [&](ByteSink& sink) { return encode_jpeg(sink, rgb8, quality); });
 }

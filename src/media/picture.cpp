@@ -27,7 +27,7 @@ base::Status check_picture(const Picture& p) {
 }
 
 base::Result<Picture> make_picture(std::uint64_t width, std::uint64_t height, int channels, int depth) {
-  if (auto s = check_dimensions(width, height); !s) return base::err(s.error());
+  QB_TRY_OK(check_dimensions(width, height));
   Picture p;
   p.width = static_cast<std::uint32_t>(width);
   p.height = static_cast<std::uint32_t>(height);

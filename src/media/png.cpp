@@ -122,8 +122,7 @@ base::Result<Picture> decode_png(Bytes in) {
 
   const png_uint_32 width = png_get_image_width(r.png, r.info);
   const png_uint_32 height = png_get_image_height(r.png, r.info);
-  auto pic = make_picture(width, height, png_get_channels(r.png, r.info), png_get_bit_depth(r.png, r.info));
-  if (!pic) return base::err(pic.error());
+  QB_TRY(pic, make_picture(width, height, png_get_channels(r.png, r.info), png_get_bit_depth(r.png, r.info)));
   if (png_get_rowbytes(r.png, r.info) != std::size_t{pic->width} * pic->bytes_per_pixel()) {
     return base::err("unsupported PNG layout");
   }
@@ -133,7 +132,7 @@ base::Result<Picture> decode_png(Bytes in) {
 }
 
 base::Status encode_png(ByteSink& out, const Picture& p) {
-  if (auto s = check_picture(p); !s) return s;
+  QB_TRY_OK(check_picture(p));
   Writer w;
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w.messages, on_error, on_warning);
   if (w.png) w.info = png_create_info_struct(w.png);
@@ -144,7 +143,7 @@ base::Status encode_png(ByteSink& out, const Picture& p) {
 }
 
 base::Status write_png(const std::filesystem::path& file, const Picture& p) {
-  if (auto s = check_picture(p); !s) return s;
+  QB_TRY_OK(check_picture(p));
   return write_through_file(file, [&](ByteSink& sink) { return encode_png(sink, p); });
 }
 

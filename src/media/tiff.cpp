@@ -118,8 +118,7 @@ bool plain_layout(TIFF* tif, const Layout& l) {
 }
 
 base::Result<Picture> read_plain(TIFF* tif, const Layout& l, const MemoryFile& f) {
-  auto pic = make_picture(l.width, l.height, l.spp, l.bits);
-  if (!pic) return base::err(pic.error());
+  QB_TRY(pic, make_picture(l.width, l.height, l.spp, l.bits));
   const std::size_t stride = std::size_t{pic->width} * pic->bytes_per_pixel();
   if (static_cast<std::size_t>(TIFFScanlineSize(tif)) != stride) return tiff_error(f, "unexpected line size");
   for (std::uint32_t y = 0; y < l.height; ++y) {
@@ -132,14 +131,13 @@ base::Result<Picture> read_plain(TIFF* tif, const Layout& l, const MemoryFile& f
 base::Result<Picture> read_rgba(TIFF* tif, const Layout& l, const MemoryFile& f) {
   char reason[1024] = {};
   if (!TIFFRGBAImageOK(tif, reason)) return base::err(std::string("TIFF: ") + reason);
-  if (auto s = check_dimensions(l.width, l.height); !s) return base::err(s.error());
+  QB_TRY_OK(check_dimensions(l.width, l.height));
   std::vector<std::uint32_t> raster(std::size_t{l.width} * l.height);
   if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 1)) {
     return tiff_error(f, "cannot read the image");
   }
   const bool alpha = l.extra_count > 0;
-  auto pic = make_picture(l.width, l.height, alpha ? 4 : 3, 8);
-  if (!pic) return base::err(pic.error());
+  QB_TRY(pic, make_picture(l.width, l.height, alpha ? 4 : 3, 8));
   std::uint8_t* out = pic->data.data();
   for (const std::uint32_t px : raster) {
     *out++ = static_cast<std::uint8_t>(TIFFGetR(px));

@@ -93,7 +93,7 @@ base::Result<Picture> decode_webp(Bytes in) {
 }
 
 base::Status write_webp_lossless(const std::filesystem::path& file, const Picture& rgba8) {
-  if (auto s = check_picture(rgba8); !s) return s;
+  QB_TRY_OK(check_picture(rgba8));
   if (rgba8.channels != 4 || rgba8.depth != 8) return write_webp_lossless(file, to_rgba8(rgba8));
   const Picture& p = rgba8;
   if (p.width > WEBP_MAX_DIMENSION || p.height > WEBP_MAX_DIMENSION) return encode_error(VP8_ENC_ERROR_BAD_DIMENSION);

@@ -61,8 +61,7 @@ Json ShellCore::monitor_json(const platform::DisplayMonitor& m) {
 
 base::Result<Json> ShellCore::window_op(const Caller& caller, const std::string& op, const Json& args) {
   const std::string label = args.contains("label") && args["label"].is_string() ? args["label"].get<std::string>() : caller.label;
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
+  QB_TRY(h, hwnd_of(label));
   auto& w = platform_.windows();
   const auto rect = w.get_window_rect(*h).value_or(platform::Rect{});
   const auto mon = monitor_for(*h);
@@ -138,8 +137,7 @@ base::Result<Json> ShellCore::path_op(const std::string& op, const Json& args) {
     return Json(out.lexically_normal().string());
   }
   if (op == "resolve_directory") {
-    auto dir = app_data_dir();
-    if (!dir) return base::err(dir.error());
+    QB_TRY(dir, app_data_dir());
     return Json(dir->string());
   }
   return base::err("plugin:path|" + op + " is not available in this shell");

@@ -120,7 +120,7 @@ base::Status ShellCore::start_up() {
   for (const auto& w : setup_.declared_windows)
     if (auto st = create_window(w); !st) return base::err("error al iniciar Quillbeam: " + st.error());
   if (setup_hook_)
-    if (auto st = setup_hook_(); !st) return st;
+    QB_TRY_OK(setup_hook_());
   return {};
 }
 

@@ -91,8 +91,7 @@ base::Result<Hwnd> ShellCore::hwnd_of(std::string_view label) {
 base::Result<Hwnd> ShellCore::native_handle(std::string_view label) { return hwnd_of(label); }
 
 base::Status ShellCore::show_cmd(std::string_view label, platform::ShowCmd cmd, bool only_if_minimized) {
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
+  QB_TRY(h, hwnd_of(label));
   if (!only_if_minimized || platform_.windows().is_iconic(*h)) platform_.windows().show_window(*h, cmd);
   view_changed();
   return {};
@@ -104,8 +103,7 @@ base::Status ShellCore::minimize(std::string_view label) { return show_cmd(label
 base::Status ShellCore::unminimize(std::string_view label) { return show_cmd(label, platform::ShowCmd::kRestore, true); }
 
 base::Status ShellCore::set_focus(std::string_view label) {
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
+  QB_TRY(h, hwnd_of(label));
   if (!platform_.windows().set_foreground_window(*h)) return base::err("the system refused to focus " + std::string(label));
   view_changed();
   return {};
@@ -128,8 +126,7 @@ base::Status ShellCore::set_size(std::string_view label, double width, double he
 }
 
 base::Status ShellCore::set_position(std::string_view label, int x, int y) {
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
+  QB_TRY(h, hwnd_of(label));
   if (!platform_.windows().set_window_pos(*h, 0, x, y, 0, 0,
                                           platform::swp::kNoSize | platform::swp::kNoZOrder | platform::swp::kNoActivate))
     return base::err("the window " + std::string(label) + " could not be moved");
@@ -138,8 +135,7 @@ base::Status ShellCore::set_position(std::string_view label, int x, int y) {
 }
 
 base::Status ShellCore::set_ignore_cursor_events(std::string_view label, bool ignore) {
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
+  QB_TRY(h, hwnd_of(label));
   using namespace platform;
   const auto ex = platform_.windows().get_window_long(*h, WindowLong::kExStyle);
   const auto want = ignore ? (ex | ws_ex::kTransparent | ws_ex::kLayered) : (ex & ~ws_ex::kTransparent);
@@ -149,8 +145,7 @@ base::Status ShellCore::set_ignore_cursor_events(std::string_view label, bool ig
 }
 
 base::Status ShellCore::set_always_on_top(std::string_view label, bool on) {
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
+  QB_TRY(h, hwnd_of(label));
   using namespace platform;
   if (!platform_.windows().set_window_pos(*h, on ? hwnd_insert::kTopmost : hwnd_insert::kNoTopmost, 0, 0, 0, 0,
                                           swp::kNoMove | swp::kNoSize | swp::kNoActivate))
@@ -175,22 +170,19 @@ base::Status ShellCore::destroy_window(const std::string& label) {
 }
 
 base::Result<bool> ShellCore::is_visible(std::string_view label) {
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
+  QB_TRY(h, hwnd_of(label));
   return platform_.windows().is_window_visible(*h);
 }
 
 base::Result<platform::Rect> ShellCore::outer_rect(std::string_view label) {
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
+  QB_TRY(h, hwnd_of(label));
   auto r = platform_.windows().get_window_rect(*h);
   if (!r) return base::err("the window " + std::string(label) + " has no rectangle");
   return *r;
 }
 
 base::Result<double> ShellCore::scale_factor(std::string_view label) {
-  auto h = hwnd_of(label);
-  if (!h) return base::err(h.error());
+  QB_TRY(h, hwnd_of(label));
   return monitor_for(*h).scale;
 }
 

@@ -163,8 +163,7 @@ template <>
 base::Result<std::optional<HitRect>> decode<form::RectOpt>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (absent(v)) return std::optional<HitRect>{};
-  auto r = rect_of(c, k, *v);
-  if (!r) return base::err(r.error());
+  QB_TRY(r, rect_of(c, k, *v));
   return std::optional<HitRect>(*r);
 }
 

@@ -69,8 +69,7 @@ std::vector<Row> wall_rows() {
                                       }),
       row<>("convert_cancel", Run::kLoop, {}, [](Context& c) { wall::convert_cancel(c.shell); }),
       row<>("convert_pick", Run::kTask, {}, [](Context& c) -> base::Result<Json> {
-        auto picked = wall::convert_pick(c.shell);
-        if (!picked) return base::err(picked.error());
+        QB_TRY(picked, wall::convert_pick(c.shell));
         return Json(*picked);
       }),
       row<form::Text>("reveal_file", Run::kLoop, {"path"},

@@ -30,11 +30,9 @@ base::Result<Manifest> parse_manifest(std::string_view text) {
   if (!json) return base::err("the update manifest cannot be read: " + json.error());
   if (!json->is_object()) return base::err("the update manifest is not an object");
   Manifest m;
-  auto version = text_member(*json, "version", true);
-  if (!version) return base::err(version.error());
+  QB_TRY(version, text_member(*json, "version", true));
   m.version = **version;
-  auto notes = text_member(*json, "notes", false);
-  if (!notes) return base::err(notes.error());
+  QB_TRY(notes, text_member(*json, "notes", false));
   m.notes = *notes;
   auto platforms = json->find("platforms");
   if (platforms == json->end() || !platforms->is_object()) return base::err("the update manifest has no `platforms`");
@@ -50,10 +48,8 @@ base::Result<Manifest> parse_manifest(std::string_view text) {
 }
 
 base::Result<bool> is_newer(std::string_view offered, std::string_view current) {
-  auto a = version_of(offered);
-  if (!a) return base::err(a.error());
-  auto b = version_of(current);
-  if (!b) return base::err(b.error());
+  QB_TRY(a, version_of(offered));
+  QB_TRY(b, version_of(current));
   return base::compare_semver(*a, *b) > 0;
 }
 

@@ -45,8 +45,7 @@ bool ready() {
 }  // namespace
 
 base::Result<PublicKey> parse_public_key(std::string_view text) {
-  auto file = file_text(text, "public key");
-  if (!file) return base::err(file.error());
+  QB_TRY(file, file_text(text, "public key"));
   const auto lines = lines_of(*file);
   if (lines.size() != 2) return base::err("the public key file must have two lines");
   auto raw = base::decode_base64(lines[1]);
@@ -59,8 +58,7 @@ base::Result<PublicKey> parse_public_key(std::string_view text) {
 
 base::Status verify(const PublicKey& key, std::string_view data, std::string_view signature) {
   if (!ready()) return base::err("the signature library could not start");
-  auto file = file_text(signature, "signature");
-  if (!file) return base::err(file.error());
+  QB_TRY(file, file_text(signature, "signature"));
   const auto lines = lines_of(*file);
   if (lines.size() != 4 || lines[2].substr(0, kTrusted.size()) != kTrusted)
     return base::err("the signature file is malformed");

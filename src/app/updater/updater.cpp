@@ -56,12 +56,9 @@ base::Result<std::optional<Updater::Offer>> Updater::ask() {
   req.max_bytes = config_.max_manifest_bytes;
   req.total_timeout = config_.manifest_timeout;
   req.stop = stop_.get_token();
-  auto res = client_.get(req);
-  if (!res) return base::err(res.error());
-  auto manifest = update::parse_manifest(res->body);
-  if (!manifest) return base::err(manifest.error());
-  auto newer = update::is_newer(manifest->version, deps_.current_version);
-  if (!newer) return base::err(newer.error());
+  QB_TRY(res, client_.get(req));
+  QB_TRY(manifest, update::parse_manifest(res->body));
+  QB_TRY(newer, update::is_newer(manifest->version, deps_.current_version));
   if (!*newer) return std::optional<Offer>{};
   auto pkg = manifest->platforms.find(config_.platform_key);
   if (pkg == manifest->platforms.end())
@@ -108,13 +105,12 @@ base::Result<fs::path> Updater::store_package(const Offer& offer, const std::str
   // The name is ours: the version is a checked semantic version, the address only picks the kind.
   const bool msi = ends_with_ci(url_path(offer.url), ".msi");
   const fs::path file = folder / ("quillbeam-" + offer.version + (msi ? ".msi" : "-setup.exe"));
-  if (auto st = base::write_file_atomic(file, bytes); !st) return base::err(st.error());
+  QB_TRY_OK(base::write_file_atomic(file, bytes));
   return file;
 }
 
 base::Status Updater::install() {
-  auto offer = ask();
-  if (!offer) return base::err(offer.error());
+  QB_TRY(offer, ask());
   if (!*offer)
     return base::err(std::string(state::pick_text(
         {"You already have the latest version", "Ya tienes la última versión", "Vous avez déjà la dernière version"})));
@@ -134,15 +130,12 @@ base::Status Updater::install() {
     shown = pct;
     state::emit_update_progress(deps_.shell, pct);
   };
-  auto res = client_.get(req);
-  if (!res) return base::err(res.error());
-  if (auto st = minisign::verify(*key_, res->body, (*offer)->signature); !st) return st;
+  QB_TRY(res, client_.get(req));
+  QB_TRY_OK(minisign::verify(*key_, res->body, (*offer)->signature));
 
-  auto file = store_package(**offer, res->body);
-  if (!file) return base::err(file.error());
+  QB_TRY(file, store_package(**offer, res->body));
   // What runs is what is on disk: check those bytes again.
-  auto written = base::read_file(*file);
-  if (!written) return base::err(written.error());
+  QB_TRY(written, base::read_file(*file));
   if (auto st = minisign::verify(*key_, *written, (*offer)->signature); !st) {
     std::error_code ec;
     fs::remove(*file, ec);

@@ -20,8 +20,7 @@ base::Result<Hwnd> hwnd_arg(const Json& args) {
 }
 
 base::Result<int> int_arg(const Json& args, const char* key) {
-  auto v = get_int(args, key);
-  if (!v) return base::err(v.error());
+  QB_TRY(v, get_int(args, key));
   if (*v < -1000000 || *v > 1000000) return base::err(std::string("`") + key + "` is out of range");
   return static_cast<int>(*v);
 }
@@ -46,38 +45,30 @@ base::Result<std::array<std::uint8_t, 4>> colour_arg(const std::string& text) {
 
 base::Result<ShellPictures> shell_pictures_arg(const Json& args) {
   ShellPictures p;
-  auto factory = get_bool_or(args, "factory", true);
-  if (!factory) return base::err(factory.error());
+  QB_TRY(factory, get_bool_or(args, "factory", true));
   p.factory = *factory;
-  auto none = get_bool_or(args, "none", false);
-  if (!none) return base::err(none.error());
+  QB_TRY(none, get_bool_or(args, "none", false));
   if (*none || !p.factory) return p;
   if (args.contains("png")) {
-    auto file = get_string(args, "png");
-    if (!file) return base::err(file.error());
-    auto bytes = base::read_file(*file);
-    if (!bytes) return base::err(bytes.error());
+    QB_TRY(file, get_string(args, "png"));
+    QB_TRY(bytes, base::read_file(*file));
     IcoEntry entry;
     entry.png = true;
     entry.data = std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-    auto picture = decode_entry(entry);
-    if (!picture) return base::err(picture.error());
+    QB_TRY(picture, decode_entry(entry));
     p.width = picture->width;
     p.height = picture->height;
     p.bgra = std::move(picture->bgra);
     return p;
   }
-  auto w = int_arg(args, "width"), h = int_arg(args, "height");
-  if (!w) return base::err(w.error());
-  if (!h) return base::err(h.error());
+  QB_TRY(w, int_arg(args, "width"));
+  QB_TRY(h, int_arg(args, "height"));
   if (*w < 1 || *h < 1 || *w > kMaxIconSide || *h > kMaxIconSide)
     return base::err("`width` and `height` must be from 1 to " + std::to_string(kMaxIconSide));
   std::array<std::uint8_t, 4> bgra = {128, 128, 128, 255};
   if (args.contains("colour")) {
-    auto text = get_string(args, "colour");
-    if (!text) return base::err(text.error());
-    auto c = colour_arg(*text);
-    if (!c) return base::err(c.error());
+    QB_TRY(text, get_string(args, "colour"));
+    QB_TRY(c, colour_arg(*text));
     bgra = *c;
   }
   p.width = *w;
@@ -94,9 +85,8 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
   if (!args.is_object()) return base::err("control arguments must be an object");
 
   if (op == "cursor") {
-    auto x = int_arg(args, "x"), y = int_arg(args, "y");
-    if (!x) return base::err(x.error());
-    if (!y) return base::err(y.error());
+    QB_TRY(x, int_arg(args, "x"));
+    QB_TRY(y, int_arg(args, "y"));
     std::optional<bool> left;
     if (args.contains("left")) {
       if (!args["left"].is_boolean()) return base::err("`left` must be true or false");
@@ -107,8 +97,7 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
   }
   if (op == "activate" || op == "minimize" || op == "maximize" || op == "restore" || op == "close" ||
       op == "remove_window") {
-    auto h = hwnd_arg(args);
-    if (!h) return base::err(h.error());
+    QB_TRY(h, hwnd_arg(args));
     if (op == "activate") return done(sim.activate(*h), *h);
     if (op == "minimize") return done(sim.minimize(*h), *h);
     if (op == "maximize") return done(sim.maximize(*h), *h);
@@ -117,50 +106,39 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
     return done(sim.remove_window(*h));
   }
   if (op == "fullscreen") {
-    auto h = hwnd_arg(args);
-    if (!h) return base::err(h.error());
-    auto on = get_bool_or(args, "on", true);
-    if (!on) return base::err(on.error());
+    QB_TRY(h, hwnd_arg(args));
+    QB_TRY(on, get_bool_or(args, "on", true));
     return done(sim.set_fullscreen(*h, *on), *h);
   }
   if (op == "power") {
-    auto power = load_power(args, sim.power_spec());
-    if (!power) return base::err(power.error());
+    QB_TRY(power, load_power(args, sim.power_spec()));
     sim.set_power(*power);
     return Json::object();
   }
   if (op == "desktop_wallpaper") {
-    auto path = get_string(args, "path");
-    if (!path) return base::err(path.error());
+    QB_TRY(path, get_string(args, "path"));
     if (path->size() > 259 || path->find('\0') != std::string::npos) return base::err("`path` is not a usable path");
     sim.set_desktop_wallpaper(*path);
     return Json::object();
   }
   if (op == "set_shell_thumbnail") {
-    auto path = get_string(args, "path");
-    if (!path) return base::err(path.error());
-    auto pictures = shell_pictures_arg(args);
-    if (!pictures) return base::err(pictures.error());
+    QB_TRY(path, get_string(args, "path"));
+    QB_TRY(pictures, shell_pictures_arg(args));
     sim.set_shell_pictures(*path, std::move(*pictures));
     return Json::object();
   }
   if (op == "move") {
-    auto h = hwnd_arg(args);
-    if (!h) return base::err(h.error());
-    auto r = rect_from_json(args);
-    if (!r) return base::err(r.error());
+    QB_TRY(h, hwnd_arg(args));
+    QB_TRY(r, rect_from_json(args));
     return done(sim.move_window(*h, *r), *h);
   }
   if (op == "add_window") {
-    auto h = sim.add_window(args);
-    if (!h) return base::err(h.error());
+    QB_TRY(h, sim.add_window(args));
     return Json{{"hwnd", hwnd_json(*h)}};
   }
   if (op == "set_layout") {
-    auto name = get_string(args, "layout");
-    if (!name) return base::err(name.error());
-    auto layout = layout_from_name(*name);
-    if (!layout) return base::err(layout.error());
+    QB_TRY(name, get_string(args, "layout"));
+    QB_TRY(layout, layout_from_name(*name));
     sim.set_layout(*layout);
     return Json::object();
   }
@@ -171,20 +149,16 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
     return done(sim.set_monitors(*monitors));
   }
   if (op == "foreground_rule") {
-    auto name = get_string(args, "rule");
-    if (!name) return base::err(name.error());
-    auto rule = rule_from_name(*name);
-    if (!rule) return base::err(rule.error());
+    QB_TRY(name, get_string(args, "rule"));
+    QB_TRY(rule, rule_from_name(*name));
     sim.set_foreground_rule(*rule);
     return Json::object();
   }
   if (op == "fail_next") {
-    auto name = get_string(args, "op");
-    if (!name) return base::err(name.error());
+    QB_TRY(name, get_string(args, "op"));
     int count = 1;
     if (args.contains("count")) {
-      auto c = int_arg(args, "count");
-      if (!c) return base::err(c.error());
+      QB_TRY(c, int_arg(args, "count"));
       count = *c;
     }
     return done(sim.fail_next(*name, count));

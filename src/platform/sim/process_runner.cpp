@@ -187,8 +187,7 @@ std::optional<fs::path> find_program(const std::string& name, const std::string&
 base::Result<platform::RunOutput> ProcessRunner::run(const fs::path& exe, const platform::RunRequest& req) {
   reap();
   const bool feed = req.stdin_data.has_value();
-  auto sp = spawn(exe, req.argv, req.cwd, feed, streams_of(req));
-  if (!sp) return base::err(sp.error());
+  QB_TRY(sp, spawn(exe, req.argv, req.cwd, feed, streams_of(req)));
   Spawned s = *sp;
   std::optional<Clock::time_point> deadline;
   if (req.timeout_ms) deadline = Clock::now() + std::chrono::milliseconds(req.timeout_ms);
@@ -401,16 +400,14 @@ base::Result<std::unique_ptr<platform::ChildProcess>> ProcessRunner::start_piped
                                                                                  const platform::RunRequest& req) {
   reap();
   const bool feed = req.stdin_data.has_value() && !req.stdin_data->empty();
-  auto sp = spawn(exe, req.argv, req.cwd, feed, streams_of(req));
-  if (!sp) return base::err(sp.error());
+  QB_TRY(sp, spawn(exe, req.argv, req.cwd, feed, streams_of(req)));
   std::unique_ptr<platform::ChildProcess> child = std::make_unique<RealChild>(*sp, req.stdin_data, req.timeout_ms);
   return child;
 }
 
 base::Result<platform::Pid> ProcessRunner::spawn_detached(const fs::path& exe, const std::vector<std::string>& argv) {
   reap();
-  auto sp = spawn(exe, argv, std::nullopt, false, Streams::kDetached);
-  if (!sp) return base::err(sp.error());
+  QB_TRY(sp, spawn(exe, argv, std::nullopt, false, Streams::kDetached));
   std::lock_guard l(mu_);
   detached_.push_back(sp->pid);
   return static_cast<platform::Pid>(sp->pid);

@@ -68,8 +68,7 @@ base::Result<std::string> Protector::key(bool create) {
 
 base::Result<std::string> Protector::protect(const std::string& plain) {
   if (!sodium_ready()) return base::err("protection is not available");
-  auto k = key(true);
-  if (!k) return base::err(k.error());
+  QB_TRY(k, key(true));
   std::string blob(kMagic, kMagicLen);
   blob += static_cast<char>(user_.size());
   blob += user_;

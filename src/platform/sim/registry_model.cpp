@@ -80,8 +80,7 @@ base::Json reg_value_json(const RegValue& v) {
 base::Result<RegValue> reg_value_from_json(const base::Json& j) {
   if (!j.is_object() || !j.contains("type") || !j["type"].is_string() || !j.contains("data"))
     return base::err("a registry value needs `type` and `data`");
-  auto type = reg_type_from_name(j["type"].get<std::string>());
-  if (!type) return base::err(type.error());
+  QB_TRY(type, reg_type_from_name(j["type"].get<std::string>()));
   const auto& d = j["data"];
   RegValue v;
   v.type = *type;
@@ -157,8 +156,7 @@ const RegistryModel::Key* RegistryModel::find(Hive hive, const std::string& key)
 }
 
 base::Result<RegistryModel::Key*> RegistryModel::make(Hive hive, const std::string& key) {
-  auto parts = split_key_path(key);
-  if (!parts) return base::err(parts.error());
+  QB_TRY(parts, split_key_path(key));
   Key* k = &root(hive);
   for (const auto& p : *parts) {
     auto [it, added] = k->keys.try_emplace(ascii_lower(p));
@@ -200,16 +198,14 @@ base::Status RegistryModel::commit(Tree backup) {
 
 base::Status RegistryModel::create_key(Hive hive, const std::string& key) {
   Tree backup = tree_;
-  auto k = make(hive, key);
-  if (!k) return base::err(k.error());
+  QB_TRY(k, make(hive, key));
   return commit(std::move(backup));
 }
 
 base::Status RegistryModel::set_value(Hive hive, const std::string& key, const std::string& name, const RegValue& value) {
   if (!reg_value_consistent(value)) return base::err("registry value type and data disagree");
   Tree backup = tree_;
-  auto k = make(hive, key);
-  if (!k) return base::err(k.error());
+  QB_TRY(k, make(hive, key));
   auto [it, added] = (*k)->values.try_emplace(ascii_lower(name), name, value);
   if (!added) it->second.second = value;
   return commit(std::move(backup));
@@ -225,8 +221,7 @@ base::Status RegistryModel::delete_value(Hive hive, const std::string& key, cons
 }
 
 base::Status RegistryModel::delete_tree(Hive hive, const std::string& key) {
-  auto parts = split_key_path(key);
-  if (!parts) return base::err(parts.error());
+  QB_TRY(parts, split_key_path(key));
   if (parts->empty()) return base::err("cannot delete a hive");
   if (!find(hive, key)) return base::err("registry key not found: " + key);
   Tree backup = tree_;
@@ -279,8 +274,7 @@ base::Result<RegistryModel::Key> RegistryModel::key_from_json(const std::string&
     if (!it->is_object()) return base::err("sub-keys of `" + name + "` are not an object");
     for (const auto& [sname, sj] : it->items()) {
       if (sname.empty() || sname.find('\\') != std::string::npos) return base::err("invalid key name `" + sname + "`");
-      auto sub = key_from_json(sname, sj, depth + 1);
-      if (!sub) return base::err(sub.error());
+      QB_TRY(sub, key_from_json(sname, sj, depth + 1));
       if (!k.keys.try_emplace(ascii_lower(sname), std::move(*sub)).second)
         return base::err("key `" + sname + "` appears twice in `" + name + "`");
     }

@@ -78,8 +78,7 @@ base::Result<std::uint32_t> u32_field(const Json& obj, const char* key, std::uin
 }
 
 base::Result<Pid> pid_field(const Json& obj, const char* key) {
-  auto v = get_int(obj, key);
-  if (!v) return base::err(v.error());
+  QB_TRY(v, get_int(obj, key));
   if (*v <= 0 || *v > 0x7FFFFFFF) return base::err(std::string("`") + key + "` must be a positive process id");
   return static_cast<Pid>(*v);
 }
@@ -87,20 +86,16 @@ base::Result<Pid> pid_field(const Json& obj, const char* key) {
 bool same_exe(const std::string& a, const std::string& b) { return ascii_lower(a) == ascii_lower(b); }
 
 base::Result<ProcessSpec> load_process(const Json& j) {
-  if (auto s = only_keys(j, {"pid", "exe", "parent", "path"}); !s) return base::err(s.error());
+  QB_TRY_OK(only_keys(j, {"pid", "exe", "parent", "path"}));
   ProcessSpec p;
-  auto pid = pid_field(j, "pid");
-  if (!pid) return base::err(pid.error());
+  QB_TRY(pid, pid_field(j, "pid"));
   p.pid = *pid;
-  auto exe = get_string(j, "exe");
-  if (!exe) return base::err(exe.error());
+  QB_TRY(exe, get_string(j, "exe"));
   if (!safe_file_name(*exe)) return base::err("`exe` must be a plain file name");
   p.exe = *exe;
-  auto parent = u32_field(j, "parent", 0);
-  if (!parent) return base::err(parent.error());
+  QB_TRY(parent, u32_field(j, "parent", 0));
   p.parent = *parent;
-  auto path = get_opt_string(j, "path");
-  if (!path) return base::err(path.error());
+  QB_TRY(path, get_opt_string(j, "path"));
   if (*path) {
     std::filesystem::path rel(**path);
     if (rel.is_absolute()) return base::err("`path` must be relative to the sim root");
@@ -120,19 +115,15 @@ base::Result<WindowSpec> load_window_spec(const Json& j, std::vector<ProcessSpec
       !s)
     return base::err(s.error());
   WindowSpec w;
-  auto cls = get_string(j, "class");
-  if (!cls) return base::err(cls.error());
+  QB_TRY(cls, get_string(j, "class"));
   if (cls->empty() || cls->size() > 255) return base::err("`class` must not be empty");
   w.class_name = *cls;
-  auto title = get_opt_string(j, "title");
-  if (!title) return base::err(title.error());
+  QB_TRY(title, get_opt_string(j, "title"));
   w.title = title->value_or("");
-  auto app_id = get_opt_string(j, "appId");
-  if (!app_id) return base::err(app_id.error());
+  QB_TRY(app_id, get_opt_string(j, "appId"));
   w.app_id = *app_id;
   if (!j.contains("rect")) return base::err("missing `rect`");
-  auto rect = in("rect", rect_from_json(j["rect"]));
-  if (!rect) return base::err(rect.error());
+  QB_TRY(rect, in("rect", rect_from_json(j["rect"])));
   w.rect = *rect;
 
   auto style = u32_field(j, "style", platform::ws::kOverlappedWindow | platform::ws::kClipSiblings);
@@ -145,14 +136,11 @@ base::Result<WindowSpec> load_window_spec(const Json& j, std::vector<ProcessSpec
   bool flags[6];
   const char* names[6] = {"visible", "maximized", "minimized", "cloaked", "topmost", "clickThrough"};
   for (int i = 0; i < 6; ++i) {
-    auto b = get_bool_or(j, names[i], i == 0);
-    if (!b) return base::err(b.error());
+    QB_TRY(b, get_bool_or(j, names[i], i == 0));
     flags[i] = *b;
   }
-  auto fg = get_bool_or(j, "foreground", false);
-  if (!fg) return base::err(fg.error());
-  auto fullscreen = get_bool_or(j, "fullscreen", false);
-  if (!fullscreen) return base::err(fullscreen.error());
+  QB_TRY(fg, get_bool_or(j, "foreground", false));
+  QB_TRY(fullscreen, get_bool_or(j, "fullscreen", false));
   w.fullscreen = *fullscreen;
   w.visible = flags[0];
   w.maximized = flags[1];
@@ -173,12 +161,10 @@ base::Result<WindowSpec> load_window_spec(const Json& j, std::vector<ProcessSpec
     w.alpha = 255;
   }
 
-  auto exe = get_opt_string(j, "exe");
-  if (!exe) return base::err(exe.error());
+  QB_TRY(exe, get_opt_string(j, "exe"));
   if (*exe && !safe_file_name(**exe)) return base::err("`exe` must be a plain file name");
   if (j.contains("pid")) {
-    auto pid = pid_field(j, "pid");
-    if (!pid) return base::err(pid.error());
+    QB_TRY(pid, pid_field(j, "pid"));
     w.pid = *pid;
     auto p = std::find_if(processes.begin(), processes.end(), [&](const ProcessSpec& ps) { return ps.pid == w.pid; });
     if (p != processes.end()) {
@@ -215,8 +201,7 @@ base::Result<std::vector<MonitorSpec>> load_monitors(const Json& j) {
     if (auto s = only_keys(m, {"x", "y", "width", "height", "scale", "primary", "name"}); !s)
       return base::err(where + ": " + s.error());
     MonitorSpec spec;
-    auto rect = in(where, rect_from_json(m));
-    if (!rect) return base::err(rect.error());
+    QB_TRY(rect, in(where, rect_from_json(m)));
     if (rect->empty()) return base::err(where + ": a monitor needs a width and a height");
     spec.rect = *rect;
     if (auto it = m.find("scale"); it != m.end()) {
@@ -248,7 +233,7 @@ base::Result<std::vector<MonitorSpec>> load_monitors(const Json& j) {
 }
 
 base::Result<PowerSpec> load_power(const Json& j, PowerSpec base) {
-  if (auto s = only_keys(j, {"battery", "charger", "percent", "saver"}); !s) return base::err(s.error());
+  QB_TRY_OK(only_keys(j, {"battery", "charger", "percent", "saver"}));
   auto battery = get_bool_or(j, "battery", base.battery);
   auto charger = get_bool_or(j, "charger", base.charger);
   auto saver = get_bool_or(j, "saver", base.saver);
@@ -317,14 +302,12 @@ base::Result<Scenario> load_scenario(const Json& j) {
   if (!wallpaper) return base::err("scenario: " + wallpaper.error());
   sc.wallpaper = wallpaper->value_or("");
   if (j.contains("power")) {
-    auto power = in("scenario: power", load_power(j["power"]));
-    if (!power) return base::err(power.error());
+    QB_TRY(power, in("scenario: power", load_power(j["power"])));
     sc.power = *power;
   }
 
   if (j.contains("monitors")) {
-    auto m = in("scenario: monitors", load_monitors(j["monitors"]));
-    if (!m) return base::err(m.error());
+    QB_TRY(m, in("scenario: monitors", load_monitors(j["monitors"])));
     sc.monitors = std::move(*m);
   } else {
     sc.monitors = {{"\\\\.\\DISPLAY1", {0, 0, 1920, 1080}, 1.0, true}};
@@ -333,8 +316,7 @@ base::Result<Scenario> load_scenario(const Json& j) {
   if (j.contains("processes")) {
     if (!j["processes"].is_array()) return base::err("scenario: `processes` must be a list");
     for (std::size_t i = 0; i < j["processes"].size(); ++i) {
-      auto p = in("scenario: processes[" + std::to_string(i) + "]", load_process(j["processes"][i]));
-      if (!p) return base::err(p.error());
+      QB_TRY(p, in("scenario: processes[" + std::to_string(i) + "]", load_process(j["processes"][i])));
       for (const auto& other : sc.processes)
         if (other.pid == p->pid)
           return base::err("scenario: processes[" + std::to_string(i) + "]: pid " + std::to_string(p->pid) + " is listed twice");
@@ -351,8 +333,7 @@ base::Result<Scenario> load_scenario(const Json& j) {
     if (!j["windows"].is_array()) return base::err("scenario: `windows` must be a list");
     int foregrounds = 0;
     for (std::size_t i = 0; i < j["windows"].size(); ++i) {
-      auto w = in("scenario: windows[" + std::to_string(i) + "]", load_window_spec(j["windows"][i], sc.processes));
-      if (!w) return base::err(w.error());
+      QB_TRY(w, in("scenario: windows[" + std::to_string(i) + "]", load_window_spec(j["windows"][i], sc.processes)));
       foregrounds += w->foreground;
       sc.windows.push_back(std::move(*w));
     }

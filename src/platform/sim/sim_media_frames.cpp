@@ -74,7 +74,7 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
  public:
   static base::Result<std::unique_ptr<platform::VideoFrameReader>> open(const std::filesystem::path& file) {
     auto r = std::unique_ptr<FfmpegFrameReader>(new FfmpegFrameReader());
-    if (auto s = r->init(file); !s) return base::err(s.error());
+    QB_TRY_OK(r->init(file));
     return std::unique_ptr<platform::VideoFrameReader>(std::move(r));
   }
 

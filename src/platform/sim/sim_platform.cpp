@@ -30,10 +30,9 @@ SimPlatform::~SimPlatform() {
 
 base::Result<std::unique_ptr<SimPlatform>> SimPlatform::create(SimOptions options) {
   if (options.root.empty()) return base::err("the sim needs a root folder");
-  auto scenario = load_scenario(options.scenario ? *options.scenario : default_scenario_json());
-  if (!scenario) return base::err(scenario.error());
+  QB_TRY(scenario, load_scenario(options.scenario ? *options.scenario : default_scenario_json()));
   std::unique_ptr<SimPlatform> sim(new SimPlatform());
-  if (auto s = sim->init(options, std::move(*scenario)); !s) return base::err(s.error());
+  QB_TRY_OK(sim->init(options, std::move(*scenario)));
   return sim;
 }
 
@@ -53,7 +52,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
     const fs::path dir = known_folder_path(root, scenario.user, f.is_public ? platform::KnownFolder::kPublicDesktop
                                                                            : platform::KnownFolder::kDesktop);
     if (fs::exists(dir / f.name, ec)) continue;
-    if (auto s = base::write_file_atomic(dir / f.name, f.content); !s) return s;
+    QB_TRY_OK(base::write_file_atomic(dir / f.name, f.content));
   }
 
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -62,7 +61,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   Core& c = *core_;
 
   std::string note;
-  if (auto s = c.registry.load(&note); !s) return s;
+  QB_TRY_OK(c.registry.load(&note));
   if (!note.empty()) c.journal.add("registry_damaged", {{"note", note}});
   std::vector<std::tuple<platform::Hive, std::string, std::string, platform::RegValue>> defaults;
   for (const auto& d : c.scenario.registry) defaults.emplace_back(d.hive, d.key, d.name, d.value);

@@ -70,15 +70,14 @@ base::Result<fs::path> SimProcesses::locate(const std::string& argv0, const std:
 }
 
 base::Result<platform::RunOutput> SimProcesses::run(const platform::RunRequest& req) {
-  if (auto s = begin("run", req.argv, req.cwd); !s) return base::err(s.error());
+  QB_TRY_OK(begin("run", req.argv, req.cwd));
   if (auto program = windows_program(req.argv[0]); !program.empty()) return respond(program, req);
-  auto exe = locate(req.argv[0], req.cwd);
-  if (!exe) return base::err(exe.error());
+  QB_TRY(exe, locate(req.argv[0], req.cwd));
   return runner_.run(*exe, req);
 }
 
 base::Result<std::unique_ptr<platform::ChildProcess>> SimProcesses::start_piped(const platform::RunRequest& req) {
-  if (auto s = begin("start_piped", req.argv, req.cwd); !s) return base::err(s.error());
+  QB_TRY_OK(begin("start_piped", req.argv, req.cwd));
   if (auto program = windows_program(req.argv[0]); !program.empty()) {
     platform::Pid pid = 0;
     {
@@ -87,13 +86,12 @@ base::Result<std::unique_ptr<platform::ChildProcess>> SimProcesses::start_piped(
     }
     return finished_child(pid, respond(program, req));
   }
-  auto exe = locate(req.argv[0], req.cwd);
-  if (!exe) return base::err(exe.error());
+  QB_TRY(exe, locate(req.argv[0], req.cwd));
   return runner_.start_piped(*exe, req);
 }
 
 base::Result<platform::Pid> SimProcesses::spawn_detached(const std::vector<std::string>& argv) {
-  if (auto s = begin("spawn_detached", argv, std::nullopt); !s) return base::err(s.error());
+  QB_TRY_OK(begin("spawn_detached", argv, std::nullopt));
   if (auto program = windows_program(argv[0]); !program.empty()) {
     platform::RunRequest req;
     req.argv = argv;
@@ -101,8 +99,7 @@ base::Result<platform::Pid> SimProcesses::spawn_detached(const std::vector<std::
     Lock l(core_.mu);
     return next_stand_in_pid_ += 4;
   }
-  auto exe = locate(argv[0], std::nullopt);
-  if (!exe) return base::err(exe.error());
+  QB_TRY(exe, locate(argv[0], std::nullopt));
   return runner_.spawn_detached(*exe, argv);
 }
 

@@ -190,8 +190,7 @@ class SimTranscoder final : public platform::MediaTranscoder {
       platform::StorageFile& source, platform::StorageFile& destination, EncodingProfile& profile) override {
     auto* p = dynamic_cast<SimProfile*>(&profile);
     if (!p) return base::err(kBadParameter);
-    auto info = read_media_info(source.path());
-    if (!info) return base::err(info.error());
+    QB_TRY(info, read_media_info(source.path()));
     return std::unique_ptr<platform::PreparedTranscode>(std::make_unique<SimPrepared>(
         core_, runner_, ffmpeg_, *info, source.path(), destination.path(), p->info(), p->bitrate()));
   }
@@ -239,8 +238,7 @@ base::Result<std::unique_ptr<platform::StorageFolder>> SimTranscoding::folder_fr
 }
 
 base::Result<std::unique_ptr<EncodingProfile>> SimTranscoding::profile_from_file(platform::StorageFile& file) {
-  auto info = read_media_info(file.path());
-  if (!info) return base::err(info.error());
+  QB_TRY(info, read_media_info(file.path()));
   return std::unique_ptr<EncodingProfile>(std::make_unique<SimProfile>(*info));
 }
 

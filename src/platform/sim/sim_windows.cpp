@@ -16,8 +16,7 @@ using Lock = std::unique_lock<std::mutex>;
 base::Result<Json> SimWindows::forward(Hwnd h, Json request) {
   const auto pid = static_cast<platform::Pid>(h >> 32);
   request["hwnd"] = hwnd_json(h);
-  auto reply = peers_.request(pid, request);
-  if (!reply) return base::err(reply.error());
+  QB_TRY(reply, peers_.request(pid, request));
   if (!reply->is_object() || reply->contains("error"))
     return base::err(reply->is_object() ? reply->value("error", std::string("bad reply")) : "bad reply");
   return reply;

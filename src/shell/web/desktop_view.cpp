@@ -186,8 +186,7 @@ base::Result<Json> WebShell::view_api(std::string_view op, const Json& args) {
   }
   if (op == "dialog") {
     if (!args.contains("id") || !args["id"].is_number_unsigned()) return base::err("a dialog id is required");
-    auto st = answer_dialog(args["id"].get<std::uint64_t>(), args.value("answer", Json()));
-    if (!st) return base::err(st.error());
+    QB_TRY(st, answer_dialog(args["id"].get<std::uint64_t>(), args.value("answer", Json())));
     return Json(nullptr);
   }
   if (op == "drop") {
@@ -205,8 +204,7 @@ base::Result<Json> WebShell::view_api(std::string_view op, const Json& args) {
     return Json(nullptr);
   }
   if (op == "window_url") {
-    auto url = window_url(args.value("label", ""));
-    if (!url) return base::err(url.error());
+    QB_TRY(url, window_url(args.value("label", "")));
     return Json(*url);
   }
   if (op == "tray_icon") {
@@ -214,8 +212,7 @@ base::Result<Json> WebShell::view_api(std::string_view op, const Json& args) {
     return Json{{"width", t.icon.width}, {"height", t.icon.height}, {"rgba", base::encode_base64(t.icon.rgba)}};
   }
   if (op == "files") {
-    auto profile = platform().files().known_folder(platform::KnownFolder::kProfile);
-    if (!profile) return base::err(profile.error());
+    QB_TRY(profile, platform().files().known_folder(platform::KnownFolder::kProfile));
     const fs::path drive = profile->parent_path().parent_path();
     const fs::path dir = args.contains("dir") && args["dir"].is_string() ? fs::path(args["dir"].get<std::string>()) : *profile;
     std::error_code ec;

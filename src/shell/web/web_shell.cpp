@@ -38,7 +38,7 @@ base::Result<std::unique_ptr<WebShell>> WebShell::create(ShellSetup setup, platf
                                                          const context::PageStore& view_files, WebShellOptions options) {
   if (sodium_init() < 0) return base::err("libsodium could not start");
   std::unique_ptr<WebShell> s(new WebShell(std::move(setup), platform, desktop, pages, view_files, std::move(options)));
-  if (auto st = s->start(); !st) return base::err(st.error());
+  QB_TRY_OK(s->start());
   return s;
 }
 
@@ -71,8 +71,7 @@ base::Status WebShell::start() {
 
   Routes page_routes{[this](const Request& r) { return route_page(r); },
                      [this](const Request& r, std::any& user) { return route_page_upgrade(r, user); }};
-  auto ps = Server::listen(loop_context(), options_.page_port, std::move(page_routes));
-  if (!ps) return base::err(ps.error());
+  QB_TRY(ps, Server::listen(loop_context(), options_.page_port, std::move(page_routes)));
   page_server_ = std::move(*ps);
   AssetScope scope{[this](std::string_view secret) { return label_for_secret(secret).has_value(); },
                    [this] { return app_data_dir(); }, page_port()};
