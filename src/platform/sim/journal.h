@@ -26,7 +26,6 @@ class Journal {
   std::uint64_t add(std::string op, base::Json args);
   // Records whose seq is above `since` (0: all that are kept).
   std::vector<JournalRecord> since(std::uint64_t since) const;
-  std::uint64_t last_seq() const { return next_ - 1; }
 
  private:
   std::deque<JournalRecord> records_;

@@ -448,6 +448,4 @@ Json default_scenario_json() {
   return base::parse_json(kText).value();
 }
 
-Scenario default_scenario() { return load_scenario(default_scenario_json()).value(); }
-
 }  // namespace sim

@@ -132,9 +132,8 @@ struct Scenario {
 
 // Reads a scenario; errors name the place ("windows[2].rect: missing `left`").
 base::Result<Scenario> load_scenario(const base::Json& j);
-// The built-in default as JSON (an example of the format) and loaded.
+// The built-in default as JSON (an example of the format).
 base::Json default_scenario_json();
-Scenario default_scenario();
 
 // One window entry, as in "windows" (used by the control API's add_window too). A pid or exe
 // that `processes` lacks is added to it.

@@ -323,7 +323,6 @@ std::vector<JournalRecord> SimPlatform::journal(std::uint64_t since) {
 std::uint64_t SimPlatform::subscribe(std::function<void()> fn) { return core_->notifier.subscribe(std::move(fn)); }
 void SimPlatform::unsubscribe(std::uint64_t id) { core_->notifier.unsubscribe(id); }
 std::uint64_t SimPlatform::version() const { return core_->notifier.version(); }
-bool SimPlatform::peers_available() const { return server_ != nullptr; }
 std::size_t SimPlatform::live_gdi_objects() { return gdi_->live_objects(); }
 
 }  // namespace sim

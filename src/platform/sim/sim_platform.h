@@ -140,7 +140,6 @@ class SimPlatform final : public platform::Platform {
   std::uint64_t subscribe(std::function<void()> fn);
   void unsubscribe(std::uint64_t id);
   std::uint64_t version() const;
-  bool peers_available() const;
   // Icons and bitmaps made through gdi() and not yet released.
   std::size_t live_gdi_objects();
 

@@ -101,7 +101,6 @@ class WindowModel {
   const Window* get(platform::Hwnd h) const;
   bool is_window(platform::Hwnd h) const;
   platform::Hwnd desktop_window() const { return desktop_; }
-  bool is_local(platform::Hwnd h) const { return (h >> 32) == own_pid_; }
   platform::Pid own_pid() const { return own_pid_; }
 
   platform::Hwnd find(platform::Hwnd parent, platform::Hwnd after, const std::optional<std::string>& class_name,
@@ -133,7 +132,6 @@ class WindowModel {
   void settle_foreground();
   void set_rule(ForegroundRule r) { rule_ = r; }
   ForegroundRule rule() const { return rule_; }
-  bool last_input_ours() const { return last_input_ours_; }
   // A click of the user at a point (left button down): the input belongs to the process whose
   // window is there.
   void note_click(platform::Point p);

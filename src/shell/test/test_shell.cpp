@@ -62,14 +62,6 @@ std::vector<SentEvent> TestShell::take_events() {
   return std::exchange(events_, {});
 }
 
-std::vector<SentEvent> TestShell::events_for(const std::string& label) {
-  std::lock_guard lock(mu_);
-  std::vector<SentEvent> out;
-  for (const auto& e : events_)
-    if (e.label.empty() || e.label == label) out.push_back(e);
-  return out;
-}
-
 std::vector<std::pair<std::string, std::string>> TestShell::listens() {
   std::lock_guard lock(mu_);
   return listens_;

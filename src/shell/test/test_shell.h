@@ -30,8 +30,6 @@ class TestShell final : public ShellCore {
 
   std::vector<SentEvent> events();
   std::vector<SentEvent> take_events();
-  // Events a window's pages would receive: sent to it by label or to all.
-  std::vector<SentEvent> events_for(const std::string& label);
   // Events pages listen to (recorded, since the test shell delivers everything).
   std::vector<std::pair<std::string, std::string>> listens();
 
