@@ -97,6 +97,8 @@ void append_item(std::string& out, const Item& item, int indent) {
 
 Json item_json(const Item& item) { return kItem.to_json(item); }
 
+void serialize_item(const Item& item, std::string& out) { out += base::to_json(item_json(item)); }
+
 std::string serialize_library(const std::vector<Item>& library) {
   std::string out = "[";
   bool any = false;
