@@ -38,16 +38,7 @@ Json item_json(const WidgetItem& w, const std::string* key_text) {
 std::optional<std::size_t> widget_item_field_index(std::string_view key) { return kWidget.index_of(key); }
 
 base::Result<std::vector<WidgetItem>> read_widget_item(std::string_view text, platform::Files& files) {
-  enum { kOther, kLayout, kItem };
-  ReadRules rules;
-  rules.child_role = [](int parent, const std::string*, std::size_t, bool is_object) {
-    if (parent == kTop) return is_object ? kOther : kLayout;
-    return parent == kLayout && is_object ? kItem : kOther;
-  };
-  rules.refuse_duplicate = [](int role, std::string_view key) {
-    return role == kItem && widget_item_field_index(key).has_value();
-  };
-  QB_TRY(parsed, read_json_text(text, rules));
+  QB_TRY(parsed, read_record_list_text(text, [](std::string_view key) { return kWidget.index_of(key).has_value(); }));
   SecretsFromFile from_file{files};
   return widget_item_from_value(*parsed, &from_file);
 }
