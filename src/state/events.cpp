@@ -40,8 +40,24 @@ void emit_to_main(shell::Shell& shell, EventName name, const std::string& messag
 
 void emit_toast(shell::Shell& shell, const std::string& message) { emit_to_main(shell, event::kToast, message); }
 
+void emit_isla_files(shell::Shell& shell, const std::vector<std::string>& paths) {
+  emit_to(shell, "isla", event::kIslaFiles, Json(paths));
+}
+
 void emit_convert_progress(shell::Shell& shell, const ConvertProgress& progress) {
   emit_to(shell, "isla", event::kIslaConvert, convert_progress_json(progress));
+}
+
+void emit_dock_state(shell::Shell& shell, const DockState& state) {
+  emit_to(shell, "dock", event::kDockState, dock_state_json(state));
+}
+
+void emit_flag(shell::Shell& shell, std::string_view label, EventName name, bool value) {
+  emit_to(shell, label, name, Json(value));
+}
+
+void emit_open(shell::Shell& shell, std::string_view label, EventName name) {
+  emit_to(shell, label, name, Json(nullptr));
 }
 
 }  // namespace state

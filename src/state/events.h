@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/shell.h"
 #include "state/config.h"
@@ -60,6 +61,14 @@ void emit_load(shell::Shell& shell, const std::string& label, const LoadMessage&
 // tovask:toast or tovask:goto to main, with a JSON string.
 void emit_to_main(shell::Shell& shell, EventName name, const std::string& message);
 void emit_toast(shell::Shell& shell, const std::string& message);
+// isla:files: the paths as a JSON array of strings, in the order given.
+void emit_isla_files(shell::Shell& shell, const std::vector<std::string>& paths);
 void emit_convert_progress(shell::Shell& shell, const ConvertProgress& progress);
+void emit_dock_state(shell::Shell& shell, const DockState& state);
+// An overlay's :visible or :hover event, true or false; the label and the whole name are two
+// literals ("dock" with dock:hover), never put together.
+void emit_flag(shell::Shell& shell, std::string_view label, EventName name, bool value);
+// spot:open or start:open, with null.
+void emit_open(shell::Shell& shell, std::string_view label, EventName name);
 
 }  // namespace state

@@ -97,6 +97,8 @@ void append_item(std::string& out, const Item& item, int indent) {
 
 Json item_json(const Item& item) { return kItem.to_json(item); }
 
+void serialize_item(const Item& item, std::string& out) { out += base::to_json(item_json(item)); }
+
 std::string serialize_library(const std::vector<Item>& library) {
   std::string out = "[";
   bool any = false;
@@ -111,16 +113,7 @@ std::string serialize_library(const std::vector<Item>& library) {
 }
 
 base::Result<std::vector<Item>> read_library(std::string_view text) {
-  enum { kOther, kList, kRecord };
-  ReadRules rules;
-  rules.child_role = [](int parent, const std::string*, std::size_t, bool is_object) {
-    if (parent == kTop) return is_object ? kOther : kList;
-    return parent == kList && is_object ? kRecord : kOther;
-  };
-  rules.refuse_duplicate = [](int role, std::string_view key) {
-    return role == kRecord && kItem.index_of(key).has_value();
-  };
-  QB_TRY(parsed, read_json_text(text, rules));
+  QB_TRY(parsed, read_record_list_text(text, [](std::string_view key) { return kItem.index_of(key).has_value(); }));
   if (!parsed->is_array()) return base::err("invalid type: expected an array of items, found " + json_kind(*parsed));
   std::vector<Item> items;
   items.reserve(parsed->size());

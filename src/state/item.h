@@ -29,6 +29,8 @@ struct Item {
 };
 
 Json item_json(const Item& item);
+// Appends the compact form of the item.
+void serialize_item(const Item& item, std::string& out);
 
 // library.json's text: the user's items (never the built-in ones) in the indented form, the
 // same text as writing their item_json indented, built directly.

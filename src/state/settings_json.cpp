@@ -75,7 +75,7 @@ base::Status read_key(Config& c, const Field& f, const Json& v, SecretsFromFile*
           }
           slot = std::move(map);
         } else {
-          QB_TRY(layout, read_widget_layout(v, from_file));
+          QB_TRY(layout, widget_item_from_value(v, from_file));
           slot = std::move(*layout);
         }
         return {};
@@ -160,6 +160,12 @@ Json settings_json(const Config& c, bool ai_key, bool service_keys) {
       c, [&]() -> base::Result<std::string> { return ai_key ? c.ai_key : std::string(); },
       [&]() -> base::Result<Json> { return widget_layout_json(c.widget_layout, service_keys); });
   return std::move(*j);
+}
+
+std::string serialize_settings(const Config& c) { return base::to_json(settings_json(c, true, false)); }
+
+std::string serialize_settings_shared(const Config& c, bool service_keys) {
+  return base::to_json(settings_json(c, false, service_keys));
 }
 
 bool receives_service_keys(std::string_view label) {

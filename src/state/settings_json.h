@@ -18,9 +18,13 @@ Json f32_json(float v);
 // `ai_key`: the AI key as stored, else empty. `service_keys`: the widgets' keys as stored, else empty.
 Json settings_json(const Config& c, bool ai_key, bool service_keys);
 
-// The payload a window may receive, by its label: main the full form (AI key as stored, widget
-// service keys empty); every other window the shared form (AI key empty; widget service keys
-// as stored for the wallpaper windows and the widget editor, else empty).
+// Full form: the main window's (AI key as stored, widget service keys empty).
+std::string serialize_settings(const Config& c);
+// Shared form: every other window's (AI key empty; widget service keys as stored for the
+// wallpaper windows and the widget editor, else empty).
+std::string serialize_settings_shared(const Config& c, bool service_keys);
+// The payload a window may receive, by its label: the full form's value for main, the shared
+// form's for every other window.
 Json settings_for_window(const Config& c, std::string_view label);
 // Windows that draw or edit the widgets and so receive their service keys: wall-<n> and wedit.
 bool receives_service_keys(std::string_view label);

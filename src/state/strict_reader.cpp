@@ -7,6 +7,19 @@ base::Result<Json> read_json_text(std::string_view text, ReadRules rules) {
   return base::parse_json(text, rules);
 }
 
+base::Result<Json> read_record_list_text(std::string_view text, std::function<bool(std::string_view)> is_field) {
+  enum { kOther, kList, kRecord };
+  ReadRules rules;
+  rules.child_role = [](int parent, const std::string*, std::size_t, bool is_object) {
+    if (parent == kTop) return is_object ? kOther : kList;
+    return parent == kList && is_object ? kRecord : kOther;
+  };
+  rules.refuse_duplicate = [is_field = std::move(is_field)](int role, std::string_view key) {
+    return role == kRecord && is_field(key);
+  };
+  return read_json_text(text, std::move(rules));
+}
+
 std::string json_kind(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null: return "null";

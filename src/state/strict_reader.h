@@ -3,6 +3,7 @@
 // wins), and the error texts of values that do not fit.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ inline constexpr int kTop = base::kTopRole;
 
 // Parses the whole text as one JSON value; a key given twice is named a "field" in the error.
 base::Result<Json> read_json_text(std::string_view text, ReadRules rules);
+// The same, for a text holding a list of records (the top-level array's objects): a key for
+// which `is_field` holds may not be given twice in one of them.
+base::Result<Json> read_record_list_text(std::string_view text, std::function<bool(std::string_view)> is_field);
 
 // "null", "a boolean", "an integer", "a negative integer", "a float", "a string", "an array",
 // "an object": for error texts, which never quote the value.

@@ -8,17 +8,17 @@ namespace state {
 namespace {
 
 const RecordTable<WidgetItem, 8> kWidget{"widget",
-                                                         0,
-                                                         {{
-                                                             {"id", &WidgetItem::id},
-                                                             {"kind", &WidgetItem::kind},
-                                                             {"x", &WidgetItem::x},
-                                                             {"y", &WidgetItem::y},
-                                                             {"size", &WidgetItem::size},
-                                                             {"text", &WidgetItem::text},
-                                                             {"tz", &WidgetItem::tz},
-                                                             {"opts", &WidgetItem::opts},
-                                                         }}};
+                                         0,
+                                         {{
+                                             {"id", &WidgetItem::id},
+                                             {"kind", &WidgetItem::kind},
+                                             {"x", &WidgetItem::x},
+                                             {"y", &WidgetItem::y},
+                                             {"size", &WidgetItem::size},
+                                             {"text", &WidgetItem::text},
+                                             {"tz", &WidgetItem::tz},
+                                             {"opts", &WidgetItem::opts},
+                                         }}};
 
 base::Result<WidgetItem> read_item(const Json& v, std::size_t item, SecretsFromFile* from_file) {
   QB_TRY(w, kWidget.read(v, item));
@@ -37,7 +37,13 @@ Json item_json(const WidgetItem& w, const std::string* key_text) {
 
 std::optional<std::size_t> widget_item_field_index(std::string_view key) { return kWidget.index_of(key); }
 
-base::Result<std::vector<WidgetItem>> read_widget_layout(const Json& value, SecretsFromFile* from_file) {
+base::Result<std::vector<WidgetItem>> read_widget_item(std::string_view text, platform::Files& files) {
+  QB_TRY(parsed, read_record_list_text(text, [](std::string_view key) { return kWidget.index_of(key).has_value(); }));
+  SecretsFromFile from_file{files};
+  return widget_item_from_value(*parsed, &from_file);
+}
+
+base::Result<std::vector<WidgetItem>> widget_item_from_value(const Json& value, SecretsFromFile* from_file) {
   if (!value.is_array())
     return base::err("invalid type for `widgetLayout`: expected an array, found " + json_kind(value));
   std::vector<WidgetItem> out;

@@ -1,5 +1,5 @@
-// The desktop widget layout: reading it from config.json or from a page's JSON value, and its
-// written forms.
+// The desktop widget layout: reading it from config.json text or from a page's JSON value, and
+// its written forms.
 #pragma once
 
 #include <optional>
@@ -16,9 +16,12 @@ namespace state {
 // 0..7 for id, kind, x, y, size, text, tz, opts (exact, case-sensitive); nothing for any other key.
 std::optional<std::size_t> widget_item_field_index(std::string_view key);
 
-// A layout as a parsed value. `from_file` (config.json) opens the protected service keys; it is
-// null for a page's value, which holds them as typed.
-base::Result<std::vector<WidgetItem>> read_widget_layout(const Json& value, SecretsFromFile* from_file);
+// A layout as JSON text (the value of `widgetLayout` in config.json); protected service keys
+// are opened.
+base::Result<std::vector<WidgetItem>> read_widget_item(std::string_view text, platform::Files& files);
+// A layout as a parsed value: the layout a page sends, service keys as typed; or, with
+// `from_file`, a layout parsed from config.json, whose protected service keys it opens.
+base::Result<std::vector<WidgetItem>> widget_item_from_value(const Json& value, SecretsFromFile* from_file = nullptr);
 
 // The compact form's value; service keys as stored or as empty strings.
 Json widget_layout_json(const std::vector<WidgetItem>& layout, bool service_keys);

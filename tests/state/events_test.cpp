@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -57,6 +58,11 @@ TEST_F(EventsTest, EachEmitterSendsItsEventToItsTarget) {
   state::ConvertProgress progress;
   progress.total = 3;
   progress.file = "a.mov";
+  state::DockState dock;
+  dock.items.push_back({"C:\\Apps\\Mail.lnk", "Mail", "app", true, false, true, true});
+  dock.autohide = "smart";
+  dock.position = "bottom";
+  dock.tint = "auto";
   struct Case {
     std::function<void()> emit;
     const char* label;  // "" for every window
@@ -73,6 +79,18 @@ TEST_F(EventsTest, EachEmitterSendsItsEventToItsTarget) {
       {[&] { state::emit_toast(*sh_, "Ya está"); }, "main", "tovask:toast", R"("Ya está")"},
       {[&] { state::emit_convert_progress(*sh_, progress); }, "isla", "isla:convert",
        R"({"done":0,"total":3,"pct":0.0,"file":"a.mov","finished":false,"ok":0,"error":null,"out":null})"},
+      {[&] { state::emit_isla_files(*sh_, {"C:\\b.mov", "C:\\a.mov"}); }, "isla", "isla:files",
+       R"(["C:\\b.mov","C:\\a.mov"])"},
+      {[&] { state::emit_isla_files(*sh_, {}); }, "isla", "isla:files", "[]"},
+      {[&] { state::emit_dock_state(*sh_, dock); }, "dock", "dock:state",
+       R"({"items":[{"key":"C:\\Apps\\Mail.lnk","name":"Mail","kind":"app","pinned":true,"fixed":false,)"
+       R"("running":true,"active":true}],"size":52,"magnify":true,"mac":true,"glassIcons":false,)"
+       R"("autohide":"smart","position":"bottom","magLevel":1.8,"tint":"auto","tintColor":""})"},
+      {[&] { state::emit_flag(*sh_, "control", state::event::kControlHover, true); }, "control", "control:hover",
+       "true"},
+      {[&] { state::emit_flag(*sh_, "isla", state::event::kIslaVisible, false); }, "isla", "isla:visible", "false"},
+      {[&] { state::emit_open(*sh_, "spot", state::event::kSpotOpen); }, "spot", "spot:open", "null"},
+      {[&] { state::emit_open(*sh_, "start", state::event::kStartOpen); }, "start", "start:open", "null"},
       {[&] { state::emit_to(*sh_, "control", state::event::kControlHover, Json(true)); }, "control", "control:hover",
        "true"},
       {[&] { state::emit(*sh_, state::event::kLang, Json("fr")); }, "", "tovask:lang", R"("fr")"},
@@ -99,7 +117,27 @@ TEST(EventNames, TheNamingRule) {
 }
 
 TEST(Payloads, JsonForms) {
+  const state::NowPlaying np{"Song", "Artist", "Player", true, 42, INFINITY, std::nullopt};
+  state::NowPlaying paused{"T\"x\"", "", "Spotify", false, std::nan(""), 180, "data:image/png;base64,AA=="};
+  state::DockState dock;
+  dock.mag_level = 2.2f;
+  dock.size = 96;
   const std::vector<std::pair<Json, std::string>> cases = {
+      {state::now_playing_json(std::nullopt), "null"},
+      {state::now_playing_json(np),
+       R"({"title":"Song","artist":"Artist","app":"Player","playing":true,"position":42.0,"duration":null,"art":null})"},
+      {state::now_playing_json(paused),
+       R"({"title":"T\"x\"","artist":"","app":"Spotify","playing":false,"position":null,"duration":180.0,)"
+       R"("art":"data:image/png;base64,AA=="})"},
+      {state::weather_json({-3, "snow", "Oslo"}), R"({"temp":-3,"kind":"snow","city":"Oslo"})"},
+      {state::device_json({"Buds", "headphones", std::nullopt, ""}),
+       R"({"name":"Buds","kind":"headphones","battery":null,"detail":""})"},
+      {state::device_json({"Mouse", "mouse", 255, "x"}),
+       R"({"name":"Mouse","kind":"mouse","battery":255,"detail":"x"})"},
+      {state::front_app_json({"File Explorer", true}), R"({"name":"File Explorer","explorer":true})"},
+      {state::dock_state_json(dock),
+       R"({"items":[],"size":96,"magnify":true,"mac":true,"glassIcons":false,"autohide":"","position":"",)"
+       R"("magLevel":2.2,"tint":"","tintColor":""})"},
       {state::wall_statuses_json({}), "[]"},
       {state::wall_statuses_json({{true, "visible", 85}, {}}),
        R"([{"playing":true,"reason":"visible","visible":85},{"playing":false,"reason":"empty","visible":100}])"},
@@ -111,4 +149,30 @@ TEST(Payloads, JsonForms) {
        R"("src":"C:\\v.mp4","thumb":"t.jpg"},"label":"wall-0"})"},
   };
   for (const auto& [j, text] : cases) EXPECT_EQ(base::to_json(j), text);
+}
+
+TEST(Payloads, WritersAppendTheCompactForm) {
+  const state::Item item{"w1", "Tab\there", "video", "C:\\v.mp4", std::nullopt, false, 7, std::nullopt, 9};
+  const std::vector<std::pair<std::function<void(std::string&)>, std::string>> cases = {
+      {[&](std::string& out) { state::serialize_item(item, out); },
+       R"({"id":"w1","name":"Tab\there","kind":"video","src":"C:\\v.mp4","thumb":null,"builtin":false,"added":7,)"
+       R"("accent":null,"size":9})"},
+      {[](std::string& out) { state::serialize_wall_statuses({{false, "covered", 0}}, out); },
+       R"([{"playing":false,"reason":"covered","visible":0}])"},
+      {[](std::string& out) { state::serialize_wall_statuses({}, out); }, "[]"},
+      {[](std::string& out) { state::serialize_dock_state({}, out); },
+       R"({"items":[],"size":52,"magnify":true,"mac":true,"glassIcons":false,"autohide":"","position":"",)"
+       R"("magLevel":1.8,"tint":"","tintColor":""})"},
+      {[](std::string& out) { state::serialize_weather({21, "sun", "Sevilla"}, out); },
+       R"({"temp":21,"kind":"sun","city":"Sevilla"})"},
+      {[](std::string& out) { state::serialize_device({"Teclado", "keyboard", 0, "ñ"}, out); },
+       R"({"name":"Teclado","kind":"keyboard","battery":0,"detail":"ñ"})"},
+      {[](std::string& out) { state::serialize_front_app({"", false}, out); }, R"({"name":"","explorer":false})"},
+      {[](std::string& out) { state::serialize_now_playing(std::nullopt, out); }, "null"},
+  };
+  for (const auto& [write, text] : cases) {
+    std::string out = "[1,";
+    write(out);
+    EXPECT_EQ(out, "[1," + text);
+  }
 }

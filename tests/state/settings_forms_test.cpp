@@ -41,7 +41,7 @@ class SettingsFormsTest : public state_test::StateTest {
 }  // namespace
 
 TEST_F(SettingsFormsTest, CompactFormOfTheDefaults) {
-  const std::string s = base::to_json(state::settings_for_window(state::default_config(), "main"));
+  const std::string s = state::serialize_settings(state::default_config());
   EXPECT_EQ(s.rfind(R"({"assignments":{},"pauseOnBattery":true,"sound":false,"volume":0.5,)", 0), 0u) << s;
   EXPECT_NE(s.find(R"("dockMag":1.8,)"), std::string::npos);
   EXPECT_NE(s.find(R"("sceneFps":30,)"), std::string::npos);
@@ -67,7 +67,7 @@ TEST_F(SettingsFormsTest, EachFormRoundTripsWithItsSecrets) {
   const Config c = rich();
 
   // Full form (main): the AI key as stored, widget keys empty.
-  auto full = state::settings_from_value(Json::parse(base::to_json(state::settings_for_window(c, "main"))));
+  auto full = state::settings_from_value(Json::parse(state::serialize_settings(c)));
   ASSERT_TRUE(full.ok()) << full.error();
   Config expect = c;
   *state::widget_service_key(expect.widget_layout[0]) = "";
@@ -75,7 +75,7 @@ TEST_F(SettingsFormsTest, EachFormRoundTripsWithItsSecrets) {
 
   // Shared forms: never the AI key; widget keys only with the switch.
   for (bool keys : {false, true}) {
-    auto shared = state::settings_from_value(Json::parse(base::to_json(state::settings_json(c, false, keys))));
+    auto shared = state::settings_from_value(Json::parse(state::serialize_settings_shared(c, keys)));
     ASSERT_TRUE(shared.ok()) << shared.error();
     Config e = c;
     e.ai_key.clear();
@@ -112,6 +112,9 @@ TEST_F(SettingsFormsTest, EveryWindowGetsOnlyTheSecretsItUses) {
                         Case{"control", false, false}, Case{"isla", false, false}, Case{"start", false, false},
                         Case{"wall-x", false, false}}) {
     const Json j = state::settings_for_window(c, w.label);
+    EXPECT_EQ(base::to_json(j),
+              w.ai_key ? state::serialize_settings(c) : state::serialize_settings_shared(c, w.service_key))
+        << w.label;
     EXPECT_EQ(j["aiKey"], w.ai_key ? "sk-AIKEY-123" : "") << w.label;
     EXPECT_EQ(service_key(j, 0), w.service_key ? "wk-SERVICE-9" : "") << w.label;
     EXPECT_EQ(j["widgetLayout"][0]["opts"]["currency"], "EUR") << w.label;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "state/secrets.h"
 #include "state/settings_json.h"
 #include "state/widget_item.h"
 #include "state_fixture.h"
@@ -141,7 +142,7 @@ TEST_F(SettingsReaderTest, BothFloatFormsAreReadAndWhatIsWrittenReadsBack) {
     c.volume = v;
     auto back = state::settings_from_value(state::settings_json(c, true, true));
     ASSERT_TRUE(back.ok()) << v;
-    EXPECT_EQ(back->volume, v) << base::to_json(state::settings_for_window(c, "main"));
+    EXPECT_EQ(back->volume, v) << state::serialize_settings(c);
   }
 }
 
@@ -181,29 +182,68 @@ TEST_F(SettingsReaderTest, ReadingErrorsNeverQuoteASecret) {
   }
 }
 
-TEST_F(SettingsReaderTest, WidgetLayoutFromTheFileAndFromAValue) {
-  auto layout = [&](const std::string& text) -> base::Result<std::vector<state::WidgetItem>> {
-    QB_TRY(r, state::read_settings(R"({"widgetLayout":)" + text + "}", files()));
-    return r->config.widget_layout;
+TEST_F(SettingsReaderTest, WidgetLayoutFromTextAndFromAValue) {
+  // The layout's own text reader, and the settings reader meeting the same text in config.json.
+  using Reader = std::function<base::Result<std::vector<state::WidgetItem>>(const std::string&)>;
+  const std::vector<std::pair<const char*, Reader>> readers = {
+      {"read_widget_item", [&](const std::string& text) { return state::read_widget_item(text, files()); }},
+      {"read_settings",
+       [&](const std::string& text) -> base::Result<std::vector<state::WidgetItem>> {
+         QB_TRY(r, state::read_settings(R"({"widgetLayout":)" + text + "}", files()));
+         return r->config.widget_layout;
+       }},
   };
-  auto one = layout(R"([["a","clock",0.1,0.2,"s"]])");
-  ASSERT_TRUE(one.ok()) << one.error();
-  ASSERT_EQ(one->size(), 1u);
-  EXPECT_EQ((*one)[0].id, "a");
-  EXPECT_EQ((*one)[0].kind, "clock");
-  EXPECT_EQ((*one)[0].x, 0.1);
-  EXPECT_EQ((*one)[0].y, 0.2);
-  EXPECT_EQ((*one)[0].size, "s");
-  EXPECT_FALSE((*one)[0].text || (*one)[0].tz || (*one)[0].opts);
+  for (const auto& [name, layout] : readers) {
+    SCOPED_TRACE(name);
+    auto one = layout(R"([["a","clock",0.1,0.2,"s"]])");
+    ASSERT_TRUE(one.ok()) << one.error();
+    ASSERT_EQ(one->size(), 1u);
+    EXPECT_EQ((*one)[0].id, "a");
+    EXPECT_EQ((*one)[0].kind, "clock");
+    EXPECT_EQ((*one)[0].x, 0.1);
+    EXPECT_EQ((*one)[0].y, 0.2);
+    EXPECT_EQ((*one)[0].size, "s");
+    EXPECT_FALSE((*one)[0].text || (*one)[0].tz || (*one)[0].opts);
 
-  auto ignored = layout(R"([{"id":"a","color":"red","z":[1,2,{"q":1}],"text":null}])");
-  ASSERT_TRUE(ignored.ok()) << ignored.error();
-  EXPECT_FALSE((*ignored)[0].text);
+    auto ignored = layout(R"([{"id":"a","color":"red","z":[1,2,{"q":1}],"text":null}])");
+    ASSERT_TRUE(ignored.ok()) << ignored.error();
+    EXPECT_FALSE((*ignored)[0].text);
 
-  EXPECT_FALSE(layout(R"([{"id":"a","id":"b"}])").ok());
-  auto parsed = state::read_widget_layout(Json::parse(R"([{"id":"a","id":"b"}])"), nullptr);
+    auto twice = layout(R"([{"id":"a","id":"b"}])");
+    ASSERT_FALSE(twice.ok());
+    EXPECT_NE(twice.error().find("duplicate field `id`"), std::string::npos) << twice.error();
+    // Repeated names elsewhere, inside opts, keep their last value.
+    auto in_opts = layout(R"([{"opts":{"c":1,"c":2}}])");
+    ASSERT_TRUE(in_opts.ok()) << in_opts.error();
+    EXPECT_EQ(base::to_json(*(*in_opts)[0].opts), R"({"c":2})");
+    for (const char* bad : {"null", "{}", "[1]", R"([{"tz":5}])", R"([["a","b",0,0,"s",null,null,null,1]])"})
+      EXPECT_FALSE(layout(bad).ok()) << bad;
+  }
+  EXPECT_FALSE(state::read_widget_item(R"([] x)", files()).ok()) << "only white space may follow";
+
+  auto parsed = state::widget_item_from_value(Json::parse(R"([{"id":"a","id":"b"}])"));
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ((*parsed)[0].id, "b");
   for (const char* bad : {"null", "{}", "[1]", R"([{"tz":5}])"})
-    EXPECT_FALSE(state::read_widget_layout(Json::parse(bad), nullptr).ok()) << bad;
+    EXPECT_FALSE(state::widget_item_from_value(Json::parse(bad)).ok()) << bad;
+}
+
+TEST_F(SettingsReaderTest, ServiceKeysAreOpenedFromTheFileAndTakenAsTypedFromAPage) {
+  auto sealed = state::protect_ai_key(files(), "wk-SERVICE");
+  ASSERT_TRUE(sealed.ok()) << sealed.error();
+  auto layout_text = [](const std::string& key) { return R"([{"id":"r","opts":{"key":")" + key + R"("}}])"; };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {*sealed, "wk-SERVICE"},
+      {"wk-PLAIN", "wk-PLAIN"},  // an older file
+      {std::string(state::kProtectedMarker) + "bm90IGEgc2VhbA==", ""},  // cannot be opened: no error
+      {"", ""},
+  };
+  for (const auto& [stored, key] : cases) {
+    auto file = state::read_widget_item(layout_text(stored), files());
+    ASSERT_TRUE(file.ok()) << file.error();
+    EXPECT_EQ(*state::widget_service_key((*file)[0]), key) << stored;
+    auto page = state::widget_item_from_value(Json::parse(layout_text(stored)));
+    ASSERT_TRUE(page.ok()) << page.error();
+    EXPECT_EQ(*state::widget_service_key((*page)[0]), stored) << "a page's key is taken as typed";
+  }
 }
