@@ -84,7 +84,8 @@ TEST(Decoders, AgreeWithTheFfmpegProgramOnItsFiles) {
                 "testsrc=size=64x48,format=rgba,colorchannelmixer=aa=0.5";
       decode[r] = "ffmpeg -nostdin -v error -y";
     }
-    make[r] += std::string(" -map ") + (c.alpha_source ? "1" : "0") + " -frames:v 1 " + c.args + " " + file(i, c.ext);
+    make[r] += c.alpha_source ? " -map 1" : " -map 0";
+    make[r] += " -frames:v 1 " + std::string(c.args) + " " + file(i, c.ext);
     decode[r] += " -i " + file(i, c.ext);
     raw[r] += " -map " + std::to_string(i / kRuns) + " -frames:v 1 -f rawvideo -pix_fmt rgba " + file(i, "rgba");
   }
