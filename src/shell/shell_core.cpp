@@ -1,5 +1,7 @@
 #include "shell/shell_core.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <condition_variable>
 
@@ -15,10 +17,17 @@ constexpr const char* kClosing = "the shell is closing";
 
 }  // namespace
 
+struct ShellCore::Loop {
+  boost::asio::io_context io;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work = boost::asio::make_work_guard(io);
+};
+
 ShellCore::ShellCore(ShellSetup setup, platform::Platform& platform)
-    : setup_(std::move(setup)), platform_(platform), work_(boost::asio::make_work_guard(loop_)) {}
+    : setup_(std::move(setup)), platform_(platform), loop_(std::make_unique<Loop>()) {}
 
 ShellCore::~ShellCore() = default;
+
+boost::asio::io_context& ShellCore::loop_context() { return loop_->io; }
 
 // ------------------------------------------------------------------ events, loop, hooks
 
@@ -30,7 +39,7 @@ void ShellCore::emit_to(std::string_view label, std::string_view event, const Js
 }
 
 void ShellCore::post(std::function<void()> job) {
-  boost::asio::post(loop_, [job = std::move(job)] { base::run_guarded("event-loop job", job); });
+  boost::asio::post(loop_->io, [job = std::move(job)] { base::run_guarded("event-loop job", job); });
 }
 
 void ShellCore::on_loop(std::function<void()> job) {
@@ -110,8 +119,8 @@ std::shared_ptr<void> ShellCore::state_any(std::type_index type) {
 
 std::size_t ShellCore::run_pending() {
   loop_thread_ = std::this_thread::get_id();
-  std::size_t n = loop_.poll();
-  if (loop_.stopped() && !exiting()) loop_.restart();
+  std::size_t n = loop_->io.poll();
+  if (loop_->io.stopped() && !exiting()) loop_->io.restart();
   return n;
 }
 
@@ -134,7 +143,7 @@ int ShellCore::run(RunEventHook on_run_event) {
     RunEvent ready{RunEvent::Kind::kReady};
     run_event_hook_(ready);
   }
-  loop_.run();
+  loop_->io.run();
   return exit_code_;
 }
 
@@ -159,8 +168,8 @@ void ShellCore::finish_exit(int code) {
   RunEvent ev{RunEvent::Kind::kExit, code};
   if (run_event_hook_) run_event_hook_(ev);
   for (const auto& label : window_labels()) (void)destroy(label);
-  work_.reset();
-  loop_.stop();
+  loop_->work.reset();
+  loop_->io.stop();
   // Their jobs will never run now.
   fail_loop_calls();
 }

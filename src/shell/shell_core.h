@@ -3,10 +3,9 @@
 // operations behind the permission table. The web shell and the test shell add a transport.
 #pragma once
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -16,6 +15,10 @@
 #include "shell/shell.h"
 #include "shell/tray_state.h"
 #include "shell/window_registry.h"
+
+namespace boost::asio {
+class io_context;
+}
 
 namespace context {
 struct PagePermissionTable;
@@ -126,7 +129,7 @@ class ShellCore : public Shell {
   virtual void window_gone(const std::string& label) { (void)label; }
 
   // The event loop itself, for transports that do their I/O on the loop thread.
-  boost::asio::io_context& loop_context() { return loop_; }
+  boost::asio::io_context& loop_context();
   // Runs `job` now when called on the loop thread, else posts it there.
   void on_loop(std::function<void()> job);
 
@@ -161,8 +164,9 @@ class ShellCore : public Shell {
 
   ShellSetup setup_;
   platform::Platform& platform_;
-  boost::asio::io_context loop_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  // The event loop and the guard that keeps it running while it has no work.
+  struct Loop;
+  std::unique_ptr<Loop> loop_;
   std::atomic<std::thread::id> loop_thread_{};
 
   WindowRegistry windows_;
