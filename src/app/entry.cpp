@@ -50,20 +50,20 @@ int restore_taskbar(EntryDeps& deps) {
 
 int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
   const Mode mode = parse_mode(args);
-  // 1. Maintenance run, before the crash hook and the guard, so it works beside a running copy.
+  // The maintenance run, before the crash hook and the guard, so it works beside a running copy.
   if (mode.kind == Mode::Kind::kRestoreTaskbar) return restore_taskbar(deps);
 
-  // 2. From here every unrecoverable error is logged.
+  // From here every unrecoverable error is logged.
   if (deps.install_crash_hooks) deps.install_crash_hooks(app_dir_of(deps.platform));
 
-  // 3. Icon run. Its number is the exit code; -1 on failure, which a Linux parent reads as 255
+  // The public-desktop icon run. Its number is the exit code; -1 on failure, which a Linux parent reads as 255
   // (exit codes are taken modulo 256 here, where Windows keeps all 32 bits).
   if (mode.kind == Mode::Kind::kIconRun) {
     auto r = dock::set_public_desktop_mac_icons(deps.platform, mode.icons_on);
     return r ? *r : -1;
   }
 
-  // 4. Single-instance guard; the handle stays open for the whole run.
+  // The single-instance guard; the handle stays open for the whole run.
   auto guard = deps.platform.sync().create_mutex(kInstanceMutex);
   if (guard.handle && guard.already_exists) {
     auto& w = deps.platform.windows();
@@ -75,7 +75,7 @@ int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
     return 0;
   }
 
-  // 5. The hooks, in registration order.
+  // The app and its hooks into the shell, in registration order.
   AppOptions options = deps.app_options;
   if (options.updater.endpoint.empty()) options.updater = deployed_updater_config();
   App app(deps.platform, has_switch(args, "--tray"), std::move(options));
@@ -85,7 +85,7 @@ int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
   hooks.window_event = [&app](const std::string& label, shell::WindowEvent& ev) { app.on_window_event(label, ev); };
   hooks.command = [&app](shell::Invocation& call, shell::Reply& reply) { return app.dispatch_command(call, reply); };
 
-  // 6. The context, built on a thread with an 8 MiB stack.
+  // The baked-in context, built on a thread with an 8 MiB stack.
   std::optional<context::AppContext> ctx;
   auto thread = base::Thread::start(
       "context", [&](std::stop_token) { ctx.emplace(deps.build_context()); }, 8u * 1024 * 1024);
@@ -98,7 +98,7 @@ int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
     return 101;
   }
 
-  // 7. The shell.
+  // The shell, handed to the app before it runs.
   auto shell = deps.build_shell(std::move(*ctx), std::move(hooks));
   if (!shell) {
     log_panic("error al iniciar Quillbeam: " + shell.error());
@@ -107,7 +107,7 @@ int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
   app.attach(**shell);
   if (deps.on_shell_built) deps.on_shell_built(**shell);
 
-  // 8. The loop, until an exit is requested; the app's threads end while the shell still exists.
+  // The event loop, until an exit is requested; the app's threads end while the shell still exists.
   auto shell_ending = [&deps] {
     if (deps.on_shell_ending) deps.on_shell_ending();
   };

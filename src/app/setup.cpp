@@ -72,14 +72,16 @@ base::Status App::setup_app() {
   // The task commands' threads, all of them or none.
   QB_TRY(runtime, shell::TaskRuntime::create(options_.runtime));
   runtime_ = std::move(*runtime);
-  // 1-2. The application-data folder; load_state creates it.
+  // The application-data folder, kept for the exit clean-up; load_state creates it on disk.
   QB_TRY(dir, sh.app_data_dir());
   {
     std::lock_guard lock(mu_);
     app_dir_ = *dir;
   }
 
-  // 3-8. The record: settings and library, language, screens, statuses, live assignments.
+  // The shared record: settings and library read from disk, the UI language resolved, the
+  // built-in scenes named in it, the screens enumerated with an empty status each, and the
+  // assignments of screens that are gone dropped; then the screens that have a wallpaper.
   state::AppStateData data = state::load_state(*dir, platform_.files());
   (void)state::resolve_lang(data.config.lang, platform_.files());
   state::relabel_builtin_wallpapers(data.library);
@@ -90,17 +92,18 @@ base::Status App::setup_app() {
   for (std::uint64_t i = 0; i < data.monitors.size(); ++i)
     if (wall_.wallpaper_for_monitor(data, i)) dressed.push_back(i);
 
-  // 10. From here every handler and thread reaches the record through the shell.
+  // Registered with the shell: from here every handler and thread reaches the record through it.
   state::register_app_state(sh, std::move(data));
   // The converter and the video optimisation jobs, found through the shell by their commands.
   wall_.register_background_work();
 
-  // 11. The wallpaper windows.
+  // A wallpaper window behind the icons for every screen that has a wallpaper.
   for (const auto i : dressed)
     if (auto st = wall_.attach_wall_window(i); !st)
       std::cerr << "No pude poner el fondo en la pantalla " << i << ": " << st.error() << "\n";
 
-  // 12-15. The tray menu, start with Windows and restart, the launcher's hot key, the tray icon.
+  // The tray menu with the start-with-Windows check, the Run entry written again, the restart
+  // registration, the launcher's hot-key thread, then the tray icon with its handler.
   const bool autostart = read_flag(sh, &state::Config::autostart);
   shell::TrayModel menu = tray_menu_model(autostart);
   wall_.init_autostart(autostart);
@@ -111,7 +114,8 @@ base::Status App::setup_app() {
   sh.set_tray_handler([this](const shell::TrayEvent& e) { on_tray_event(e); });
   QB_TRY_OK(tray_->install(std::move(menu), sh.default_window_icon()));
 
-  // 16-22. The overlay windows the settings switch on; the main window hidden under --tray.
+  // The overlay windows the settings switch on (a failure is printed and set-up goes on), the
+  // taskbar hidden or shown for the dock, the main window hidden when started with --tray.
   if (read_flag(sh, &state::Config::isla)) report("Isla: ", isla::create_isla_window(sh, platform_));
   if (tray_start_ && sh.has_window("main")) (void)sh.hide("main");
   if (read_flag(sh, &state::Config::dock)) report("Dock: ", dock::create_dock_window(sh, platform_));
@@ -123,7 +127,7 @@ base::Status App::setup_app() {
     return st;
   if (read_flag(sh, &state::Config::menu_bar)) report("Barra de menús: ", menubar::create_menubar_window(sh, platform_));
 
-  // 23. The long-lived threads, in their fixed order; each body checks its own settings.
+  // The long-lived threads, in their fixed order; each body checks its own settings.
   const std::pair<const char*, base::Thread::Body> threads[] = {
       {"menubar-watch", [this](std::stop_token s) { menubar::menubar_watch_thread(*shell_, platform_, s); }},
       {"dock-watch", [this](std::stop_token s) { dock::dock_watch_thread(*shell_, platform_, s); }},

@@ -262,7 +262,7 @@ std::string optimized_message(std::string_view name, std::uint32_t height, std::
 
 void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& jobs, std::stop_token stop) {
   auto& shared = state::app_state(env.shell);
-  // 1. Wait for the thumbnail, then let the import settle.
+  // Wait for the thumbnail, then let the import settle.
   for (int round = 0; round < kThumbRounds; ++round) {
     {
       auto data = shared.lock();
@@ -273,7 +273,8 @@ void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& 
   }
   if (!env.clock.sleep_for(kSettle, stop)) return;
 
-  // 2-4. The item as it is now, the quality, the copy's path and the screen.
+  // Under the lock: the item as it is now (a job for an item removed, not a video or built in
+  // ends here), the quality setting, the light copy's path beside it, and the screen it shows on.
   state::Item item;
   std::string quality;
   fs::path output;
@@ -290,7 +291,7 @@ void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& 
     screen = screen_for_item(*data, id);
   }
 
-  // 5-6. Say so, make the copy, and act on the outcome.
+  // Tell the user, encode the copy while holding one of the encode slots, then act on the outcome.
   state::emit_toast(env.shell, std::string(state::pick_text(kOptimizing)));
   auto& slots = jobs.encode_slots();
   if (!slots.acquire(stop)) return;
