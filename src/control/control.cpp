@@ -14,7 +14,7 @@ constexpr state::TextTriple kNotYet{"The control centre isn't part of this versi
 
 // Arrives with its own window; until then no window is made, and callers are told so.
 base::Status create_control_window(shell::Shell&, platform::Platform&) {
-  return base::err(std::string(state::pick_text(kNotYet)));
+  return state::text_error(kNotYet);
 }
 // Arrives with the control-centre window.
 void close_control_window(shell::Shell&) {}

@@ -14,7 +14,7 @@ constexpr state::TextTriple kNotYet{"The dock isn't part of this version yet",
 
 // Arrives with its own window; until then no window is made, and callers are told so.
 base::Status create_dock_window(shell::Shell&, platform::Platform&) {
-  return base::err(std::string(state::pick_text(kNotYet)));
+  return state::text_error(kNotYet);
 }
 // Arrives with the dock window.
 void close_dock_window(shell::Shell&) {}
@@ -24,7 +24,7 @@ void apply_hide_taskbar(shell::Shell&, platform::Platform&) {}
 void reset_dock_placement() {}
 // Arrives with the dock's placement; there is no window to place until then.
 base::Status place_dock_window(shell::Shell&, platform::Platform&) {
-  return base::err(std::string(state::pick_text(kNotYet)));
+  return state::text_error(kNotYet);
 }
 // Arrives with the dock's state.
 void refresh_dock(shell::Shell&, platform::Platform&) {}

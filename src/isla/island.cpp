@@ -17,7 +17,7 @@ constexpr state::TextTriple kNotYet{"The island isn't part of this version yet",
 
 // Arrives with its own window; until then no window is made, and callers are told so.
 base::Status create_isla_window(shell::Shell&, platform::Platform&) {
-  return base::err(std::string(state::pick_text(kNotYet)));
+  return state::text_error(kNotYet);
 }
 // Arrives with the island window.
 void close_isla_window(shell::Shell&) {}

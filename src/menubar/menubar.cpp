@@ -14,7 +14,7 @@ constexpr state::TextTriple kNotYet{"The menu bar isn't part of this version yet
 
 // Arrives with its own window; until then no window is made, and callers are told so.
 base::Status create_menubar_window(shell::Shell&, platform::Platform&) {
-  return base::err(std::string(state::pick_text(kNotYet)));
+  return state::text_error(kNotYet);
 }
 // Arrives with the menu-bar window.
 void close_menubar_window(shell::Shell&) {}

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/result.h"
 #include "platform/system.h"
 
 namespace state {
@@ -35,6 +36,8 @@ struct TextTriple {
 
 // The text of the current language (English for any other value).
 std::string_view pick_text(const TextTriple& t);
+// The text of the UI language as an error, for a Result.
+inline base::Error text_error(const TextTriple& t) { return base::err(std::string(pick_text(t))); }
 // The text of the current language with each {name} of `values` put in; unknown places stay.
 std::string pick_text(const TextTriple& t, std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 

@@ -25,10 +25,10 @@ base::Status set_autostart(platform::Processes& processes, bool on) {
                                   "\"" + exe->string() + "\" --tray"})
                 : reg(processes, {"delete", kRunKey, "/v", "Quillbeam", "/f"}));
   if (r->exit_code == 0) return {};
-  if (on) return base::err(std::string(state::pick_text(text::kAutostartOnFailed)));
+  if (on) return state::text_error(text::kAutostartOnFailed);
   // reg also fails when there was nothing to delete; only a value still there is a failure.
   auto still = reg(processes, {"query", kRunKey, "/v", "Quillbeam"});
-  if (still && still->exit_code == 0) return base::err(std::string(state::pick_text(text::kAutostartOffFailed)));
+  if (still && still->exit_code == 0) return state::text_error(text::kAutostartOffFailed);
   return {};
 }
 

@@ -161,7 +161,7 @@ base::Result<std::vector<std::string>> convert_pick(shell::Shell& shell) {
 }
 
 base::Status reveal_file(platform::Processes& processes, const std::string& path) {
-  if (unsafe_for_command_line(path)) return base::err(std::string(state::pick_text(convert_text::kUnsafeRevealPath)));
+  if (unsafe_for_command_line(path)) return state::text_error(convert_text::kUnsafeRevealPath);
   // One argument, quotes included, so a path with spaces or parentheses stays whole.
   QB_TRY_OK(processes.spawn_detached({"explorer", "/select,\"" + path + "\""}));
   return {};

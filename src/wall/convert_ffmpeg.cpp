@@ -250,9 +250,9 @@ base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, const
                                            const fs::path& source, std::string_view format_id,
                                            const std::atomic<bool>& cancel, std::stop_token exit,
                                            const std::function<void(double)>& on_progress) {
-  if (!ffmpeg) return base::err(std::string(state::pick_text(convert_text::kFfmpegMissing)));
+  if (!ffmpeg) return state::text_error(convert_text::kFfmpegMissing);
   const FfmpegFormat* format = ffmpeg_format(format_id);
-  if (!format) return base::err(std::string(state::pick_text(convert_text::kUnknownFormat)));
+  if (!format) return state::text_error(convert_text::kUnknownFormat);
   const fs::path output = conversion_output_path(source, format->ext, format->suffix);
   platform::RunRequest req;
   req.argv = ffmpeg_convert_argv(*ffmpeg, source, *format, output);
@@ -290,7 +290,7 @@ base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, const
 
   if (cancel.load()) {
     remove_quietly(output);
-    return base::err(std::string(state::pick_text(convert_text::kCancelled)));
+    return state::text_error(convert_text::kCancelled);
   }
   if (code == 0) return output;
   remove_quietly(output);

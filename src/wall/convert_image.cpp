@@ -76,7 +76,7 @@ base::Result<fs::path> convert_image(const fs::path& source, std::string_view fo
       written = media::write_png(out, half);
     }
   } else {
-    return base::err(std::string(state::pick_text(convert_text::kUnknownFormat)));
+    return state::text_error(convert_text::kUnknownFormat);
   }
   if (!written) return base::err(with_reason(convert_text::kCantSave, written.error()));
   return out;

@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-base::Error text_error(const state::TextTriple& t) { return base::err(std::string(state::pick_text(t))); }
-
 // A scene imported as a folder lives in a folder of its own right inside the library.
 bool own_scene_folder(const fs::path& folder, const fs::path& library) {
   std::error_code ec;
@@ -47,7 +45,7 @@ base::Status set_wallpaper(const Env& env, std::uint64_t monitor, const std::str
   {
     auto s = state::app_state(env.shell).lock();
     const state::Item* found = state::find_item(*s, id);
-    if (!found) return text_error(text::kNoSuchWallpaper);
+    if (!found) return state::text_error(text::kNoSuchWallpaper);
     item = *found;
     s->config.assignments[std::to_string(monitor)] = id;
     state::save_state(*s);
@@ -77,8 +75,8 @@ base::Status remove_item(const Env& env, const std::string& id) {
   {
     auto s = state::app_state(env.shell).lock();
     auto it = std::find_if(s->library.begin(), s->library.end(), [&](const state::Item& i) { return i.id == id; });
-    if (it == s->library.end()) return text_error(text::kNotFound);
-    if (it->builtin) return text_error(text::kBuiltinUndeletable);
+    if (it == s->library.end()) return state::text_error(text::kNotFound);
+    if (it->builtin) return state::text_error(text::kBuiltinUndeletable);
     item = *it;
     s->library.erase(it);
     auto& a = s->config.assignments;
@@ -114,7 +112,7 @@ base::Status rename_item(const Env& env, const std::string& id, const std::strin
   auto s = state::app_state(env.shell).lock();
   auto it = std::find_if(s->library.begin(), s->library.end(),
                          [&](const state::Item& i) { return i.id == id && !i.builtin; });
-  if (it == s->library.end()) return text_error(text::kCantRename);
+  if (it == s->library.end()) return state::text_error(text::kCantRename);
   it->name = std::string(base::first_chars(base::trim_unicode_space(name), 60));
   state::save_state(*s);
   return {};

@@ -38,7 +38,7 @@ base::Status pin_behind_icons(platform::Windows& w, Hwnd hwnd, const state::Moni
   }
   // Older desktops: the layer is a top-level WorkerW behind the one holding the icons.
   const auto layer = find_desktop_layer(w);
-  if (!layer) return base::err(std::string(state::pick_text(text::kNoDesktopLayer)));
+  if (!layer) return state::text_error(text::kNoDesktopLayer);
   if (!w.set_parent(hwnd, *layer)) return base::err("SetParent: the window could not be moved into the desktop");
   if (!w.set_window_pos(hwnd, platform::hwnd_insert::kTop, x, y, m.w, m.h, swp::kShowWindow | swp::kNoActivate))
     return base::err("SetWindowPos: the window could not be placed on the desktop");
@@ -53,7 +53,7 @@ base::Status attach_wall_window(const Env& env, std::uint64_t index) {
   state::MonitorInfo monitor;
   {
     auto s = state::app_state(env.shell).lock();
-    if (index >= s->monitors.size()) return base::err(std::string(state::pick_text(text::kDisplayNotFound)));
+    if (index >= s->monitors.size()) return state::text_error(text::kDisplayNotFound);
     monitor = s->monitors[index];
   }
   shell::WindowOptions o;
