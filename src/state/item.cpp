@@ -1,6 +1,7 @@
 #include "state/item.h"
 
 #include <array>
+#include <charconv>
 #include <type_traits>
 
 #include "base/hex.h"
@@ -25,16 +26,26 @@ const RecordTable<Item, 9> kItem{"item",
                                      {"size", &Item::size},
                                  }}};
 
-// One string in the writer's form. ASCII is escaped here; text with other bytes goes through the
-// shared writer, which also mends bytes that are not UTF-8.
+// True for the bytes a string holds as they are in the writer's form.
+bool plain_byte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+// One string in the writer's form. ASCII is escaped here, runs of plain bytes appended whole;
+// text with other bytes goes through the shared writer, which also mends bytes that are not
+// UTF-8.
 void append_string(std::string& out, const std::string& s) {
-  for (unsigned char c : s)
+  const std::size_t start = out.size();
+  out += '"';
+  std::size_t run = 0;  // the first byte not yet written
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (plain_byte(c)) continue;
     if (c >= 0x80) {
+      out.resize(start);
       out += base::to_json(Json(s));
       return;
     }
-  out += '"';
-  for (unsigned char c : s) {
+    out.append(s, run, i - run);
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -44,20 +55,17 @@ void append_string(std::string& out, const std::string& s) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          base::append_hex(out, c);
-        } else {
-          out += static_cast<char>(c);
-        }
+        out += "\\u00";
+        base::append_hex(out, c);
     }
   }
+  out.append(s, run);
   out += '"';
 }
 
-// The item in the indented form, its braces at depth `indent`.
-void append_item(std::string& out, const Item& item, int indent) {
-  const std::string pad = "\n" + std::string(static_cast<std::size_t>(2 * (indent + 1)), ' ');
+// The item in the indented form, its braces at depth `indent`; `pad` is a line break and the
+// indent of its members.
+void append_item(std::string& out, const Item& item, int indent, const std::string& pad) {
   out += '{';
   bool first = true;
   for (const auto& f : kItem.fields) {
@@ -81,7 +89,8 @@ void append_item(std::string& out, const Item& item, int indent) {
           } else if constexpr (std::is_same_v<T, bool>) {
             out += v ? "true" : "false";
           } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-            out += std::to_string(v);
+            char digits[20];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
           } else {
             out += base::to_json(field_value_json(v));
           }
@@ -93,6 +102,14 @@ void append_item(std::string& out, const Item& item, int indent) {
   out += '}';
 }
 
+// About the length of the item's indented form: its texts and what surrounds them. Escapes
+// make it longer, which the string's own growth then takes care of.
+std::size_t item_length(const Item& item) {
+  constexpr std::size_t kFrame = 200;  // names, quotes, indents, numbers, true/false and null
+  return kFrame + item.id.size() + item.name.size() + item.kind.size() + item.src.size() +
+         (item.thumb ? item.thumb->size() : 0) + (item.accent ? item.accent->size() : 0);
+}
+
 }  // namespace
 
 Json item_json(const Item& item) { return kItem.to_json(item); }
@@ -100,13 +117,19 @@ Json item_json(const Item& item) { return kItem.to_json(item); }
 void serialize_item(const Item& item, std::string& out) { out += base::to_json(item_json(item)); }
 
 std::string serialize_library(const std::vector<Item>& library) {
-  std::string out = "[";
+  std::size_t length = 4;
+  for (const auto& item : library)
+    if (!item.builtin) length += item_length(item);
+  std::string out;
+  out.reserve(length);
+  out += '[';
+  const std::string pad = "\n    ";
   bool any = false;
   for (const auto& item : library) {
     if (item.builtin) continue;
     out += any ? ",\n  " : "\n  ";
     any = true;
-    append_item(out, item, 1);
+    append_item(out, item, 1, pad);
   }
   out += any ? "\n]" : "]";
   return out;
