@@ -185,6 +185,8 @@ TEST_F(UpdaterTest, AnUnreachableUntrustedRedirectingOrOversizedEndpointIsAFaile
   cases.push_back({"untrusted certificate", config(false), "certificate"});
   cases.push_back({"oversized manifest", config(), "larger than"});
   cases.back().config.max_manifest_bytes = 100;
+  cases.push_back({"no HTTP library", config(), "the HTTP client cannot be loaded: libqb-missing-curl.so.4"});
+  cases.back().config.http.library = {"libqb-missing-curl.so.4"};
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     app::Updater u(c.config, {*sh, *sim, clock, "0.9.0", [] { return std::nullopt; }, nullptr});

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -41,17 +43,29 @@ struct Response {
 struct TestHooks {
   std::vector<std::string> connect_to;
   std::optional<std::filesystem::path> ca_file;
+  std::vector<std::string> library;  // the HTTP library's file names to try instead of the system's
 };
 
+struct CurlLibrary;
+
+// The HTTP library is loaded at the first transfer, not with the program: the first check for
+// updates comes long after start-up, and the library with its TLS stack is a large part of
+// what a process loads. Thread-safe.
 class Client {
  public:
-  explicit Client(TestHooks hooks = {}) : hooks_(std::move(hooks)) {}
+  explicit Client(TestHooks hooks = {});
+  ~Client();
 
-  // The body of a 2xx answer; any other status is the error "HTTP <status>".
+  // The body of a 2xx answer; any other status is the error "HTTP <status>". When the library
+  // cannot be loaded, the error says so and why.
   base::Result<Response> get(const Request& request) const;
 
  private:
+  base::Result<std::shared_ptr<const CurlLibrary>> library() const;
+
   TestHooks hooks_;
+  mutable std::mutex mu_;
+  mutable std::shared_ptr<const CurlLibrary> curl_;
 };
 
 }  // namespace app::http

@@ -3,12 +3,17 @@
 // implementation file beside this one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/result.h"
 
 namespace base::os {
+
+// The file name of library `name` ("curl") as the system's loader finds it: of ABI version
+// `major` when given ("libcurl.so.4"), else the development package's name ("libcurl.so").
+std::string library_file_name(const std::string& name, std::optional<int> major = std::nullopt);
 
 class SharedLibrary {
  public:

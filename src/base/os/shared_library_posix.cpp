@@ -6,6 +6,10 @@
 
 namespace base::os {
 
+std::string library_file_name(const std::string& name, std::optional<int> major) {
+  return "lib" + name + ".so" + (major ? "." + std::to_string(*major) : "");
+}
+
 Result<SharedLibrary> SharedLibrary::open(const std::vector<std::string>& names) {
   std::string why;
   for (const auto& name : names) {

@@ -3,7 +3,7 @@
 namespace sim {
 namespace {
 
-constexpr const char* kPartNames[AvLibrary::kParts] = {"libavutil", "libswscale", "libavcodec", "libavformat"};
+constexpr const char* kPartNames[AvLibrary::kParts] = {"avutil", "swscale", "avcodec", "avformat"};
 // The major version of each library the headers describe; a library of another major version
 // lays its structures out differently.
 constexpr unsigned kMajors[AvLibrary::kParts] = {LIBAVUTIL_VERSION_MAJOR, LIBSWSCALE_VERSION_MAJOR,
@@ -37,10 +37,9 @@ base::Result<std::shared_ptr<const AvLibrary>> load(const AvLibraryNames& names)
 
 AvLibraryNames built_av_library_names() {
   AvLibraryNames names;
-  for (int i = 0; i < AvLibrary::kParts; ++i) {
-    const std::string base = std::string(kPartNames[i]) + ".so";
-    names[i] = {base + "." + std::to_string(kMajors[i]), base};
-  }
+  for (int i = 0; i < AvLibrary::kParts; ++i)
+    names[i] = {base::os::library_file_name(kPartNames[i], static_cast<int>(kMajors[i])),
+                base::os::library_file_name(kPartNames[i])};
   return names;
 }
 
