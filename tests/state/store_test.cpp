@@ -352,6 +352,7 @@ TEST(ItemForms, TheDirectLibraryWriterMatchesTheSharedWriter) {
       {"c", "ñandú · Écran 画面", "scene", "scenes/x.html", std::nullopt, true, 0, "linear-gradient(#000 0%)", 0},
       {"d", "bad \xFF\xFE bytes", "video", "/v", std::nullopt, false, 1, std::nullopt, 2},
       {"e", "esc\"aped then ñ", "video", "/w", std::nullopt, false, 3, std::nullopt, 4},
+      {"f", "a quote after eight bytes: \" and a \\ then\x7f\x19", "video", "/w", std::nullopt, false, 5, std::nullopt, 6},
   };
   Json list = Json::array();
   for (const auto& item : items)
