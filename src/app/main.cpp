@@ -11,6 +11,7 @@
 #include "app/entry.h"
 #include "app_resources.h"
 #include "base/file.h"
+#include "base/os/process_limits.h"
 #include "base/os/stop_signals.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/context_setup.h"
@@ -45,6 +46,8 @@ base::Result<std::optional<base::Json>> scenario_from_env() {
 }
 
 int run(int argc, char** argv) {
+  // Every connection to the web shell holds a descriptor; the servers bound their own.
+  if (auto limit = base::os::raise_open_file_limit(); !limit) std::cerr << "quillbeam: " << limit.error() << "\n";
   auto scenario = scenario_from_env();
   if (!scenario) {
     std::cerr << "quillbeam: the scenario cannot be read: " << scenario.error() << "\n";

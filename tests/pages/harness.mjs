@@ -20,8 +20,9 @@ export async function launchBrowser() {
 
 // Starts the test host (or, with `product`, Quillbeam itself) on a fresh simulated drive and waits
 // for the line that says where it listens: a JSON line from the host, the desktop view's URL from
-// the product.
-export async function startHost({ product = false, args = [], env = {}, scenario } = {}) {
+// the product. `launcher` runs before the binary, which it is given as its last argument
+// (['sh', '-c', 'ulimit -Sn 128; exec "$0" "$@"'], say).
+export async function startHost({ product = false, args = [], env = {}, scenario, launcher = [] } = {}) {
   const root = mkdtempSync(path.join(tmpdir(), 'qb-sim-'));
   if (scenario) {
     const file = path.join(root, 'scenario.json');
@@ -31,7 +32,8 @@ export async function startHost({ product = false, args = [], env = {}, scenario
   }
   const binary = product ? 'src/app/quillbeam' : 'tests/pages/qb_shell_host';
   const argv = product ? args : ['--sim-root', root, '--page-port', '0', '--asset-port', '0', ...args];
-  const child = spawn(path.join(buildDir, binary), argv, {
+  const [command, ...before] = [...launcher, path.join(buildDir, binary)];
+  const child = spawn(command, [...before, ...argv], {
     env: { ...process.env, QB_SIM_ROOT: root, QB_PAGE_PORT: '0', QB_ASSET_PORT: '0', ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });

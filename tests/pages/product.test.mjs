@@ -3,7 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startHost, launchBrowser, openWindowPage, buildDir } from './harness.mjs';
@@ -74,4 +75,33 @@ test('the icon run ends with its result as exit code, -1 arriving as 255', async
   });
   assert.equal(restore.status, 0);
   rmSync(root, { recursive: true, force: true });
+});
+
+test('a port in use ends the start with 101 and names the port', async () => {
+  const busy = net.createServer();
+  await new Promise((r) => busy.listen(0, '127.0.0.1', r));
+  const port = String(busy.address().port);
+  try {
+    for (const taken of ['QB_PAGE_PORT', 'QB_ASSET_PORT']) {
+      const root = mkdtempSync(path.join(tmpdir(), 'qb-sim-'));
+      const run = spawnSync(path.join(buildDir, 'src/app/quillbeam'), [], {
+        env: { ...process.env, QB_SIM_ROOT: root, QB_PAGE_PORT: '0', QB_ASSET_PORT: '0', [taken]: port },
+      });
+      rmSync(root, { recursive: true, force: true });
+      assert.equal(run.status, 101, `${taken}: ${run.stderr}`);
+      assert.match(String(run.stderr), new RegExp(`cannot listen on 127\\.0\\.0\\.1:${port}`), taken);
+    }
+  } finally {
+    busy.close();
+  }
+});
+
+test('Quillbeam starts with the most open files the system lets it have', async () => {
+  const app = await startHost({ product: true, launcher: ['sh', '-c', 'ulimit -Sn 256; exec "$0" "$@"'] });
+  try {
+    const [soft, hard] = /Max open files\s+(\d+)\s+(\d+)/.exec(readFileSync(`/proc/${app.child.pid}/limits`, 'utf8')).slice(1);
+    assert.equal(soft, hard);
+  } finally {
+    assert.equal((await app.stop()).code, 0);
+  }
 });

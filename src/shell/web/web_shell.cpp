@@ -70,12 +70,13 @@ base::Status WebShell::start() {
   echo_ws_->on_message = [](const WsPtr& ws, std::string m) { ws->send(std::move(m)); };
 
   Routes page_routes{[this](const Request& r) { return route_page(r); },
-                     [this](const Request& r, std::any& user) { return route_page_upgrade(r, user); }};
-  QB_TRY(ps, Server::listen(loop_context(), options_.page_port, std::move(page_routes)));
+                     [this](const Request& r, std::any& user) { return route_page_upgrade(r, user); },
+                     [this](const Request& r) { return admits_page_request(r); }};
+  QB_TRY(ps, Server::listen(loop_context(), options_.page_port, std::move(page_routes), options_.page_limits));
   page_server_ = std::move(*ps);
   AssetScope scope{[this](std::string_view secret) { return label_for_secret(secret).has_value(); },
                    [this] { return app_data_dir(); }, page_port()};
-  QB_TRY(assets, AssetServer::start(options_.asset_port, std::move(scope)));
+  QB_TRY(assets, AssetServer::start(options_.asset_port, std::move(scope), options_.asset_limits));
   asset_server_ = std::move(*assets);
 
   desktop_sub_ = desktop_.subscribe([this] { post([this] { on_desktop_change(); }); });
@@ -114,6 +115,17 @@ base::Result<std::string> WebShell::window_url(std::string_view label) {
 }
 
 // ------------------------------------------------------------------ page origin
+
+bool WebShell::admits_page_request(const Request& req) {
+  const std::string_view target(req.target().data(), req.target().size());
+  const std::string_view path = path_of(target);
+  if (path.rfind("/w/", 0) == 0) {
+    const std::string_view rest = path.substr(3);
+    return label_for_secret(rest.substr(0, rest.find('/'))).has_value();
+  }
+  if (path == "/") return query_param(target, "k") == view_token_;
+  return path.rfind("/view/" + view_token_ + "/", 0) == 0;
+}
 
 Response WebShell::route_page(const Request& req) {
   if (!host_is_local(header(req, http::field::host), page_port()))

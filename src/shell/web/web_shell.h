@@ -28,6 +28,8 @@ struct WebShellOptions {
   bool cross_origin_isolated = false;  // COOP/COEP on pages, for precise timers in the benchmark
   std::size_t max_message = 8u << 20;
   std::size_t max_calls_in_flight = 256;
+  ServerLimits page_limits;  // the page origin's connections
+  AssetLimits asset_limits;
 };
 
 class WebShell final : public ShellCore {
@@ -57,6 +59,7 @@ class WebShell final : public ShellCore {
   base::Status start();
 
   // page origin routes (loop thread)
+  bool admits_page_request(const Request& req);
   Response route_page(const Request& req);
   std::shared_ptr<WsHandler> route_page_upgrade(const Request& req, std::any& user);
   Response serve_window_page(const Request& req, const std::string& label, std::string_view rest);

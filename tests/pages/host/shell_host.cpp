@@ -2,7 +2,10 @@
 // product's dispatcher. Page tests and the round-trip benchmark drive it.
 //
 //   qb_shell_host --sim-root DIR [--page-port N] [--asset-port N] [--view-token T] [--echo]
-//                 [--isolate] [--scenario FILE]
+//                 [--isolate] [--scenario FILE] [--max-unadmitted N] [--unadmitted-idle-ms N]
+//                 [--asset-streams N]
+//
+// The last three lower the servers' connection limits, for the tests of floods.
 //
 // Prints one JSON line {"view":…,"token":…,"pagePort":…,"assetPort":…,"appData":…} when ready.
 #include <pthread.h>
@@ -142,6 +145,12 @@ int main(int argc, char** argv) {
     else if (a == "--echo") opts.echo_endpoint = true;
     else if (a == "--isolate") opts.cross_origin_isolated = true;
     else if (a == "--scenario") scenario_file = next();
+    else if (a == "--max-unadmitted")
+      opts.page_limits.max_unadmitted = opts.asset_limits.connections.max_unadmitted = std::stoul(next());
+    else if (a == "--unadmitted-idle-ms")
+      opts.page_limits.unadmitted_idle = opts.asset_limits.connections.unadmitted_idle =
+          std::chrono::milliseconds(std::stoul(next()));
+    else if (a == "--asset-streams") opts.asset_limits.max_streams_per_window = std::stoul(next());
   }
   if (root.empty()) {
     std::cerr << "usage: qb_shell_host --sim-root DIR\n";
