@@ -38,13 +38,15 @@ function raw(port, reqPath, headers = {}, agent = undefined) {
   });
 }
 
-// A connection that sends `text` and then nothing; `closed` settles when the server ends it.
+// A connection that sends `text` and then nothing; `ended` settles when the server ends it.
 function idleSocket(port, text = '') {
-  const s = net.connect(port, '127.0.0.1', () => s.write(text));
-  s.on('error', () => {});
-  s.connected = new Promise((r) => s.once('connect', r));
-  s.closed = new Promise((r) => s.once('close', r));
-  return s;
+  const socket = net.connect(port, '127.0.0.1', () => socket.write(text));
+  socket.on('error', () => {});
+  return {
+    socket,
+    connected: new Promise((r) => socket.once('connect', r)),
+    ended: new Promise((r) => socket.once('close', r)),
+  };
 }
 
 // Asks for a file and stops reading as soon as the answer begins; gives the status line.
@@ -275,8 +277,9 @@ test('ranged requests that are never read hold little memory and only their own 
   const before = residentBytes(host.child.pid);
   const stalled = [];
   for (let i = 0; i < 24; i++) stalled.push(await stalledRequest(host.assetPort, url(mainSecret), `bytes=${i * 4096}-`));
+  const grown = residentBytes(host.child.pid) - before;
+  assert.ok(grown < 48 << 20, `the stalled answers hold ${grown >> 20} MiB`);
   assert.deepEqual(stalled.map((s) => s.status), [...Array(16).fill(206), ...Array(8).fill(503)]);
-  assert.ok(residentBytes(host.child.pid) - before < 48 << 20, 'the stalled answers hold little memory');
   // Other windows, and other pages, are served meanwhile.
   assert.deepEqual((await raw(host.assetPort, url(otherSecret), { range: 'bytes=0-99' })).body, bytes.subarray(0, 100));
   assert.deepEqual(await invoke(main, 'echo', {}), { ok: { args: {}, label: 'main' } });
@@ -306,7 +309,7 @@ test('connections that show no secret are closed soon and never crowd out the pa
     assert.equal((await raw(flood.pagePort, pagePath)).status, 200);
     assert.equal((await raw(flood.assetPort, `/${secret}${encodeURI(file)}`)).body.toString(), 'asset');
     let open = sockets.length;
-    for (const s of sockets) s.closed.then(() => open--);
+    for (const s of sockets) s.ended.then(() => open--);
     await until(() => open === 0, 'the server to close every idle connection');
 
     // A connection that showed its secret was left open.
@@ -329,7 +332,7 @@ test('both servers accept again once a flood has used up the process\'s descript
     for (let i = 0; i < 100; i++) sockets.push(idleSocket(flood.pagePort), idleSocket(flood.assetPort));
     await Promise.all(sockets.map((s) => s.connected));
     await until(() => readdirSync(`/proc/${flood.child.pid}/fd`).length >= 127, 'the descriptors to run out');
-    for (const s of sockets) s.destroy();
+    for (const s of sockets) s.socket.destroy();
     assert.equal((await raw(flood.pagePort, pagePath)).status, 200);
     assert.equal((await raw(flood.assetPort, `/${secret}${encodeURI(file)}`)).body.toString(), 'asset');
   } finally {

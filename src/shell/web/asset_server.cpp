@@ -19,10 +19,17 @@ class AssetServer::Streams : public std::enable_shared_from_this<Streams> {
     auto it = open_.try_emplace(std::string(secret), 0).first;
     if (it->second >= max_) return nullptr;
     ++it->second;
-    return std::shared_ptr<void>(nullptr, [self = shared_from_this(), key = it->first](void*) { self->give_back(key); });
+    return std::make_shared<Place>(shared_from_this(), it->first);
   }
 
  private:
+  struct Place {
+    Place(std::shared_ptr<Streams> s, std::string k) : streams(std::move(s)), key(std::move(k)) {}
+    ~Place() { streams->give_back(key); }
+    std::shared_ptr<Streams> streams;
+    std::string key;
+  };
+
   void give_back(const std::string& key) {
     std::lock_guard lock(mu_);
     auto it = open_.find(key);
