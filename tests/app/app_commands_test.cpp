@@ -205,6 +205,48 @@ TEST_F(CommandsTest, LoopAndTaskCommandsFromSeveralWindowsGetOneReplyEach) {
   }
 }
 
+TEST_F(CommandsTest, SettingsChangesSentTogetherApplyInTheOrderTheyArrived) {
+  const Json record = page_config({});
+  const char* senders[] = {"main", "dock", "wall-0", "main"};
+  for (int burst = 0; burst < 40; ++burst) {
+    SCOPED_TRACE("burst " + std::to_string(burst));
+    std::atomic<int> replies{0};
+    for (int i = 0; i < 4; ++i) {
+      Json c = record;
+      c["sceneFps"] = 30 + i;
+      sh->handle_call({senders[i]}, "set_config", Json{{"config", c}}, shell::Reply([&](bool, Json) { ++replies; }));
+    }
+    ASSERT_TRUE(sh->run_until([&] { return replies.load() == 4; }, 20s));
+    ASSERT_EQ(stored().scene_fps, 33u);
+    ASSERT_EQ(Json::parse(*base::read_file(app_dir() / "config.json"))["sceneFps"], 33);
+  }
+}
+
+TEST_F(CommandsTest, CommandsWaitingForTheUserHoldNoWorker) {
+  // More open dialogs than the task pool has threads.
+  std::mutex mu;
+  std::vector<Json> picked;
+  const char* waiting[] = {"pick_files", "convert_pick", "pick_files", "convert_pick", "pick_files"};
+  for (const char* command : waiting) {
+    const Json args = std::string(command) == "pick_files" ? Json{{"folder", false}} : Json::object();
+    sh->handle_call({"main"}, command, args, shell::Reply([&](bool ok, Json v) {
+                      std::lock_guard lock(mu);
+                      picked.push_back(ok ? v : Json("error: " + v.dump()));
+                    }));
+  }
+  ASSERT_TRUE(sh->run_until([&] { return sh->pending_dialogs().size() == 5; }));
+  auto r = set_config({{"sceneFps", 48}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ((*r)["sceneFps"], 48);
+
+  for (const auto& d : sh->pending_dialogs()) ASSERT_TRUE(sh->answer_dialog(d.id, nullptr).ok());
+  ASSERT_TRUE(sh->run_until([&] {
+    std::lock_guard lock(mu);
+    return picked.size() == 5;
+  }));
+  for (const auto& p : picked) EXPECT_EQ(p, Json::array()) << "cancelled: nothing picked";
+}
+
 TEST_F(CommandsTest, StopEndsAConversionUnderWayWithItsFfmpeg) {
   const auto clip = dir.path() / "long.mp4";
   ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=480x360:rate=25:duration=20,"

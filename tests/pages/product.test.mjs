@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -103,5 +103,54 @@ test('Quillbeam starts with the most open files the system lets it have', async 
     assert.equal(soft, hard);
   } finally {
     assert.equal((await app.stop()).code, 0);
+  }
+});
+
+test('scripts/run opens the desktop view through a page only its user can read, never by its address', async () => {
+  const app = await startHost({ product: true });
+  const work = mkdtempSync(path.join(tmpdir(), 'qb-open-view-'));
+  const browser = await launchBrowser();
+  try {
+    // A chromium that records what it was started with, as `ps` would show it to every user.
+    const bin = path.join(work, 'bin');
+    mkdirSync(bin);
+    const argvFile = path.join(work, 'argv');
+    writeFileSync(path.join(bin, 'chromium'), `#!/bin/sh\nprintf '%s\\n' "$@" > '${argvFile}.part' && mv '${argvFile}.part' '${argvFile}'\n`, { mode: 0o755 });
+    const env = { ...process.env, PATH: `${bin}:${process.env.PATH}`, DISPLAY: ':99', TMPDIR: work };
+    delete env.XDG_RUNTIME_DIR;
+    delete env.WAYLAND_DISPLAY;
+    const script = spawn(path.join(import.meta.dirname, '../../scripts/open-view'), [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+    let out = '';
+    script.stdout.on('data', (d) => { out += d; });
+    const ended = new Promise((resolve) => script.on('exit', resolve));
+    const lines = `starting\n${app.view}\nready\n`;
+    script.stdin.write(lines);
+    for (let i = 0; i < 250 && !(existsSync(argvFile) && out === lines); i++) await new Promise((r) => setTimeout(r, 20));
+    assert.equal(out, lines, 'every line passes through unchanged, the address line included');
+
+    const argv = readFileSync(argvFile, 'utf8').trim().split('\n');
+    assert.ok(!argv.some((a) => a.includes(app.token)), `no argument holds the token: ${argv}`);
+    const page = argv.at(-1);
+    assert.match(page, /^file:\/\//);
+    const file = new URL(page).pathname;
+    assert.equal(statSync(file).mode & 0o777, 0o600);
+    assert.equal(statSync(path.dirname(file)).mode & 0o777, 0o700);
+
+    // The page leads to the desktop view; the printed address still opens it afterwards.
+    const view = await browser.newPage();
+    await view.goto(page);
+    await view.waitForURL(app.view);
+    assert.equal(await view.title(), 'Quillbeam desktop');
+    const again = await browser.newPage();
+    await again.goto(app.view);
+    assert.equal(await again.title(), 'Quillbeam desktop');
+
+    script.stdin.end();
+    assert.equal(await ended, 0);
+    assert.equal(existsSync(path.dirname(file)), false, 'the page goes when Quillbeam ends');
+  } finally {
+    await browser.close();
+    rmSync(work, { recursive: true, force: true });
+    await app.stop();
   }
 });
