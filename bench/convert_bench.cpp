@@ -1,12 +1,17 @@
 // What a conversion run adds to FFmpeg's own work: the same generated clip converted to MP4 by
 // running FFmpeg's command directly and through convert_start (duration probe, progress stream,
-// error-stream thread, events), several times each, alternating. Prints both medians and their
-// ratio. Target: the run within 5 % of the direct command.
-//   convert_bench [runs=5] [seconds=10]
+// error-stream thread, events), in rounds of one of each, their order alternating. Each run is
+// measured by the CPU time it costs, this process's and its children's, which a busy machine
+// changes far less than the time on the clock. Rounds go on until the ratio is known to within
+// 2 % (the 95 % confidence interval of its mean), at least 5 and at most `rounds`.
+// Target: the run within 5 % of the direct command.
+//   convert_bench [rounds=40] [seconds=10]
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,15 +28,35 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+constexpr int kMinRounds = 5;
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+// User and system time of this process and of the children it has waited for, in seconds.
+double cpu_seconds() {
+  rusage self{}, children{};
+  ::getrusage(RUSAGE_SELF, &self);
+  ::getrusage(RUSAGE_CHILDREN, &children);
+  return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
 }
 
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+struct Spread {
+  double mean = 0;
+  double half_width = 0;  // of the 95 % confidence interval
+};
+
+Spread spread(const std::vector<double>& v) {
+  const double n = static_cast<double>(v.size());
+  double sum = 0;
+  for (double x : v) sum += x;
+  const double mean = sum / n;
+  double sq = 0;
+  for (double x : v) sq += (x - mean) * (x - mean);
+  // Student's t for 95 % at n - 1 degrees of freedom, close enough from 5 samples on.
+  const double t = n < 6 ? 2.78 : n < 11 ? 2.26 : n < 21 ? 2.09 : 2.0;
+  return {mean, t * std::sqrt(sq / (n - 1) / n)};
+}
 
 int fail(const std::string& why) {
   std::fprintf(stderr, "convert_bench: %s\n", why.c_str());
@@ -41,7 +66,7 @@ int fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int max_rounds = argc > 1 ? std::max(kMinRounds, std::atoi(argv[1])) : 40;
   const int clip_seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
 
   std::string tmpl = (fs::temp_directory_path() / "qb-bench-XXXXXX").string();
@@ -70,17 +95,20 @@ int main(int argc, char** argv) {
     if (auto r = sim->processes().run(gen); !r || r->exit_code != 0) return fail("cannot generate the clip");
 
     const fs::path output = root / "clip (2).mp4";
-    std::vector<double> direct, through;
-    for (int i = 0; i < runs && rc == 0; ++i) {
+    std::vector<double> ratios;
+    double direct_total = 0, through_total = 0;
+    for (int i = 0; i < max_rounds && rc == 0; ++i) {
+      if (i >= kMinRounds && spread(ratios).half_width < 0.01) break;
+      double direct = 0, through = 0;
       for (int pass = 0; pass < 2; ++pass) {
         const bool run_direct = (pass == 0) == (i % 2 == 0);
-        const auto t0 = Clock::now();
+        const double t0 = cpu_seconds();
         if (run_direct) {
           platform::RunRequest req;
           req.argv = wall::ffmpeg_convert_argv(*ffmpeg, input, *wall::ffmpeg_format("mp4"), output);
           auto r = sim->processes().run(req);
           if (!r || r->exit_code != 0) rc = fail("the direct command failed");
-          direct.push_back(seconds_since(t0));
+          direct = cpu_seconds() - t0;
         } else {
           shell->take_events();
           if (auto st = wall::convert_start(*shell, *sim, {input.string()}, "mp4"); !st) rc = fail(st.error());
@@ -91,22 +119,30 @@ int main(int argc, char** argv) {
                 finished = true;
                 if (e.payload["ok"] != 1) rc = fail("the run failed: " + e.payload.dump());
               }
-            if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(10));
           }
-          through.push_back(seconds_since(t0));
           while (converter->running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          through = cpu_seconds() - t0;
         }
         std::error_code ec;
         if (!fs::exists(output, ec) && rc == 0) rc = fail("no output written");
         fs::remove(output, ec);
       }
+      if (rc == 0 && direct > 0) {
+        ratios.push_back(through / direct);
+        direct_total += direct;
+        through_total += through;
+      }
     }
     if (rc == 0) {
-      const double d = median(direct), t = median(through);
-      std::printf("conversion of a %d s 640x360 clip to MP4, %d runs each\n", clip_seconds, runs);
-      std::printf("  ffmpeg directly:      median %.3f s\n", d);
-      std::printf("  through convert_start: median %.3f s\n", t);
-      std::printf("  ratio %.3f (%+.1f %%; target within 5 %%)\n", t / d, (t / d - 1) * 100);
+      const auto [mean, half] = spread(ratios);
+      const double n = static_cast<double>(ratios.size());
+      std::printf("CPU time of converting a %d s 640x360 clip to MP4: ffmpeg directly %.3f s, through convert_start "
+                  "%.3f s (means of %zu rounds)\n",
+                  clip_seconds, direct_total / n, through_total / n, ratios.size());
+      std::printf("conversion through convert_start: %+.1f %% of ffmpeg's CPU time, +/- %.1f %% (target within 5 %%)\n",
+                  (mean - 1) * 100, half * 100);
+      if (half >= 0.01) std::printf("  the spread stayed above 2 %% after %zu rounds\n", ratios.size());
     }
   }
   std::error_code ec;

@@ -52,7 +52,7 @@ try {
     byName.set(t.name, e);
   }
   const pct = (ticks) => (100 * ticks) / TICKS / elapsed;
-  console.log(`idle over ${elapsed.toFixed(1)} s, main window open: ${pct(total).toFixed(3)} % of one core (target: under 1 %)`);
+  console.log(`idle cost, main window open: ${pct(total).toFixed(3)} % of one core (target < 1 %; over ${elapsed.toFixed(1)} s)`);
   for (const [name, e] of [...byName].sort((a, b) => b[1].ticks - a[1].ticks))
     console.log(`  ${name.padEnd(16)} x${String(e.count).padEnd(3)} ${pct(e.ticks).toFixed(3)} %`);
   if (pct(total) >= 1) process.exitCode = 1;

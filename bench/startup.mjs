@@ -1,10 +1,27 @@
 // Start-up time: from starting the process to the main window's page being served, median of
-// 20 runs on fresh simulated drives. Run with scripts/bench.
+// 20 runs on fresh simulated drives, with the CPU time the core's threads had used by then (from
+// /proc, so a busy machine shows what the start itself costs). Target: under 60 ms on a quiet
+// machine. Run with scripts/bench.
+import { readFileSync, readdirSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { startHost } from '../tests/pages/harness.mjs';
 
 const RUNS = Number(process.env.QB_BENCH_RUNS || 20);
-const times = [];
+const TARGET_MS = 60;
+
+// Time on a CPU of every thread the process still has, in ms.
+function cpuMs(pid) {
+  let ns = 0;
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      ns += Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+    } catch { /* the thread ended */ }
+  }
+  return ns / 1e6;
+}
+
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const times = [], cpu = [];
 for (let i = 0; i < RUNS; i++) {
   const t0 = performance.now();
   const app = await startHost({ product: true });
@@ -13,9 +30,9 @@ for (let i = 0; i < RUNS; i++) {
   await res.text();
   if (res.status !== 200) throw new Error(`the main page answered ${res.status}`);
   times.push(performance.now() - t0);
+  cpu.push(cpuMs(app.child.pid));
   await app.stop();
 }
-times.sort((a, b) => a - b);
-const median = times[Math.floor(times.length / 2)];
-console.log(`start-up to the main page served, ${RUNS} runs: median ${median.toFixed(1)} ms, ` +
-  `min ${times[0].toFixed(1)} ms, max ${times[times.length - 1].toFixed(1)} ms (target: under 150 ms)`);
+console.log(`start-up to the main page served: ${median(times).toFixed(1)} ms (target < ${TARGET_MS} ms; ` +
+  `median of ${RUNS}, min ${Math.min(...times).toFixed(1)} ms, max ${Math.max(...times).toFixed(1)} ms; ` +
+  `CPU of the core's threads ${median(cpu).toFixed(1)} ms)`);

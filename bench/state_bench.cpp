@@ -1,9 +1,11 @@
-// save_state with a library of 500 of the user's items: both files built and written atomically.
-#include <benchmark/benchmark.h>
+// save_state with a library of the user's items: both files built and written atomically, with
+// 500 items (a large library) and 50,000 (far beyond any real one, to show the cost grows
+// linearly). Target: under 20 ms for both.
 #include <stdlib.h>
 
 #include <filesystem>
 
+#include "figures.h"
 #include "platform/sim/sim_platform.h"
 #include "state/secrets.h"
 #include "state/settings_json.h"
@@ -18,7 +20,7 @@ struct Fixture {
   std::unique_ptr<sim::SimPlatform> sim;
   state::AppStateData data;
 
-  Fixture() {
+  explicit Fixture(int items) {
     std::string tmpl = (fs::temp_directory_path() / "qb-bench-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     root = tmpl;
@@ -26,7 +28,7 @@ struct Fixture {
     if (!made) std::abort();
     sim = std::move(*made);
     data = state::load_state(root / "appdata", sim->files());
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < items; ++i) {
       const std::string id = "w" + std::to_string(100000 + i);
       data.library.push_back({id, "Wallpaper " + std::to_string(i), i % 3 ? "video" : "image",
                               (root / "appdata" / "library" / (id + ".mp4")).string(),
@@ -46,8 +48,8 @@ struct Fixture {
   }
 };
 
-void BM_SaveState500Items(benchmark::State& st) {
-  Fixture f;
+void BM_SaveState(benchmark::State& st) {
+  Fixture f(static_cast<int>(st.range(0)));
   state::save_state(f.data);  // the keys are protected once, as after the first save of a run
   bool flip = false;
   for (auto _ : st) {
@@ -56,11 +58,11 @@ void BM_SaveState500Items(benchmark::State& st) {
   }
   st.counters["library_bytes"] = static_cast<double>(fs::file_size(f.root / "appdata" / "library.json"));
 }
-BENCHMARK(BM_SaveState500Items)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveState)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The same texts without the disk, to tell building from writing.
-void BM_BuildTexts500Items(benchmark::State& st) {
-  Fixture f;
+void BM_BuildTexts(benchmark::State& st) {
+  Fixture f(static_cast<int>(st.range(0)));
   (void)state::seal_secrets(f.data.config, f.sim->files());
   for (auto _ : st) {
     auto lib = state::serialize_library(f.data.library);
@@ -69,8 +71,12 @@ void BM_BuildTexts500Items(benchmark::State& st) {
     benchmark::DoNotOptimize(cfg);
   }
 }
-BENCHMARK(BM_BuildTexts500Items)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTexts)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::run_with_targets(argc, argv,
+                                 {{"BM_SaveState/500", "save_state, 500 items", 20},
+                                  {"BM_SaveState/50000", "save_state, 50,000 items", 20}});
+}

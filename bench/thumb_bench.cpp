@@ -1,13 +1,15 @@
 // The thumbnail of a 1080p video without a shell thumbnail: the frame at 1.5 s decoded, scaled
-// to 640 x 360 and written as a JPEG. Target: under 150 ms.
-#include <benchmark/benchmark.h>
+// to 640 x 360 and written as a JPEG. The video is made once, before the timed runs, and the
+// FFmpeg libraries are loaded by a first thumbnail outside them. Target: under 100 ms.
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "wall/thumbnail_render.h"
+#include "figures.h"
 #include "platform/sim/sim_platform.h"
+#include "wall/thumbnail_render.h"
 
 namespace {
 
@@ -39,14 +41,28 @@ struct Fixture {
   }
 };
 
-void BM_VideoThumbnail1080p(benchmark::State& st) {
-  Fixture f;
-  const fs::path out = f.root / "thumb.jpg";
-  for (auto _ : st)
-    if (!wall::render_thumbnail(*f.sim, f.video.string(), out)) st.SkipWithError("no thumbnail");
+// Pages the process was given since it started: each a fault and a page cleared by the system.
+long minor_faults() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
 }
-BENCHMARK(BM_VideoThumbnail1080p)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Fixture f;
+  const fs::path out = f.root / "thumb.jpg";
+  if (auto first = wall::render_thumbnail(*f.sim, f.video.string(), out); !first) {
+    std::fprintf(stderr, "thumb_bench: %s\n", first.error().c_str());
+    return 1;
+  }
+  benchmark::RegisterBenchmark("BM_VideoThumbnail1080p", [&](benchmark::State& st) {
+    const long faults = minor_faults();
+    for (auto _ : st)
+      if (!wall::render_thumbnail(*f.sim, f.video.string(), out)) st.SkipWithError("no thumbnail");
+    st.counters["page_faults"] = benchmark::Counter(static_cast<double>(minor_faults() - faults),
+                                                    benchmark::Counter::kAvgIterations);
+  })->Unit(benchmark::kMillisecond);
+  return bench::run_with_targets(argc, argv, {{"BM_VideoThumbnail1080p", "1080p thumbnail", 100}});
+}

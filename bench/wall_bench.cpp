@@ -1,11 +1,11 @@
 // One tick of the wallpaper monitor loop with 2 monitors and 200 application windows: the
 // windows enumerated once, 1296 sample points per monitor, the power state read, the statuses
 // compared with the stored ones and published. Target: under 0.5 ms.
-#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
+#include "figures.h"
 #include "context/permissions.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
@@ -74,4 +74,6 @@ BENCHMARK(BM_MonitorTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::run_with_targets(argc, argv, {{"BM_MonitorTick", "wallpaper monitor tick", 500}});
+}

@@ -2,6 +2,7 @@
 // files, resampling, and writing JPEG, PNG, WebP, BMP and ICO files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,18 @@ struct Picture {
   bool has_alpha() const { return channels == 2 || channels == 4; }
   std::size_t bytes_per_pixel() const { return std::size_t{channels} * (depth / 8); }
 };
+
+// Pixels laid out as in a Picture but held elsewhere, with rows `stride` bytes apart; a negative
+// stride runs from the last row in memory to the first.
+struct PixelRows {
+  const std::uint8_t* first = nullptr;  // the top row
+  std::ptrdiff_t stride = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t channels = 4;
+  std::uint8_t depth = 8;
+};
+PixelRows rows_of(const Picture& p);
 
 enum class ImageFormat { kJpeg, kPng, kWebp, kBmp, kGif, kTiff, kIco };
 
@@ -50,6 +63,9 @@ enum class Filter { kTriangle, kLanczos3 };
 // Resamples to exactly `width` x `height` (both at least 1), keeping channels and depth; every
 // channel alike (straight alpha). The same size gives the picture unchanged.
 Picture resize(const Picture& p, std::uint32_t width, std::uint32_t height, Filter filter);
+// The same from rows held elsewhere, into a new picture (also at the same size). The rows must
+// be valid: non-empty, 1 to 4 channels of 8 or 16 bits.
+Picture resize(const PixelRows& rows, std::uint32_t width, std::uint32_t height, Filter filter);
 
 // Writers. Each creates or truncates `file` and writes through a buffered writer; errors are
 // the system's or the encoder's description.

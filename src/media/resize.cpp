@@ -70,20 +70,29 @@ Weights weights(std::uint32_t in, std::uint32_t out, Filter filter) {
 
 template <class T, int ch>
 void resample_row(const T* in_row, const Weights& wx, std::uint32_t width, float* out) {
-  std::fill(out, out + std::size_t{width} * ch, 0.f);
   for (std::size_t x = 0; x < width; ++x, out += ch) {
     const float* w = wx.w.data() + wx.offset[x];
     const T* in = in_row + std::size_t{wx.first[x]} * ch;
-    for (std::uint32_t k = 0; k < wx.count[x]; ++k, in += ch)
-      for (int c = 0; c < ch; ++c) out[c] += w[k] * in[c];
+    // The sums of one pixel's channels, written out so that they stay in registers.
+    float a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+    for (std::uint32_t k = 0; k < wx.count[x]; ++k, in += ch) {
+      const float wk = w[k];
+      a0 += wk * static_cast<float>(in[0]);
+      if constexpr (ch > 1) a1 += wk * static_cast<float>(in[1]);
+      if constexpr (ch > 2) a2 += wk * static_cast<float>(in[2]);
+      if constexpr (ch > 3) a3 += wk * static_cast<float>(in[3]);
+    }
+    out[0] = a0;
+    if constexpr (ch > 1) out[1] = a1;
+    if constexpr (ch > 2) out[2] = a2;
+    if constexpr (ch > 3) out[3] = a3;
   }
 }
 
 // Horizontal then vertical. The horizontally resampled rows are kept in a ring just deep enough
 // for the vertical filter, so a large picture never needs a second full-size buffer.
 template <class T, int ch>
-Picture resample(const Picture& p, std::uint32_t width, std::uint32_t height, Filter filter) {
-  const T* src = reinterpret_cast<const T*>(p.data.data());
+Picture resample(const PixelRows& p, std::uint32_t width, std::uint32_t height, Filter filter) {
   const float max = p.depth == 16 ? 65535.f : 255.f;
   const std::size_t in_len = std::size_t{p.width} * ch;
   const std::size_t row_len = std::size_t{width} * ch;
@@ -98,7 +107,7 @@ Picture resample(const Picture& p, std::uint32_t width, std::uint32_t height, Fi
   auto row = [&](std::uint32_t y) -> const float* {
     float* slot = ring.data() + (y % depth) * row_len;
     if (held[y % depth] != y) {
-      const T* in = src + y * in_len;
+      const T* in = reinterpret_cast<const T*>(p.first + static_cast<std::ptrdiff_t>(y) * p.stride);
       if (same_width)
         std::copy(in, in + in_len, slot);
       else
@@ -113,7 +122,7 @@ Picture resample(const Picture& p, std::uint32_t width, std::uint32_t height, Fi
   out.height = height;
   out.channels = p.channels;
   out.depth = p.depth;
-  out.data.resize(std::size_t{width} * height * p.bytes_per_pixel());
+  out.data.resize(std::size_t{width} * height * ch * sizeof(T));
   T* dst = reinterpret_cast<T*>(out.data.data());
   std::vector<float> acc(row_len);
   for (std::size_t y = 0; y < height; ++y) {
@@ -133,9 +142,20 @@ Picture resample(const Picture& p, std::uint32_t width, std::uint32_t height, Fi
 }  // namespace
 
 Picture resize(const Picture& p, std::uint32_t width, std::uint32_t height, Filter filter) {
+  if ((std::max<std::uint32_t>(width, 1) == p.width && std::max<std::uint32_t>(height, 1) == p.height) ||
+      !check_picture(p))
+    return p;
+  return resize(rows_of(p), width, height, filter);
+}
+
+PixelRows rows_of(const Picture& p) {
+  return {p.data.data(), static_cast<std::ptrdiff_t>(std::size_t{p.width} * p.bytes_per_pixel()), p.width, p.height,
+          p.channels, p.depth};
+}
+
+Picture resize(const PixelRows& p, std::uint32_t width, std::uint32_t height, Filter filter) {
   width = std::max<std::uint32_t>(width, 1);
   height = std::max<std::uint32_t>(height, 1);
-  if ((width == p.width && height == p.height) || !check_picture(p)) return p;
   const bool wide = p.depth == 16;
   switch (p.channels) {
     case 1: return wide ? resample<std::uint16_t, 1>(p, width, height, filter) : resample<std::uint8_t, 1>(p, width, height, filter);

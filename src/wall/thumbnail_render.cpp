@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "wall/bitmap_pixels.h"
 
@@ -28,28 +29,36 @@ std::optional<media::Picture> shell_picture(platform::Gdi& gdi, platform::ShellI
   return media::Picture{image->width, image->height, 4, 8, std::move(image->rgba)};
 }
 
-// The sample's pixels, upright, as RGBA; black when its buffer is too short for the frame.
+// The size of the thumbnail of a frame: at most kMaxWidth wide, never zero high.
+std::pair<std::uint32_t, std::uint32_t> thumbnail_size(std::uint32_t width, std::uint32_t height) {
+  const std::uint32_t w = std::min(width, kMaxWidth);
+  return {w, static_cast<std::uint32_t>(std::max<std::uint64_t>(1, std::uint64_t{height} * w / width))};
+}
+
+// The sample's pixels, upright, as RGBA of the thumbnail's size; black when its buffer is too
+// short for the frame. Scaled straight from the sample's buffer, then the small picture's
+// blue and red swapped: every channel is filtered alike, so it is the same as swapping first,
+// without a full-size copy of the frame.
 std::optional<media::Picture> sample_picture(platform::MediaSample& sample, std::uint32_t width, std::uint32_t height,
                                              std::int64_t stride) {
   auto buffer = sample.contiguous_buffer();
   if (!buffer) return std::nullopt;
   auto bytes = (*buffer)->lock();
   if (!bytes) return std::nullopt;
-  media::Picture p{width, height, 4, 8, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0)};
+  const auto [w, h] = thumbnail_size(width, height);
+  media::Picture p{w, h, 4, 8, {}};
   const std::uint64_t step = static_cast<std::uint64_t>(std::llabs(stride));
   const std::uint64_t row_bytes = std::uint64_t{width} * 4;
   if (bytes->size() >= (height - 1) * step + row_bytes) {
-    for (std::uint32_t i = 0; i < height; ++i) {
-      const std::uint64_t src_row = stride >= 0 ? i : height - 1 - i;
-      const std::uint8_t* src = bytes->data() + src_row * step;
-      std::uint8_t* dst = p.data.data() + i * row_bytes;
-      for (std::uint32_t x = 0; x < width; ++x, src += 4, dst += 4) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        dst[3] = 255;
-      }
+    const std::uint8_t* top = bytes->data() + (stride >= 0 ? 0 : (height - 1) * step);
+    const media::PixelRows rows{top, static_cast<std::ptrdiff_t>(stride >= 0 ? step : -step), width, height, 4, 8};
+    p = media::resize(rows, w, h, media::Filter::kTriangle);
+    for (std::size_t i = 0; i < p.data.size(); i += 4) {
+      std::swap(p.data[i], p.data[i + 2]);
+      p.data[i + 3] = 255;
     }
+  } else {
+    p.data.assign(std::size_t{w} * h * 4, 0);
   }
   (void)(*buffer)->unlock();
   return p;
@@ -69,20 +78,14 @@ std::optional<media::Picture> video_frame(platform::MediaFrames& frames, const f
   const std::int64_t stride = type->default_stride ? *type->default_stride : std::int64_t{width} * 4;
   (void)r.set_position(kSeekTo);
 
-  std::optional<media::Picture> frame;
   for (int i = 0; i < kMaxReads; ++i) {
     auto read = r.read_sample();
     using Kind = platform::ReadSampleResult::Kind;
     if (read.kind == Kind::kNoSample) continue;
-    if (read.kind == Kind::kSample && read.sample) frame = sample_picture(*read.sample, width, height, stride);
+    if (read.kind == Kind::kSample && read.sample) return sample_picture(*read.sample, width, height, stride);
     break;
   }
-  if (!frame) return std::nullopt;
-
-  const std::uint32_t w = std::min(width, kMaxWidth);
-  const std::uint32_t h = std::max<std::uint64_t>(1, std::uint64_t{height} * w / width);
-  if (w == width && h == height) return frame;
-  return media::resize(*frame, w, h, media::Filter::kTriangle);
+  return std::nullopt;
 }
 
 base::Status write_thumbnail_jpeg(const media::Picture& rgba, const fs::path& out) {

@@ -406,6 +406,7 @@ TEST(ItemForms, TheDirectLibraryWriterMatchesTheSharedWriter) {
       {"b\"q", "tab\tnl\ncr\rbs\bff\f\x01\x1f", "image", "/x/y", "t.jpg", false, 18446744073709551615u, "red", 7},
       {"c", "ñandú · Écran 画面", "scene", "scenes/x.html", std::nullopt, true, 0, "linear-gradient(#000 0%)", 0},
       {"d", "bad \xFF\xFE bytes", "video", "/v", std::nullopt, false, 1, std::nullopt, 2},
+      {"e", "esc\"aped then ñ", "video", "/w", std::nullopt, false, 3, std::nullopt, 4},
   };
   Json list = Json::array();
   for (const auto& item : items)

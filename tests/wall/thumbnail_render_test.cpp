@@ -138,6 +138,38 @@ TEST(VideoFrame, RowsComeOutUprightWhateverTheStride) {
   }
 }
 
+TEST(VideoFrame, AWideFrameIsScaledAsItsUprightPictureWhateverTheStride) {
+  // 1284 x 5 pixels of every colour, with a fourth byte that must not matter.
+  const std::uint32_t w = 1284, h = 5;
+  media::Picture upright{w, h, 4, 8, Pixels(std::size_t{w} * h * 4)};
+  for (std::size_t i = 0; i < upright.data.size(); ++i) upright.data[i] = i % 4 == 3 ? 255 : (i * 37 + i / 4093) % 256;
+  const media::Picture expected = media::resize(upright, 640, 2, media::Filter::kTriangle);
+  for (const std::int32_t layout : {static_cast<std::int32_t>(w * 4), static_cast<std::int32_t>(w * 4 + 48),
+                                    -static_cast<std::int32_t>(w * 4), -static_cast<std::int32_t>(w * 4 + 48)}) {
+    SCOPED_TRACE(layout);
+    const std::size_t step = static_cast<std::size_t>(std::abs(layout));
+    Script s;
+    s.type = platform::VideoOutputType{w, h, layout};
+    s.bytes.assign(step * h, 7);
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const std::uint8_t* px = &upright.data[(std::size_t{y} * w + x) * 4];
+        std::uint8_t* out = &s.bytes[(layout < 0 ? h - 1 - y : y) * step + x * 4];
+        out[0] = px[2];
+        out[1] = px[1];
+        out[2] = px[0];
+        out[3] = static_cast<std::uint8_t>(x);
+      }
+    s.reads = {Kind::kSample};
+    FakeFrames frames(s);
+    auto frame = wall::video_frame(frames, "clip.mp4");
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->width, 640u);
+    EXPECT_EQ(frame->height, 2u);
+    EXPECT_EQ(frame->data, expected.data);
+  }
+}
+
 TEST(VideoFrame, ABufferShorterThanTheFrameGivesBlack) {
   Script s = two_by_two(8, 8);
   s.bytes.resize(8 + 7);  // one byte short of the second row

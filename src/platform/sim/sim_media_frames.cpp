@@ -1,28 +1,16 @@
 #include "platform/sim/sim_media_frames.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-#include <libavutil/dict.h>
-#include <libswscale/swscale.h>
-}
-
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "platform/sim/frame_memory.h"
 
 namespace sim {
 namespace {
 
 using platform::ReadSampleResult;
-using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-std::string av_text(int code) {
-  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, buf, sizeof buf);
-  return buf;
-}
+using Bytes = std::shared_ptr<const FrameMemory>;
 
 class FrameBuffer final : public platform::MediaBuffer {
  public:
@@ -30,7 +18,7 @@ class FrameBuffer final : public platform::MediaBuffer {
   base::Result<std::span<const std::uint8_t>> lock() override {
     if (locked_) return base::err("the buffer is already locked");
     locked_ = true;
-    return std::span<const std::uint8_t>(*bytes_);
+    return std::span<const std::uint8_t>(bytes_->data(), bytes_->size());
   }
   base::Status unlock() override {
     if (!locked_) return base::err("the buffer is not locked");
@@ -54,26 +42,11 @@ class FrameSample final : public platform::MediaSample {
   Bytes bytes_;
 };
 
-struct FormatCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecCloser {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct SwsFree {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-
 class FfmpegFrameReader final : public platform::VideoFrameReader {
  public:
-  static base::Result<std::unique_ptr<platform::VideoFrameReader>> open(const std::filesystem::path& file) {
-    auto r = std::unique_ptr<FfmpegFrameReader>(new FfmpegFrameReader());
+  static base::Result<std::unique_ptr<platform::VideoFrameReader>> open(std::shared_ptr<const AvLibrary> lib,
+                                                                        const std::filesystem::path& file) {
+    auto r = std::unique_ptr<FfmpegFrameReader>(new FfmpegFrameReader(std::move(lib)));
     QB_TRY_OK(r->init(file));
     return std::unique_ptr<platform::VideoFrameReader>(std::move(r));
   }
@@ -94,11 +67,11 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
 
   base::Status set_position(std::int64_t position_100ns) override {
     const AVStream* st = format_->streams[stream_];
-    std::int64_t ts = av_rescale_q(position_100ns, AVRational{1, 10'000'000}, st->time_base);
+    std::int64_t ts = av.av_rescale_q(position_100ns, AVRational{1, 10'000'000}, st->time_base);
     if (st->start_time != AV_NOPTS_VALUE) ts += st->start_time;
-    const int r = av_seek_frame(format_.get(), stream_, ts, AVSEEK_FLAG_BACKWARD);
-    if (r < 0) return base::err("seek: " + av_text(r));
-    avcodec_flush_buffers(codec_.get());
+    const int r = av.av_seek_frame(format_.get(), stream_, ts, AVSEEK_FLAG_BACKWARD);
+    if (r < 0) return base::err("seek: " + text(r));
+    av.avcodec_flush_buffers(codec_.get());
     draining_ = false;
     ended_ = false;
     return {};
@@ -118,7 +91,7 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
     // sample when that was not yet enough for a frame.
     bool fed = false;
     for (;;) {
-      int r = avcodec_receive_frame(codec_.get(), frame_.get());
+      int r = av.avcodec_receive_frame(codec_.get(), frame_.get());
       if (r == 0) return take_frame();
       if (r == AVERROR_EOF) {
         ended_ = true;
@@ -126,68 +99,78 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
         return out;
       }
       if (r != AVERROR(EAGAIN) || draining_) {
-        out.error = "decode: " + av_text(r);
+        out.error = "decode: " + text(r);
         return out;
       }
       if (fed) {
         out.kind = ReadSampleResult::Kind::kNoSample;
         return out;
       }
-      r = av_read_frame(format_.get(), packet_.get());
+      r = av.av_read_frame(format_.get(), packet_.get());
       if (r == AVERROR_EOF) {
-        avcodec_send_packet(codec_.get(), nullptr);
+        av.avcodec_send_packet(codec_.get(), nullptr);
         draining_ = true;
         continue;
       }
       if (r < 0) {
-        out.error = "read: " + av_text(r);
+        out.error = "read: " + text(r);
         return out;
       }
       const bool ours = packet_->stream_index == stream_;
       if (ours) {
         // A damaged packet is skipped; the caller's limit on calls ends a run of them.
-        (void)avcodec_send_packet(codec_.get(), packet_.get());
+        (void)av.avcodec_send_packet(codec_.get(), packet_.get());
         fed = true;
       }
-      av_packet_unref(packet_.get());
+      av.av_packet_unref(packet_.get());
     }
   }
 
  private:
-  FfmpegFrameReader() = default;
+  explicit FfmpegFrameReader(std::shared_ptr<const AvLibrary> lib)
+      : av_(std::move(lib)), format_(nullptr, {av_.get()}), codec_(nullptr, {av_.get()}),
+        packet_(nullptr, {av_.get()}), frame_(nullptr, {av_.get()}), sws_(nullptr, {av_.get()}) {}
+
+  std::string text(int code) const {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_->av_strerror(code, buf, sizeof buf);
+    return buf;
+  }
 
   base::Status init(const std::filesystem::path& file) {
     // A plain local file: no other protocol, whatever the name looks like.
     const std::string url = "file:" + std::filesystem::absolute(file).string();
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av.av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* raw = nullptr;
-    int r = avformat_open_input(&raw, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (r < 0) return base::err("cannot open " + file.string() + ": " + av_text(r));
+    int r = av.avformat_open_input(&raw, url.c_str(), nullptr, &options);
+    av.av_dict_free(&options);
+    if (r < 0) return base::err("cannot open " + file.string() + ": " + text(r));
     format_.reset(raw);
     // Most containers name the codec and the frame size in their header; only the others are
     // probed, which decodes frames and takes far longer.
     stream_ = first_video_stream();
     if (stream_ < 0) {
-      if ((r = avformat_find_stream_info(raw, nullptr)) < 0) return base::err("no stream information: " + av_text(r));
+      if ((r = av.avformat_find_stream_info(raw, nullptr)) < 0) return base::err("no stream information: " + text(r));
       stream_ = first_video_stream();
     }
     if (stream_ < 0) return base::err("no video stream");
     const AVCodecParameters* par = raw->streams[stream_]->codecpar;
-    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+    const AVCodec* decoder = av.avcodec_find_decoder(par->codec_id);
     if (!decoder) return base::err("no decoder for the video stream");
-    codec_.reset(avcodec_alloc_context3(decoder));
+    codec_.reset(av.avcodec_alloc_context3(decoder));
     if (!codec_) return base::err("out of memory");
-    if ((r = avcodec_parameters_to_context(codec_.get(), par)) < 0) return base::err("decoder: " + av_text(r));
+    if ((r = av.avcodec_parameters_to_context(codec_.get(), par)) < 0) return base::err("decoder: " + text(r));
     // One thread: a single frame is wanted, and starting a pool costs more than it saves.
     codec_->thread_count = 1;
-    if ((r = avcodec_open2(codec_.get(), decoder, nullptr)) < 0) return base::err("decoder: " + av_text(r));
+    codec_->opaque = const_cast<AvLibrary*>(av_.get());
+    codec_->get_buffer2 = frame_memory_get_buffer;
+    if ((r = av.avcodec_open2(codec_.get(), decoder, nullptr)) < 0) return base::err("decoder: " + text(r));
     width_ = codec_->width;
     height_ = codec_->height;
     if (width_ < 1 || height_ < 1) return base::err("the video has no frame size");
-    packet_.reset(av_packet_alloc());
-    frame_.reset(av_frame_alloc());
+    packet_.reset(av.av_packet_alloc());
+    frame_.reset(av.av_frame_alloc());
     if (!packet_ || !frame_) return base::err("out of memory");
     return {};
   }
@@ -209,33 +192,37 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
   ReadSampleResult take_frame() {
     ReadSampleResult out;
     const auto format = static_cast<AVPixelFormat>(frame_->format);
-    sws_.reset(sws_getCachedContext(sws_.release(), frame_->width, frame_->height, format, width_, height_,
+    sws_.reset(av.sws_getCachedContext(sws_.release(), frame_->width, frame_->height, format, width_, height_,
                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!sws_) {
-      av_frame_unref(frame_.get());
+      av.av_frame_unref(frame_.get());
       out.error = "no conversion to RGB32";
       return out;
     }
     // The converter writes whole vectors, past the last pixel of a row; the slack at the end is
     // not part of the sample.
-    const std::size_t size = static_cast<std::size_t>(stride()) * height_;
-    std::vector<std::uint8_t> converted(size + kSlack);
-    std::uint8_t* dst[4] = {converted.data(), nullptr, nullptr, nullptr};
+    Bytes bytes = FrameMemory::map(static_cast<std::size_t>(stride()) * height_, kSlack);
+    if (!bytes) {
+      av.av_frame_unref(frame_.get());
+      out.error = "out of memory";
+      return out;
+    }
+    std::uint8_t* dst[4] = {bytes->data(), nullptr, nullptr, nullptr};
     int dst_stride[4] = {stride(), 0, 0, 0};
-    sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, frame_->height, dst, dst_stride);
-    converted.resize(size);
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(converted));
-    av_frame_unref(frame_.get());
+    av.sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, frame_->height, dst, dst_stride);
+    av.av_frame_unref(frame_.get());
     out.kind = ReadSampleResult::Kind::kSample;
     out.sample = std::make_unique<FrameSample>(std::move(bytes));
     return out;
   }
 
-  std::unique_ptr<AVFormatContext, FormatCloser> format_;
-  std::unique_ptr<AVCodecContext, CodecCloser> codec_;
-  std::unique_ptr<AVPacket, PacketFree> packet_;
-  std::unique_ptr<AVFrame, FrameFree> frame_;
-  std::unique_ptr<SwsContext, SwsFree> sws_;
+  std::shared_ptr<const AvLibrary> av_;  // first: outlives the objects made by it
+  const AvLibrary& av = *av_;
+  AvPtr<AVFormatContext> format_;
+  AvPtr<AVCodecContext> codec_;
+  AvPtr<AVPacket> packet_;
+  AvPtr<AVFrame> frame_;
+  AvPtr<SwsContext> sws_;
   int stream_ = -1;
   int width_ = 0;
   int height_ = 0;
@@ -247,7 +234,8 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
 }  // namespace
 
 base::Result<std::unique_ptr<platform::VideoFrameReader>> SimMediaFrames::open_reader(const std::filesystem::path& file) {
-  return FfmpegFrameReader::open(file);
+  QB_TRY(lib, loader_.get());
+  return FfmpegFrameReader::open(std::move(*lib), file);
 }
 
 }  // namespace sim

@@ -1,14 +1,21 @@
 // The video frame reader of this machine: the FFmpeg libraries decode the first video stream
-// and convert each frame to RGB32 (blue, green, red, 255) with rows top to bottom.
+// and convert each frame to RGB32 (blue, green, red, 255) with rows top to bottom. Opening a
+// reader loads the libraries when no reader has yet, and fails with the loader's error when
+// they cannot be loaded.
 #pragma once
 
 #include "platform/media_frames.h"
+#include "platform/sim/av_library.h"
 
 namespace sim {
 
 class SimMediaFrames final : public platform::MediaFrames {
  public:
+  explicit SimMediaFrames(AvLoader& loader) : loader_(loader) {}
   base::Result<std::unique_ptr<platform::VideoFrameReader>> open_reader(const std::filesystem::path& file) override;
+
+ private:
+  AvLoader& loader_;
 };
 
 }  // namespace sim

@@ -95,8 +95,9 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   display_ = std::make_unique<SimDisplay>();
   gdi_ = std::make_unique<SimGdi>(c, options.icon_groups);
   shell_items_ = std::make_unique<SimShellItems>(c, *gdi_);
-  media_frames_ = std::make_unique<SimMediaFrames>();
-  transcoding_ = std::make_unique<SimTranscoding>(c);
+  av_ = std::make_unique<AvLoader>();
+  media_frames_ = std::make_unique<SimMediaFrames>(*av_);
+  transcoding_ = std::make_unique<SimTranscoding>(c, *av_);
 
   SimWindows* w = windows_.get();
   auto server = PeerServer::start(*peers_, [w](const Json& req) { return w->answer_peer(req); });

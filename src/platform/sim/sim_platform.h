@@ -42,6 +42,7 @@ class SimRadios;
 class SimDisplay;
 class SimShellItems;
 class SimGdi;
+class AvLoader;
 class SimMediaFrames;
 class SimTranscoding;
 
@@ -167,6 +168,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimDisplay> display_;
   std::unique_ptr<SimShellItems> shell_items_;
   std::unique_ptr<SimGdi> gdi_;
+  std::unique_ptr<AvLoader> av_;  // before the areas that use it
   std::unique_ptr<SimMediaFrames> media_frames_;
   std::unique_ptr<SimTranscoding> transcoding_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away

@@ -1,10 +1,5 @@
 #include "platform/sim/sim_transcoding.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -32,16 +27,14 @@ struct MediaInfo {
   std::string codec;
 };
 
-struct FormatCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-
-base::Result<MediaInfo> read_media_info(const fs::path& file) {
+base::Result<MediaInfo> read_media_info(AvLoader& loader, const fs::path& file) {
+  QB_TRY(lib, loader.get());
+  const AvLibrary& av = **lib;
   AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0)
+  if (av.avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0)
     return base::err("The file is not a media file this system can read.");
-  std::unique_ptr<AVFormatContext, FormatCloser> fmt(raw);
-  if (avformat_find_stream_info(fmt.get(), nullptr) < 0) return base::err("The media file is damaged.");
+  AvPtr<AVFormatContext> fmt(raw, {&av});
+  if (av.avformat_find_stream_info(fmt.get(), nullptr) < 0) return base::err("The media file is damaged.");
   MediaInfo info;
   for (unsigned i = 0; i < fmt->nb_streams; ++i) {
     const AVStream* s = fmt->streams[i];
@@ -51,7 +44,7 @@ base::Result<MediaInfo> read_media_info(const fs::path& file) {
     info.height = static_cast<std::uint32_t>(std::max(0, s->codecpar->height));
     AVRational r = s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0 ? s->avg_frame_rate : s->r_frame_rate;
     if (r.num > 0 && r.den > 0) info.rate = {static_cast<std::uint32_t>(r.num), static_cast<std::uint32_t>(r.den)};
-    info.codec = avcodec_get_name(s->codecpar->codec_id);
+    info.codec = av.avcodec_get_name(s->codecpar->codec_id);
     break;
   }
   return info;
@@ -181,8 +174,8 @@ class SimPrepared final : public platform::PreparedTranscode {
 
 class SimTranscoder final : public platform::MediaTranscoder {
  public:
-  SimTranscoder(Core& core, ProcessRunner& runner, fs::path ffmpeg)
-      : core_(core), runner_(runner), ffmpeg_(std::move(ffmpeg)) {}
+  SimTranscoder(Core& core, AvLoader& loader, ProcessRunner& runner, fs::path ffmpeg)
+      : core_(core), loader_(loader), runner_(runner), ffmpeg_(std::move(ffmpeg)) {}
 
   base::Status set_hardware_acceleration_enabled(bool) override { return {}; }
 
@@ -190,13 +183,14 @@ class SimTranscoder final : public platform::MediaTranscoder {
       platform::StorageFile& source, platform::StorageFile& destination, EncodingProfile& profile) override {
     auto* p = dynamic_cast<SimProfile*>(&profile);
     if (!p) return base::err(kBadParameter);
-    QB_TRY(info, read_media_info(source.path()));
+    QB_TRY(info, read_media_info(loader_, source.path()));
     return std::unique_ptr<platform::PreparedTranscode>(std::make_unique<SimPrepared>(
         core_, runner_, ffmpeg_, *info, source.path(), destination.path(), p->info(), p->bitrate()));
   }
 
  private:
   Core& core_;
+  AvLoader& loader_;
   ProcessRunner& runner_;
   fs::path ffmpeg_;
 };
@@ -217,9 +211,10 @@ bool transcodable_codec(const std::string& codec) {
   return false;
 }
 
-SimTranscoding::SimTranscoding(Core& core, std::optional<fs::path> ffmpeg) : core_(core), ffmpeg_(std::move(ffmpeg)) {}
+SimTranscoding::SimTranscoding(Core& core, AvLoader& loader, std::optional<fs::path> ffmpeg)
+    : core_(core), loader_(loader), ffmpeg_(std::move(ffmpeg)) {}
 
-SimTranscoding::SimTranscoding(Core& core) : SimTranscoding(core, locate_ffmpeg()) {}
+SimTranscoding::SimTranscoding(Core& core, AvLoader& loader) : SimTranscoding(core, loader, locate_ffmpeg()) {}
 
 base::Result<std::unique_ptr<platform::StorageFile>> SimTranscoding::file_from_path(const std::string& path) {
   const fs::path p(path);
@@ -238,7 +233,7 @@ base::Result<std::unique_ptr<platform::StorageFolder>> SimTranscoding::folder_fr
 }
 
 base::Result<std::unique_ptr<EncodingProfile>> SimTranscoding::profile_from_file(platform::StorageFile& file) {
-  QB_TRY(info, read_media_info(file.path()));
+  QB_TRY(info, read_media_info(loader_, file.path()));
   return std::unique_ptr<EncodingProfile>(std::make_unique<SimProfile>(*info));
 }
 
@@ -277,7 +272,7 @@ base::Result<std::unique_ptr<EncodingProfile>> SimTranscoding::create_mp4(platfo
 
 base::Result<std::unique_ptr<platform::MediaTranscoder>> SimTranscoding::create_transcoder() {
   if (!ffmpeg_) return base::err("Class not registered");
-  return std::unique_ptr<platform::MediaTranscoder>(std::make_unique<SimTranscoder>(core_, runner_, *ffmpeg_));
+  return std::unique_ptr<platform::MediaTranscoder>(std::make_unique<SimTranscoder>(core_, loader_, runner_, *ffmpeg_));
 }
 
 }  // namespace sim

@@ -1,12 +1,14 @@
-// The media transcoder of this machine: the FFmpeg libraries describe a source (size, frame
-// rate, codec), a fixed set of codecs counts as convertible, and the real ffmpeg program writes
-// the H.264/AAC MP4. That ffmpeg is found once, when the sim is made, and does not depend on
-// PATH afterwards. Each preparation and transcoding is journalled ("transcode").
+// The media transcoder of this machine: the FFmpeg libraries (loaded when a source is first
+// described) describe a source (size, frame rate, codec), a fixed set of codecs counts as
+// convertible, and the real ffmpeg program writes the H.264/AAC MP4. That ffmpeg is found once,
+// when the sim is made, and does not depend on PATH afterwards. Each preparation and
+// transcoding is journalled ("transcode").
 #pragma once
 
 #include <filesystem>
 #include <optional>
 
+#include "platform/sim/av_library.h"
 #include "platform/sim/core.h"
 #include "platform/sim/process_runner.h"
 #include "platform/transcoding.h"
@@ -18,10 +20,11 @@ bool transcodable_codec(const std::string& codec);
 
 class SimTranscoding final : public platform::Transcoding {
  public:
-  // `ffmpeg`: the program used to write outputs; none makes create_transcoder fail.
-  SimTranscoding(Core& core, std::optional<std::filesystem::path> ffmpeg);
+  // `loader`: the FFmpeg libraries that read sources. `ffmpeg`: the program used to write
+  // outputs; none makes create_transcoder fail.
+  SimTranscoding(Core& core, AvLoader& loader, std::optional<std::filesystem::path> ffmpeg);
   // Looks ffmpeg up on PATH as it is now, then in /usr/bin.
-  explicit SimTranscoding(Core& core);
+  SimTranscoding(Core& core, AvLoader& loader);
 
   void init_apartment() override {}
   base::Result<std::unique_ptr<platform::StorageFile>> file_from_path(const std::string& path) override;
@@ -32,6 +35,7 @@ class SimTranscoding final : public platform::Transcoding {
 
  private:
   Core& core_;
+  AvLoader& loader_;
   std::optional<std::filesystem::path> ffmpeg_;
   ProcessRunner runner_;
 };

@@ -1,0 +1,35 @@
+// A shared library loaded at run time, for libraries only some work needs: loading them at
+// start would cost every run their loading time and memory. Each system has its own
+// implementation file beside this one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+
+namespace base::os {
+
+class SharedLibrary {
+ public:
+  // Loads the first of `names` (file names the system's loader finds, or paths) that loads.
+  // The error names every one tried with the system's reason.
+  static Result<SharedLibrary> open(const std::vector<std::string>& names);
+  SharedLibrary(SharedLibrary&& other) noexcept;
+  SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+  SharedLibrary(const SharedLibrary&) = delete;
+  SharedLibrary& operator=(const SharedLibrary&) = delete;
+  ~SharedLibrary();
+
+  // The address of an exported function or variable; null when there is none.
+  void* symbol(const char* name) const;
+  // The name it was loaded by.
+  const std::string& name() const { return name_; }
+
+ private:
+  SharedLibrary(void* handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+  void* handle_ = nullptr;
+  std::string name_;
+};
+
+}  // namespace base::os
