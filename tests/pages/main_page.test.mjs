@@ -2,26 +2,18 @@
 // changes that never undo each other, outside text kept as text, and the welcome tour.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { startHost, launchBrowser, until } from './harness.mjs';
+import { startHost, launchBrowser, until, cacheSceneCaptures, together } from './harness.mjs';
 
 const source = readFileSync(path.resolve(import.meta.dirname, '../../ui/i18n.js'), 'utf8');
 const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = [') + 'const ENTRIES = '.length, source.indexOf('\n];') + 3));
 
-// A picture for every built-in scene in the page's cache of scene captures, as after an earlier
-// start: the page then does not load each scene to capture it while a test runs.
-const sceneThumbs = JSON.stringify(Object.fromEntries(readdirSync(path.resolve(import.meta.dirname, '../../ui/scenes'))
-  .filter((f) => f.endsWith('.html'))
-  .map((f) => ['builtin-' + f.slice(0, -5), 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7'])));
-
 let app, shellHost, browser;
 
 before(async () => {
-  app = await startHost({ product: true });
-  shellHost = await startHost();
-  browser = await launchBrowser();
+  [app, shellHost, browser] = await together(startHost({ product: true }), startHost(), launchBrowser());
 });
 
 after(async () => {
@@ -33,8 +25,9 @@ after(async () => {
 
 // Opens the main window's page in a fresh browser context. `fakes` answers some commands in the
 // page instead of the core (command -> reply, or { error }); every call is recorded in window.calls.
-// With `clock` the page runs on a clock the test can move on (see `lapse`), and window.firstRunAsked
-// says that the page has asked the tour whether this is the first run.
+// The built-in scenes' captures start cached. With `clock` the page runs on a clock the test can
+// move on (see `lapse`), and window.firstRunAsked says that the page has asked the tour whether
+// this is the first run.
 async function openMain({ fakes = {}, seen = true, reducedMotion = 'reduce', host = app, clock = false } = {}) {
   fakes = Object.assign({ get_lang: 'es' }, fakes);
   const ctx = await browser.newContext({ viewport: { width: 1200, height: 780 }, reducedMotion });
@@ -53,9 +46,9 @@ async function openMain({ fakes = {}, seen = true, reducedMotion = 'reduce', hos
       });
     });
   }
-  await ctx.addInitScript(([f, markSeen, thumbs]) => {
+  await cacheSceneCaptures(ctx);
+  await ctx.addInitScript(([f, markSeen]) => {
     if (markSeen) localStorage.setItem('quillbeam_tour_done_v1', '1');
-    if (!localStorage.getItem('tovask-scene-thumbs-v3')) localStorage.setItem('tovask-scene-thumbs-v3', thumbs);
     window.calls = [];
     window.held = [];
     let real;
@@ -77,7 +70,7 @@ async function openMain({ fakes = {}, seen = true, reducedMotion = 'reduce', hos
         real = v;
       },
     });
-  }, [fakes, seen, sceneThumbs]);
+  }, [fakes, seen]);
   const page = await ctx.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e));
@@ -214,7 +207,9 @@ test('turning off the Windows taskbar changes three keys in one change, turning 
 test('names, errors and update notes from outside show as text, never as markup', async () => {
   const evil = '<img src=x onerror="window.pwned=1">“quote” & \'s';
   const item = (id, extra) => Object.assign({ id, name: evil, kind: 'video', src: '/nope/' + id + '.mp4', thumb: null, builtin: false, added: 1, accent: 'red;background:url(javascript:window.pwned=2)', size: 1500000000 }, extra);
+  // On the test host: the core's own update check would replace the update state given here.
   const page = await openMain({
+    host: shellHost,
     fakes: {
       get_state: {
         library: [item('a'), item('b', { kind: 'image', size: 999999999, added: 2 }), { id: 'builtin-x', name: 'Incluida', kind: 'scene', src: 'scenes/seda.html', thumb: null, builtin: true, added: 0, accent: '', size: 0 }],

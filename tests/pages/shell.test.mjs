@@ -4,13 +4,12 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import { mkdirSync, writeFileSync, symlinkSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, openWindowPage } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, together } from './harness.mjs';
 
 let host, browser, main;
 
 before(async () => {
-  host = await startHost();
-  browser = await launchBrowser();
+  [host, browser] = await together(startHost(), launchBrowser());
   main = await openWindowPage(browser, host, 'main');
 });
 
