@@ -81,14 +81,17 @@ after(async () => {
   await host?.stop();
 });
 
-// A fresh page of the dock window (a page without a repaint hook) in a given stored language.
+// A fresh page of the dock window (a page without a repaint hook) in a given stored language,
+// stored before the page's first load only.
 async function dockPage(stored, { locale } = {}) {
   const ctx = await browser.newContext(locale ? { locale } : {});
+  await ctx.addInitScript((s) => {
+    if (sessionStorage.getItem('stored-lang-set')) return;
+    sessionStorage.setItem('stored-lang-set', '1');
+    if (s === null) localStorage.removeItem('quillbeam-lang'); else localStorage.setItem('quillbeam-lang', s);
+  }, stored);
   const p = await ctx.newPage();
-  const url = await host.windowUrl('dock');
-  await p.goto(url);
-  await p.evaluate((s) => { if (s === null) localStorage.removeItem('quillbeam-lang'); else localStorage.setItem('quillbeam-lang', s); }, stored);
-  await p.reload();
+  await p.goto(await host.windowUrl('dock'));
   await p.waitForFunction(() => window.I18N !== undefined);
   return p;
 }
