@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser } from './harness.mjs';
+import { startHost, launchBrowser, together } from './harness.mjs';
 
 const buildDir = process.env.QB_BUILD_DIR || path.resolve(import.meta.dirname, '../../build');
 const shots = path.join(buildDir, 'tests/pages/screenshots');
@@ -13,8 +13,7 @@ let host, browser, page;
 const errors = [];
 
 before(async () => {
-  host = await startHost();
-  browser = await launchBrowser();
+  [host, browser] = await together(startHost(), launchBrowser());
   page = await browser.newPage({ viewport: { width: 1600, height: 900 } });
   page.on('pageerror', (e) => errors.push(e));
   await page.goto(host.view);

@@ -7,11 +7,10 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, wri
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startHost, launchBrowser, openWindowPage, buildDir } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, buildDir, together } from './harness.mjs';
 
 test('Quillbeam starts with its main window centred on the primary monitor', async () => {
-  const app = await startHost({ product: true });
-  const browser = await launchBrowser();
+  const [app, browser] = await together(startHost({ product: true }), launchBrowser());
   try {
     assert.match(app.view, /^http:\/\/127\.0\.0\.1:\d+\/\?k=[0-9a-f]{32}$/);
     const scene = await app.api('scene');

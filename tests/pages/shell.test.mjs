@@ -5,13 +5,12 @@ import http from 'node:http';
 import net from 'node:net';
 import { mkdirSync, writeFileSync, symlinkSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, openWindowPage, until } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, until, together } from './harness.mjs';
 
 let host, browser, main;
 
 before(async () => {
-  host = await startHost();
-  browser = await launchBrowser();
+  [host, browser] = await together(startHost(), launchBrowser());
   main = await openWindowPage(browser, host, 'main');
 });
 
