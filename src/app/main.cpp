@@ -75,6 +75,8 @@ int run(int argc, char** argv) {
   // process at once.
   std::unique_ptr<base::os::StopSignals> stop_signals;
   app::EntryDeps deps{**sim};
+  // The sim computer's clocks, so that its sleep and wake reach every timed loop.
+  deps.app_options.clock = &(*sim)->clock();
   deps.install_crash_hooks = &app::install_crash_hooks;
   deps.build_context = [&] { return context::context_thread_main(ui_page_table(), (*sim)->gdi()); };
   deps.build_shell = [&](context::AppContext ctx,

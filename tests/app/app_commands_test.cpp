@@ -48,7 +48,6 @@ TEST_F(CommandsTest, SwitchingOnAnOverlayThatIsNotBuiltKeepsTheChoiceAndSaysNoWi
     const char* message;
   };
   const Case cases[] = {
-      {"isla", &state::Config::isla, "isla", "The island isn't part of this version yet"},
       {"dock", &state::Config::dock, "dock", "The dock isn't part of this version yet"},
       {"menuBar", &state::Config::menu_bar, "menubar", "The menu bar isn't part of this version yet"},
       {"controlCenter", &state::Config::control_center, "control", "The control centre isn't part of this version yet"},
@@ -61,6 +60,32 @@ TEST_F(CommandsTest, SwitchingOnAnOverlayThatIsNotBuiltKeepsTheChoiceAndSaysNoWi
     EXPECT_TRUE(stored().*c.flag) << c.key << " is kept on";
     EXPECT_FALSE(sh->has_window(c.label)) << c.label;
   }
+}
+
+TEST_F(CommandsTest, TheIslandIsMadeAtSetUpAndFollowsItsSettings) {
+  ASSERT_TRUE(sh->has_window("isla")) << "the setting is on by default";
+  struct Case {
+    Json patch;
+    std::size_t styles;  // isla:style events sent
+  };
+  const Case cases[] = {
+      {{{"islaStyle", "notch"}}, 1},    {{{"islaSides", false}}, 1},      {{{"notchLeft", "date"}}, 1},
+      {{{"notchRight", "weather"}}, 1}, {{{"shortcutName", "Spotify"}}, 1}, {{{"shortcutName", "Steam"}}, 0},
+      {{{"shortcutName", " \t"}}, 1},  {{{"sceneFps", 60}}, 0},          {{{"islaFsHide", false}}, 0},
+  };
+  for (const auto& c : cases) {
+    sh->take_events();
+    ASSERT_TRUE(set_config(c.patch).ok()) << c.patch;
+    EXPECT_EQ(events_named(state::event::kIslaStyle).size(), c.styles) << c.patch;
+  }
+  const auto h = *sh->native_handle("isla");
+  EXPECT_EQ(sim->windows().get_window_rect(h)->top, 0) << "the notch is glued to the top";
+
+  ASSERT_TRUE(set_config({{"isla", false}}).ok());
+  EXPECT_FALSE(sh->has_window("isla"));
+  ASSERT_TRUE(set_config({{"isla", true}}).ok());
+  ASSERT_TRUE(sh->has_window("isla"));
+  EXPECT_NE(*sh->native_handle("isla"), h) << "made anew";
 }
 
 TEST_F(CommandsTest, SetConfigStoresTheNormalisedRecordAndKeepsTheKeysOtherCommandsOwn) {
@@ -102,7 +127,7 @@ TEST_F(CommandsTest, SetConfigStoresTheNormalisedRecordAndKeepsTheKeysOtherComma
   const auto before = wall.get().size();
   ASSERT_TRUE(sh->invoke("main", "set_config", Json{{"config", Json::object()}}).ok());
   EXPECT_FALSE(stored().paused_all);
-  ASSERT_EQ(events_named(state::event::kConfig).size(), 1u);
+  ASSERT_EQ(events_to("main", state::event::kConfig).size(), 1u);
   const auto calls = wall.get();
   EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()),
             (std::vector<std::string>{"compute_wall_statuses", "publish_wall_statuses"}));
@@ -135,7 +160,7 @@ TEST_F(CommandsTest, AFailedStartWithWindowsIsStillAnnouncedAndLeftAsWindowsHasI
   EXPECT_FALSE(stored().autostart);
   EXPECT_EQ(stored().scene_fps, 60u) << "the rest of the change stays";
   EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[ ]");
-  const auto config = events_named(state::event::kConfig);
+  const auto config = events_to("main", state::event::kConfig);
   ASSERT_EQ(config.size(), 1u) << "the pages hear what was saved";
   EXPECT_EQ(config[0].payload["sceneFps"], 60);
   EXPECT_EQ(config[0].payload["autostart"], false);
