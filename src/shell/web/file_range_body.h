@@ -4,9 +4,9 @@
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/error.hpp>
-#include <boost/system/error_code.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/optional.hpp>
+#include <boost/system/error_code.hpp>
 #include <algorithm>
 #include <cstdint>
 #include <memory>

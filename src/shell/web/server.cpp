@@ -240,8 +240,8 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::shared_ptr<Shared> shared_;
-  bool admitted_;                       // on the session's strand
-  std::optional<Shared::Slot> slot_;    // under shared_->mu
+  bool admitted_;                     // on the session's strand
+  std::optional<Shared::Slot> slot_;  // under shared_->mu
 };
 
 std::shared_ptr<HttpSession> Shared::enter(const std::shared_ptr<HttpSession>& session) {

@@ -89,9 +89,8 @@ class Server {
   // Stops accepting; call it where the io_context does not run, or on it.
   void stop();
 
-  struct Listener;
-
  private:
+  struct Listener;
   explicit Server(std::shared_ptr<Listener> listener) : listener_(std::move(listener)) {}
 
   std::shared_ptr<Listener> listener_;
