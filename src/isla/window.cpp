@@ -14,23 +14,21 @@ constexpr state::TextTriple kNoDisplay{"No display", "Sin pantalla", "Aucun écr
 constexpr const char* kLabel = "isla";
 
 shell::WindowOptions window_options() {
-  shell::WindowOptions o;
-  o.label = kLabel;
-  o.page = "isla.html";
-  o.title = "Quillbeam Isla";
-  o.width = kWindowW;
-  o.height = kWindowH;
-  o.x = -32000;  // parked off-screen until placed
-  o.y = -32000;
-  o.transparent = true;
-  o.decorations = false;
-  o.always_on_top = true;
-  o.skip_taskbar = true;
-  o.shadow = false;
-  o.resizable = false;
-  o.visible = true;
-  o.focused = false;
-  return o;
+  return shell::WindowOptions{.label = kLabel,
+                              .page = "isla.html",
+                              .title = "Quillbeam Isla",
+                              .width = kWindowW,
+                              .height = kWindowH,
+                              .x = -32000,  // parked off-screen until placed
+                              .y = -32000,
+                              .transparent = true,
+                              .decorations = false,
+                              .always_on_top = true,
+                              .skip_taskbar = true,
+                              .shadow = false,
+                              .resizable = false,
+                              .visible = true,
+                              .focused = false};
 }
 
 }  // namespace

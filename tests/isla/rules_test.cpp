@@ -22,15 +22,8 @@ struct Driver {
 
   overlay::Want step(std::optional<Point> cursor, bool left = false, bool covered = false, bool fullscreen = false) {
     now += 50ms;
-    overlay::Frame f;
-    f.now = now;
-    f.screen = screen;
-    f.cursor = cursor;
-    f.left_down = left;
-    f.covered = covered;
-    f.fullscreen = fullscreen;
-    f.shown = shown;
-    f.hovering = hovering;
+    const overlay::Frame f{.now = now, .screen = screen, .cursor = cursor, .left_down = left, .covered = covered,
+                           .fullscreen = fullscreen, .shown = shown, .hovering = hovering};
     const auto want = isla::isla_step(f, offset, local, shared);
     shown = want.visible;
     hovering = want.hover;

@@ -251,6 +251,21 @@ test('a file dragged from the file browser drops onto the window under the point
   await page.locator('[data-tool="files"]').click();
 });
 
+test('files dragged from the file browser move the sim cursor with the left button held', async () => {
+  await page.locator('[data-tool="files"]').click();
+  const row = page.locator('[data-panel="files"] .fl-row[data-name="sea.png"]');
+  await row.waitFor();
+  await row.hover();
+  await page.mouse.down();
+  const c = await client(1500, 700);
+  await page.mouse.move(c.x, c.y, { steps: 4 });
+  const held = await until(() => { const k = window.__VIEW__.scene.sim.cursor; return k.left && Math.abs(k.x - 1500) < 4 && k; });
+  assert.ok(held, 'the cursor follows the drag with the button down');
+  await page.mouse.up();
+  await until(() => window.__VIEW__.scene.sim.cursor.left === false);
+  await page.locator('[data-tool="files"]').click();
+});
+
 test('a click-through window lets presses reach the window below it', async () => {
   const s = await scene();
   const notepad = appHwnd(s, 'Sin título: Bloc de notas');

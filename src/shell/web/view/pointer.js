@@ -99,7 +99,7 @@ export class Pointer {
   dragFilesAt(x, y) { this.queueMove(this.point(x, y), true); }
 
   dragFilesEnd() {
-    if (this.left && this.last) this.sendNow(this.last, false);
+    if ((this.left || this.pending) && this.last) this.sendNow(this.last, false);
   }
 
   // ---- title-bar drag of application windows
