@@ -70,7 +70,7 @@ function pollPower() {
 // Clicks on the pill, by the element under the cursor; the first match wins.
 const CLICKS = [
   ['[data-media]', (el) => mediaControl(el.dataset.media)],
-  ['[data-timer]', (el) => startTimer(Number(el.dataset.timer), Number(el.dataset.timer) === 1500 ? 'Pomodoro' : '')],
+  ['[data-timer]', (el) => startTimer(Number(el.dataset.timer), el.dataset.label)],
   ['[data-plus]', addMinute],
   ['[data-cancel]', cancelTimer],
   ['[data-noise]', (el) => toggleNoise(el.dataset.noise)],

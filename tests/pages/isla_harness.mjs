@@ -26,8 +26,8 @@ export async function startIsla() {
 // Opens the island page in a fresh context whose clock stands still until a test moves it.
 // `fakes` answers commands in the page; the others reach the host, which knows none of the
 // island's commands and fails them. `init` runs in the page before its scripts.
-export async function openIsla({ style = STYLE, lang = 'en', fakes = {}, viewport = { width: 420, height: 340 }, init } = {}) {
-  const ctx = await browser.newContext({ viewport, reducedMotion: 'reduce' });
+export async function openIsla({ style = STYLE, lang = 'en', fakes = {}, viewport = { width: 420, height: 340 }, scale = 1, init } = {}) {
+  const ctx = await browser.newContext({ viewport, deviceScaleFactor: scale, reducedMotion: 'reduce' });
   await fakeCommands(ctx, { get_lang: lang, isla_info: style, isla_power: { ac: true, pct: 80 }, notchx_weather: { temp: 21, kind: 'sun', city: 'Lyon' }, ...fakes });
   if (init) await ctx.addInitScript(init);
   await ctx.clock.install({ time: T0 });

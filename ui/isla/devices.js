@@ -57,13 +57,14 @@ function airpodsMax() {
 // A case whose lid opens while the buds rise, then bob, with a pulsing green light.
 function airpods() {
   const bud = (x) => svg('g', { class: 'bud' },
-    svg('circle', { cx: x, cy: 8, r: 2.2, fill: '#fff' }),
-    svg('rect', { x: x - 0.8, y: 8, width: 1.6, height: 5, rx: 0.8, fill: '#fff' }));
+    svg('rect', { x: x - 0.9, y: 8.5, width: 1.8, height: 5, rx: 0.9, fill: '#fff', stroke: '#b9b9c0', 'stroke-width': 0.4 }),
+    svg('circle', { cx: x, cy: 8, r: 2, fill: '#fff', stroke: '#b9b9c0', 'stroke-width': 0.4 }));
   return pic('airpods',
-    bud(9.2), bud(14.8),
-    svg('rect', { class: 'lid', x: 5, y: 10.5, width: 14, height: 3.5, rx: 1.7, fill: '#f2f2f5' }),
-    svg('rect', { x: 5, y: 13.5, width: 14, height: 8, rx: 3, fill: '#fafafc' }),
-    svg('circle', { class: 'led', cx: 12, cy: 16.5, r: 0.8, fill: '#30d158' }));
+    bud(9.5), bud(14.5),
+    svg('rect', { class: 'lid', x: 4, y: 10.2, width: 16, height: 3, rx: 1.5, fill: '#e9e9ee' }),
+    svg('rect', { x: 4, y: 12.5, width: 16, height: 9, rx: 3.5, fill: '#f7f7f9' }),
+    svg('path', { d: 'M4.3 14h15.4', stroke: '#c9c9d0', 'stroke-width': 0.5 }),
+    svg('circle', { class: 'led', cx: 12, cy: 17.5, r: 0.9, fill: '#30d158' }));
 }
 
 function headphones(t) {

@@ -4,8 +4,9 @@ import { tr } from '../lib/texts.js';
 import { S, hasMedia, mmss, mediaPosition, timerLeft } from './state.js';
 import { cover, equaliser, ring, clockText, longDateText } from './parts.js';
 
-export const TIMERS = [['1 m', 60], ['5 m', 300], ['15 m', 900], ['Pomodoro', 1500]];
-export const NOISES = [['calm', 'Calma'], ['rain', 'Lluvia'], ['sea', 'Mar'], ['white', 'Blanco'], ['brown', 'Marrón']];
+// Timer chips: text, seconds, and the timer's label when it has its own.
+const TIMERS = [['1 m', 60], ['5 m', 300], ['15 m', 900], ['Pomodoro', 1500, 'Pomodoro']];
+const NOISES = [['calm', 'Calma'], ['rain', 'Lluvia'], ['sea', 'Mar'], ['white', 'Blanco'], ['brown', 'Marrón']];
 
 const button = (attrs, ...kids) => h('button', { type: 'button', ...attrs }, ...kids);
 
@@ -53,8 +54,8 @@ function timerBlock() {
   }
   return h('div', { class: 'timer' },
     h('span', { class: 'label orange' }, icon('i-timer', 'ico'), tr('Temporizador')),
-    h('div', { class: 'chips' }, TIMERS.map(([label, s]) =>
-      button({ class: 'chip', 'data-timer': s, title: s === 1500 ? tr('25 minutos') : null }, label))));
+    h('div', { class: 'chips' }, TIMERS.map(([text, s, label]) =>
+      button({ class: 'chip', 'data-timer': s, 'data-label': label, title: label ? tr('25 minutos') : null }, text))));
 }
 
 function ambiencePage() {
