@@ -82,18 +82,18 @@ function filter(c, type, hz) {
 }
 
 function playNoiseKind(c, kind) {
-  const spec = NOISES[kind];
+  const recipe = NOISES[kind];
   const src = c.createBufferSource();
-  src.buffer = noiseBuffer(c, spec.buffer);
+  src.buffer = noiseBuffer(c, recipe.buffer);
   src.loop = true;
-  const sound = { out: fadeIn(c, spec.level, 1.2), sources: new Set([src]), timer: 0 };
+  const sound = { out: fadeIn(c, recipe.level, 1.2), sources: new Set([src]), timer: 0 };
   let node = src;
-  for (const [type, hz] of spec.chain) {
+  for (const [type, hz] of recipe.chain) {
     const f = filter(c, type, hz);
     node.connect(f);
     node = f;
   }
-  if (spec.swell) {
+  if (recipe.swell) {
     // The waves: a 0.1 Hz sine moves the swell's gain by 0.42 around 0.55.
     const swell = gain(c, 0.55);
     const depth = gain(c, 0.42);
