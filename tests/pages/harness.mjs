@@ -102,6 +102,36 @@ export async function openWindowPage(browser, host, label) {
   return page;
 }
 
+// Answers some commands in the context's pages instead of the core: command -> reply, { error }
+// to fail, or { hold } to keep the call waiting in window.held. Every call is recorded in
+// window.calls as [command, arguments, Date.now()]; window.realInvoke reaches the core directly.
+export function fakeCommands(ctx, fakes) {
+  return ctx.addInitScript((f) => {
+    window.calls = [];
+    window.held = [];
+    let real;
+    Object.defineProperty(window, '__SHELL__', {
+      configurable: true,
+      get: () => real,
+      set: (v) => {
+        const inv = v.core.invoke;
+        window.realInvoke = inv;
+        v.core.invoke = (cmd, args) => {
+          window.calls.push([cmd, JSON.parse(JSON.stringify(args || {})), Date.now()]);
+          if (Object.prototype.hasOwnProperty.call(f, cmd)) {
+            const r = f[cmd];
+            if (r && r.hold) return new Promise((resolve, reject) => window.held.push({ cmd, args, resolve, reject }));
+            if (r && r.error) return Promise.reject(r.error);
+            return Promise.resolve(JSON.parse(JSON.stringify(r)));
+          }
+          return inv(cmd, args);
+        };
+        real = v;
+      },
+    });
+  }, fakes);
+}
+
 // Polls `fn` until it gives a true value, which it returns; fails after `ms` milliseconds.
 export async function until(fn, what, ms = 10000) {
   const end = Date.now() + ms;

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { startHost, launchBrowser, until, cacheSceneCaptures, together } from './harness.mjs';
+import { startHost, launchBrowser, until, cacheSceneCaptures, together, fakeCommands } from './harness.mjs';
 
 const source = readFileSync(path.resolve(import.meta.dirname, '../../ui/i18n.js'), 'utf8');
 const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = [') + 'const ENTRIES = '.length, source.indexOf('\n];') + 3));
@@ -47,30 +47,8 @@ async function openMain({ fakes = {}, seen = true, reducedMotion = 'reduce', hos
     });
   }
   await cacheSceneCaptures(ctx);
-  await ctx.addInitScript(([f, markSeen]) => {
-    if (markSeen) localStorage.setItem('quillbeam_tour_done_v1', '1');
-    window.calls = [];
-    window.held = [];
-    let real;
-    Object.defineProperty(window, '__SHELL__', {
-      configurable: true,
-      get: () => real,
-      set: (v) => {
-        const inv = v.core.invoke;
-        v.core.invoke = (cmd, args) => {
-          window.calls.push([cmd, JSON.parse(JSON.stringify(args || {}))]);
-          if (Object.prototype.hasOwnProperty.call(f, cmd)) {
-            const r = f[cmd];
-            if (r && r.hold) return new Promise((resolve, reject) => window.held.push({ cmd, args, resolve, reject }));
-            if (r && r.error) return Promise.reject(r.error);
-            return Promise.resolve(JSON.parse(JSON.stringify(r)));
-          }
-          return inv(cmd, args);
-        };
-        real = v;
-      },
-    });
-  }, [fakes, seen]);
+  await fakeCommands(ctx, fakes);
+  if (seen) await ctx.addInitScript(() => localStorage.setItem('quillbeam_tour_done_v1', '1'));
   const page = await ctx.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e));
