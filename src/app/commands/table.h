@@ -23,7 +23,7 @@ namespace app::commands {
 enum class Run {
   kLoop,         // answered at once on the event-loop thread
   kTask,         // a task on the worker pool
-  kTaskInOrder,  // a task that starts after every earlier call of this kind has ended
+  kTaskInOrder,  // a task started only once every earlier kTaskInOrder call has ended: settings changes
 };
 
 // What a handler takes from the shell rather than from the page.
