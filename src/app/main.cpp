@@ -11,6 +11,7 @@
 #include "app/entry.h"
 #include "app_resources.h"
 #include "base/file.h"
+#include "base/os/heap.h"
 #include "base/os/stop_signals.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/context_setup.h"
@@ -45,6 +46,8 @@ base::Result<std::optional<base::Json>> scenario_from_env() {
 }
 
 int run(int argc, char** argv) {
+  // Page messages of some hundred KiB reuse the pages of the one before.
+  base::os::keep_freed_memory(2u << 20);
   auto scenario = scenario_from_env();
   if (!scenario) {
     std::cerr << "quillbeam: the scenario cannot be read: " << scenario.error() << "\n";
