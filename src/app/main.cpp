@@ -12,6 +12,7 @@
 #include "app_resources.h"
 #include "base/file.h"
 #include "base/os/process_limits.h"
+#include "base/os/heap.h"
 #include "base/os/stop_signals.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/context_setup.h"
@@ -48,6 +49,8 @@ base::Result<std::optional<base::Json>> scenario_from_env() {
 int run(int argc, char** argv) {
   // Every connection to the web shell holds a descriptor; the servers bound their own.
   if (auto limit = base::os::raise_open_file_limit(); !limit) std::cerr << "quillbeam: " << limit.error() << "\n";
+  // Page messages of some hundred KiB reuse the pages of the one before.
+  base::os::keep_freed_memory(2u << 20);
   auto scenario = scenario_from_env();
   if (!scenario) {
     std::cerr << "quillbeam: the scenario cannot be read: " << scenario.error() << "\n";

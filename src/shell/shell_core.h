@@ -150,10 +150,14 @@ class ShellCore : public Shell {
   base::Result<platform::Hwnd> hwnd_of(std::string_view label);
   base::Status show_cmd(std::string_view label, platform::ShowCmd cmd, bool only_if_minimized = false);
   void plugin_call(const Caller& caller, const std::string& name, const Json& args, Reply reply);
-  base::Result<Json> window_op(const Caller& caller, const std::string& op, const Json& args);
-  base::Result<Json> path_op(const std::string& op, const Json& args);
+  // `name` is the whole operation name the page called, as argument errors name it.
+  base::Result<Json> event_op(const Caller& caller, const std::string& name, const std::string& op, const Json& args);
+  base::Result<Json> window_op(const Caller& caller, const std::string& name, const std::string& op, const Json& args);
+  base::Result<Json> path_op(const std::string& name, const std::string& op, const Json& args);
   base::Result<Json> app_op(const std::string& op);
-  void dialog_op(const std::string& op, const Json& args, Reply reply);
+  void dialog_op(const std::string& name, const std::string& op, const Json& args, Reply reply);
+  base::Result<PendingDialog> message_dialog(const std::string& name, const Json& args);
+  base::Result<PendingDialog> open_dialog(const std::string& name, const Json& args);
   std::uint64_t add_dialog(PendingDialog d, DialogQueue::Answer on_answer);
   void fire_window_event(const std::string& label, WindowEvent& ev);
   void toggle_maximize(const std::string& label);

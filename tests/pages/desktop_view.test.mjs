@@ -290,3 +290,33 @@ test('a click-through window lets presses reach the window below it', async () =
   await page.waitForSelector('iframe[data-label="ghost"]', { state: 'detached' });
   assert.deepEqual(errors, []);
 });
+
+test('malformed view requests get a clear answer and the view keeps serving', async () => {
+  const deep = '['.repeat(100000) + ']'.repeat(100000);
+  const post = async (op, body) => {
+    const res = await fetch(new URL(`/view/${host.token}/api/${op}`, host.view), { method: 'POST', body });
+    return [res.status, (await res.text()).trim()];
+  };
+  assert.deepEqual(await post('control', `{"op":"cursor","args":${deep}}`), [400, 'malformed JSON: nested more than 127 levels deep']);
+  for (const [op, args] of [['cursor', { x: 'a', y: 1 }], ['control', { op: 5 }], ['tray', { kind: 5 }],
+    ['drop', { label: 'main', x: 'a' }], ['close', { label: 5 }], ['window_url', { label: 5 }]]) {
+    const [status, text] = await post(op, JSON.stringify(args));
+    assert.equal(status, 400, op);
+    assert.equal(JSON.parse(text).ok, false, op);
+  }
+  const overSocket = await page.evaluate(async ([token, d]) => {
+    const ws = await new Promise((resolve) => { const s = new WebSocket(`ws://${location.host}/view/${token}/ws`); s.onopen = () => resolve(s); });
+    const answers = [];
+    ws.onmessage = (m) => { const f = JSON.parse(m.data); if (f.t !== 'scene') answers.push(f); };
+    ws.send(`{"op":"control","id":1,"args":${d}}`);
+    ws.send('{"op":5,"id":2}');
+    ws.send('{"op":"window_url","id":3,"args":{"label":"main"}}');
+    while (answers.length < 3) await new Promise((r) => setTimeout(r, 20));
+    ws.close();
+    return answers;
+  }, [host.token, deep]);
+  assert.deepEqual(overSocket[0], { t: 'error', error: 'malformed message: nested more than 127 levels deep' });
+  assert.deepEqual([overSocket[1].id, overSocket[1].ok], [2, false]);
+  assert.deepEqual([overSocket[2].id, overSocket[2].ok], [3, true]);
+  assert.equal((await host.api('scene')).windows.some((w) => w.label === 'main'), true);
+});

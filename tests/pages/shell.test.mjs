@@ -217,8 +217,11 @@ test('bad input gets a clear answer and never takes the shell down', async () =>
     const next = (s) => new Promise((resolve) => { s.onmessage = (m) => resolve(JSON.parse(m.data)); });
     const s = await open();
     const answers = [];
+    // A value nested 100,000 deep is about 200 KB, far under the size limit.
+    const deep = '{"t":"call","id":10,"cmd":"echo","args":{"a":' + '['.repeat(100000) + ']'.repeat(100000) + '}}';
     for (const frame of ['not json', '[1,2]', '{"t":"call","cmd":"echo"}', '{"t":"call","id":7}',
-      '{"t":"call","id":8,"cmd":"echo","args":[1]}', '{"t":"call","id":9,"cmd":"nope","args":{}}']) {
+      '{"t":"call","id":8,"cmd":"echo","args":[1]}', '{"t":"call","id":9,"cmd":"nope","args":{}}', deep,
+      '{"t":5,"id":11,"cmd":"echo"}']) {
       const p = next(s);
       s.send(frame);
       answers.push(await p);
@@ -250,6 +253,8 @@ test('bad input gets a clear answer and never takes the shell down', async () =>
   assert.deepEqual([out.answers[3].id, out.answers[3].ok], [7, false]);
   assert.match(out.answers[4].error, /arguments must be an object/);
   assert.equal(out.answers[5].error, 'Command nope not found');
+  assert.deepEqual(out.answers[6], { t: 'error', error: 'malformed message: nested more than 127 levels deep' });
+  assert.deepEqual(out.answers[7], { t: 'reply', id: 11, ok: false, error: 'malformed message: unknown kind' });
   assert.equal(out.answered, 3000);
   assert.deepEqual(out.tooBig, { t: 'reply', id: 5, ok: false, error: 'the message is too big (over 8 MiB)' });
   assert.equal(out.still, true);
@@ -337,4 +342,16 @@ test('both servers accept again once a flood has used up the process\'s descript
   } finally {
     assert.equal((await flood.stop()).code, 0);
   }
+});
+
+test("wrongly typed arguments of the shell's own operations get the dispatcher's argument errors", async () => {
+  const stderr = host.stderr.length;
+  for (const [cmd, args, key] of [['plugin:path|basename', { path: 5 }, 'path'], ['plugin:event|listen', { event: 5 }, 'event'],
+    ['plugin:dialog|message', { title: 5 }, 'title'], ['plugin:dialog|open', { filters: [{ name: 5 }] }, 'name'],
+    ['plugin:event|emit_to', { event: 'x', target: 5 }, 'target'], ['plugin:window|title', { label: 5 }, 'label']])
+    assert.deepEqual(await invoke(main, cmd, args),
+      { err: `invalid args \`${key}\` for command \`${cmd}\`: invalid type: integer \`5\`, expected a string` });
+  assert.deepEqual((await host.api('scene')).dialogs, []);
+  // Nothing was reported as a crash.
+  assert.equal(host.stderr.slice(stderr).join(''), '');
 });

@@ -218,9 +218,11 @@ std::shared_ptr<WsHandler> WebShell::route_page_upgrade(const Request& req, std:
 void WebShell::on_page_message(const WsPtr& ws, std::string message) {
   auto conn = page_conns_.find(ws->id());
   if (conn == page_conns_.end()) return;
-  auto j = Json::parse(message, nullptr, false);
-  if (j.is_discarded() || !j.is_object())
-    return ws->send(R"({"t":"error","error":"malformed message: not a JSON object"})");
+  auto parsed = base::parse_json(message, {.refuse_duplicate_keys = false});
+  if (!parsed)
+    return ws->send(base::to_json(Json{{"t", "error"}, {"error", "malformed message: " + parsed.error()}}));
+  Json& j = *parsed;
+  if (!j.is_object()) return ws->send(R"({"t":"error","error":"malformed message: not a JSON object"})");
   const auto id = j.find("id");
   if (id == j.end() || !id->is_number_integer())
     return ws->send(R"({"t":"error","error":"malformed message: a call needs a whole-number id"})");
@@ -228,11 +230,11 @@ void WebShell::on_page_message(const WsPtr& ws, std::string message) {
   auto fail = [&](const std::string& why) {
     ws->send(base::to_json(Json{{"t", "reply"}, {"id", call_id}, {"ok", false}, {"error", why}}));
   };
-  if (j.value("t", "") != "call") return fail("malformed message: unknown kind");
+  if (const auto kind = j.find("t"); kind == j.end() || *kind != "call") return fail("malformed message: unknown kind");
   const auto cmd = j.find("cmd");
   if (cmd == j.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
     return fail("malformed message: a call needs a command name");
-  Json args = j.contains("args") ? j["args"] : Json::object();
+  Json args = j.contains("args") ? std::move(j["args"]) : Json::object();
   if (args.is_null()) args = Json::object();
   if (!args.is_object()) return fail("malformed message: the arguments must be an object");
   if (conn->second.in_flight >= options_.max_calls_in_flight) return fail("too many calls in flight; try again");

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "base/file.h"
+#include "base/os/heap.h"
 #include "context/page_store.h"
 #include "app_resources.h"
 #include "shell/context_setup.h"
@@ -126,6 +127,8 @@ void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, s
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the product does.
+  base::os::keep_freed_memory(2u << 20);
   // SIGTERM and SIGINT end the loop through a thread that waits for them.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
