@@ -1,6 +1,7 @@
 #include "base/json.h"
 
 #include "base/json_scan.h"
+#include "base/json_string.h"
 
 #include <charconv>
 #include <cmath>
@@ -78,7 +79,7 @@ void write_string(std::string& out, const std::string& s) {
   while (p != end) {
     const auto c = static_cast<unsigned char>(*p);
     if (detail::plain_in_string(c)) {
-      ++p;
+      p += detail::plain_run(p, end);
       continue;
     }
     if (c >= 0x80) {
@@ -267,6 +268,8 @@ class StrictSax final : public nlohmann::json_sax<Json> {
 };
 
 }  // namespace
+
+void append_json_string(std::string& out, const std::string& s) { write_string(out, s); }
 
 std::string format_double(double v) {
   std::string out;

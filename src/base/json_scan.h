@@ -20,6 +20,10 @@ std::optional<Json> scan_json(std::string_view text, std::size_t max_depth, bool
 // A character that stands for itself inside a JSON string: printable ASCII but '"' and '\'.
 inline bool plain_in_string(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
+// How many bytes from `p` stand for themselves inside a JSON string: eight at a time while a
+// word holds no control byte, quote, backslash or byte from 0x80 up, then one at a time.
+std::size_t plain_run(const char* p, const char* end);
+
 // The length of the well-formed UTF-8 sequence at `p` (a byte from 0x80 up), or 0.
 std::size_t utf8_sequence(const char* p, const char* end);
 
