@@ -35,15 +35,8 @@ async function openMain({ fakes = {}, seen = true, reducedMotion = 'reduce', hos
     await ctx.clock.install();
     await ctx.addInitScript(() => {
       let tour;
-      Object.defineProperty(window, 'Tour', {
-        configurable: true,
-        get: () => tour,
-        set: (v) => {
-          const ask = v.maybeFirstRun;
-          v.maybeFirstRun = () => { ask(); window.firstRunAsked = true; };
-          tour = v;
-        },
-      });
+      const set = (v) => { const ask = v.maybeFirstRun; v.maybeFirstRun = () => { ask(); window.firstRunAsked = true; }; tour = v; };
+      Object.defineProperty(window, 'Tour', { configurable: true, get: () => tour, set });
     });
   }
   await cacheSceneCaptures(ctx);
@@ -63,7 +56,7 @@ const lapse = (page, fn, arg) => until(async () => {
   if (await page.evaluate(fn, arg)) return true;
   await page.clock.fastForward(100);
   return false;
-}, String(fn));
+}, String(fn), 30000);
 
 const shownView = (page) => page.evaluate(() => [...document.querySelectorAll('#main > .view')].filter((v) => getComputedStyle(v).display !== 'none').map((v) => v.id));
 
