@@ -283,6 +283,8 @@ std::string to_json(const Json& j) {
   return out;
 }
 
+void append_json(std::string& out, const Json& j) { write(out, j, -1, 0); }
+
 std::string to_json_pretty(const Json& j) {
   std::string out;
   write(out, j, 2, 0);

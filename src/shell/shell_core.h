@@ -78,6 +78,7 @@ class ShellCore : public Shell {
   base::Result<double> scale_factor(std::string_view label) override;
   void emit_all(std::string_view event, const Json& payload) override;
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
+  void emit_to_each(const std::vector<std::string>& labels, std::string_view event, const Json& payload) override;
   void post(std::function<void()> job) override;
   bool on_loop_thread() const override;
   void set_command_handler(CommandHandler handler) override;
@@ -119,6 +120,11 @@ class ShellCore : public Shell {
  protected:
   // Transport: deliver an event to one window's pages, or to all when label is empty.
   virtual void deliver(std::string_view label, std::string_view event, const Json& payload) = 0;
+  // Transport: one event to the pages of each of `labels`; a transport that writes events out
+  // writes it once.
+  virtual void deliver_each(const std::vector<std::string>& labels, std::string_view event, const Json& payload) {
+    for (const auto& label : labels) deliver(label, event, payload);
+  }
   // Transport: a page starts or stops listening to an event.
   virtual void listen(const Caller& caller, const std::string& event, bool on) = 0;
   // Transport: something the desktop view draws changed.

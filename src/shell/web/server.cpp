@@ -42,6 +42,8 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(0);  // sizes are checked as the message arrives, see read()
     ws_.text(true);
+    // A message goes as one frame in one write, not as a frame per few KiB.
+    ws_.auto_fragment(false);
     auto self = shared_from_this();
     ws_.async_accept(req, [self](beast::error_code ec) {
       if (ec) return;
@@ -51,9 +53,11 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
     });
   }
 
-  void send(std::string text) override {
+  void send(std::string text) override { send_shared(std::make_shared<const std::string>(std::move(text))); }
+
+  void send_shared(std::shared_ptr<const std::string> text) override {
     auto self = shared_from_this();
-    asio::post(ws_.get_executor(), [self, msg = std::make_shared<std::string>(std::move(text))] {
+    asio::post(ws_.get_executor(), [self, msg = std::move(text)] {
       if (self->closed_) return;
       self->queued_bytes_ += msg->size();
       if (self->queued_bytes_ > self->handler_->max_queued_bytes) {
@@ -127,7 +131,7 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
   websocket::stream<beast::tcp_stream> ws_;
   std::shared_ptr<WsHandler> handler_;
   beast::flat_buffer buffer_;
-  std::deque<std::shared_ptr<std::string>> queue_;
+  std::deque<std::shared_ptr<const std::string>> queue_;
   std::size_t queued_bytes_ = 0;
   bool oversized_ = false;
   std::string prefix_;

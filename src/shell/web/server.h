@@ -49,6 +49,8 @@ class WsConnection {
   virtual ~WsConnection() = default;
   virtual std::uint64_t id() const = 0;
   virtual void send(std::string text) = 0;
+  // The same text to many connections without a copy for each.
+  virtual void send_shared(std::shared_ptr<const std::string> text) = 0;
   virtual void close(std::uint16_t code, std::string reason) = 0;
   // Connection-local data owned by the route; touch it only on the server's io_context.
   std::any user;

@@ -253,13 +253,37 @@ void WebShell::on_page_message(const WsPtr& ws, std::string message) {
   handle_call(Caller{conn->second.label, conn_id, true, ""}, cmd->get<std::string>(), std::move(args), std::move(reply));
 }
 
+namespace {
+
+// Written once, whatever the number of pages it goes to.
+std::shared_ptr<const std::string> event_frame(std::string_view event, const Json& payload) {
+  std::string text = R"({"t":"event","event":)" + base::to_json(Json(event));
+  text += R"(,"payload":)";
+  base::append_json(text, payload);
+  text += '}';
+  return std::make_shared<const std::string>(std::move(text));
+}
+
+}  // namespace
+
 void WebShell::deliver(std::string_view label, std::string_view event, const Json& payload) {
-  auto frame = std::make_shared<std::string>(base::to_json(Json{{"t", "event"}, {"event", event}, {"payload", payload}}));
-  on_loop([this, label = std::string(label), event = std::string(event), frame] {
+  if (label.empty())
+    send_event(std::nullopt, std::string(event), event_frame(event, payload));
+  else
+    send_event(std::set<std::string, std::less<>>{std::string(label)}, std::string(event), event_frame(event, payload));
+}
+
+void WebShell::deliver_each(const std::vector<std::string>& labels, std::string_view event, const Json& payload) {
+  send_event(std::set<std::string, std::less<>>(labels.begin(), labels.end()), std::string(event), event_frame(event, payload));
+}
+
+void WebShell::send_event(std::optional<std::set<std::string, std::less<>>> labels, std::string event,
+                          std::shared_ptr<const std::string> frame) {
+  on_loop([this, labels = std::move(labels), event = std::move(event), frame = std::move(frame)] {
     for (auto& [_, c] : page_conns_) {
-      if (!label.empty() && c.label != label) continue;
+      if (labels && !labels->count(c.label)) continue;
       if (!c.events.count(event)) continue;
-      if (auto ws = c.ws.lock()) ws->send(*frame);
+      if (auto ws = c.ws.lock()) ws->send_shared(frame);
     }
   });
 }

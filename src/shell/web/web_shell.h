@@ -48,6 +48,7 @@ class WebShell final : public ShellCore {
 
  protected:
   void deliver(std::string_view label, std::string_view event, const Json& payload) override;
+  void deliver_each(const std::vector<std::string>& labels, std::string_view event, const Json& payload) override;
   void listen(const Caller& caller, const std::string& event, bool on) override;
   void view_changed() override;
   void begin_drag(const std::string& label) override;
@@ -69,6 +70,9 @@ class WebShell final : public ShellCore {
 
   // page connections (loop thread)
   void on_page_message(const WsPtr& ws, std::string message);
+  // To the pages of `labels` (nothing: of every window) that listen to `event`.
+  void send_event(std::optional<std::set<std::string, std::less<>>> labels, std::string event,
+                  std::shared_ptr<const std::string> frame);
   // desktop view (desktop_view.cpp)
   std::shared_ptr<WsHandler> make_view_ws();
   base::Result<Json> view_api(std::string_view op, const Json& args);
