@@ -86,10 +86,11 @@ test('events go to every window or to one label, only to pages that listen', asy
   await invoke(main, 'emit_all', { event: 'test:ping', payload: { n: 1 } });
   await invoke(main, 'emit_to', { label: 'isla', event: 'test:ping', payload: { n: 2 } });
   await invoke(main, 'emit_to', { label: 'isla', event: 'test:other', payload: { n: 3 } });
-  await isla.waitForFunction(() => window.got.length === 2);
+  await invoke(main, 'emit_to_each', { labels: ['isla', 'nobody'], event: 'test:ping', payload: { n: 4 } });
+  await isla.waitForFunction(() => window.got.length === 3);
   await invoke(main, 'echo', {});  // events sent before this reply have arrived
   assert.deepEqual(await main.evaluate(() => window.got), [{ n: 1 }]);
-  assert.deepEqual(await isla.evaluate(() => window.got), [{ n: 1 }, { n: 2 }]);
+  assert.deepEqual(await isla.evaluate(() => window.got), [{ n: 1 }, { n: 2 }, { n: 4 }]);
   await isla.close();
 });
 

@@ -40,9 +40,9 @@ struct Recorder {
 void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, shell::Reply reply);
 
 bool known(const std::string& c) {
-  static const std::set<std::string> names = {"echo", "emit_all", "emit_to", "open_window", "close_window",
-                                              "click_through", "tray_events", "confirm", "open_files", "slow",
-                                              "app_data", "quit"};
+  static const std::set<std::string> names = {"echo", "emit_all", "emit_to", "emit_to_each", "open_window",
+                                              "close_window", "click_through", "tray_events", "confirm",
+                                              "open_files", "slow", "app_data", "quit"};
   return names.count(c) > 0;
 }
 
@@ -55,6 +55,10 @@ void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, s
   }
   if (call.command == "emit_to") {
     sh.emit_to(a.value("label", ""), a.value("event", ""), a.value("payload", Json()));
+    return reply.resolve(nullptr);
+  }
+  if (call.command == "emit_to_each") {
+    sh.emit_to_each(a.value("labels", std::vector<std::string>{}), a.value("event", ""), a.value("payload", Json()));
     return reply.resolve(nullptr);
   }
   if (call.command == "open_window") {
