@@ -1,10 +1,17 @@
-// Page-to-core round trip of a trivial command in headless Chromium, next to a bare WebSocket
-// echo on the same server, and the resident memory of an idle Quillbeam with its main window
-// open. Run with scripts/bench.
-import { readFileSync } from 'node:fs';
-import { startHost, launchBrowser, openWindowPage } from '../tests/pages/harness.mjs';
+// Page-to-core round trips in headless Chromium beside a bare WebSocket echo of the same bytes on
+// the same server. Invokes and echoes alternate in blocks on one page and one socket, so that a
+// change of load falls on both alike. Measured: the latency of a trivial command, the core's CPU
+// time for large calls, the core's CPU time for each extra listener of a large event, and the
+// resident memory of an idle Quillbeam with its main window open. Each figure is printed beside
+// its target. Run with scripts/bench.
+import { readFileSync, readdirSync } from 'node:fs';
+import { startHost, launchBrowser, openWindowPage, until } from '../tests/pages/harness.mjs';
 
 const N = Number(process.env.QB_BENCH_CALLS || 10000);
+const BLOCK = Number(process.env.QB_BENCH_BLOCK || 500);
+const BIG_CALLS = Number(process.env.QB_BENCH_BIG_CALLS || 2000);  // per size, of each kind
+const BIG_BLOCK = 100;
+const EXTRA_LISTENERS = 4;
 
 function stats(samples) {
   const s = [...samples].sort((a, b) => a - b);
@@ -17,40 +24,117 @@ function rssKiB(pid) {
   return Number(line.replace(/\D+/g, ''));
 }
 
-const browser = await launchBrowser();
+// CPU time of a process so far in microseconds: the scheduler's nanosecond counts of its threads.
+function cpuUs(pid) {
+  let ns = 0;
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      ns += Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+    } catch { /* the thread ended */ }
+  }
+  return ns / 1000;
+}
 
+// Runs each of `kinds` (name -> async function of the block size) in turn, block after block,
+// until each ran `total` times; returns the core CPU time each used, in microseconds per call,
+// and what the functions returned, joined.
+async function alternate(pid, total, block, kinds) {
+  const cpu = Object.fromEntries(Object.keys(kinds).map((k) => [k, 0]));
+  const out = Object.fromEntries(Object.keys(kinds).map((k) => [k, []]));
+  for (let done = 0; done < total; done += block) {
+    const n = Math.min(block, total - done);
+    for (const [name, run] of Object.entries(kinds)) {
+      const before = cpuUs(pid);
+      out[name].push(...((await run(n)) || []));
+      cpu[name] += cpuUs(pid) - before;
+    }
+  }
+  for (const k of Object.keys(cpu)) cpu[k] /= total;
+  return { cpu, out };
+}
+
+// A base64-like text of `bytes` characters, as cover art or an icon travels.
+const payload = (bytes) => {
+  const abc = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+  let s = '';
+  for (let i = 0; i < bytes; i++) s += abc[(i * 7919 + (i >> 6)) % 64];
+  return s;
+};
+
+const ms = (us) => `${(us / 1000).toFixed(2)} ms`;
+const ratio = (a, b) => `${(a / b).toFixed(2)}x`;
+
+const browser = await launchBrowser();
 const host = await startHost({ args: ['--echo', '--isolate'] });
+const pid = host.child.pid;
 const page = await openWindowPage(browser, host, 'main');
 if (!(await page.evaluate(() => self.crossOriginIsolated))) console.log('warning: timers are coarse (page not cross-origin isolated)');
-const invokeUs = await page.evaluate(async (n) => {
-  const out = new Float64Array(n);
-  for (let i = 0; i < 200; i++) await window.__SHELL__.core.invoke('echo', { i });  // warm-up
-  for (let i = 0; i < n; i++) {
-    const t = performance.now();
-    await window.__SHELL__.core.invoke('echo', { i });
-    out[i] = (performance.now() - t) * 1000;
-  }
-  return Array.from(out);
-}, N);
-const echoUs = await page.evaluate(async (n) => {
+
+// The page's two ways to the core: invoke through the page object, and the bare echo socket with
+// the frame invoke would send.
+await page.evaluate(async () => {
   const ws = await new Promise((resolve) => { const s = new WebSocket(`ws://${location.host}/echo`); s.onopen = () => resolve(s); });
   const once = (msg) => new Promise((resolve) => { ws.onmessage = () => resolve(); ws.send(msg); });
-  const out = new Float64Array(n);
-  for (let i = 0; i < 200; i++) await once(JSON.stringify({ t: 'call', id: i, cmd: 'echo', args: { i } }));
-  for (let i = 0; i < n; i++) {
-    const t = performance.now();
-    await once(JSON.stringify({ t: 'call', id: i, cmd: 'echo', args: { i } }));
-    out[i] = (performance.now() - t) * 1000;
-  }
-  return Array.from(out);
-}, N);
-await host.stop();
+  let id = 1;
+  const timed = async (n, call) => {
+    const out = new Float64Array(n);
+    for (let i = 0; i < n; i++) {
+      const t = performance.now();
+      await call(i);
+      out[i] = (performance.now() - t) * 1000;
+    }
+    return Array.from(out);
+  };
+  window.bench = {
+    args: {},
+    invoke: (n) => timed(n, (i) => window.__SHELL__.core.invoke('echo', window.bench.args.data ? window.bench.args : { i })),
+    echo: (n) => timed(n, (i) => once(JSON.stringify({ t: 'call', id: id++, cmd: 'echo', args: window.bench.args.data ? window.bench.args : { i } }))),
+  };
+});
+const inPage = (fn) => (n) => page.evaluate(([f, k]) => window.bench[f](k), [fn, n]);
 
-const inv = stats(invokeUs), echo = stats(echoUs);
-console.log(`round trip over ${N} calls (microseconds)`);
-console.log(`  invoke 'echo'       median ${inv.median.toFixed(1)}  p99 ${inv.p99.toFixed(1)}`);
-console.log(`  bare WebSocket echo median ${echo.median.toFixed(1)}  p99 ${echo.p99.toFixed(1)}`);
-console.log(`  ratio               median ${(inv.median / echo.median).toFixed(2)}x  p99 ${(inv.p99 / echo.p99).toFixed(2)}x  (target: within 1.5x)`);
+await alternate(pid, 400, 200, { invoke: inPage('invoke'), echo: inPage('echo') });  // warm-up
+const small = await alternate(pid, N, BLOCK, { invoke: inPage('invoke'), echo: inPage('echo') });
+const inv = stats(small.out.invoke), echo = stats(small.out.echo);
+console.log(`round trip of a trivial call over ${N} calls, in blocks of ${BLOCK}:`);
+console.log(`  invoke median ${inv.median.toFixed(1)} us vs echo ${echo.median.toFixed(1)} us = ${ratio(inv.median, echo.median)}` +
+  ` (p99 ${inv.p99.toFixed(1)} vs ${echo.p99.toFixed(1)} us = ${ratio(inv.p99, echo.p99)}) (target < 1.5x)`);
+
+for (const kib of [64, 256]) {
+  await page.evaluate((text) => { window.bench.args = { data: text }; }, payload(kib * 1024));
+  const calls = kib === 64 ? BIG_CALLS : BIG_CALLS / 4;
+  await alternate(pid, 2 * BIG_BLOCK, BIG_BLOCK, { invoke: inPage('invoke'), echo: inPage('echo') });  // warm-up
+  const big = await alternate(pid, calls, BIG_BLOCK, { invoke: inPage('invoke'), echo: inPage('echo') });
+  console.log(`${kib} KiB invoke: ${ms(big.cpu.invoke)} vs echo ${ms(big.cpu.echo)} of core CPU = ` +
+    `${ratio(big.cpu.invoke, big.cpu.echo)} (target < 2x)`);
+}
+
+// An event with a 64 KiB payload, emitted by the main page to itself alone, then also to more
+// pages; the difference is what each extra listener costs the core.
+const listeners = [];
+for (let i = 0; i < EXTRA_LISTENERS; i++) {
+  const p = await openWindowPage(browser, host, 'main');
+  await p.evaluate(() => { window.got = 0; window.__SHELL__.event.listen('bench:big', () => { window.got++; }); });
+  listeners.push(p);
+}
+await page.evaluate(() => window.__SHELL__.event.listen('bench:big', () => {}));
+await page.evaluate((text) => { window.bench.args = { event: 'bench:big', payload: { data: text } }; }, payload(64 * 1024));
+const setListening = (on) => Promise.all(listeners.map((p) => p.evaluate((o) =>
+  window.__SHELL__.core.invoke(o ? 'plugin:event|listen' : 'plugin:event|unlisten', { event: 'bench:big' }), on)));
+const emits = (n) => page.evaluate(async (k) => { for (let i = 0; i < k; i++) await window.__SHELL__.core.invoke('emit_all', window.bench.args); }, n);
+let expected = 0;
+const delivered = async () => {
+  await until(async () => (await Promise.all(listeners.map((p) => p.evaluate(() => window.got)))).every((g) => g >= expected), 'every event delivered');
+};
+const events = await alternate(pid, BIG_CALLS / 2, BIG_BLOCK, {
+  alone: async (n) => { await setListening(false); await emits(n); },
+  shared: async (n) => { await setListening(true); expected += n; await emits(n); await delivered(); },
+});
+const perListener = (events.cpu.shared - events.cpu.alone) / EXTRA_LISTENERS;
+console.log(`event with a 64 KiB payload: ${perListener.toFixed(1)} us of core CPU per extra listener ` +
+  `(${ms(events.cpu.alone)} with one listener) (target < 50 us)`);
+for (const p of listeners) await p.close();
+await host.stop();
 
 // Idle memory of the product itself with its main window open.
 const app = await startHost({ product: true });

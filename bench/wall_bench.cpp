@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "busy_desktop.h"
 #include "figures.h"
 #include "context/permissions.h"
 #include "platform/sim/sim_platform.h"
@@ -28,19 +29,7 @@ struct Fixture {
     if (!::mkdtemp(tmpl.data())) std::abort();
     root = tmpl;
     auto scenario = sim::default_scenario_json();
-    Json windows = Json::array();
-    for (int i = 0; i < 200; ++i) {
-      // Scattered over both monitors, some minimised, cloaked or faded, as a busy desktop is.
-      const int x = (i * 173) % 3400, y = (i * 89) % 900;
-      Json w{{"class", "App" + std::to_string(i % 17)}, {"exe", "app" + std::to_string(i % 23) + ".exe"},
-             {"title", "Window " + std::to_string(i)},
-             {"rect", {{"x", x}, {"y", y}, {"width", 300 + (i * 37) % 500}, {"height", 200 + (i * 53) % 400}}}};
-      if (i % 11 == 0) w["minimized"] = true;
-      if (i % 13 == 0) w["cloaked"] = true;
-      if (i % 7 == 0) w["alpha"] = 200;
-      windows.push_back(w);
-    }
-    scenario["windows"] = windows;
+    scenario["windows"] = bench::busy_desktop_windows(200);
     scenario["power"] = {{"battery", true}, {"charger", true}, {"percent", 80}};
     auto made = sim::SimPlatform::create({root / "sim", scenario});
     if (!made) std::abort();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 
 #include "base/clock.h"
 #include "base/os/crash_support.h"
@@ -33,13 +34,23 @@ void on_terminate() {
   std::_Exit(101);
 }
 
-void on_fatal_fault(std::string_view description) {
-  log_panic("thread '" + base::current_thread_name() + "' " + std::string(description));
+// Records of different threads go whole, one at a time, and one of them moves a full log aside.
+std::mutex g_log_mu;
+
+void append_record(const fs::path& folder, std::string_view record) {
+  std::lock_guard lock(g_log_mu);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const fs::path log = error_log_path(folder);
+  if (const auto size = fs::file_size(log, ec); !ec && size >= kMaxErrorLogBytes)
+    fs::rename(log, full_error_log_path(folder), ec);
+  if (auto file = base::os::File::open(log, base::os::File::Mode::kAppend)) (void)file->write_all(record);
 }
 
 }  // namespace
 
 fs::path error_log_path(const fs::path& app_dir) { return app_dir / "errores.log"; }
+fs::path full_error_log_path(const fs::path& app_dir) { return app_dir / "errores.log.1"; }
 
 void set_error_log_folder(std::optional<fs::path> app_dir) { g_log_folder = std::move(app_dir); }
 
@@ -56,14 +67,7 @@ std::string format_panic_record(long long unix_seconds, std::string_view descrip
 void log_panic(std::string_view description) {
   const std::string record = format_panic_record(base::unix_seconds(std::chrono::system_clock::now()), description,
                                                  base::os::capture_stack());
-  if (g_log_folder) {
-    std::error_code ec;
-    fs::create_directories(*g_log_folder, ec);
-    // One write of the whole record to a file opened for appending: records of different
-    // threads do not mix.
-    if (auto log = base::os::File::open(error_log_path(*g_log_folder), base::os::File::Mode::kAppend))
-      (void)log->write_all(record);
-  }
+  if (g_log_folder) append_record(*g_log_folder, record);
   std::string line(description);
   line += "\n";
   base::os::write_standard_error(line);
@@ -73,7 +77,12 @@ void install_crash_hooks(const std::optional<fs::path>& app_dir) {
   set_error_log_folder(app_dir);
   base::set_crash_hook(&log_panic);
   std::set_terminate(&on_terminate);
-  base::os::on_fatal_faults(&on_fatal_fault);
+  base::os::FaultLog faults{std::nullopt, {}, kMaxErrorLogBytes, context::kVersion};
+  if (app_dir) {
+    faults.file = error_log_path(*app_dir);
+    faults.full_file = full_error_log_path(*app_dir);
+  }
+  base::os::on_fatal_faults(faults);
 }
 
 }  // namespace app

@@ -1,7 +1,10 @@
 // The crash hook: every unrecoverable error of any thread is appended to errores.log in the
-// application-data folder, with the time, the version and a stack trace.
+// application-data folder, with the time, the version and a stack trace. The log holds at most
+// kMaxErrorLogBytes; a full log moves to errores.log.1 (replacing the one before) and a new one
+// begins.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,8 +12,12 @@
 
 namespace app {
 
+inline constexpr std::uint64_t kMaxErrorLogBytes = 1u << 20;
+
 // <app_dir>/errores.log
 std::filesystem::path error_log_path(const std::filesystem::path& app_dir);
+// <app_dir>/errores.log.1, the log that was full
+std::filesystem::path full_error_log_path(const std::filesystem::path& app_dir);
 
 // The application-data folder log_panic writes into from now on; nothing means standard error
 // only. Set before any thread that may crash starts.
@@ -22,8 +29,8 @@ std::string format_panic_record(long long unix_seconds, std::string_view descrip
 // Writes the record (in one append) and the description to standard error.
 void log_panic(std::string_view description);
 
-// Sets the log folder and installs log_panic for the thread wrapper, std::terminate and fatal
-// faults. Process-wide.
+// Sets the log folder and installs log_panic for the thread wrapper and std::terminate, and the
+// fault handler for fatal signals. Process-wide.
 void install_crash_hooks(const std::optional<std::filesystem::path>& app_dir);
 
 }  // namespace app

@@ -11,6 +11,8 @@
 #include "app/entry.h"
 #include "app_resources.h"
 #include "base/file.h"
+#include "base/os/process_limits.h"
+#include "base/os/heap.h"
 #include "base/os/stop_signals.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/context_setup.h"
@@ -45,6 +47,10 @@ base::Result<std::optional<base::Json>> scenario_from_env() {
 }
 
 int run(int argc, char** argv) {
+  // Every connection to the web shell holds a descriptor; the servers bound their own.
+  if (auto limit = base::os::raise_open_file_limit(); !limit) std::cerr << "quillbeam: " << limit.error() << "\n";
+  // Page messages of some hundred KiB reuse the pages of the one before.
+  base::os::keep_freed_memory(2u << 20);
   auto scenario = scenario_from_env();
   if (!scenario) {
     std::cerr << "quillbeam: the scenario cannot be read: " << scenario.error() << "\n";
@@ -72,6 +78,8 @@ int run(int argc, char** argv) {
   // process at once.
   std::unique_ptr<base::os::StopSignals> stop_signals;
   app::EntryDeps deps{**sim};
+  // The sim computer's clocks, so that its sleep and wake reach every timed loop.
+  deps.app_options.clock = &(*sim)->clock();
   deps.install_crash_hooks = &app::install_crash_hooks;
   deps.build_context = [&] { return context::context_thread_main(ui_page_table(), (*sim)->gdi()); };
   deps.build_shell = [&](context::AppContext ctx,

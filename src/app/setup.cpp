@@ -92,8 +92,10 @@ base::Status App::setup_app() {
   for (std::uint64_t i = 0; i < data.monitors.size(); ++i)
     if (wall_.wallpaper_for_monitor(data, i)) dressed.push_back(i);
 
-  // Registered with the shell: from here every handler and thread reaches the record through it.
+  // Registered with the shell: from here every handler and thread reaches the record through it,
+  // and the island's own record beside it.
   state::register_app_state(sh, std::move(data));
+  const auto isla_state = isla::register_isla_state(sh, *clock_);
   // The converter and the video optimisation jobs, found through the shell by their commands.
   wall_.register_background_work();
 
@@ -136,7 +138,8 @@ base::Status App::setup_app() {
   };
   for (const auto& [name, body] : threads)
     QB_TRY_OK(start_thread(name, body));
-  for (auto& t : isla::start_isla_threads(sh, platform_)) keep_thread(std::move(t));
+  QB_TRY(isla_threads, isla::start_isla_threads(isla::Env{sh, platform_, *clock_, *isla_state}));
+  for (auto& t : *isla_threads) keep_thread(std::move(t));
   return start_thread("wall-monitor", [this](std::stop_token s) { wall_.monitor_loop(s); });
 }
 

@@ -31,6 +31,7 @@ bool ManualClock::sleep_for(std::chrono::nanoseconds d, std::stop_token stop) {
   std::unique_lock lock(mu_);
   const auto deadline = mono_ + d;
   ++sleepers_;
+  ++sleeps_;
   cv_.notify_all();
   const bool reached = cv_.wait(lock, stop, [&] { return mono_ >= deadline; });
   --sleepers_;
@@ -54,6 +55,11 @@ void ManualClock::set_system(std::chrono::system_clock::time_point t) {
 int ManualClock::sleepers() const {
   std::lock_guard lock(mu_);
   return sleepers_;
+}
+
+std::uint64_t ManualClock::sleeps() const {
+  std::lock_guard lock(mu_);
+  return sleeps_;
 }
 
 Clock& real_clock() {

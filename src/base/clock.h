@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <stop_token>
 
@@ -40,6 +41,8 @@ class ManualClock final : public Clock {
   void set_system(std::chrono::system_clock::time_point t);
   // Number of threads currently sleeping on this clock; lets a test wait until a loop is parked.
   int sleepers() const;
+  // Number of sleeps begun so far; lets a test wait until a loop has come round again.
+  std::uint64_t sleeps() const;
 
  private:
   mutable std::mutex mu_;
@@ -47,6 +50,7 @@ class ManualClock final : public Clock {
   std::chrono::nanoseconds mono_{0};
   std::chrono::system_clock::time_point sys_;
   int sleepers_ = 0;
+  std::uint64_t sleeps_ = 0;
 };
 
 // The process's shared real clock.

@@ -70,13 +70,34 @@ Result<std::string> read_file(const fs::path& path) {
   return ss.str();
 }
 
+Result<std::optional<std::string>> read_file_at_most(const fs::path& path, std::uintmax_t max_bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return err(sys_error("cannot open", path, std::strerror(errno)));
+  std::string out;
+  char chunk[64 * 1024];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    const auto n = static_cast<std::size_t>(in.gcount());
+    if (out.size() + n > max_bytes) return std::optional<std::string>();
+    out.append(chunk, n);
+  }
+  if (in.bad()) return err(sys_error("cannot read", path, std::strerror(errno)));
+  return std::optional<std::string>(std::move(out));
+}
+
 Result<fs::path> keep_aside(const fs::path& path) {
-  fs::path bad = path;
-  bad += ".bad";
+  auto aside = [&path](int i) {
+    fs::path p = path;
+    p += i == 0 ? std::string(".bad") : ".bad." + std::to_string(i);
+    return p;
+  };
   std::error_code ec;
-  fs::rename(path, bad, ec);
+  fs::remove(aside(kKeptAside - 1), ec);
+  // Each older copy moves one name on; a copy that is not there is no error.
+  for (int i = kKeptAside - 2; i >= 0; --i) fs::rename(aside(i), aside(i + 1), ec);
+  ec.clear();
+  fs::rename(path, aside(0), ec);
   if (ec) return err("cannot keep " + path.string() + " aside: " + ec.message());
-  return bad;
+  return aside(0);
 }
 
 }  // namespace base

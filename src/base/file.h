@@ -1,7 +1,9 @@
 // Files written whole or not at all, and kept aside when they cannot be read.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +17,15 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view dat
 
 // Reads a whole file.
 Result<std::string> read_file(const std::filesystem::path& path);
+// Reads a whole file of at most `max_bytes`; none for a larger one, which is not read past that.
+Result<std::optional<std::string>> read_file_at_most(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
-// Moves an unreadable file to "<name>.bad" (replacing an older one) so the next save cannot
-// destroy it. Returns the path it was moved to.
+// How many copies of one file keep_aside keeps.
+inline constexpr int kKeptAside = 5;
+
+// Moves an unreadable file to "<name>.bad" so the next save cannot destroy it. The copies kept
+// before move on to "<name>.bad.1" and so on, up to kKeptAside copies; the oldest beyond that is
+// dropped. Returns the path it was moved to.
 Result<std::filesystem::path> keep_aside(const std::filesystem::path& path);
 
 }  // namespace base

@@ -1,5 +1,8 @@
 #include "base/json.h"
 
+#include "base/json_scan.h"
+#include "base/json_string.h"
+
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -65,9 +68,49 @@ void write_number_float(std::string& out, double v) {
   }
 }
 
+// nlohmann's escaping of one string, without its float formatting; the quick way below gives
+// the same text for well-formed UTF-8 and leaves the rest to it.
 void write_string(std::string& out, const std::string& s) {
-  // nlohmann's escaping of one string, without its float formatting.
-  out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::size_t mark = out.size();
+  out += '"';
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const char* run = p;
+  while (p != end) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (detail::plain_in_string(c)) {
+      p += detail::plain_run(p, end);
+      continue;
+    }
+    if (c >= 0x80) {
+      const std::size_t n = detail::utf8_sequence(p, end);
+      if (n == 0) {
+        out.resize(mark);
+        out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+      }
+      p += n;
+      continue;
+    }
+    out.append(run, p);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char u[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.append(u, sizeof u);
+      }
+    }
+    run = ++p;
+  }
+  out.append(run, p);
+  out += '"';
 }
 
 void write(std::string& out, const Json& j, int indent, int depth) {
@@ -226,6 +269,8 @@ class StrictSax final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
+void append_json_string(std::string& out, const std::string& s) { write_string(out, s); }
+
 std::string format_double(double v) {
   std::string out;
   write_number_float(out, v);
@@ -238,6 +283,8 @@ std::string to_json(const Json& j) {
   return out;
 }
 
+void append_json(std::string& out, const Json& j) { write(out, j, -1, 0); }
+
 std::string to_json_pretty(const Json& j) {
   std::string out;
   write(out, j, 2, 0);
@@ -247,6 +294,9 @@ std::string to_json_pretty(const Json& j) {
 Result<Json> parse_json(std::string_view text, const ReadOptions& opts) {
   // nlohmann skips a byte-order mark; a strict reader does not.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") return err("parse error at line 1, column 1: byte-order mark");
+  // Plain text takes the quick way; what it gives up on, the parser reads and names the fault of.
+  if (!opts.child_role && !opts.refuse_duplicate)
+    if (auto quick = detail::scan_json(text, opts.max_depth, opts.refuse_duplicate_keys)) return std::move(*quick);
   StrictSax sax(opts);
   const bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
   if (!ok) return err(sax.error().empty() ? std::string("invalid JSON") : sax.error());

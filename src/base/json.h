@@ -19,6 +19,8 @@ using Json = nlohmann::ordered_json;
 
 // Compact form (no spaces), as sent to pages.
 std::string to_json(const Json& j);
+// The compact form appended to `out`.
+void append_json(std::string& out, const Json& j);
 // Two-space indented form, as written to files.
 std::string to_json_pretty(const Json& j);
 // One double in the writer's float form (null for NaN and infinities).

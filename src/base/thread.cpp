@@ -5,6 +5,7 @@
 #include <exception>
 #include <typeinfo>
 
+#include "base/os/crash_support.h"
 #include "base/os/native_thread.h"
 
 namespace base {
@@ -80,6 +81,7 @@ Result<Thread> Thread::start(std::string name, Body body, std::size_t stack_size
   auto* st = new State{std::move(name), std::move(body), {}, {}, {}};
   auto entry = [](void* p) {
     auto* s = static_cast<State*>(p);
+    const os::FaultStack fault_stack;
     t_name = s->name;
     os::set_current_thread_name(s->name);
     if (!run_guarded(s->name, [s] { s->body(s->stop.get_token()); })) s->failed = true;

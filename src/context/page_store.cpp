@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <mutex>
 
 #include "base/unicode.h"
 
@@ -119,10 +120,23 @@ std::optional<std::string> decompress(std::span<const std::uint8_t> data, std::s
   }
 }
 
+// The pages decompressed so far, by slot. The store's pages are fixed, so this never grows past
+// them.
+struct PageStore::Decoded {
+  explicit Decoded(std::size_t n) : once(n), pages(n) {}
+  std::vector<std::once_flag> once;
+  std::vector<std::optional<std::string>> pages;
+};
+
+PageStore::PageStore(EmbeddedPageTable table)
+    : table_(table), decoded_(std::make_shared<Decoded>(table.pages.entries.size())) {}
+
 std::optional<std::string> PageStore::find_page(std::string_view key) const {
   const PageEntry* e = find_entry(table_.pages, key);
   if (!e) return std::nullopt;
-  return decompress(e->data, e->data.size());
+  const auto slot = static_cast<std::size_t>(e - table_.pages.entries.data());
+  std::call_once(decoded_->once[slot], [&] { decoded_->pages[slot] = decompress(e->data, e->data.size()); });
+  return decoded_->pages[slot];
 }
 
 std::vector<PolicyHash> PageStore::policy_hashes(std::string_view page_key) const {

@@ -2,6 +2,7 @@
 // shell turns a request on its page scheme into a store key and an answer.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,16 +13,17 @@
 
 namespace context {
 
-// Read-only view of an EmbeddedPageTable. Lookups take no lock and may run on any thread.
+// Read-only view of an EmbeddedPageTable. Lookups may run on any thread; copies of a store share
+// the pages it has decompressed.
 class PageStore {
  public:
-  explicit PageStore(EmbeddedPageTable table) : table_(table) {}
+  explicit PageStore(EmbeddedPageTable table);
 
   // Nothing to do: the tables are ready when the executable is loaded.
   void prepare() const {}
 
-  // The page stored under `key` ("/index.html"), decompressed anew on every call; nothing when
-  // the key is not stored or its stream does not decode.
+  // The page stored under `key` ("/index.html"); nothing when the key is not stored or its
+  // stream does not decode. Each page is decompressed once, when it is first asked for, and kept.
   std::optional<std::string> find_page(std::string_view key) const;
 
   // Every entry in slot order, still compressed.
@@ -33,7 +35,10 @@ class PageStore {
   const EmbeddedPageTable& table() const { return table_; }
 
  private:
+  struct Decoded;
+
   EmbeddedPageTable table_;
+  std::shared_ptr<Decoded> decoded_;
 };
 
 // The brotli stream `data` decoded whole; nothing when it is corrupt, cut short or followed by

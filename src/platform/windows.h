@@ -76,6 +76,14 @@ class Windows {
   virtual bool is_cloaked(Hwnd h) = 0;  // DWMWA_CLOAKED
   virtual bool set_layered_alpha(Hwnd h, std::uint8_t alpha) = 0;
   virtual std::optional<std::uint8_t> get_layered_alpha(Hwnd h) = 0;
+  // GetPropW: 0 when the window has no such property.
+  virtual std::uintptr_t get_prop(Hwnd h, const std::string& name) = 0;
+
+  // --- drag and drop (OLE), on the thread that owns the window ---
+  // RegisterDragDrop with a drop target (an interface pointer); fails when one is registered.
+  virtual bool register_drag_drop(Hwnd h, std::uintptr_t target) = 0;
+  // RevokeDragDrop; fails when none is registered.
+  virtual bool revoke_drag_drop(Hwnd h) = 0;
 
   // --- placement ---
   // Returns the previous parent, 0 on failure. new_parent 0 makes the window top level.

@@ -1,10 +1,25 @@
 // The shell's own page operations behind the permission table: events, window, path, app and
 // dialog calls, and the hand-over of every other call to the command handler.
+#include "base/json_args.h"
 #include "context/permissions.h"
 #include "shell/shell_core.h"
 
 namespace shell {
 namespace fs = std::filesystem;
+
+// The shell's own operations judge their arguments as the command dispatcher does, with its texts.
+using base::flag_or;
+using base::text_or;
+using base::texts_or_none;
+
+namespace {
+
+Json payload_of(const Json& args) {
+  const auto it = args.is_object() ? args.find("payload") : args.end();
+  return it == args.end() ? Json() : *it;
+}
+
+}  // namespace
 
 void ShellCore::handle_call(Caller caller, std::string name, Json args, Reply reply) {
   post([this, caller = std::move(caller), name = std::move(name), args = std::move(args),
@@ -25,31 +40,32 @@ void ShellCore::plugin_call(const Caller& caller, const std::string& name, const
   if (bar == std::string::npos) return reply.reject("malformed operation name " + name);
   const std::string area = name.substr(7, bar - 7);
   const std::string op = name.substr(bar + 1);
-  if (area == "event") {
-    const std::string event = args.value("event", "");
-    if (op == "listen" || op == "unlisten") {
-      if (event.empty()) return reply.reject("an event name is required");
-      listen(caller, event, op == "listen");
-      return reply.resolve(nullptr);
-    }
-    if (op == "emit") {
-      emit_all(event, args.value("payload", Json()));
-      return reply.resolve(nullptr);
-    }
-    if (op == "emit_to") {
-      emit_to(args.value("target", ""), event, args.value("payload", Json()));
-      return reply.resolve(nullptr);
-    }
-  } else if (area == "window") {
-    return reply.finish(window_op(caller, op, args));
-  } else if (area == "path") {
-    return reply.finish(path_op(op, args));
-  } else if (area == "app") {
-    return reply.finish(app_op(op));
-  } else if (area == "dialog") {
-    return dialog_op(op, args, std::move(reply));
-  }
+  if (area == "event") return reply.finish(event_op(caller, name, op, args));
+  if (area == "window") return reply.finish(window_op(caller, name, op, args));
+  if (area == "path") return reply.finish(path_op(name, op, args));
+  if (area == "app") return reply.finish(app_op(op));
+  if (area == "dialog") return dialog_op(name, op, args, std::move(reply));
   reply.reject(name + " is not available in this shell");
+}
+
+base::Result<Json> ShellCore::event_op(const Caller& caller, const std::string& name, const std::string& op,
+                                       const Json& args) {
+  QB_TRY(event, text_or(name, args, "event"));
+  if (op == "listen" || op == "unlisten") {
+    if (event->empty()) return base::err("an event name is required");
+    listen(caller, *event, op == "listen");
+    return Json(nullptr);
+  }
+  if (op == "emit") {
+    emit_all(*event, payload_of(args));
+    return Json(nullptr);
+  }
+  if (op == "emit_to") {
+    QB_TRY(target, text_or(name, args, "target"));
+    emit_to(*target, *event, payload_of(args));
+    return Json(nullptr);
+  }
+  return base::err(name + " is not available in this shell");
 }
 
 Json ShellCore::monitor_json(const platform::DisplayMonitor& m) {
@@ -59,8 +75,10 @@ Json ShellCore::monitor_json(const platform::DisplayMonitor& m) {
               {"scaleFactor", m.scale}};
 }
 
-base::Result<Json> ShellCore::window_op(const Caller& caller, const std::string& op, const Json& args) {
-  const std::string label = args.contains("label") && args["label"].is_string() ? args["label"].get<std::string>() : caller.label;
+base::Result<Json> ShellCore::window_op(const Caller& caller, const std::string& name, const std::string& op,
+                                        const Json& args) {
+  QB_TRY(chosen, text_or(name, args, "label", caller.label));
+  const std::string& label = *chosen;
   QB_TRY(h, hwnd_of(label));
   auto& w = platform_.windows();
   const auto rect = w.get_window_rect(*h).value_or(platform::Rect{});
@@ -119,8 +137,9 @@ base::Result<Json> ShellCore::window_op(const Caller& caller, const std::string&
   return base::err("plugin:window|" + op + " is not available in this shell");
 }
 
-base::Result<Json> ShellCore::path_op(const std::string& op, const Json& args) {
-  const std::string p = args.value("path", "");
+base::Result<Json> ShellCore::path_op(const std::string& name, const std::string& op, const Json& args) {
+  QB_TRY(path, text_or(name, args, "path"));
+  const std::string& p = *path;
   if (op == "basename") return Json(fs::path(p).filename().string());
   if (op == "dirname") return Json(fs::path(p).parent_path().string());
   if (op == "extname") {
@@ -130,10 +149,9 @@ base::Result<Json> ShellCore::path_op(const std::string& op, const Json& args) {
   if (op == "is_absolute") return Json(fs::path(p).is_absolute());
   if (op == "normalize") return Json(fs::path(p).lexically_normal().string());
   if (op == "join") {
+    QB_TRY(parts, texts_or_none(name, args, "paths"));
     fs::path out;
-    if (args.contains("paths") && args["paths"].is_array())
-      for (const auto& part : args["paths"])
-        if (part.is_string()) out /= part.get<std::string>();
+    for (const auto& part : *parts) out /= part;
     return Json(out.lexically_normal().string());
   }
   if (op == "resolve_directory") {
@@ -153,43 +171,59 @@ base::Result<Json> ShellCore::app_op(const std::string& op) {
   return base::err("plugin:app|" + op + " is not available in this shell");
 }
 
-void ShellCore::dialog_op(const std::string& op, const Json& args, Reply reply) {
+void ShellCore::dialog_op(const std::string& name, const std::string& op, const Json& args, Reply reply) {
   if (op == "message") {
-    PendingDialog d;
-    d.title = args.value("title", setup_.product_name);
-    d.text = args.value("message", "");
-    const std::string kind = args.value("kind", "info");
-    d.level = kind == "error" ? MessageKind::kError : kind == "warning" ? MessageKind::kWarning : MessageKind::kInfo;
-    const bool ok_cancel = args.value("buttons", "Ok") == "OkCancel";
-    d.kind = ok_cancel ? PendingDialog::Kind::kConfirm : PendingDialog::Kind::kMessage;
+    auto d = message_dialog(name, args);
+    if (!d) return reply.reject(d.error());
+    const bool ok_cancel = d->kind == PendingDialog::Kind::kConfirm;
     auto shared = std::make_shared<Reply>(std::move(reply));
-    add_dialog(std::move(d), [shared, ok_cancel](const Json& a) {
+    add_dialog(std::move(*d), [shared, ok_cancel](const Json& a) {
       shared->resolve(ok_cancel ? Json(a.is_boolean() && a.get<bool>()) : Json(true));
     });
     return;
   }
   if (op == "open") {
-    OpenDialog o;
-    o.title = args.value("title", "");
-    o.multiple = args.value("multiple", false);
-    o.directory = args.value("directory", false);
-    if (args.contains("filters") && args["filters"].is_array())
-      for (const auto& f : args["filters"]) {
-        FileFilter ff{f.value("name", ""), {}};
-        if (f.contains("extensions") && f["extensions"].is_array())
-          for (const auto& e : f["extensions"])
-            if (e.is_string()) ff.extensions.push_back(e.get<std::string>());
-        o.filters.push_back(std::move(ff));
-      }
-    PendingDialog d;
-    d.kind = PendingDialog::Kind::kOpen;
-    d.title = o.title;
-    d.open = std::move(o);
+    auto d = open_dialog(name, args);
+    if (!d) return reply.reject(d.error());
     auto shared = std::make_shared<Reply>(std::move(reply));
-    add_dialog(std::move(d), [shared](const Json& a) { shared->resolve(a.is_array() ? a : Json(nullptr)); });
+    add_dialog(std::move(*d), [shared](const Json& a) { shared->resolve(a.is_array() ? a : Json(nullptr)); });
     return;
   }
-  reply.reject("plugin:dialog|" + op + " is not available in this shell");
+  reply.reject(name + " is not available in this shell");
+}
+
+base::Result<PendingDialog> ShellCore::message_dialog(const std::string& name, const Json& args) {
+  QB_TRY(title, text_or(name, args, "title", setup_.product_name));
+  QB_TRY(text, text_or(name, args, "message"));
+  QB_TRY(kind, text_or(name, args, "kind", "info"));
+  QB_TRY(buttons, text_or(name, args, "buttons", "Ok"));
+  PendingDialog d;
+  d.title = std::move(*title);
+  d.text = std::move(*text);
+  d.level = *kind == "error" ? MessageKind::kError : *kind == "warning" ? MessageKind::kWarning : MessageKind::kInfo;
+  d.kind = *buttons == "OkCancel" ? PendingDialog::Kind::kConfirm : PendingDialog::Kind::kMessage;
+  return d;
+}
+
+base::Result<PendingDialog> ShellCore::open_dialog(const std::string& name, const Json& args) {
+  OpenDialog o;
+  QB_TRY(title, text_or(name, args, "title"));
+  QB_TRY(multiple, flag_or(name, args, "multiple", false));
+  QB_TRY(directory, flag_or(name, args, "directory", false));
+  o.title = std::move(*title);
+  o.multiple = *multiple;
+  o.directory = *directory;
+  if (args.contains("filters") && args["filters"].is_array())
+    for (const auto& f : args["filters"]) {
+      QB_TRY(filter_name, text_or(name, f, "name"));
+      QB_TRY(extensions, texts_or_none(name, f, "extensions"));
+      o.filters.push_back(FileFilter{std::move(*filter_name), std::move(*extensions)});
+    }
+  PendingDialog d;
+  d.kind = PendingDialog::Kind::kOpen;
+  d.title = o.title;
+  d.open = std::move(o);
+  return d;
 }
 
 }  // namespace shell

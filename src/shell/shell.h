@@ -159,6 +159,8 @@ class Shell {
   // --- events; nothing is queued for a page that does not listen yet ---
   virtual void emit_all(std::string_view event, const Json& payload) = 0;
   virtual void emit_to(std::string_view label, std::string_view event, const Json& payload) = 0;
+  // The same event to each of `labels`, written once for all of them.
+  virtual void emit_to_each(const std::vector<std::string>& labels, std::string_view event, const Json& payload) = 0;
 
   // --- the event-loop thread ---
   virtual void post(std::function<void()> job) = 0;

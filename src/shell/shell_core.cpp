@@ -38,6 +38,13 @@ void ShellCore::emit_to(std::string_view label, std::string_view event, const Js
   deliver(label, event, payload);
 }
 
+void ShellCore::emit_to_each(const std::vector<std::string>& labels, std::string_view event, const Json& payload) {
+  std::vector<std::string> named;
+  for (const auto& label : labels)
+    if (!label.empty()) named.push_back(label);
+  if (!named.empty()) deliver_each(named, event, payload);
+}
+
 void ShellCore::post(std::function<void()> job) {
   boost::asio::post(loop_->io, [job = std::move(job)] { base::run_guarded("event-loop job", job); });
 }

@@ -78,6 +78,7 @@ class ShellCore : public Shell {
   base::Result<double> scale_factor(std::string_view label) override;
   void emit_all(std::string_view event, const Json& payload) override;
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
+  void emit_to_each(const std::vector<std::string>& labels, std::string_view event, const Json& payload) override;
   void post(std::function<void()> job) override;
   bool on_loop_thread() const override;
   void set_command_handler(CommandHandler handler) override;
@@ -119,6 +120,11 @@ class ShellCore : public Shell {
  protected:
   // Transport: deliver an event to one window's pages, or to all when label is empty.
   virtual void deliver(std::string_view label, std::string_view event, const Json& payload) = 0;
+  // Transport: one event to the pages of each of `labels`; a transport that writes events out
+  // writes it once.
+  virtual void deliver_each(const std::vector<std::string>& labels, std::string_view event, const Json& payload) {
+    for (const auto& label : labels) deliver(label, event, payload);
+  }
   // Transport: a page starts or stops listening to an event.
   virtual void listen(const Caller& caller, const std::string& event, bool on) = 0;
   // Transport: something the desktop view draws changed.
@@ -150,10 +156,14 @@ class ShellCore : public Shell {
   base::Result<platform::Hwnd> hwnd_of(std::string_view label);
   base::Status show_cmd(std::string_view label, platform::ShowCmd cmd, bool only_if_minimized = false);
   void plugin_call(const Caller& caller, const std::string& name, const Json& args, Reply reply);
-  base::Result<Json> window_op(const Caller& caller, const std::string& op, const Json& args);
-  base::Result<Json> path_op(const std::string& op, const Json& args);
+  // `name` is the whole operation name the page called, as argument errors name it.
+  base::Result<Json> event_op(const Caller& caller, const std::string& name, const std::string& op, const Json& args);
+  base::Result<Json> window_op(const Caller& caller, const std::string& name, const std::string& op, const Json& args);
+  base::Result<Json> path_op(const std::string& name, const std::string& op, const Json& args);
   base::Result<Json> app_op(const std::string& op);
-  void dialog_op(const std::string& op, const Json& args, Reply reply);
+  void dialog_op(const std::string& name, const std::string& op, const Json& args, Reply reply);
+  base::Result<PendingDialog> message_dialog(const std::string& name, const Json& args);
+  base::Result<PendingDialog> open_dialog(const std::string& name, const Json& args);
   std::uint64_t add_dialog(PendingDialog d, DialogQueue::Answer on_answer);
   void fire_window_event(const std::string& label, WindowEvent& ev);
   void toggle_maximize(const std::string& label);

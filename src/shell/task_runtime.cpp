@@ -3,6 +3,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -14,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 // Threads running one io_context until it is stopped.
 class TaskRuntime::Pool {
  public:
-  Pool() : guard_(boost::asio::make_work_guard(io_)) {}
+  Pool() : guard_(boost::asio::make_work_guard(io_)), in_order_(boost::asio::make_strand(io_)) {}
   ~Pool() { (void)stop(Clock::time_point::max()); }
 
   base::Status start(const TaskRuntimeOptions& options, const std::string& name, std::size_t n) {
@@ -40,9 +41,9 @@ class TaskRuntime::Pool {
     return {};
   }
 
-  void post(std::function<void()> job) {
-    boost::asio::post(io_, [j = std::move(job)] { base::run_guarded(base::current_thread_name(), j); });
-  }
+  void post(std::function<void()> job) { boost::asio::post(io_, guarded(std::move(job))); }
+  // One after the other in the order posted, each on any of the threads.
+  void post_in_order(std::function<void()> job) { boost::asio::post(in_order_, guarded(std::move(job))); }
 
   // The number of threads still running at the deadline; the others are joined.
   std::size_t stop(Clock::time_point deadline) {
@@ -63,6 +64,11 @@ class TaskRuntime::Pool {
   std::mutex mu_;
   std::condition_variable ended_;
   std::size_t running_ = 0;
+  boost::asio::strand<boost::asio::io_context::executor_type> in_order_;
+
+  static std::function<void()> guarded(std::function<void()> job) {
+    return [j = std::move(job)] { base::run_guarded(base::current_thread_name(), j); };
+  }
 };
 
 TaskRuntime::TaskRuntime() : workers_(std::make_unique<Pool>()), blocking_(std::make_unique<Pool>()) {}
@@ -77,6 +83,8 @@ base::Result<std::unique_ptr<TaskRuntime>> TaskRuntime::create(TaskRuntimeOption
 }
 
 void TaskRuntime::spawn(std::function<void()> task) { workers_->post(std::move(task)); }
+
+void TaskRuntime::spawn_in_order(std::function<void()> task) { workers_->post_in_order(std::move(task)); }
 
 void TaskRuntime::spawn_blocking(std::function<void()> work) { blocking_->post(std::move(work)); }
 

@@ -30,6 +30,9 @@ class TaskRuntime {
 
   // A task; an exception escaping it goes to the crash hook and ends only the task.
   void spawn(std::function<void()> task);
+  // A task that starts only after every task spawned in order before it has ended; the others
+  // keep running beside it.
+  void spawn_in_order(std::function<void()> task);
   // Blocking work (files, processes, network) that must not hold up a worker.
   void spawn_blocking(std::function<void()> work);
 

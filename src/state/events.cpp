@@ -1,6 +1,6 @@
 #include "state/events.h"
 
-#include <optional>
+#include <vector>
 
 #include "state/settings_json.h"
 
@@ -13,17 +13,12 @@ void emit_to(shell::Shell& shell, std::string_view label, EventName name, const 
 }
 
 void emit_config(shell::Shell& shell, const Config& settings) {
-  // Each version is built once, and only when a window needs it.
-  std::optional<Json> full, with_widget_keys, without_keys;
-  for (const std::string& label : shell.window_labels()) {
-    std::optional<Json>* slot = &without_keys;
-    if (label == "main")
-      slot = &full;
-    else if (receives_service_keys(label))
-      slot = &with_widget_keys;
-    if (!*slot) *slot = settings_for_window(settings, label);
-    shell.emit_to(label, event::kConfig, **slot);
-  }
+  // Each form is built and sent once, to every window that sees it, and only when one does.
+  std::vector<std::string> full, with_widget_keys, without_keys;
+  for (const std::string& label : shell.window_labels())
+    (label == "main" ? full : receives_service_keys(label) ? with_widget_keys : without_keys).push_back(label);
+  for (const auto* group : {&full, &with_widget_keys, &without_keys})
+    if (!group->empty()) shell.emit_to_each(*group, event::kConfig, settings_for_window(settings, group->front()));
 }
 
 void emit_update_progress(shell::Shell& shell, std::uint64_t percent) {

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <type_traits>
 
-#include "base/hex.h"
+#include "base/json_string.h"
 #include "state/record_table.h"
 #include "state/strict_reader.h"
 
@@ -26,57 +25,6 @@ const RecordTable<Item, 9> kItem{"item",
                                      {"accent", &Item::accent},
                                      {"size", &Item::size},
                                  }}};
-
-// True for the bytes a string holds as they are in the writer's form.
-bool plain_byte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
-
-// How many bytes at `p` a string holds as they are: eight at a time while a word has no control
-// byte, quote, backslash or byte above 0x7F, then one at a time.
-std::size_t plain_prefix(const char* p, std::size_t n) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
-  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    const std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHigh;
-    if ((w & kHigh) | below_space | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) break;
-  }
-  while (i < n && plain_byte(static_cast<unsigned char>(p[i]))) ++i;
-  return i;
-}
-
-// One string in the writer's form. ASCII is escaped here; text with other bytes goes through
-// the shared writer, which also mends bytes that are not UTF-8.
-void append_string(std::string& out, const std::string& s) {
-  const std::size_t start = out.size();
-  out += '"';
-  for (std::size_t i = 0;;) {
-    const std::size_t run = plain_prefix(s.data() + i, s.size() - i);
-    out.append(s, i, run);
-    i += run;
-    if (i == s.size()) break;
-    const auto c = static_cast<unsigned char>(s[i++]);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c >= 0x80) {
-          out.resize(start);
-          out += base::to_json(Json(s));
-          return;
-        }
-        out += "\\u00";
-        base::append_hex(out, c);
-    }
-  }
-  out += '"';
-}
 
 // What comes before each member's value in the indented form at depth 1: the comma after the
 // one before, the line break and indent, and the quoted name.
@@ -99,10 +47,10 @@ void append_item(std::string& out, const Item& item, const MemberKeys& keys) {
           using T = std::remove_cvref_t<decltype(item.*member)>;
           const T& v = item.*member;
           if constexpr (std::is_same_v<T, std::string>) {
-            append_string(out, v);
+            base::append_json_string(out, v);
           } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
             if (v)
-              append_string(out, *v);
+              base::append_json_string(out, *v);
             else
               out += "null";
           } else if constexpr (std::is_same_v<T, bool>) {

@@ -208,7 +208,7 @@ base::Result<SettingsRead> read_settings(std::string_view text, platform::Files&
   QB_TRY(parsed, read_json_text(text, rules));
   SecretsFromFile from_file{files};
   QB_TRY(c, read_value(*parsed, &from_file));
-  return SettingsRead{std::move(*c), from_file.met_plain};
+  return SettingsRead{std::move(*c), from_file.met_plain, parsed->is_object()};
 }
 
 base::Result<Config> settings_from_value(const Json& value) { return read_value(value, nullptr); }

@@ -35,6 +35,7 @@ base::Result<std::string> serialize_settings_pretty(const Config& c, platform::F
 struct SettingsRead {
   Config config;
   bool plain_secret = false;  // a key stood in the clear: save once so it leaves the file
+  bool record_form = true;    // false: the text held a list of values in key order, not an object
 };
 // The whole text of config.json; protected keys are opened.
 base::Result<SettingsRead> read_settings(std::string_view text, platform::Files& files);

@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kLibraryFile = "library.json";
 constexpr const char* kConfigFile = "config.json";
+// Neither file comes near this; a larger one is refused unread and kept aside.
+constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
 
 // Temporary files of a save that was cut short ("." + name + ".tmp-...").
 void remove_stale_temp_files(const fs::path& dir) {
@@ -31,25 +33,24 @@ void remove_stale_temp_files(const fs::path& dir) {
   }
 }
 
-enum class Got { kMissing, kText, kUnreadable };
-
-// The file's text; kUnreadable when it is there but cannot be read.
-Got read_whole(const fs::path& path, std::string& text) {
-  std::error_code ec;
-  if (!fs::exists(path, ec) && !ec) return Got::kMissing;
-  auto r = base::read_file(path);
-  if (!r) return Got::kUnreadable;
-  text = std::move(*r);
-  return Got::kText;
+// Keeps the file aside before a save can replace it; `what` says what is wrong with it.
+void keep_file_aside(const fs::path& path, const std::string& what) {
+  auto kept = base::keep_aside(path);
+  std::cerr << "estado: " << path.filename().string() << " " << what << "; "
+            << (kept ? "guardado como " + kept->filename().string() : kept.error()) << "\n";
 }
 
-void keep_bad_file(const fs::path& path, const std::string& why) {
-  auto kept = base::keep_aside(path);
-  if (kept)
-    std::cerr << "estado: " << path.filename().string() << " ilegible (" << why << "); guardado como "
-              << kept->filename().string() << "\n";
-  else
-    std::cerr << "estado: " << path.filename().string() << " ilegible (" << why << "); " << kept.error() << "\n";
+void keep_bad_file(const fs::path& path, const std::string& why) { keep_file_aside(path, "ilegible (" + why + ")"); }
+
+// The file's text; none when it is missing, or when it cannot be read or is too large, and is
+// then kept aside.
+std::optional<std::string> read_state_file(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec) && !ec) return std::nullopt;
+  auto r = base::read_file_at_most(path, kMaxFileBytes);
+  if (r && *r) return std::move(**r);
+  keep_bad_file(path, r ? "más de " + std::to_string(kMaxFileBytes >> 20) + " MiB" : "no se puede leer");
+  return std::nullopt;
 }
 
 }  // namespace
@@ -63,19 +64,13 @@ AppStateData load_state(const fs::path& dir, platform::Files& files) {
   remove_stale_temp_files(dir);
 
   std::vector<Item> saved;
-  {
-    const fs::path path = dir / kLibraryFile;
-    std::string text;
-    const Got got = read_whole(path, text);
-    if (got == Got::kText) {
-      auto items = read_library(text);
-      if (items)
-        saved = std::move(*items);
-      else
-        keep_bad_file(path, items.error());
-    } else if (got == Got::kUnreadable) {
-      keep_bad_file(path, "no se puede leer");
-    }
+  const fs::path library_path = dir / kLibraryFile;
+  if (auto text = read_state_file(library_path)) {
+    auto items = read_library(*text);
+    if (items)
+      saved = std::move(*items);
+    else
+      keep_bad_file(library_path, items.error());
   }
 
   data.library = builtin_wallpapers();
@@ -85,25 +80,23 @@ AppStateData load_state(const fs::path& dir, platform::Files& files) {
     if (fs::exists(fs::path(item.src), exists_ec)) data.library.push_back(std::move(item));
   }
 
-  bool plain_secret = false;
-  {
-    const fs::path path = dir / kConfigFile;
-    std::string text;
-    const Got got = read_whole(path, text);
-    if (got == Got::kText) {
-      auto read = read_settings(text, files);
-      if (read) {
-        data.config = std::move(read->config);
-        plain_secret = read->plain_secret;
-      } else {
-        keep_bad_file(path, read.error());
-      }
-    } else if (got == Got::kUnreadable) {
-      keep_bad_file(path, "no se puede leer");
+  bool save_now = false;
+  const fs::path config_path = dir / kConfigFile;
+  if (auto text = read_state_file(config_path)) {
+    auto read = read_settings(*text, files);
+    if (read) {
+      data.config = std::move(read->config);
+      // A key in the clear leaves the disk at once. Settings given as a list of values rather
+      // than as a record are saved as a record, the file as written kept aside.
+      save_now = read->plain_secret || !read->record_form;
+      if (!read->record_form && !read->plain_secret)
+        keep_file_aside(config_path, "con los ajustes en una lista, no en un objeto");
+    } else {
+      keep_bad_file(config_path, read.error());
     }
   }
 
-  if (plain_secret) save_state(data);
+  if (save_now) save_state(data);
   return data;
 }
 

@@ -11,9 +11,10 @@ namespace state {
 
 // Builds a fresh record from the folder `dir`: creates library/thumbs (and the folders above),
 // reads both files, puts the built-in scenes first and drops items whose file is gone. Never
-// fails: a missing file gives the defaults, and a file that cannot be read is first kept aside
-// as "<name>.bad" so no later save destroys it. When config.json held a key in the clear, the
-// record is saved once so that the key leaves the file.
+// fails: a missing file gives the defaults, and a file that cannot be read (or is larger than
+// any the system writes) is first kept aside by base::keep_aside, so no later save destroys it.
+// When config.json held a key in the clear, or its settings as a list rather than an object
+// (that file is kept aside too), the record is saved once at once.
 AppStateData load_state(const std::filesystem::path& dir, platform::Files& files);
 
 // Writes library.json, then config.json, each to a temporary file renamed over the old one, so

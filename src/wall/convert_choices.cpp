@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "base/unicode.h"
-#include "shell/dialog_wait.h"
 #include "wall/convert_texts.h"
 #include "wall/ffmpeg_find.h"
 
@@ -147,17 +146,16 @@ base::Json convert_options_json(const ConvertOptions& o) {
                     {"needsFfmpeg", o.needs_ffmpeg}};
 }
 
-base::Result<std::vector<std::string>> convert_pick(shell::Shell& shell) {
-  if (shell.on_loop_thread()) return base::err("the pick dialog cannot be awaited on the event loop");
+void convert_pick(shell::Shell& shell, std::function<void(std::vector<std::string>)> done) {
   shell::OpenDialog d;
   d.title = state::pick_text(convert_text::kPickTitle);
   d.multiple = true;
-  const auto paths = shell::wait_for_open_files(shell, std::move(d));
-  std::vector<std::string> out;
-  if (!paths) return out;
-  for (const auto& p : *paths)
-    if (!p.empty()) out.push_back(lossy_text(p));
-  return out;
+  shell.open_files(std::move(d), [done = std::move(done)](std::optional<std::vector<fs::path>> paths) {
+    std::vector<std::string> out;
+    for (const auto& p : paths.value_or(std::vector<fs::path>{}))
+      if (!p.empty()) out.push_back(lossy_text(p));
+    done(std::move(out));
+  });
 }
 
 base::Status reveal_file(platform::Processes& processes, const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,9 @@ ConvertOptions convert_options(platform::Platform& platform, const std::vector<s
 // Keys kind, count, name, formats [id, label, hint], needsFfmpeg, in that order.
 base::Json convert_options_json(const ConvertOptions& options);
 
-// The open-files dialog for the converter; [] when cancelled. Call it off the event loop.
-base::Result<std::vector<std::string>> convert_pick(shell::Shell& shell);
+// Opens the converter's open-files dialog and returns at once; `done` later receives the chosen
+// paths, none when it was cancelled.
+void convert_pick(shell::Shell& shell, std::function<void(std::vector<std::string>)> done);
 
 // Opens Explorer with the file selected. A path with a double quote or a control character is
 // refused: it would change the arguments Explorer receives.

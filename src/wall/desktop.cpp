@@ -2,12 +2,18 @@
 
 namespace wall {
 using platform::Hwnd;
+using platform::Point;
+using platform::Rect;
 using platform::WindowLong;
+namespace ws = platform::ws;
 namespace ws_ex = platform::ws_ex;
 
 namespace {
 
 bool is_desktop_class(const std::string& c) { return c == "Progman" || c == "WorkerW"; }
+
+// The window property in which OLE keeps a window's registered drop target.
+constexpr const char* kDropTargetProp = "OleDropTargetInterface";
 
 }  // namespace
 
@@ -32,6 +38,34 @@ std::vector<WindowRect> visible_window_rects(platform::Windows& windows) {
   return out;
 }
 
+bool points_covered(platform::Windows& windows, std::span<const Point> points, Hwnd ignore) {
+  return points_covered(visible_window_rects(windows), points, ignore);
+}
+
+bool points_covered(std::span<const WindowRect> rects, std::span<const Point> points, Hwnd ignore) {
+  for (const Point& p : points)
+    for (const auto& w : rects)
+      if (w.hwnd != ignore && w.rect.contains(p)) return true;
+  return false;
+}
+
+bool fullscreen_app_covers(platform::Windows& windows, const Rect& area, Hwnd ignore) {
+  return fullscreen_app_covers(windows, visible_window_rects(windows), area, ignore);
+}
+
+bool fullscreen_app_covers(platform::Windows& windows, std::span<const WindowRect> rects, const Rect& area, Hwnd ignore) {
+  for (const auto& w : rects) {
+    if (w.hwnd == ignore) continue;
+    const Rect& r = w.rect;
+    if (!(r.left <= area.left && r.top <= area.top && r.right >= area.right && r.bottom >= area.bottom)) continue;
+    if (windows.get_window_long(w.hwnd, WindowLong::kStyle) & ws::kThickFrame) continue;
+    if (windows.is_zoomed(w.hwnd)) continue;
+    if (windows.get_class_name(w.hwnd) == "Windows.UI.Core.CoreWindow") continue;
+    return true;
+  }
+  return false;
+}
+
 std::optional<Hwnd> find_child_window(platform::Windows& windows, Hwnd parent, Hwnd after, const std::string& class_name) {
   const Hwnd h = windows.find_window_ex(parent, after, class_name, std::nullopt);
   if (!h) return std::nullopt;
@@ -45,6 +79,33 @@ std::optional<Hwnd> find_desktop_layer(platform::Windows& windows) {
     if (auto worker = find_child_window(windows, 0, top, "WorkerW")) found = worker;
   }
   return found;
+}
+
+std::optional<Point> get_cursor_pos(platform::Input& input) { return input.get_cursor_pos(); }
+
+Hwnd window_hwnd(shell::Shell& shell, std::string_view label) {
+  auto h = shell.native_handle(label);
+  return h ? *h : 0;
+}
+
+void share_drop_target(shell::Shell& shell, platform::Windows& windows, std::string_view label) {
+  const Hwnd top = window_hwnd(shell, label);
+  if (!top) return;
+  const auto children = windows.enum_child_windows(top);
+  std::uintptr_t target = 0;
+  for (Hwnd h : children)
+    if (windows.get_class_name(h) == "Chrome_WidgetWin_0") {
+      target = windows.get_prop(h, kDropTargetProp);
+      break;
+    }
+  if (target == 0 || target == static_cast<std::uintptr_t>(-1)) return;
+  for (Hwnd h : children) {
+    const std::string cls = windows.get_class_name(h);
+    if (cls != "Chrome_RenderWidgetHostHWND" && cls != "Intermediate D3D Window" && cls != "Chrome_WidgetWin_1") continue;
+    if (windows.get_prop(h, kDropTargetProp) == target) continue;
+    (void)windows.revoke_drag_drop(h);
+    (void)windows.register_drag_drop(h, target);
+  }
 }
 
 PowerState battery_status(platform::Power& power) {

@@ -1,5 +1,7 @@
-// Desktop and window helpers of the wallpapers: which top-level windows are visible and where,
-// the desktop's window chain, the power state, and re-applying the desktop picture.
+// Desktop and window helpers shared by the wallpapers and every overlay window's watcher: which
+// top-level windows are visible and where, cover and full-screen tests, the desktop's window
+// chain, the cursor, native handles, the power state, the web view's drop target and re-applying
+// the desktop picture.
 //
 // Coordinates are physical pixels of the virtual screen; rectangles have exclusive right and
 // bottom edges. Every operation is stateless, takes no lock and may run on any thread; each one
@@ -7,10 +9,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
+#include "shell/shell.h"
 
 namespace wall {
 
@@ -25,6 +30,18 @@ struct WindowRect {
 // visible frame (DWMWA_EXTENDED_FRAME_BOUNDS), else the window rectangle.
 std::vector<WindowRect> visible_window_rects(platform::Windows& windows);
 
+// True when a visible window other than `ignore` contains one of the points. `points` must not
+// be empty. The second form tests a list taken once for several tests.
+bool points_covered(platform::Windows& windows, std::span<const platform::Point> points, platform::Hwnd ignore);
+bool points_covered(std::span<const WindowRect> rects, std::span<const platform::Point> points, platform::Hwnd ignore);
+
+// True when a full-screen application covers the whole of `area`: a visible window other than
+// `ignore` containing it that has no sizing border, is not maximised and is not one of the
+// Windows shell's own full-screen surfaces (Windows.UI.Core.CoreWindow).
+bool fullscreen_app_covers(platform::Windows& windows, const platform::Rect& area, platform::Hwnd ignore);
+bool fullscreen_app_covers(platform::Windows& windows, std::span<const WindowRect> rects, const platform::Rect& area,
+                           platform::Hwnd ignore);
+
 // FindWindowExW with no title: the next window of `class_name` after `after` among the children
 // of `parent` (0: the top-level windows).
 std::optional<platform::Hwnd> find_child_window(platform::Windows& windows, platform::Hwnd parent,
@@ -33,6 +50,17 @@ std::optional<platform::Hwnd> find_child_window(platform::Windows& windows, plat
 // The WorkerW of the older desktops: the top-level WorkerW that follows the top-level window
 // holding the icon view (the last one found when there are several).
 std::optional<platform::Hwnd> find_desktop_layer(platform::Windows& windows);
+
+// GetCursorPos: the cursor, or none when it cannot be read.
+std::optional<platform::Point> get_cursor_pos(platform::Input& input);
+
+// The native handle of a shell window, 0 when the shell has none for that label.
+platform::Hwnd window_hwnd(shell::Shell& shell, std::string_view label);
+
+// The web view registers its drop target on one of its child windows only; this registers the
+// same target on the others, so that files dropped anywhere on the page reach it. Runs on the
+// event-loop thread, which owns the web view's windows. Failures are ignored.
+void share_drop_target(shell::Shell& shell, platform::Windows& windows, std::string_view label);
 
 // GetSystemPowerStatus as the features read it.
 struct PowerState {

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "base/unicode.h"
-#include "shell/dialog_wait.h"
 #include "state/app_state.h"
 #include "state/events.h"
 #include "state/store.h"
@@ -173,8 +172,7 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
   return added;
 }
 
-base::Result<std::vector<state::Item>> pick_files(const Env& env, bool folder) {
-  if (env.shell.on_loop_thread()) return base::err("the import dialog cannot be awaited on the event loop");
+void pick_files(const Env& env, bool folder, const Spawn& spawn, Imported done) {
   shell::OpenDialog d;
   if (folder) {
     d.title = state::pick_text(text::kPickSceneFolder);
@@ -185,14 +183,15 @@ base::Result<std::vector<state::Item>> pick_files(const Env& env, bool folder) {
     d.filters.push_back({std::string(state::pick_text(text::kImportFilter)),
                          {"mp4", "webm", "mov", "m4v", "jpg", "jpeg", "png", "webp", "gif", "avif", "bmp", "html", "htm"}});
   }
-  const auto paths = shell::wait_for_open_files(env.shell, std::move(d));
-  if (!paths || paths->empty()) return std::vector<state::Item>{};
-  std::vector<std::string> texts;
-  for (const auto& p : *paths)
-    if (!p.empty()) texts.push_back(p.string());
-  if (folder && texts.size() > 1) texts.resize(1);
-  if (texts.empty()) return std::vector<state::Item>{};
-  return import_wallpapers(env, texts);
+  env.shell.open_files(std::move(d), [env, folder, spawn, done = std::move(done)](
+                                         std::optional<std::vector<fs::path>> paths) {
+    std::vector<std::string> texts;
+    for (const auto& p : paths.value_or(std::vector<fs::path>{}))
+      if (!p.empty()) texts.push_back(p.string());
+    if (folder && texts.size() > 1) texts.resize(1);
+    if (texts.empty()) return done(std::vector<state::Item>{});
+    spawn([env, texts = std::move(texts), done] { done(import_wallpapers(env, texts)); });
+  });
 }
 
 base::Json items_json(const std::vector<state::Item>& items) {

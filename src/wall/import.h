@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,13 @@ base::Result<std::uint64_t> copy_folder(const std::filesystem::path& from, const
 // error. Starts the video optimisation of each new video.
 base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const std::vector<std::string>& paths);
 
-// The import dialog (files, or with `folder` one scene folder), then import_wallpapers on the
-// choice; nothing imported when the dialog is cancelled. Waits for the user: never call it on the
-// event-loop thread.
-base::Result<std::vector<state::Item>> pick_files(const Env& env, bool folder);
+using Spawn = std::function<void(std::function<void()> task)>;
+using Imported = std::function<void(base::Result<std::vector<state::Item>>)>;
+
+// Opens the import dialog (files, or with `folder` one scene folder) and returns at once. Once
+// the user has chosen, import_wallpapers runs on the choice as a task given to `spawn`, and
+// `done` receives its result; a cancelled dialog gives no items at once, without a task.
+void pick_files(const Env& env, bool folder, const Spawn& spawn, Imported done);
 
 base::Json items_json(const std::vector<state::Item>& items);
 

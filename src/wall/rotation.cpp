@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "isla/alerts.h"
 #include "state/app_state.h"
 #include "state/events.h"
 #include "state/store.h"
@@ -69,15 +70,8 @@ void rotate_wallpapers(const Env& env) {
     state::emit_to(env.shell, label, state::event::kLoad,
                          state::load_message_sorted_json(state::LoadMessage{label, ch.item}));
   }
-  if (!changes.empty()) {
-    // The island's alert: icon, title, text, how long it shows, and whether it is important.
-    state::emit_to(env.shell, "isla", state::event::kIslaAlert,
-                         base::Json{{"icon", "image"},
-                                    {"title", std::string(state::pick_text(text::kNewWallpaper))},
-                                    {"text", changes.front().item.name},
-                                    {"ms", 3000},
-                                    {"important", false}});
-  }
+  if (!changes.empty())
+    isla::emit_isla_alert(env.shell, "image", state::pick_text(text::kNewWallpaper), changes.front().item.name, 3000);
   state::Config copy;
   {
     auto s = state::app_state(env.shell).lock();

@@ -48,7 +48,6 @@ TEST_F(CommandsTest, SwitchingOnAnOverlayThatIsNotBuiltKeepsTheChoiceAndSaysNoWi
     const char* message;
   };
   const Case cases[] = {
-      {"isla", &state::Config::isla, "isla", "The island isn't part of this version yet"},
       {"dock", &state::Config::dock, "dock", "The dock isn't part of this version yet"},
       {"menuBar", &state::Config::menu_bar, "menubar", "The menu bar isn't part of this version yet"},
       {"controlCenter", &state::Config::control_center, "control", "The control centre isn't part of this version yet"},
@@ -61,6 +60,32 @@ TEST_F(CommandsTest, SwitchingOnAnOverlayThatIsNotBuiltKeepsTheChoiceAndSaysNoWi
     EXPECT_TRUE(stored().*c.flag) << c.key << " is kept on";
     EXPECT_FALSE(sh->has_window(c.label)) << c.label;
   }
+}
+
+TEST_F(CommandsTest, TheIslandIsMadeAtSetUpAndFollowsItsSettings) {
+  ASSERT_TRUE(sh->has_window("isla")) << "the setting is on by default";
+  struct Case {
+    Json patch;
+    std::size_t styles;  // isla:style events sent
+  };
+  const Case cases[] = {
+      {{{"islaStyle", "notch"}}, 1},    {{{"islaSides", false}}, 1},      {{{"notchLeft", "date"}}, 1},
+      {{{"notchRight", "weather"}}, 1}, {{{"shortcutName", "Spotify"}}, 1}, {{{"shortcutName", "Steam"}}, 0},
+      {{{"shortcutName", " \t"}}, 1},  {{{"sceneFps", 60}}, 0},          {{{"islaFsHide", false}}, 0},
+  };
+  for (const auto& c : cases) {
+    sh->take_events();
+    ASSERT_TRUE(set_config(c.patch).ok()) << c.patch;
+    EXPECT_EQ(events_named(state::event::kIslaStyle).size(), c.styles) << c.patch;
+  }
+  const auto h = *sh->native_handle("isla");
+  EXPECT_EQ(sim->windows().get_window_rect(h)->top, 0) << "the notch is glued to the top";
+
+  ASSERT_TRUE(set_config({{"isla", false}}).ok());
+  EXPECT_FALSE(sh->has_window("isla"));
+  ASSERT_TRUE(set_config({{"isla", true}}).ok());
+  ASSERT_TRUE(sh->has_window("isla"));
+  EXPECT_NE(*sh->native_handle("isla"), h) << "made anew";
 }
 
 TEST_F(CommandsTest, SetConfigStoresTheNormalisedRecordAndKeepsTheKeysOtherCommandsOwn) {
@@ -102,7 +127,7 @@ TEST_F(CommandsTest, SetConfigStoresTheNormalisedRecordAndKeepsTheKeysOtherComma
   const auto before = wall.get().size();
   ASSERT_TRUE(sh->invoke("main", "set_config", Json{{"config", Json::object()}}).ok());
   EXPECT_FALSE(stored().paused_all);
-  ASSERT_EQ(events_named(state::event::kConfig).size(), 1u);
+  ASSERT_EQ(events_to("main", state::event::kConfig).size(), 1u);
   const auto calls = wall.get();
   EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()),
             (std::vector<std::string>{"compute_wall_statuses", "publish_wall_statuses"}));
@@ -135,7 +160,7 @@ TEST_F(CommandsTest, AFailedStartWithWindowsIsStillAnnouncedAndLeftAsWindowsHasI
   EXPECT_FALSE(stored().autostart);
   EXPECT_EQ(stored().scene_fps, 60u) << "the rest of the change stays";
   EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[ ]");
-  const auto config = events_named(state::event::kConfig);
+  const auto config = events_to("main", state::event::kConfig);
   ASSERT_EQ(config.size(), 1u) << "the pages hear what was saved";
   EXPECT_EQ(config[0].payload["sceneFps"], 60);
   EXPECT_EQ(config[0].payload["autostart"], false);
@@ -203,6 +228,48 @@ TEST_F(CommandsTest, LoopAndTaskCommandsFromSeveralWindowsGetOneReplyEach) {
       EXPECT_EQ(a.value, "Command no_such_command not found");
     }
   }
+}
+
+TEST_F(CommandsTest, SettingsChangesSentTogetherApplyInTheOrderTheyArrived) {
+  const Json record = page_config({});
+  const char* senders[] = {"main", "dock", "wall-0", "main"};
+  for (int burst = 0; burst < 40; ++burst) {
+    SCOPED_TRACE("burst " + std::to_string(burst));
+    std::atomic<int> replies{0};
+    for (int i = 0; i < 4; ++i) {
+      Json c = record;
+      c["sceneFps"] = 30 + i;
+      sh->handle_call({senders[i]}, "set_config", Json{{"config", c}}, shell::Reply([&](bool, Json) { ++replies; }));
+    }
+    ASSERT_TRUE(sh->run_until([&] { return replies.load() == 4; }, 20s));
+    ASSERT_EQ(stored().scene_fps, 33u);
+    ASSERT_EQ(Json::parse(*base::read_file(app_dir() / "config.json"))["sceneFps"], 33);
+  }
+}
+
+TEST_F(CommandsTest, CommandsWaitingForTheUserHoldNoWorker) {
+  // More open dialogs than the task pool has threads.
+  std::mutex mu;
+  std::vector<Json> picked;
+  const char* waiting[] = {"pick_files", "convert_pick", "pick_files", "convert_pick", "pick_files"};
+  for (const char* command : waiting) {
+    const Json args = std::string(command) == "pick_files" ? Json{{"folder", false}} : Json::object();
+    sh->handle_call({"main"}, command, args, shell::Reply([&](bool ok, Json v) {
+                      std::lock_guard lock(mu);
+                      picked.push_back(ok ? v : Json("error: " + v.dump()));
+                    }));
+  }
+  ASSERT_TRUE(sh->run_until([&] { return sh->pending_dialogs().size() == 5; }));
+  auto r = set_config({{"sceneFps", 48}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ((*r)["sceneFps"], 48);
+
+  for (const auto& d : sh->pending_dialogs()) ASSERT_TRUE(sh->answer_dialog(d.id, nullptr).ok());
+  ASSERT_TRUE(sh->run_until([&] {
+    std::lock_guard lock(mu);
+    return picked.size() == 5;
+  }));
+  for (const auto& p : picked) EXPECT_EQ(p, Json::array()) << "cancelled: nothing picked";
 }
 
 TEST_F(CommandsTest, StopEndsAConversionUnderWayWithItsFfmpeg) {

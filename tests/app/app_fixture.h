@@ -169,6 +169,19 @@ class AppTest : public ::testing::Test {
     return out;
   }
   bool main_visible() { return sh->is_visible("main").value_or(false); }
+  // The events of this name sent to one window.
+  std::vector<shell::test::SentEvent> events_to(std::string_view label, std::string_view name) {
+    std::vector<shell::test::SentEvent> out;
+    for (auto& e : events_named(name))
+      if (e.label == label) out.push_back(e);
+    return out;
+  }
+  // Waits until the app's timed threads sleep on the manual clock: the updater and the island's
+  // wake watcher and watcher, and `more` besides (the quit watchdogs).
+  bool parked(int more = 0) {
+    return sh->run_until([&] { return clock.sleepers() >= kTimedThreads + more; });
+  }
+  static constexpr int kTimedThreads = 3;
 
   test_support::TempDir dir;
   std::unique_ptr<sim::SimPlatform> sim;

@@ -118,11 +118,15 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
         "convert_start loop paths:text list format:text", "convert_cancel loop", "convert_pick task",
         "reveal_file loop path:text", "install_ffmpeg loop",
        }},
-      {"island, media, notifications", false,
+      {"island window, alerts, holds and threads", true,
        {
         "isla_info loop", "isla_power loop", "isla_resize loop w:number h:number",
         "isla_peek loop ms:u32 important:flag", "isla_alert loop icon:text title:text text:text",
-        "isla_convert_files loop paths:text list", "media_now loop", "media_control task action:text",
+        "isla_convert_files loop paths:text list",
+       }},
+      {"media, notifications and quick actions", false,
+       {
+        "media_now loop", "media_control task action:text",
         "open_music task app:text", "notchx_weather loop", "notch_shortcut loop", "notch_shortcuts loop",
         "notch_test_device loop", "notif_status loop", "notif_detail loop", "mac_info loop", "mac_state loop",
         "mac_install loop", "mac_create_silence loop", "mac_clip_copy loop i:index", "mac_clip_list loop",

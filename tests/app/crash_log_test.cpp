@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 
 #include "base/file.h"
 #include "base/thread.h"
@@ -68,12 +69,53 @@ TEST_F(CrashLog, TheFolderIsMadeWhenMissingAndWithoutOneOnlyStandardErrorIsWritt
   EXPECT_TRUE(std::regex_match(*base::read_file(app::error_log_path(folder)), kRecord));
 }
 
+TEST_F(CrashLog, AFullLogMovesAsideAndANewOneBegins) {
+  test_support::TempDir dir;
+  app::set_error_log_folder(dir.path());
+  const std::string full(app::kMaxErrorLogBytes, 'x');
+  ASSERT_TRUE(base::write_file_atomic(app::error_log_path(dir.path()), full).ok());
+  crash_a_worker();
+  EXPECT_EQ(*base::read_file(app::full_error_log_path(dir.path())), full);
+  EXPECT_TRUE(std::regex_match(*base::read_file(app::error_log_path(dir.path())), kRecord));
+}
+
+namespace {
+
+// Ends only through a fault: the flag is never set.
+volatile bool g_never = false;
+int overflow_the_stack(int n) {
+  volatile char pad[512];
+  pad[0] = static_cast<char>(n);
+  if (g_never) return pad[0];
+  return overflow_the_stack(n + 1) + pad[0];
+}
+
+// glibc finds the double free while it holds the heap's lock (in a process that has had more
+// than one thread), then aborts: a handler that allocates would wait for that lock for ever.
+void abort_inside_the_allocator() {
+  std::thread([] {}).join();
+  void* (*volatile alloc)(std::size_t) = &std::malloc;
+  void (*volatile release)(void*) = &std::free;
+  void* tcache[7];
+  for (auto& p : tcache) p = alloc(2000);
+  void* twice = alloc(2000);
+  void* guard = alloc(2000);
+  for (auto* p : tcache) release(p);
+  release(twice);
+  release(twice);
+  release(guard);
+}
+
+}  // namespace
+
 TEST_F(CrashLog, TerminateAndFatalSignalsAreRecorded) {
   test_support::TempDir dir;
   const auto log = dir.path() / "errores.log";
   auto in_child = [&dir](void (*crash)()) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // A handler that hangs ends here instead of holding the test up.
+      ::alarm(60);
       app::install_crash_hooks(dir.path());
       crash();
       std::_Exit(0);
@@ -85,11 +127,34 @@ TEST_F(CrashLog, TerminateAndFatalSignalsAreRecorded) {
   const int terminated = in_child([] { std::terminate(); });
   EXPECT_TRUE(WIFEXITED(terminated));
   EXPECT_EQ(WEXITSTATUS(terminated), 101);
-  const int segv = in_child([] { std::raise(SIGSEGV); });
-  EXPECT_TRUE(WIFSIGNALED(segv));
-  EXPECT_EQ(WTERMSIG(segv), SIGSEGV);
+  struct Fault {
+    void (*crash)();
+    int signal;
+    const char* record;
+  } faults[] = {
+      {[] { std::raise(SIGSEGV); }, SIGSEGV, "] v0.9.0 thread 'main' received fatal signal 11 (Segmentation fault)\n  0: "},
+      {[] {
+         auto t = base::Thread::start("deep", [](std::stop_token) { overflow_the_stack(0); });
+         (void)t->join();
+       },
+       SIGSEGV, "] v0.9.0 thread 'deep' received fatal signal 11 (Segmentation fault)\n  0: "},
+      {&abort_inside_the_allocator, SIGABRT, "] v0.9.0 thread 'main' received fatal signal 6 (Aborted)\n  0: "},
+  };
+  for (const auto& f : faults) {
+    const auto before = base::read_file(log).value_or("");
+    const int status = in_child(f.crash);
+    EXPECT_TRUE(WIFSIGNALED(status)) << f.record;
+    EXPECT_EQ(WTERMSIG(status), f.signal) << f.record;
+    const std::string added = base::read_file(log).value_or("").substr(before.size());
+    EXPECT_NE(added.find(f.record), std::string::npos) << added;
+    EXPECT_EQ(added.substr(added.size() - 2), "\n\n") << added;
+  }
   const std::string text = *base::read_file(log);
   EXPECT_NE(text.find("terminate called"), std::string::npos) << text;
-  EXPECT_NE(text.find("fatal signal 11"), std::string::npos) << text;
-  EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+
+  // A full log moves aside here too.
+  ASSERT_TRUE(base::write_file_atomic(log, std::string(app::kMaxErrorLogBytes, 'x')).ok());
+  EXPECT_EQ(WTERMSIG(in_child([] { std::raise(SIGSEGV); })), SIGSEGV);
+  EXPECT_EQ(base::read_file(app::full_error_log_path(dir.path()))->size(), app::kMaxErrorLogBytes);
+  EXPECT_EQ(base::read_file(log)->rfind("[", 0), 0u);
 }

@@ -70,7 +70,7 @@ TEST_F(AppTest, StartWithTheComputerMovesSettingEntryAndCheckMarkTogether) {
   const auto calls = wall.get();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "set_autostart:on"), 1);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "set_autostart:off"), 1);
-  EXPECT_EQ(events_named(state::event::kConfig).size(), 2u) << "one announcement per click (main is the only window)";
+  EXPECT_EQ(events_to("main", state::event::kConfig).size(), 2u) << "one announcement per click";
 
   // The entry cannot be written: the tray and the settings keep showing it off.
   autostart_fails = true;
@@ -81,7 +81,7 @@ TEST_F(AppTest, StartWithTheComputerMovesSettingEntryAndCheckMarkTogether) {
   EXPECT_FALSE(stored().autostart);
   EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[ ]");
   EXPECT_NE(base::read_file(app_dir() / "config.json")->find("\"autostart\": false"), std::string::npos);
-  const auto config = events_named(state::event::kConfig);
+  const auto config = events_to("main", state::event::kConfig);
   ASSERT_EQ(config.size(), 1u);
   EXPECT_EQ(config[0].payload["autostart"], false);
 }
@@ -122,7 +122,7 @@ TEST_F(AppTest, QuitFromTheTrayOrAPageEndsTheLoopWithZeroAndCleansUpOnce) {
     for (const auto& l : windows_at_exit) EXPECT_NE(l.rfind("wall-", 0), 0u) << "wallpaper windows go with the exit";
 
     // The watchdog still fires if the process outlived the loop; the clean-up is not repeated.
-    ASSERT_TRUE(sh->run_until([&] { return clock.sleepers() >= 2; }));
+    ASSERT_TRUE(parked(1));
     clock.advance(3s);
     ASSERT_TRUE(sh->run_until([&] { return ends.load() == 1; }));
     EXPECT_EQ(ended_with, 0);
@@ -144,7 +144,7 @@ TEST_F(AppTest, TheWatchdogEndsAHungQuitAfterThreeSecondsButNotInTheMiddleOfTheC
   ASSERT_TRUE(sh->run_until([&] { return inside.load(); }));
   app->quit_app();
   app->quit_app();  // a second quit before the end: a second watchdog, still one clean-up
-  ASSERT_TRUE(sh->run_until([&] { return clock.sleepers() >= 3; }));  // updater + two watchdogs
+  ASSERT_TRUE(parked(2));  // and the two watchdogs
   clock.advance(2999ms);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(ends, 0) << "not before 3 s";

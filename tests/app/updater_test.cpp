@@ -278,7 +278,6 @@ TEST_F(UpdaterTest, ThePeriodicCheckWaits25SecondsThenAnnouncesEachNewVersionOnc
   start_english();
   auto checks = [&] { return events_named(state::event::kUpdate).size(); };
   auto alerts = [&] { return events_named(state::event::kIslaAlert); };
-  auto parked = [&] { return sh->run_until([&] { return clock.sleepers() >= 1; }); };
   ASSERT_TRUE(parked());
   clock.advance(24s);
   std::this_thread::sleep_for(50ms);

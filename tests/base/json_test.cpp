@@ -67,3 +67,73 @@ TEST(JsonReader, ReportsBrokenText) {
     }
   }
 }
+
+namespace {
+
+// The kind of every value of a tree, which == does not compare (5 equals 5.0 and 5u).
+std::string kinds(const Json& j) {
+  std::string out = j.type_name();
+  if (j.is_number_unsigned()) out = "unsigned";
+  if (j.is_number_integer() && !j.is_number_unsigned()) out = "integer";
+  if (j.is_structured()) {
+    out += "(";
+    for (const auto& v : j) out += kinds(v) + ",";
+    out += ")";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(JsonReader, ReadsWhatTheParserReadsAndRefusesWhatItRefuses) {
+  const char* good[] = {
+      R"({"a":[1,-1,0,-0,1.5,-0.0,1e2,1E-2,2.5e+3,0.1]})",
+      "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
+      "123456789012345678901234567890", "1e-400", "5e-324", "-1.7976931348623157e308",
+      R"("plain")", R"("esc \" \\ \/ \b \f \n \r \t")", R"("\u00e9\u20AC\ud83d\ude00\u0000\u001f")",
+      "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\xEF\xBF\xBF\xF4\x8F\xBF\xBF\"",
+      " \t\r\n[ true , false , null ] \n", R"({"a":{"b":{"c":[[],{}]}},"k":"v","":{}})",
+      R"({"a":1,"b":2,"a":{"x":[2]}})", R"([{"a":"x"},{"a":"y","b":"z"}])",
+  };
+  for (const char* text : good) {
+    auto ours = base::parse_json(text, {.refuse_duplicate_keys = false});
+    ASSERT_TRUE(ours.ok()) << text << ": " << ours.error();
+    const Json theirs = Json::parse(text);
+    EXPECT_EQ(*ours, theirs) << text;
+    EXPECT_EQ(kinds(*ours), kinds(theirs)) << text;
+    EXPECT_EQ(base::to_json(*ours), base::to_json(theirs)) << text;  // key order too
+  }
+  const char* bad[] = {
+      "[1,]", R"({"a" 1})", "01", "1.", ".5", "-", "1e", "+1", "1e400", "-1e400", "[1 2]", R"({"a":1,})", "tru",
+      "nul", "[", "]", "{\"a\"}", "\"\\x\"", "\"\\u12\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"",
+      "\"\x01\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE2\x82\"", "\"\xFF\"",
+      "\"unterminated", "[1] [2]", "{'a':1}",
+  };
+  for (const char* text : bad) {
+    auto r = base::parse_json(text, {.refuse_duplicate_keys = false});
+    ASSERT_FALSE(r.ok()) << text;
+    EXPECT_TRUE(r.error().rfind("parse error", 0) == 0 || r.error().find("overflow") != std::string::npos) << r.error();
+  }
+}
+
+TEST(JsonReader, RefusesTextNestedTooDeepWithoutDescending) {
+  const auto nested = [](std::size_t depth, char open, char close) {
+    return std::string(depth, open) + std::string(depth, close);
+  };
+  EXPECT_TRUE(base::parse_json(nested(127, '[', ']')).ok());
+  for (const std::string& text : {nested(128, '[', ']'), nested(100000, '[', ']'),
+                                  "{\"a\":" + nested(100000, '[', ']') + "}"}) {
+    auto r = base::parse_json(text, {.refuse_duplicate_keys = false});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "nested more than 127 levels deep");
+  }
+}
+
+TEST(JsonWriter, EscapesStringsAsTheParserWritesThem) {
+  const std::string texts[] = {
+      "plain", "q\"b\\s/", std::string("\b\f\n\r\t\x01\x1f\x7f", 8), std::string("nul\0in", 6),
+      "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "bad \xFF end", "cut \xC3", "\xED\xA0\x80 surrogate", "",
+  };
+  for (const auto& s : texts)
+    EXPECT_EQ(base::to_json(Json(s)), Json(s).dump(-1, ' ', false, Json::error_handler_t::replace)) << s;
+}

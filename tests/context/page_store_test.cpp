@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "pagestore/emit_source.h"
 #include "pagestore/store_builder.h"
@@ -64,6 +66,30 @@ TEST(PageStore, FindsEveryStoredPageAndNothingElse) {
     EXPECT_FALSE(store.find_page(missing)) << missing;
   }
   EXPECT_FALSE(store.find_page(std::string_view("/a.js\0", 6)));
+}
+
+// Pages are kept once decompressed: many threads asking at once, and callers changing their
+// copies, all get the stored bytes.
+TEST(PageStore, KeptPagesStayWholeForEveryCallerAndThread) {
+  const auto files = fixture_files();
+  auto table = make_table(files);
+  ASSERT_TRUE(table);
+  const context::PageStore store(table->table());
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int round = 0; round < 20; ++round)
+        for (const auto& f : files) {
+          auto page = store.find_page(f.path);
+          if (!page || *page != f.bytes) ++wrong;
+          if (page) page->append("changed");
+        }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
+  const context::PageStore copy = store;
+  EXPECT_EQ(*copy.find_page("/long.txt"), std::string(300000, 'q'));
 }
 
 TEST(PageStore, EachPageYieldsEveryEntryCompressed) {

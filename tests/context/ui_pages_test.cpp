@@ -196,7 +196,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
   };
   const Case cases[] = {
       {"/index.html", {"app.css"}, {"app.js"}},
-      {"/isla.html", {}, {"isla.js"}},
+      {"/isla.html", {"isla.css"}, {"isla.js"}},
       {"/dock.html", {}, {"dock.js"}},
       {"/menubar.html", {}, {"menubar.js"}},
       {"/control.html", {}, {"control.js"}},
@@ -218,7 +218,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
     EXPECT_EQ(loaded.styles, c.styles) << c.page;
     EXPECT_EQ(loaded.scripts, c.scripts) << c.page;
   }
-  EXPECT_EQ(store.each_page().size(), 52u);
+  EXPECT_EQ(store.each_page().size(), 65u);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // Quillbeam's tray in the desktop view, and quitting: from the tray menu and from a page the
 // process ends with 0 within 3 seconds.
-import { test } from 'node:test';
+import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHost, launchBrowser, openWindowPage } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, cacheSceneCaptures } from './harness.mjs';
 
-async function openView(browser, app) {
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+async function openView(app) {
   const page = await browser.newPage({ viewport: { width: 1600, height: 900 } });
+  await cacheSceneCaptures(page);
   await page.goto(app.view);
   await page.evaluate(() => window.__VIEW__.ready);
   await page.waitForFunction(() => Number(document.querySelector('[data-tray-icon] canvas')?.dataset.drawn) >= 1);
@@ -37,9 +42,9 @@ async function endsWithZeroWithin3s(app) {
 
 test('the tray menu reads in the UI language, its check mark follows the setting, and Quit ends with 0', async () => {
   const app = await startHost({ product: true });
-  const browser = await launchBrowser();
+  let page;
   try {
-    const page = await openView(browser, app);
+    page = await openView(app);
     let menu = await openMenu(page);
     // The simulated Windows speaks Spanish.
     assert.deepEqual(await menuTexts(menu),
@@ -67,23 +72,23 @@ test('the tray menu reads in the UI language, its check mark follows the setting
     await menu.locator('[data-item-id="quit"]').click();
     await endsWithZeroWithin3s(app);
   } finally {
-    await browser.close();
+    await page?.close();
     await app.stop();
   }
 });
 
 test('app_quit from the main page ends the process with 0 within 3 seconds', async () => {
   const app = await startHost({ product: true, args: ['--tray'] });
-  const browser = await launchBrowser();
+  let page;
   try {
-    const page = await openWindowPage(browser, app, 'main');
+    page = await openWindowPage(browser, app, 'main');
     const state = await page.evaluate(() => window.__SHELL__.core.invoke('get_state', {}));
     assert.equal(state.platform, 'windows');
     assert.equal(state.monitors.length, 2);
     page.evaluate(() => window.__SHELL__.core.invoke('app_quit', {})).catch(() => {});
     await endsWithZeroWithin3s(app);
   } finally {
-    await browser.close();
+    await page?.close();
     await app.stop();
   }
 });

@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser } from './harness.mjs';
+import { startHost, launchBrowser, together } from './harness.mjs';
 
 const buildDir = process.env.QB_BUILD_DIR || path.resolve(import.meta.dirname, '../../build');
 const shots = path.join(buildDir, 'tests/pages/screenshots');
@@ -13,8 +13,7 @@ let host, browser, page;
 const errors = [];
 
 before(async () => {
-  host = await startHost();
-  browser = await launchBrowser();
+  [host, browser] = await together(startHost(), launchBrowser());
   page = await browser.newPage({ viewport: { width: 1600, height: 900 } });
   page.on('pageerror', (e) => errors.push(e));
   await page.goto(host.view);
@@ -252,6 +251,21 @@ test('a file dragged from the file browser drops onto the window under the point
   await page.locator('[data-tool="files"]').click();
 });
 
+test('files dragged from the file browser move the sim cursor with the left button held', async () => {
+  await page.locator('[data-tool="files"]').click();
+  const row = page.locator('[data-panel="files"] .fl-row[data-name="sea.png"]');
+  await row.waitFor();
+  await row.hover();
+  await page.mouse.down();
+  const c = await client(1500, 700);
+  await page.mouse.move(c.x, c.y, { steps: 4 });
+  const held = await until(() => { const k = window.__VIEW__.scene.sim.cursor; return k.left && Math.abs(k.x - 1500) < 4 && k; });
+  assert.ok(held, 'the cursor follows the drag with the button down');
+  await page.mouse.up();
+  await until(() => window.__VIEW__.scene.sim.cursor.left === false);
+  await page.locator('[data-tool="files"]').click();
+});
+
 test('a click-through window lets presses reach the window below it', async () => {
   const s = await scene();
   const notepad = appHwnd(s, 'Sin título: Bloc de notas');
@@ -275,4 +289,34 @@ test('a click-through window lets presses reach the window below it', async () =
   await invoke('close_window', { label: 'ghost' });
   await page.waitForSelector('iframe[data-label="ghost"]', { state: 'detached' });
   assert.deepEqual(errors, []);
+});
+
+test('malformed view requests get a clear answer and the view keeps serving', async () => {
+  const deep = '['.repeat(100000) + ']'.repeat(100000);
+  const post = async (op, body) => {
+    const res = await fetch(new URL(`/view/${host.token}/api/${op}`, host.view), { method: 'POST', body });
+    return [res.status, (await res.text()).trim()];
+  };
+  assert.deepEqual(await post('control', `{"op":"cursor","args":${deep}}`), [400, 'malformed JSON: nested more than 127 levels deep']);
+  for (const [op, args] of [['cursor', { x: 'a', y: 1 }], ['control', { op: 5 }], ['tray', { kind: 5 }],
+    ['drop', { label: 'main', x: 'a' }], ['close', { label: 5 }], ['window_url', { label: 5 }]]) {
+    const [status, text] = await post(op, JSON.stringify(args));
+    assert.equal(status, 400, op);
+    assert.equal(JSON.parse(text).ok, false, op);
+  }
+  const overSocket = await page.evaluate(async ([token, d]) => {
+    const ws = await new Promise((resolve) => { const s = new WebSocket(`ws://${location.host}/view/${token}/ws`); s.onopen = () => resolve(s); });
+    const answers = [];
+    ws.onmessage = (m) => { const f = JSON.parse(m.data); if (f.t !== 'scene') answers.push(f); };
+    ws.send(`{"op":"control","id":1,"args":${d}}`);
+    ws.send('{"op":5,"id":2}');
+    ws.send('{"op":"window_url","id":3,"args":{"label":"main"}}');
+    while (answers.length < 3) await new Promise((r) => setTimeout(r, 20));
+    ws.close();
+    return answers;
+  }, [host.token, deep]);
+  assert.deepEqual(overSocket[0], { t: 'error', error: 'malformed message: nested more than 127 levels deep' });
+  assert.deepEqual([overSocket[1].id, overSocket[1].ok], [2, false]);
+  assert.deepEqual([overSocket[2].id, overSocket[2].ok], [3, true]);
+  assert.equal((await host.api('scene')).windows.some((w) => w.label === 'main'), true);
 });

@@ -1,6 +1,6 @@
 // Starts a shell host on a fresh simulated drive and a headless Chromium, for page tests.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -20,8 +20,9 @@ export async function launchBrowser() {
 
 // Starts the test host (or, with `product`, Quillbeam itself) on a fresh simulated drive and waits
 // for the line that says where it listens: a JSON line from the host, the desktop view's URL from
-// the product.
-export async function startHost({ product = false, args = [], env = {}, scenario } = {}) {
+// the product. `launcher` runs before the binary, which it is given as its last argument
+// (['sh', '-c', 'ulimit -Sn 128; exec "$0" "$@"'], say).
+export async function startHost({ product = false, args = [], env = {}, scenario, launcher = [] } = {}) {
   const root = mkdtempSync(path.join(tmpdir(), 'qb-sim-'));
   if (scenario) {
     const file = path.join(root, 'scenario.json');
@@ -31,7 +32,8 @@ export async function startHost({ product = false, args = [], env = {}, scenario
   }
   const binary = product ? 'src/app/quillbeam' : 'tests/pages/qb_shell_host';
   const argv = product ? args : ['--sim-root', root, '--page-port', '0', '--asset-port', '0', ...args];
-  const child = spawn(path.join(buildDir, binary), argv, {
+  const [command, ...before] = [...launcher, path.join(buildDir, binary)];
+  const child = spawn(command, [...before, ...argv], {
     env: { ...process.env, QB_SIM_ROOT: root, QB_PAGE_PORT: '0', QB_ASSET_PORT: '0', ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -79,6 +81,16 @@ export async function startHost({ product = false, args = [], env = {}, scenario
   };
 }
 
+// Runs start-ups side by side (promises of something with stop() or close()) and gives their
+// results in order; when one fails, those that started are stopped again.
+export async function together(...starts) {
+  const settled = await Promise.allSettled(starts);
+  const failed = settled.find((s) => s.status === 'rejected');
+  if (!failed) return settled.map((s) => s.value);
+  for (const s of settled) if (s.status === 'fulfilled') await (s.value.stop ? s.value.stop() : s.value.close());
+  throw failed.reason;
+}
+
 // Opens a window's page alone and waits until its page object is connected.
 export async function openWindowPage(browser, host, label) {
   const page = await browser.newPage();
@@ -88,6 +100,36 @@ export async function openWindowPage(browser, host, label) {
   await page.waitForFunction(() => window.__SHELL__ !== undefined);
   page.errors = errors;
   return page;
+}
+
+// Answers some commands in the context's pages instead of the core: command -> reply, { error }
+// to fail, or { hold } to keep the call waiting in window.held. Every call is recorded in
+// window.calls as [command, arguments, Date.now()]; window.realInvoke reaches the core directly.
+export function fakeCommands(ctx, fakes) {
+  return ctx.addInitScript((f) => {
+    window.calls = [];
+    window.held = [];
+    let real;
+    Object.defineProperty(window, '__SHELL__', {
+      configurable: true,
+      get: () => real,
+      set: (v) => {
+        const inv = v.core.invoke;
+        window.realInvoke = inv;
+        v.core.invoke = (cmd, args) => {
+          window.calls.push([cmd, JSON.parse(JSON.stringify(args || {})), Date.now()]);
+          if (Object.prototype.hasOwnProperty.call(f, cmd)) {
+            const r = f[cmd];
+            if (r && r.hold) return new Promise((resolve, reject) => window.held.push({ cmd, args, resolve, reject }));
+            if (r && r.error) return Promise.reject(r.error);
+            return Promise.resolve(JSON.parse(JSON.stringify(r)));
+          }
+          return inv(cmd, args);
+        };
+        real = v;
+      },
+    });
+  }, fakes);
 }
 
 // Polls `fn` until it gives a true value, which it returns; fails after `ms` milliseconds.
@@ -101,12 +143,29 @@ export async function until(fn, what, ms = 10000) {
   }
 }
 
+const sceneThumbs = JSON.stringify(Object.fromEntries(readdirSync(path.resolve(import.meta.dirname, '../../ui/scenes'))
+  .filter((f) => f.endsWith('.html'))
+  .map((f) => ['builtin-' + f.slice(0, -5), 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7'])));
+
+// Fills the main page's cache of scene captures with a picture for every built-in scene, as after
+// an earlier start, in the pages of a browser context or a page that load from now on: the main
+// page then does not load each scene to capture it while a test runs.
+export function cacheSceneCaptures(target) {
+  return target.addInitScript((thumbs) => {
+    try {
+      if (!localStorage.getItem('tovask-scene-thumbs-v3')) localStorage.setItem('tovask-scene-thumbs-v3', thumbs);
+    } catch (e) { /* a sandboxed frame has no storage */ }
+  }, sceneThumbs);
+}
+
 // Opens the desktop view of a running Quillbeam and waits until the view has drawn and the main
-// window's page is up. Page errors of the view are collected in `view.errors`.
+// window's page is up, with the scene captures cached. Page errors of the view are collected in
+// `view.errors`.
 export async function openDesktopView(browser, app, viewport = { width: 1600, height: 900 }) {
   const view = await browser.newPage({ viewport });
   view.errors = [];
   view.on('pageerror', (e) => view.errors.push(e));
+  await cacheSceneCaptures(view);
   await view.goto(app.view);
   await view.evaluate(() => window.__VIEW__.ready);
   await view.waitForFunction(() => document.querySelector('iframe[data-label="main"]')?.contentWindow.__SHELL__ !== undefined);

@@ -3,28 +3,33 @@
 // the confirmation box, and the settings switches reaching config.json.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, until } from './harness.mjs';
+import { promisify } from 'node:util';
+import { startHost, launchBrowser, until, cacheSceneCaptures, together } from './harness.mjs';
 
 let app, browser, page, desktop;
 
 before(async () => {
-  app = await startHost({ product: true });
-  browser = await launchBrowser();
+  [app, browser] = await together(startHost({ product: true }), launchBrowser());
   desktop = path.join(app.root, 'Users/alex/Desktop');
   mkdirSync(desktop, { recursive: true });
-  const ff = (args) => execFileSync('ffmpeg', ['-v', 'error', '-y', ...args], { stdio: 'ignore' });
-  ff(['-f', 'lavfi', '-i', 'testsrc=size=320x180:rate=24:duration=2', '-pix_fmt', 'yuv420p', '-c:v', 'libx264', path.join(desktop, 'clip.mp4')]);
-  ff(['-f', 'lavfi', '-i', 'testsrc=size=320x180', '-frames:v', '1', path.join(desktop, 'sea.png')]);
+  // The files to import are made while the page loads.
+  const ff = (args) => promisify(execFile)('ffmpeg', ['-v', 'error', '-y', ...args]);
+  const media = Promise.all([
+    ff(['-f', 'lavfi', '-i', 'testsrc=size=320x180:rate=24:duration=2', '-pix_fmt', 'yuv420p', '-c:v', 'libx264', path.join(desktop, 'clip.mp4')]),
+    ff(['-f', 'lavfi', '-i', 'testsrc=size=320x180', '-frames:v', '1', path.join(desktop, 'sea.png')]),
+  ]);
   const ctx = await browser.newContext({ viewport: { width: 1200, height: 780 }, reducedMotion: 'reduce' });
   await ctx.addInitScript(() => localStorage.setItem('quillbeam_tour_done_v1', '1'));
+  await cacheSceneCaptures(ctx);
   page = await ctx.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e));
   await page.goto(await app.windowUrl('main'));
   await page.waitForFunction(() => window.S && window.S.platform !== undefined);
+  await media;
 });
 
 after(async () => {

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { startHost, launchBrowser, openWindowPage } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, together } from './harness.mjs';
 
 const source = readFileSync(path.resolve(import.meta.dirname, '../../ui/i18n.js'), 'utf8');
 const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = [') + 'const ENTRIES = '.length, source.indexOf('\n];') + 3));
@@ -70,8 +70,7 @@ const NOT_KEYS = new Set(['Dravo OS Quillbeam', 'Quillbeam', 'Liquid Glass', 'Wi
 let host, browser, page;
 
 before(async () => {
-  host = await startHost();
-  browser = await launchBrowser();
+  [host, browser] = await together(startHost(), launchBrowser());
   await host.api('window_url', { label: 'main' });
   page = await openWindowPage(browser, host, 'main');
   await page.evaluate(() => window.__SHELL__.core.invoke('open_window', { label: 'dock', page: 'dock.html' }));
@@ -82,14 +81,17 @@ after(async () => {
   await host?.stop();
 });
 
-// A fresh page of the dock window (a page without a repaint hook) in a given stored language.
+// A fresh page of the dock window (a page without a repaint hook) in a given stored language,
+// stored before the page's first load only.
 async function dockPage(stored, { locale } = {}) {
   const ctx = await browser.newContext(locale ? { locale } : {});
+  await ctx.addInitScript((s) => {
+    if (sessionStorage.getItem('stored-lang-set')) return;
+    sessionStorage.setItem('stored-lang-set', '1');
+    if (s === null) localStorage.removeItem('quillbeam-lang'); else localStorage.setItem('quillbeam-lang', s);
+  }, stored);
   const p = await ctx.newPage();
-  const url = await host.windowUrl('dock');
-  await p.goto(url);
-  await p.evaluate((s) => { if (s === null) localStorage.removeItem('quillbeam-lang'); else localStorage.setItem('quillbeam-lang', s); }, stored);
-  await p.reload();
+  await p.goto(await host.windowUrl('dock'));
   await p.waitForFunction(() => window.I18N !== undefined);
   return p;
 }
@@ -189,7 +191,8 @@ test('a language change repaints a page with a hook, reloads one without, and th
   await p.waitForTimeout(150);
   assert.equal(loads, 0, 'the current language changes nothing');
 
-  await send('FR-ca');  // normalised
+  // Normalised. The page may reload before the reply to the sending call reaches it.
+  await send('FR-ca').catch((e) => { if (!/context was destroyed/.test(e.message)) throw e; });
   await p.waitForFunction(() => window.I18N && window.I18N.lang === 'fr');
   assert.equal(loads, 1, 'a page without a hook reloads once, into the stored language');
   assert.equal(await p.evaluate(() => localStorage.getItem('quillbeam-lang')), 'fr');

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { startHost, launchBrowser } from './harness.mjs';
+import { startHost, launchBrowser, until, cacheSceneCaptures, together, fakeCommands } from './harness.mjs';
 
 const source = readFileSync(path.resolve(import.meta.dirname, '../../ui/i18n.js'), 'utf8');
 const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = [') + 'const ENTRIES = '.length, source.indexOf('\n];') + 3));
@@ -13,9 +13,7 @@ const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = 
 let app, shellHost, browser;
 
 before(async () => {
-  app = await startHost({ product: true });
-  shellHost = await startHost();
-  browser = await launchBrowser();
+  [app, shellHost, browser] = await together(startHost({ product: true }), startHost(), launchBrowser());
 });
 
 after(async () => {
@@ -27,33 +25,23 @@ after(async () => {
 
 // Opens the main window's page in a fresh browser context. `fakes` answers some commands in the
 // page instead of the core (command -> reply, or { error }); every call is recorded in window.calls.
-async function openMain({ fakes = {}, seen = true, reducedMotion = 'reduce', host = app } = {}) {
+// The built-in scenes' captures start cached. With `clock` the page runs on a clock the test can
+// move on (see `lapse`), and window.firstRunAsked says that the page has asked the tour whether
+// this is the first run.
+async function openMain({ fakes = {}, seen = true, reducedMotion = 'reduce', host = app, clock = false } = {}) {
   fakes = Object.assign({ get_lang: 'es' }, fakes);
   const ctx = await browser.newContext({ viewport: { width: 1200, height: 780 }, reducedMotion });
-  await ctx.addInitScript(([f, markSeen]) => {
-    if (markSeen) localStorage.setItem('quillbeam_tour_done_v1', '1');
-    window.calls = [];
-    window.held = [];
-    let real;
-    Object.defineProperty(window, '__SHELL__', {
-      configurable: true,
-      get: () => real,
-      set: (v) => {
-        const inv = v.core.invoke;
-        v.core.invoke = (cmd, args) => {
-          window.calls.push([cmd, JSON.parse(JSON.stringify(args || {}))]);
-          if (Object.prototype.hasOwnProperty.call(f, cmd)) {
-            const r = f[cmd];
-            if (r && r.hold) return new Promise((resolve, reject) => window.held.push({ cmd, args, resolve, reject }));
-            if (r && r.error) return Promise.reject(r.error);
-            return Promise.resolve(JSON.parse(JSON.stringify(r)));
-          }
-          return inv(cmd, args);
-        };
-        real = v;
-      },
+  if (clock) {
+    await ctx.clock.install();
+    await ctx.addInitScript(() => {
+      let tour;
+      const set = (v) => { const ask = v.maybeFirstRun; v.maybeFirstRun = () => { ask(); window.firstRunAsked = true; }; tour = v; };
+      Object.defineProperty(window, 'Tour', { configurable: true, get: () => tour, set });
     });
-  }, [fakes, seen]);
+  }
+  await cacheSceneCaptures(ctx);
+  await fakeCommands(ctx, fakes);
+  if (seen) await ctx.addInitScript(() => localStorage.setItem('quillbeam_tour_done_v1', '1'));
   const page = await ctx.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e));
@@ -61,6 +49,14 @@ async function openMain({ fakes = {}, seen = true, reducedMotion = 'reduce', hos
   await page.waitForFunction(() => window.S && window.S.platform !== undefined);
   return page;
 }
+
+// Waits until `fn` holds in the page, moving the page's clock on meanwhile: the tour's pauses
+// between steps then pass at once.
+const lapse = (page, fn, arg) => until(async () => {
+  if (await page.evaluate(fn, arg)) return true;
+  await page.clock.fastForward(100);
+  return false;
+}, String(fn), 30000);
 
 const shownView = (page) => page.evaluate(() => [...document.querySelectorAll('#main > .view')].filter((v) => getComputedStyle(v).display !== 'none').map((v) => v.id));
 
@@ -182,7 +178,9 @@ test('turning off the Windows taskbar changes three keys in one change, turning 
 test('names, errors and update notes from outside show as text, never as markup', async () => {
   const evil = '<img src=x onerror="window.pwned=1">“quote” & \'s';
   const item = (id, extra) => Object.assign({ id, name: evil, kind: 'video', src: '/nope/' + id + '.mp4', thumb: null, builtin: false, added: 1, accent: 'red;background:url(javascript:window.pwned=2)', size: 1500000000 }, extra);
+  // On the test host: the core's own update check would replace the update state given here.
   const page = await openMain({
+    host: shellHost,
     fakes: {
       get_state: {
         library: [item('a'), item('b', { kind: 'image', size: 999999999, added: 2 }), { id: 'builtin-x', name: 'Incluida', kind: 'scene', src: 'scenes/seda.html', thumb: null, builtin: true, added: 0, accent: '', size: 0 }],
@@ -224,12 +222,12 @@ test('names, errors and update notes from outside show as text, never as markup'
 });
 
 test('the full tour runs through its steps on first run and does not come back once seen', async () => {
-  const page = await openMain({ seen: false });
-  await page.waitForSelector('.tour-layer', { timeout: 5000 });
+  const page = await openMain({ seen: false, clock: true });
+  await lapse(page, () => document.querySelector('.tour-layer') !== null);
   const views = [];
   const seenViews = ['library', 'library', 'library', 'library', 'screens', 'isla', 'dock', 'library', 'settings', 'library'];
   for (let i = 0; i < 10; i++) {
-    await page.waitForFunction((n) => document.querySelectorAll('.tb-dots i')[n]?.classList.contains('on') && document.querySelector('.tb-text').textContent.length > 20, i);
+    await lapse(page, (n) => document.querySelectorAll('.tb-dots i')[n]?.classList.contains('on') && document.querySelector('.tb-text').textContent.length > 20, i);
     views.push(await page.evaluate(() => document.querySelector('.nav-btn.active').dataset.view));
     if (i < 9) {
       assert.equal(await page.locator('.tbtn.yes').isVisible(), false);
@@ -244,29 +242,29 @@ test('the full tour runs through its steps on first run and does not come back o
   assert.equal(await page.evaluate(() => localStorage.getItem('quillbeam_tour_done_v1')), '1');
 
   await page.reload();
-  await page.waitForFunction(() => window.S && window.S.platform !== undefined);
-  await page.waitForTimeout(2200);
+  await page.waitForFunction(() => window.firstRunAsked);
+  await page.clock.fastForward(2200);
   assert.equal(await page.locator('.tour-layer').count(), 0, 'no tour once it was seen');
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
 
 test('the lesson menu leads to lessons; the set-up lesson sends exactly the keys of each yes', async () => {
-  const page = await openMain({ fakes: { spot_hotkey: 'Ctrl+Espacio', set_config: { hold: true } } });
+  const page = await openMain({ fakes: { spot_hotkey: 'Ctrl+Espacio', set_config: { hold: true } }, clock: true });
   await page.click('.nav-btn[data-view="settings"]');
   await page.click('#btn-learn2');
-  await page.waitForSelector('.tb-item');
+  await lapse(page, () => document.querySelector('.tb-item') !== null);
   assert.deepEqual(await page.locator('.tb-item').evaluateAll((els) => els.map((e) => e.dataset.lesson)), ['setup', 'convert', 'wall', 'screens', 'dock', 'spot', 'tour']);
   assert.equal(await page.locator('.tb-item[data-lesson="spot"]').textContent(), 'Buscar con Ctrl+Espacio');
   assert.equal(await page.locator('#btn-learn.lit').count(), 1, 'the sidebar button is lit while the menu shows');
   assert.equal(await page.locator('.tbtn.skip').textContent(), 'Cerrar');
 
   await page.click('.tb-item[data-lesson="setup"]');
-  await page.waitForFunction(() => document.querySelector('.tb-dots i.on') && document.querySelector('.tbtn.next:not([hidden])'));
+  await lapse(page, () => document.querySelector('.tb-dots i.on') && document.querySelector('.tbtn.next:not([hidden])'));
   await page.click('.tbtn.next');
   const answers = [];
   for (let q = 0; q < 6; q++) {
-    await page.waitForFunction(() => { const y = document.querySelector('.tbtn.yes'); return y && !y.hidden && !y.disabled; });
+    await lapse(page, () => { const y = document.querySelector('.tbtn.yes'); return y && !y.hidden && !y.disabled; });
     await page.click('.tbtn.yes');
     await page.waitForFunction(() => window.held.length === 1);
     const sent = await page.evaluate(() => window.held[0].args.config);
@@ -280,7 +278,7 @@ test('the lesson menu leads to lessons; the set-up lesson sends exactly the keys
   assert.deepEqual(keys(answers[3], ['isla', 'islaSides']), { isla: true, islaSides: true });
   assert.deepEqual(keys(answers[4], ['isla', 'notifMirror', 'notifSilence']), { isla: true, notifMirror: true, notifSilence: true });
   assert.equal(answers[5].autostart, true);
-  await page.waitForFunction(() => document.querySelector('.tbtn.next:not([hidden])')?.textContent === '¡Entendido!');
+  await lapse(page, () => document.querySelector('.tbtn.next:not([hidden])')?.textContent === '¡Entendido!');
   assert.equal(await page.locator('.tbtn.others').isVisible(), true);
   await page.keyboard.press('Escape');
   await page.waitForSelector('.tour-layer', { state: 'detached' });
@@ -331,6 +329,7 @@ test('setting on all screens goes screen by screen and stops at the first refusa
       },
       set_wallpaper: { hold: true },
     },
+    clock: true,
   });
   assert.equal(await page.locator('#target .chip.active').getAttribute('data-target'), '1', 'the primary screen is the first target');
   assert.deepEqual(await page.locator('#target .chip').allTextContents(), ['Pantalla 1 · 1920×1080', 'Principal · 1920×1080', 'Pantalla 3 · 1920×1080', 'Todas']);
@@ -341,7 +340,7 @@ test('setting on all screens goes screen by screen and stops at the first refusa
   assert.equal(await page.locator('#preview-name').textContent(), 'Ola');
   await page.keyboard.press('Escape');
   await page.waitForSelector('#preview', { state: 'hidden' });
-  await page.waitForTimeout(400);
+  await page.clock.fastForward(400);
   assert.equal(await page.evaluate(() => window.calls.filter(([c]) => c === 'set_wallpaper').length), 0);
 
   await page.click('#target .chip[data-target="-1"]');
@@ -400,14 +399,14 @@ test('the core events reach the page: goto, toast, config, status and optimized'
 });
 
 test('Pemu and the bubble stay inside the window; keys move through the steps', async () => {
-  const page = await openMain();
+  const page = await openMain({ clock: true });
   for (const [w, h, pemu] of [[1200, 780, 170], [900, 600, 144]]) {
     await page.setViewportSize({ width: w, height: h });
     await page.evaluate(() => window.Tour.start());
-    await page.waitForFunction(() => document.querySelector('.tb-dots i.on') && document.querySelector('.tb-text').textContent.length > 10);
+    await lapse(page, () => document.querySelector('.tb-dots i.on') && document.querySelector('.tb-text').textContent.length > 10);
     for (let i = 1; i < 9; i++) {
       await page.keyboard.press('ArrowRight');
-      await page.waitForFunction((n) => document.querySelectorAll('.tb-dots i')[n]?.classList.contains('on'), i);
+      await lapse(page, (n) => document.querySelectorAll('.tb-dots i')[n]?.classList.contains('on'), i);
       await page.waitForTimeout(50);
       const box = await page.evaluate(() => {
         const r = (s) => document.querySelector(s).getBoundingClientRect();
@@ -417,7 +416,7 @@ test('Pemu and the bubble stay inside the window; keys move through the steps', 
       assert.ok(box.b.left >= 16 && box.b.right <= w - 16 + 0.5 && box.b.top >= 50, `step ${i + 1} at ${w}: bubble ${JSON.stringify(box.b)}`);
     }
     await page.keyboard.press('ArrowLeft');
-    await page.waitForFunction(() => document.querySelectorAll('.tb-dots i')[7]?.classList.contains('on'));
+    await lapse(page, () => document.querySelectorAll('.tb-dots i')[7]?.classList.contains('on'));
     await page.keyboard.press('Escape');
     await page.waitForSelector('.tour-layer', { state: 'detached' });
     assert.equal(await page.evaluate(() => document.querySelector('.nav-btn.active').dataset.view), 'library', 'after the full tour the library shows');

@@ -3,14 +3,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startHost, launchBrowser, openWindowPage, buildDir } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, buildDir, together } from './harness.mjs';
 
 test('Quillbeam starts with its main window centred on the primary monitor', async () => {
-  const app = await startHost({ product: true });
-  const browser = await launchBrowser();
+  const [app, browser] = await together(startHost({ product: true }), launchBrowser());
   try {
     assert.match(app.view, /^http:\/\/127\.0\.0\.1:\d+\/\?k=[0-9a-f]{32}$/);
     const scene = await app.api('scene');
@@ -74,4 +74,82 @@ test('the icon run ends with its result as exit code, -1 arriving as 255', async
   });
   assert.equal(restore.status, 0);
   rmSync(root, { recursive: true, force: true });
+});
+
+test('a port in use ends the start with 101 and names the port', async () => {
+  const busy = net.createServer();
+  await new Promise((r) => busy.listen(0, '127.0.0.1', r));
+  const port = String(busy.address().port);
+  try {
+    for (const taken of ['QB_PAGE_PORT', 'QB_ASSET_PORT']) {
+      const root = mkdtempSync(path.join(tmpdir(), 'qb-sim-'));
+      const run = spawnSync(path.join(buildDir, 'src/app/quillbeam'), [], {
+        env: { ...process.env, QB_SIM_ROOT: root, QB_PAGE_PORT: '0', QB_ASSET_PORT: '0', [taken]: port },
+      });
+      rmSync(root, { recursive: true, force: true });
+      assert.equal(run.status, 101, `${taken}: ${run.stderr}`);
+      assert.match(String(run.stderr), new RegExp(`cannot listen on 127\\.0\\.0\\.1:${port}`), taken);
+    }
+  } finally {
+    busy.close();
+  }
+});
+
+test('Quillbeam starts with the most open files the system lets it have', async () => {
+  const app = await startHost({ product: true, launcher: ['sh', '-c', 'ulimit -Sn 256; exec "$0" "$@"'] });
+  try {
+    const [soft, hard] = /Max open files\s+(\d+)\s+(\d+)/.exec(readFileSync(`/proc/${app.child.pid}/limits`, 'utf8')).slice(1);
+    assert.equal(soft, hard);
+  } finally {
+    assert.equal((await app.stop()).code, 0);
+  }
+});
+
+test('scripts/run opens the desktop view through a page only its user can read, never by its address', async () => {
+  const app = await startHost({ product: true });
+  const work = mkdtempSync(path.join(tmpdir(), 'qb-open-view-'));
+  const browser = await launchBrowser();
+  try {
+    // A chromium that records what it was started with, as `ps` would show it to every user.
+    const bin = path.join(work, 'bin');
+    mkdirSync(bin);
+    const argvFile = path.join(work, 'argv');
+    writeFileSync(path.join(bin, 'chromium'), `#!/bin/sh\nprintf '%s\\n' "$@" > '${argvFile}.part' && mv '${argvFile}.part' '${argvFile}'\n`, { mode: 0o755 });
+    const env = { ...process.env, PATH: `${bin}:${process.env.PATH}`, DISPLAY: ':99', TMPDIR: work };
+    delete env.XDG_RUNTIME_DIR;
+    delete env.WAYLAND_DISPLAY;
+    const script = spawn(path.join(import.meta.dirname, '../../scripts/open-view'), [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+    let out = '';
+    script.stdout.on('data', (d) => { out += d; });
+    const ended = new Promise((resolve) => script.on('exit', resolve));
+    const lines = `starting\n${app.view}\nready\n`;
+    script.stdin.write(lines);
+    for (let i = 0; i < 250 && !(existsSync(argvFile) && out === lines); i++) await new Promise((r) => setTimeout(r, 20));
+    assert.equal(out, lines, 'every line passes through unchanged, the address line included');
+
+    const argv = readFileSync(argvFile, 'utf8').trim().split('\n');
+    assert.ok(!argv.some((a) => a.includes(app.token)), `no argument holds the token: ${argv}`);
+    const page = argv.at(-1);
+    assert.match(page, /^file:\/\//);
+    const file = new URL(page).pathname;
+    assert.equal(statSync(file).mode & 0o777, 0o600);
+    assert.equal(statSync(path.dirname(file)).mode & 0o777, 0o700);
+
+    // The page leads to the desktop view; the printed address still opens it afterwards.
+    const view = await browser.newPage();
+    await view.goto(page);
+    await view.waitForURL(app.view);
+    assert.equal(await view.title(), 'Quillbeam desktop');
+    const again = await browser.newPage();
+    await again.goto(app.view);
+    assert.equal(await again.title(), 'Quillbeam desktop');
+
+    script.stdin.end();
+    assert.equal(await ended, 0);
+    assert.equal(existsSync(path.dirname(file)), false, 'the page goes when Quillbeam ends');
+  } finally {
+    await browser.close();
+    rmSync(work, { recursive: true, force: true });
+    await app.stop();
+  }
 });

@@ -2,7 +2,7 @@
 // under way and something still holds it up.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHost, launchBrowser, openWindowPage, until } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, until, together } from './harness.mjs';
 
 async function exitWithin(app, ms) {
   const t0 = Date.now();
@@ -11,8 +11,7 @@ async function exitWithin(app, ms) {
 }
 
 test('a SIGTERM while the exit waits on an open dialog ends the process at once', async () => {
-  const app = await startHost({ product: true });
-  const browser = await launchBrowser();
+  const [app, browser] = await together(startHost({ product: true }), launchBrowser());
   try {
     const page = await openWindowPage(browser, app, 'main');
     page.evaluate(() => window.__SHELL__.core.invoke('pick_files', { folder: false })).catch(() => {});

@@ -1,8 +1,12 @@
 // Quitting while a page waits for an open-file dialog: the dialog is answered as cancelled and
 // the process still ends with 0 within 3 seconds.
-import { test } from 'node:test';
+import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHost, launchBrowser, openWindowPage, until } from './harness.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
 
 const quitFromPage = (app, page) => { page.evaluate(() => window.__SHELL__.core.invoke('app_quit', {})).catch(() => {}); };
 const cases = [
@@ -14,9 +18,9 @@ const cases = [
 for (const [command, args, how, quit] of cases) {
   test(`${how} with the dialog of ${command} left open ends the process with 0 within 3 seconds`, async () => {
     const app = await startHost({ product: true });
-    const browser = await launchBrowser();
+    let page;
     try {
-      const page = await openWindowPage(browser, app, 'main');
+      page = await openWindowPage(browser, app, 'main');
       const picked = page.evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a).then(
         () => 'answered', () => 'rejected'), [command, args]).catch(() => 'dropped');
       await until(async () => (await app.api('scene')).dialogs.some((d) => d.kind === 'open'), 'the open-file dialog');
@@ -29,7 +33,7 @@ for (const [command, args, how, quit] of cases) {
       assert.ok(elapsed < 3000, `ended after ${elapsed} ms`);
       await picked;
     } finally {
-      await browser.close();
+      await page?.close();
       // A hung process does not hear SIGTERM either.
       if (app.child.exitCode === null) app.child.kill('SIGKILL');
       await app.stop();

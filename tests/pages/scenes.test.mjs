@@ -3,13 +3,12 @@
 // played again. The shared loop keeps its frame rate within 15 to 144 under a hand-driven clock.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHost, launchBrowser } from './harness.mjs';
+import { startHost, launchBrowser, together } from './harness.mjs';
 
 let host, browser, base;
 
 before(async () => {
-  host = await startHost();
-  browser = await launchBrowser();
+  [host, browser] = await together(startHost(), launchBrowser());
   base = new URL('.', await host.windowUrl('main')).href;
 });
 

@@ -2,15 +2,15 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { mkdirSync, writeFileSync, symlinkSync } from 'node:fs';
+import net from 'node:net';
+import { mkdirSync, writeFileSync, symlinkSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, openWindowPage } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, until, together } from './harness.mjs';
 
 let host, browser, main;
 
 before(async () => {
-  host = await startHost();
-  browser = await launchBrowser();
+  [host, browser] = await together(startHost(), launchBrowser());
   main = await openWindowPage(browser, host, 'main');
 });
 
@@ -23,18 +23,44 @@ after(async () => {
 const invoke = (page, cmd, args) =>
   page.evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a).then((v) => ({ ok: v }), (e) => ({ err: String(e) })), [cmd, args]);
 
-// A raw request with full control over the path and headers.
-function raw(port, reqPath, headers = {}) {
+// A raw request with full control over the path and headers; one left unanswered fails.
+function raw(port, reqPath, headers = {}, agent = undefined) {
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, path: reqPath, headers: { host: `127.0.0.1:${port}`, ...headers } }, (res) => {
+    const req = http.request({ host: '127.0.0.1', port, path: reqPath, agent, headers: { host: `127.0.0.1:${port}`, ...headers } }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
-      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks), reused: req.reusedSocket }));
     });
+    req.setTimeout(10000, () => req.destroy(new Error(`no answer to ${reqPath}`)));
     req.on('error', reject);
     req.end();
   });
 }
+
+// A connection that sends `text` and then nothing; `ended` settles when the server ends it.
+function idleSocket(port, text = '') {
+  const socket = net.connect(port, '127.0.0.1', () => socket.write(text));
+  socket.on('error', () => {});
+  return {
+    socket,
+    connected: new Promise((r) => socket.once('connect', r)),
+    ended: new Promise((r) => socket.once('close', r)),
+  };
+}
+
+// Asks for a file and stops reading as soon as the answer begins; gives the status line.
+function stalledRequest(port, reqPath, range) {
+  return new Promise((resolve, reject) => {
+    const s = net.connect(port, '127.0.0.1', () =>
+      s.write(`GET ${reqPath} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nRange: ${range}\r\n\r\n`));
+    s.once('data', (d) => { s.pause(); resolve({ socket: s, status: Number(String(d).split(' ')[1]) }); });
+    s.on('error', reject);
+  });
+}
+
+const residentBytes = (pid) => Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) * 1024;
+const windowSecret = async (h, label) => new URL(await h.windowUrl(label)).pathname.split('/')[2];
+const pattern = (n) => { const b = Buffer.alloc(n); for (let i = 0; i < n; i++) b[i] = i % 251; return b; };
 
 test('a call reaches the core with the caller label and comes back', async () => {
   assert.deepEqual(await invoke(main, 'echo', { a: [1, 'é', null] }), { ok: { args: { a: [1, 'é', null] }, label: 'main' } });
@@ -60,10 +86,11 @@ test('events go to every window or to one label, only to pages that listen', asy
   await invoke(main, 'emit_all', { event: 'test:ping', payload: { n: 1 } });
   await invoke(main, 'emit_to', { label: 'isla', event: 'test:ping', payload: { n: 2 } });
   await invoke(main, 'emit_to', { label: 'isla', event: 'test:other', payload: { n: 3 } });
-  await isla.waitForFunction(() => window.got.length === 2);
+  await invoke(main, 'emit_to_each', { labels: ['isla', 'nobody'], event: 'test:ping', payload: { n: 4 } });
+  await isla.waitForFunction(() => window.got.length === 3);
   await invoke(main, 'echo', {});  // events sent before this reply have arrived
   assert.deepEqual(await main.evaluate(() => window.got), [{ n: 1 }]);
-  assert.deepEqual(await isla.evaluate(() => window.got), [{ n: 1 }, { n: 2 }]);
+  assert.deepEqual(await isla.evaluate(() => window.got), [{ n: 1 }, { n: 2 }, { n: 4 }]);
   await isla.close();
 });
 
@@ -191,8 +218,11 @@ test('bad input gets a clear answer and never takes the shell down', async () =>
     const next = (s) => new Promise((resolve) => { s.onmessage = (m) => resolve(JSON.parse(m.data)); });
     const s = await open();
     const answers = [];
+    // A value nested 100,000 deep is about 200 KB, far under the size limit.
+    const deep = '{"t":"call","id":10,"cmd":"echo","args":{"a":' + '['.repeat(100000) + ']'.repeat(100000) + '}}';
     for (const frame of ['not json', '[1,2]', '{"t":"call","cmd":"echo"}', '{"t":"call","id":7}',
-      '{"t":"call","id":8,"cmd":"echo","args":[1]}', '{"t":"call","id":9,"cmd":"nope","args":{}}']) {
+      '{"t":"call","id":8,"cmd":"echo","args":[1]}', '{"t":"call","id":9,"cmd":"nope","args":{}}', deep,
+      '{"t":5,"id":11,"cmd":"echo"}']) {
       const p = next(s);
       s.send(frame);
       answers.push(await p);
@@ -224,6 +254,8 @@ test('bad input gets a clear answer and never takes the shell down', async () =>
   assert.deepEqual([out.answers[3].id, out.answers[3].ok], [7, false]);
   assert.match(out.answers[4].error, /arguments must be an object/);
   assert.equal(out.answers[5].error, 'Command nope not found');
+  assert.deepEqual(out.answers[6], { t: 'error', error: 'malformed message: nested more than 127 levels deep' });
+  assert.deepEqual(out.answers[7], { t: 'reply', id: 11, ok: false, error: 'malformed message: unknown kind' });
   assert.equal(out.answered, 3000);
   assert.deepEqual(out.tooBig, { t: 'reply', id: 5, ok: false, error: 'the message is too big (over 8 MiB)' });
   assert.equal(out.still, true);
@@ -231,4 +263,96 @@ test('bad input gets a clear answer and never takes the shell down', async () =>
     'the message is too big (over 8 MiB)');
   // The shell and the page's own connection still work.
   assert.deepEqual(await invoke(main, 'echo', { after: true }), { ok: { args: { after: true }, label: 'main' } });
+});
+
+test('ranged requests that are never read hold little memory and only their own window\'s places', async () => {
+  await invoke(main, 'open_window', { label: 'isla2', page: 'isla.html' });
+  const [mainSecret, otherSecret] = [await windowSecret(host, 'main'), await windowSecret(host, 'isla2')];
+  const big = path.join(host.appData, 'big.mp4');
+  const bytes = pattern(24 << 20);
+  writeFileSync(big, bytes);
+  const url = (secret) => `/${secret}${encodeURI(big)}`;
+
+  // Whole files and open-ended ranges arrive intact, the range in a piece of 8 MiB.
+  assert.deepEqual((await raw(host.assetPort, url(mainSecret))).body, bytes);
+  const open = await raw(host.assetPort, url(mainSecret), { range: 'bytes=1000-' });
+  assert.equal(open.headers['content-range'], `bytes 1000-${1000 + (8 << 20) - 1}/${bytes.length}`);
+  assert.deepEqual(open.body, bytes.subarray(1000, 1000 + (8 << 20)));
+
+  const before = residentBytes(host.child.pid);
+  const stalled = [];
+  for (let i = 0; i < 24; i++) stalled.push(await stalledRequest(host.assetPort, url(mainSecret), `bytes=${i * 4096}-`));
+  const grown = residentBytes(host.child.pid) - before;
+  assert.ok(grown < 48 << 20, `the stalled answers hold ${grown >> 20} MiB`);
+  assert.deepEqual(stalled.map((s) => s.status), [...Array(16).fill(206), ...Array(8).fill(503)]);
+  // Other windows, and other pages, are served meanwhile.
+  assert.deepEqual((await raw(host.assetPort, url(otherSecret), { range: 'bytes=0-99' })).body, bytes.subarray(0, 100));
+  assert.deepEqual(await invoke(main, 'echo', {}), { ok: { args: {}, label: 'main' } });
+
+  for (const s of stalled) s.socket.destroy();
+  await until(async () => (await raw(host.assetPort, url(mainSecret), { range: 'bytes=0-9' })).status === 206,
+    'the window\'s places to come back');
+  await invoke(main, 'close_window', { label: 'isla2' });
+});
+
+test('connections that show no secret are closed soon and never crowd out the pages', async () => {
+  const flood = await startHost({ args: ['--max-unadmitted', '8', '--unadmitted-idle-ms', '300'] });
+  try {
+    const pagePath = new URL(await flood.windowUrl('main')).pathname;
+    const secret = await windowSecret(flood, 'main');
+    const file = path.join(flood.appData, 'a.txt');
+    writeFileSync(file, 'asset');
+    const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+    assert.equal((await raw(flood.pagePort, pagePath, {}, agent)).status, 200);
+
+    // Silent connections, and ones that start a request and never finish it, on both origins.
+    const sockets = [];
+    for (let i = 0; i < 24; i++)
+      for (const port of [flood.pagePort, flood.assetPort])
+        sockets.push(idleSocket(port, i % 2 ? `GET /w/${secret}/index.html HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n` : ''));
+    await Promise.all(sockets.map((s) => s.connected));
+    assert.equal((await raw(flood.pagePort, pagePath)).status, 200);
+    assert.equal((await raw(flood.assetPort, `/${secret}${encodeURI(file)}`)).body.toString(), 'asset');
+    let open = sockets.length;
+    for (const s of sockets) s.ended.then(() => open--);
+    await until(() => open === 0, 'the server to close every idle connection');
+
+    // A connection that showed its secret was left open.
+    const again = await raw(flood.pagePort, pagePath, {}, agent);
+    assert.deepEqual([again.status, again.reused], [200, true]);
+    agent.destroy();
+  } finally {
+    assert.equal((await flood.stop()).code, 0);
+  }
+});
+
+test('both servers accept again once a flood has used up the process\'s descriptors', async () => {
+  const flood = await startHost({ args: ['--max-unadmitted', '1000'], launcher: ['sh', '-c', 'ulimit -Sn 128; exec "$0" "$@"'] });
+  try {
+    const pagePath = new URL(await flood.windowUrl('main')).pathname;
+    const secret = await windowSecret(flood, 'main');
+    const file = path.join(flood.appData, 'a.txt');
+    writeFileSync(file, 'asset');
+    const sockets = [];
+    for (let i = 0; i < 100; i++) sockets.push(idleSocket(flood.pagePort), idleSocket(flood.assetPort));
+    await Promise.all(sockets.map((s) => s.connected));
+    await until(() => readdirSync(`/proc/${flood.child.pid}/fd`).length >= 127, 'the descriptors to run out');
+    for (const s of sockets) s.socket.destroy();
+    assert.equal((await raw(flood.pagePort, pagePath)).status, 200);
+    assert.equal((await raw(flood.assetPort, `/${secret}${encodeURI(file)}`)).body.toString(), 'asset');
+  } finally {
+    assert.equal((await flood.stop()).code, 0);
+  }
+});
+
+test("wrongly typed arguments of the shell's own operations get the dispatcher's argument errors", async () => {
+  const stderr = host.stderr.length;
+  for (const [cmd, args, key] of [['plugin:path|basename', { path: 5 }, 'path'], ['plugin:event|listen', { event: 5 }, 'event'],
+    ['plugin:dialog|message', { title: 5 }, 'title'], ['plugin:dialog|open', { filters: [{ name: 5 }] }, 'name'],
+    ['plugin:event|emit_to', { event: 'x', target: 5 }, 'target'], ['plugin:window|title', { label: 5 }, 'label']])
+    assert.deepEqual(await invoke(main, cmd, args),
+      { err: `invalid args \`${key}\` for command \`${cmd}\`: invalid type: integer \`5\`, expected a string` });
+  assert.deepEqual((await host.api('scene')).dialogs, []);
+  // Nothing was reported as a crash.
+  assert.equal(host.stderr.slice(stderr).join(''), '');
 });

@@ -5,14 +5,13 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, openDesktopView, until } from './harness.mjs';
+import { startHost, launchBrowser, openDesktopView, until, together } from './harness.mjs';
 
 const PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGOQqzgBRwzEcQAuchXhm9p23gAAAABJRU5ErkJggg==';
 let app, browser, view;
 
 before(async () => {
-  app = await startHost({ product: true });
-  browser = await launchBrowser();
+  [app, browser] = await together(startHost({ product: true }), launchBrowser());
   view = await openDesktopView(browser, app, { width: 1280, height: 720 });
 });
 

@@ -6,15 +6,14 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, buildDir, openDesktopView, until } from './harness.mjs';
+import { startHost, launchBrowser, buildDir, openDesktopView, until, together } from './harness.mjs';
 
 const fixture = path.join(import.meta.dirname, 'fixtures/wall_clip.webm');
 const shots = path.join(buildDir, 'tests/pages/screenshots');
 let app, browser, view;
 
 before(async () => {
-  app = await startHost({ product: true });
-  browser = await launchBrowser();
+  [app, browser] = await together(startHost({ product: true }), launchBrowser());
   const videos = path.join(app.root, 'Users/alex/Videos');
   mkdirSync(videos, { recursive: true });
   copyFileSync(fixture, path.join(videos, 'olas_del-mar.webm'));

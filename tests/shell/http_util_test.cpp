@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "test_support/temp_dir.h"
 
@@ -80,5 +84,56 @@ TEST(HttpUtil, AssetScopeAdmitsOnlyFilesBelowTheApplicationFolder) {
       (app / "missing.jpg").string(),
       (app / "library").string(),
   };
+  // A pipe in the folder is refused at once, not waited on.
+  ASSERT_EQ(::mkfifo((app / "pipe").c_str(), 0600), 0);
   for (const auto& p : refused) EXPECT_FALSE(resolve_in_scope(p, app).ok()) << p;
+  for (const auto& p : refused) EXPECT_FALSE(open_in_scope(p, app).ok()) << p;
+  EXPECT_FALSE(open_in_scope((app / "pipe").string(), app).ok());
+
+  auto opened = open_in_scope((app / "link-in.jpg").string(), app);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  EXPECT_EQ(opened->size, 1u);
+  EXPECT_EQ(opened->real, fs::canonical(app / "library" / "thumbs" / "a.jpg"));
+}
+
+// A file inside the folder, or the folder holding it, is swapped again and again for a link to
+// one outside, while it is asked for: nothing outside is ever opened.
+TEST(HttpUtil, AssetScopeJudgesTheFileItOpenedNotItsName) {
+  for (const bool swap_folder : {false, true}) {
+    test_support::TempDir dir;
+    const fs::path app = dir.path() / "app", outside = dir.path() / "outside";
+    fs::create_directories(app / "sub");
+    fs::create_directories(outside);
+    std::ofstream(outside / "swap.txt") << "secret";
+    std::ofstream(app / "sub" / "swap.txt") << "inside";
+    // The entry that is swapped, and where its link leads.
+    const fs::path swapped = swap_folder ? app / "sub" : app / "sub" / "swap.txt";
+    const fs::path target = swap_folder ? outside : outside / "swap.txt";
+
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+      const fs::path held = swapped.string() + ".held", link = app / "link.new";
+      while (!done) {
+        fs::rename(swapped, held);  // the real entry steps aside for a link, then comes back
+        fs::create_symlink(target, link);
+        fs::rename(link, swapped);
+        fs::remove(swapped);
+        fs::rename(held, swapped);
+      }
+    });
+    int served = 0, leaked = 0;
+    for (int i = 0; i < 20000; ++i) {
+      auto opened = open_in_scope((app / "sub" / "swap.txt").string(), app);
+      if (!opened) continue;
+      char buf[16] = {};
+      auto n = opened->file.read(buf, sizeof buf);
+      ASSERT_TRUE(n.ok());
+      ++served;
+      if (std::string(buf, *n) != "inside") ++leaked;
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(leaked, 0) << (swap_folder ? "folder" : "file") << ": of " << served << " served";
+    EXPECT_GT(served, 0);
+  }
 }

@@ -20,6 +20,29 @@ TEST(TaskRuntime, WorkRunsOnItsNamedPools) {
   EXPECT_TRUE((*rt)->stop(1s).ok());
 }
 
+TEST(TaskRuntime, TasksInOrderRunOneAfterTheOtherWhileOtherTasksGoOnBesideThem) {
+  auto rt = TaskRuntime::create({3, 1});
+  ASSERT_TRUE(rt.ok()) << rt.error();
+  std::promise<void> release, inside;
+  std::atomic<bool> second_started{false};
+  std::promise<void> second_done, beside_done;
+  (*rt)->spawn_in_order([&, gate = release.get_future().share()] {
+    inside.set_value();
+    gate.wait();
+  });
+  inside.get_future().wait();
+  (*rt)->spawn_in_order([&] {
+    second_started = true;
+    second_done.set_value();
+  });
+  (*rt)->spawn([&] { beside_done.set_value(); });
+  beside_done.get_future().wait();
+  EXPECT_FALSE(second_started) << "not while the one before it runs, though threads are free";
+  release.set_value();
+  second_done.get_future().wait();
+  EXPECT_TRUE((*rt)->stop(1s).ok());
+}
+
 TEST(TaskRuntime, AThreadThatCannotStartFailsTheWholeRuntime) {
   // The system refuses the third thread: the blocking pool's first.
   std::atomic<int> started{0};

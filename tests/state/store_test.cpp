@@ -79,6 +79,61 @@ TEST_F(StoreTest, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsAreUsed) {
   }
 }
 
+TEST_F(StoreTest, EachDamagedStartKeepsItsOwnCopyUpToTheLatestFew) {
+  for (int start = 1; start <= 7; ++start) {
+    write("config.json", "{broken " + std::to_string(start));
+    write("library.json", "[broken " + std::to_string(start));
+    EXPECT_EQ(state::load_state(dir_, files()).config, state::default_config());
+  }
+  for (const std::string name : {"config.json", "library.json"}) {
+    const char open = name[0] == 'c' ? '{' : '[';
+    EXPECT_EQ(file((name + ".bad").c_str()), open + std::string("broken 7")) << name << ": the latest";
+    for (int i = 1; i < base::kKeptAside; ++i)
+      EXPECT_EQ(file((name + ".bad." + std::to_string(i)).c_str()), open + std::string("broken ") + std::to_string(7 - i))
+          << name << " " << i;
+    EXPECT_FALSE(fs::exists(dir_ / (name + ".bad." + std::to_string(base::kKeptAside)))) << name << ": the oldest dropped";
+  }
+}
+
+TEST_F(StoreTest, SettingsThatAreNoRecordAndFilesTooLargeAreKeptAside) {
+  // The files' size limit; white space makes a file of any length.
+  const std::size_t limit = 8u << 20;
+  auto padded = [](std::string text, std::size_t size) {
+    text.resize(size, ' ');
+    return text;
+  };
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string text;
+    bool saved_again;      // the settings read from it are in config.json at once
+    Json fit;              // the `fit` in force afterwards
+  };
+  const Case cases[] = {
+      {"settings as an empty list", "config.json", "[]", true, "cover"},
+      {"settings as a list of values", "config.json", R"([{}, false, false, 0.5, "contain"])", true, "contain"},
+      {"settings as text", "config.json", R"("contain")", false, "cover"},
+      {"settings one byte over the limit", "config.json", padded(R"({"fit":"contain"})", limit + 1), false, "cover"},
+      {"a library one byte over the limit", "library.json", padded("[]", limit + 1), false, "cover"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    write(c.name, c.text);
+    AppStateData d = state::load_state(dir_, files());
+    EXPECT_EQ(Json(d.config.fit), c.fit) << c.what;
+    EXPECT_EQ(file((std::string(c.name) + ".bad").c_str()), c.text) << c.what;
+    EXPECT_EQ(fs::exists(dir_ / "config.json"), c.saved_again) << c.what;
+    if (!c.saved_again) continue;
+    const Json saved = Json::parse(file("config.json"), nullptr, false);
+    EXPECT_TRUE(saved.is_object() && saved["fit"] == c.fit) << c.what << ": saved as a record";
+  }
+  // Up to the limit a file is read as before.
+  write("config.json", padded(R"({"fit":"contain"})", limit));
+  EXPECT_EQ(state::load_state(dir_, files()).config.fit, "contain");
+  EXPECT_FALSE(fs::exists(dir_ / "config.json.bad"));
+}
+
 TEST_F(StoreTest, LibraryFileRules) {
   const std::string a = media("a.mp4"), b = media("b.png");
   const std::string gone = (dir_ / "library" / "gone.mp4").string();

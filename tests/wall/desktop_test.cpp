@@ -3,6 +3,7 @@
 #include "platform/sim/control.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/sim_platform.h"
+#include "shell/test/test_shell.h"
 #include "test_support/temp_dir.h"
 #include "wall/desktop.h"
 
@@ -76,6 +77,74 @@ TEST_F(DesktopHelpers, VisibleWindowsLeaveOutWhatNobodySees) {
       EXPECT_EQ(w.rect, (Rect{107, 100, 493, 493})) << "the visible frame, without the invisible borders";
     }
   }
+}
+
+TEST_F(DesktopHelpers, FullScreenMeansABorderlessWindowThatIsNotMaximised) {
+  auto& w = sim_->windows();
+  const Rect monitor{0, 0, 1920, 1080};
+  EXPECT_TRUE(wall::fullscreen_app_covers(w, monitor, 0));
+  EXPECT_FALSE(wall::fullscreen_app_covers(w, monitor, by_class("Borderless"))) << "the ignored window does not count";
+  EXPECT_FALSE(wall::fullscreen_app_covers(w, Rect{1920, 0, 3840, 1080}, 0)) << "nothing on the second monitor";
+  ASSERT_TRUE(sim_->remove_window(by_class("Borderless")).ok());
+  EXPECT_FALSE(wall::fullscreen_app_covers(w, monitor, 0)) << "neither the maximised browser nor the shell's CoreWindow";
+  ASSERT_TRUE(sim_->set_fullscreen(by_class("Plain"), true));
+  EXPECT_TRUE(wall::fullscreen_app_covers(w, monitor, 0)) << "an application gone full screen";
+}
+
+TEST_F(DesktopHelpers, PointsOnARightOrBottomEdgeAreNotCovered) {
+  auto& w = sim_->windows();
+  for (const char* cls : {"Borderless", "Browser", "Windows.UI.Core.CoreWindow"}) ASSERT_TRUE(sim_->remove_window(by_class(cls)).ok());
+  const Point inside[] = {{300, 300}};
+  const Point edges[] = {{493, 300}, {300, 493}, {1900, 20}};
+  EXPECT_TRUE(wall::points_covered(w, inside, 0));
+  EXPECT_TRUE(wall::points_covered(w, inside, by_class("Plain"))) << "the window at alpha 40 is there too";
+  ASSERT_TRUE(sim_->remove_window(by_class("Faded40")).ok());
+  EXPECT_FALSE(wall::points_covered(w, inside, by_class("Plain")));
+  for (const auto& pt : edges) {
+    const Point one[] = {pt};
+    EXPECT_FALSE(wall::points_covered(w, one, 0)) << pt.x << "," << pt.y;
+  }
+}
+
+// The web view's drop target, registered on its first Chrome_WidgetWin_0 child, is given to the
+// children that take drops and lack it.
+TEST_F(DesktopHelpers, TheDropTargetIsSharedWithTheWebViewsOtherWindows) {
+  shell::ShellSetup setup;
+  shell::test::TestShell sh(std::move(setup), *sim_);
+  shell::WindowOptions o;
+  o.label = "isla";
+  ASSERT_TRUE(sh.create_window(o).ok());
+  auto& w = sim_->windows();
+  const Hwnd top = wall::window_hwnd(sh, "isla");
+  ASSERT_NE(top, 0u);
+  EXPECT_EQ(wall::window_hwnd(sh, "dock"), 0u);
+  auto child = [&](const char* cls, Hwnd parent) {
+    return w.create_window({cls, "", platform::ws::kChild | platform::ws::kVisible, 0, {0, 0, 10, 10}, parent, 0});
+  };
+  // Siblings made later come first in the enumeration: `host` is the first one found.
+  const Hwnd second_host = child("Chrome_WidgetWin_0", top);
+  const Hwnd host = child("Chrome_WidgetWin_0", top);
+  const Hwnd render = child("Chrome_RenderWidgetHostHWND", host);
+  const Hwnd d3d = child("Intermediate D3D Window", host);
+  const Hwnd inner = child("Chrome_WidgetWin_1", top);
+  const Hwnd other = child("Static", top);
+  const Hwnd has_own = child("Chrome_WidgetWin_1", top);
+  const std::string prop = "OleDropTargetInterface";
+
+  wall::share_drop_target(sh, w, "isla");
+  EXPECT_EQ(w.get_prop(render, prop), 0u) << "no target yet: nothing to share";
+  ASSERT_TRUE(w.register_drag_drop(second_host, 0xBBBB));
+  wall::share_drop_target(sh, w, "isla");
+  EXPECT_EQ(w.get_prop(render, prop), 0u) << "only the first host is a source";
+
+  ASSERT_TRUE(w.register_drag_drop(host, 0xAAAA));
+  ASSERT_TRUE(w.register_drag_drop(has_own, 0xCCCC));
+  wall::share_drop_target(sh, w, "isla");
+  for (Hwnd h : {render, d3d, inner, has_own}) EXPECT_EQ(w.get_prop(h, prop), 0xAAAAu) << w.get_class_name(h);
+  EXPECT_EQ(w.get_prop(other, prop), 0u);
+  const auto before = sim_->journal().size();
+  wall::share_drop_target(sh, w, "isla");
+  EXPECT_EQ(sim_->journal().size(), before) << "a window that has the target already is left alone";
 }
 
 TEST_F(DesktopHelpers, BatteryStatus) {

@@ -1,5 +1,6 @@
 #include "wall/library.h"
 
+#include "base/file.h"
 #include "wall/windows.h"
 #include "wall_fixture.h"
 
@@ -118,6 +119,40 @@ TEST_F(Library, RemoveDeletesOnlyTheLibrarysOwnCopies) {
 
   EXPECT_EQ(call("main", "remove_item", {{"id", "wa"}}).error(), "Not found");
   EXPECT_EQ(call("main", "remove_item", {{"id", "builtin-aurora"}}).error(), "Built-in wallpapers can't be deleted");
+}
+
+TEST_F(Library, WallpaperChangesSentTogetherApplyInTheOrderTheyArrived) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> ids;  // each a set_wallpaper of monitor 0, or a clear_wallpaper for ""
+  };
+  const Case cases[] = {
+      {"four choices", {"builtin-aurora", "builtin-seda", "builtin-sakura", "builtin-ciudad"}},
+      {"choices and clears", {"builtin-aurora", "", "builtin-seda", ""}},
+  };
+  for (const auto& c : cases)
+    for (int burst = 0; burst < 15; ++burst) {
+      SCOPED_TRACE(std::string(c.what) + ", burst " + std::to_string(burst));
+      std::atomic<std::size_t> replies{0};
+      for (const char* id : c.ids) {
+        const bool clear = *id == '\0';
+        sh_->handle_call({"main"}, clear ? "clear_wallpaper" : "set_wallpaper",
+                         clear ? Json{{"monitor", 0}} : Json{{"monitor", 0}, {"id", id}},
+                         shell::Reply([&](bool, Json) { ++replies; }));
+      }
+      ASSERT_TRUE(sh_->run_until([&] { return replies.load() == c.ids.size(); }));
+      const std::string last = c.ids.back();
+      const auto on_disk = Json::parse(base::read_file(dir() / "config.json").value_or("{}"))["assignments"];
+      if (last.empty()) {
+        ASSERT_FALSE(snapshot().config.assignments.count("0"));
+        ASSERT_FALSE(on_disk.contains("0"));
+        ASSERT_FALSE(sh_->has_window("wall-0"));
+      } else {
+        ASSERT_EQ(snapshot().config.assignments.at("0"), last);
+        ASSERT_EQ(on_disk["0"], last);
+        ASSERT_TRUE(sh_->has_window("wall-0"));
+      }
+    }
 }
 
 TEST_F(Library, RenameTrimsAndCuts) {

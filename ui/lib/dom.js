@@ -33,4 +33,14 @@ export function icon(name, cls) {
   return svg;
 }
 
+// An SVG element of a drawing built in code, with attributes and SVG children.
+export function svg(tag, attrs, ...kids) {
+  const el = document.createElementNS(SVG, tag);
+  for (const [k, v] of Object.entries(attrs || {})) {
+    if (v !== undefined && v !== null && v !== false) el.setAttribute(k, String(v));
+  }
+  for (const kid of kids.flat()) if (kid) el.append(kid);
+  return el;
+}
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -20,8 +20,15 @@ bool Dispatcher::dispatch(Context base, shell::Invocation& call, shell::Reply& r
     return true;
   }
   auto& runtime = base.runtime;
-  runtime.spawn([row, ctx = std::move(base), args = std::move(call.args),
-                 r = std::make_shared<shell::Reply>(std::move(reply))]() mutable { r->finish(row->call(ctx, args)); });
+  auto task = [row, ctx = std::move(base), args = std::move(call.args),
+               r = std::make_shared<shell::Reply>(std::move(reply))]() mutable {
+    if (row->call_later) return row->call_later(ctx, args, [r](base::Result<Json> result) { r->finish(std::move(result)); });
+    r->finish(row->call(ctx, args));
+  };
+  if (row->run == Run::kTaskInOrder)
+    runtime.spawn_in_order(std::move(task));
+  else
+    runtime.spawn(std::move(task));
   return true;
 }
 

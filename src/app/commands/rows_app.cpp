@@ -19,7 +19,7 @@ std::vector<Row> app_rows() {
                         return Json(state::set_lang(c.shell, c.platform.files(), lang,
                                                     [&c] { c.app->tray().relabel(); }));
                       }),
-      row<form::AnyJson>("set_config", Run::kTask, {"config"},
+      row<form::AnyJson>("set_config", Run::kTaskInOrder, {"config"},
                          [](Context& c, Json config) { return set_config(*c.app, c.label, config); }),
       row<>("update_check", Run::kTask, {}, [](Context& c) { return update_state_json(c.app->updater().check_update()); }),
       row<>("update_install", Run::kTask, {}, [](Context& c) { return c.app->updater().install(); }),

@@ -15,6 +15,11 @@ namespace {
 
 wall::Env env(Context& c) { return wall::Env{c.shell, c.platform}; }
 
+// Tasks on the worker pool; kept by a dialog's answer, so it holds the runtime, not the context.
+wall::Spawn spawner(shell::TaskRuntime& runtime) {
+  return [&runtime](std::function<void()> task) { runtime.spawn(std::move(task)); };
+}
+
 base::Result<Json> items_reply(base::Result<std::vector<state::Item>> r) {
   if (!r) return base::err(r.error());
   return wall::items_json(*r);
@@ -24,14 +29,17 @@ base::Result<Json> items_reply(base::Result<std::vector<state::Item>> r) {
 
 std::vector<Row> wall_rows() {
   return {
-      row<form::Index, form::Text>("set_wallpaper", Run::kTask, {"monitor", "id"},
+      row<form::Index, form::Text>("set_wallpaper", Run::kTaskInOrder, {"monitor", "id"},
                                    [](Context& c, std::uint64_t monitor, std::string id) {
                                      return wall::set_wallpaper(env(c), monitor, id);
                                    }),
-      row<form::Index>("clear_wallpaper", Run::kTask, {"monitor"},
+      row<form::Index>("clear_wallpaper", Run::kTaskInOrder, {"monitor"},
                        [](Context& c, std::uint64_t monitor) { wall::clear_wallpaper(env(c), monitor); }),
-      row<form::Flag>("pick_files", Run::kTask, {"folder"},
-                      [](Context& c, bool folder) { return items_reply(wall::pick_files(env(c), folder)); }),
+      waiting_row<form::Flag>("pick_files", {"folder"},
+                              [](Context& c, bool folder, Done done) {
+                                wall::pick_files(env(c), folder, spawner(c.runtime),
+                                                 [done](auto items) { done(items_reply(std::move(items))); });
+                              }),
       row<form::TextList>("import_paths", Run::kTask, {"paths"},
                           [](Context& c, std::vector<std::string> paths) {
                             return items_reply(wall::import_wallpapers(env(c), paths));
@@ -46,7 +54,7 @@ std::vector<Row> wall_rows() {
                                   [](Context& c, std::string id, std::string data) {
                                     return wall::save_thumb(c.shell, id, data);
                                   }),
-      row<form::Text>("remove_item", Run::kTask, {"id"},
+      row<form::Text>("remove_item", Run::kTaskInOrder, {"id"},
                       [](Context& c, std::string id) { return wall::remove_item(env(c), id); }),
       row<form::Text, form::Text>("rename_item", Run::kLoop, {"id", "name"},
                                   [](Context& c, std::string id, std::string name) {
@@ -68,9 +76,8 @@ std::vector<Row> wall_rows() {
                                                                    std::move(format));
                                       }),
       row<>("convert_cancel", Run::kLoop, {}, [](Context& c) { wall::convert_cancel(c.shell); }),
-      row<>("convert_pick", Run::kTask, {}, [](Context& c) -> base::Result<Json> {
-        QB_TRY(picked, wall::convert_pick(c.shell));
-        return Json(*picked);
+      waiting_row<>("convert_pick", {}, [](Context& c, Done done) {
+        wall::convert_pick(c.shell, [done](std::vector<std::string> picked) { done(Json(std::move(picked))); });
       }),
       row<form::Text>("reveal_file", Run::kLoop, {"path"},
                       [](Context& c, std::string path) { return wall::reveal_file(c.platform.processes(), path); }),

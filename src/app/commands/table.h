@@ -20,7 +20,11 @@ class App;
 
 namespace app::commands {
 
-enum class Run { kLoop, kTask };
+enum class Run {
+  kLoop,         // answered at once on the event-loop thread
+  kTask,         // a task on the worker pool
+  kTaskInOrder,  // a task started only once every earlier kTaskInOrder call has ended: settings changes
+};
 
 // What a handler takes from the shell rather than from the page.
 struct Context {
@@ -30,6 +34,9 @@ struct Context {
   std::string label;  // the calling window, as the shell knows it; never from the arguments
   App* app = nullptr;  // the running instance: tray, updater, quit, wallpaper calls
 };
+
+// The reply of a command that waits for the user, given once from any thread.
+using Done = std::function<void(base::Result<Json>)>;
 
 struct ArgSpec {
   std::string_view key;
@@ -42,6 +49,9 @@ struct Row {
   std::vector<ArgSpec> args;
   // Decodes the arguments in order, then runs the handler.
   std::function<base::Result<Json>(Context&, const Json& args)> call;
+  // Instead of `call`, for a command that waits for the user: decodes, starts the wait and
+  // returns; the reply goes to `done` once the user has answered, so no thread waits meanwhile.
+  std::function<void(Context&, const Json& args, Done done)> call_later;
 };
 
 namespace detail {
@@ -53,10 +63,10 @@ inline base::Result<Json> to_reply(base::Status s) {
 }
 inline base::Result<Json> to_reply(Json j) { return j; }
 
-template <class... Forms, class F, std::size_t... I>
-base::Result<Json> decode_and_call([[maybe_unused]] std::string_view name,
-                                   [[maybe_unused]] const std::array<std::string_view, sizeof...(Forms)>& keys, F& f,
-                                   Context& ctx, [[maybe_unused]] const Json& args, std::index_sequence<I...>) {
+template <class... Forms, std::size_t... I>
+base::Result<std::tuple<typename Forms::type...>> decode_all(
+    [[maybe_unused]] std::string_view name, [[maybe_unused]] const std::array<std::string_view, sizeof...(Forms)>& keys,
+    [[maybe_unused]] const Json& args, std::index_sequence<I...>) {
   std::tuple<std::optional<typename Forms::type>...> values;
   std::string error;
   // Decode in order; stop at the first bad argument.
@@ -70,12 +80,25 @@ base::Result<Json> decode_and_call([[maybe_unused]] std::string_view name,
     return true;
   }() && ...);
   if (!ok) return base::err(error);
-  using R = std::invoke_result_t<F&, Context&, typename Forms::type...>;
+  return std::tuple<typename Forms::type...>(std::move(*std::get<I>(values))...);
+}
+
+template <class... Forms>
+std::vector<ArgSpec> arg_specs(const std::array<std::string_view, sizeof...(Forms)>& keys) {
+  std::vector<ArgSpec> specs;
+  [[maybe_unused]] std::size_t i = 0;
+  ((specs.push_back({keys[i++], Forms::name})), ...);
+  return specs;
+}
+
+template <class F, class... Values>
+base::Result<Json> call_handler(F& f, Context& ctx, Values&&... values) {
+  using R = std::invoke_result_t<F&, Context&, Values...>;
   if constexpr (std::is_void_v<R>) {
-    f(ctx, std::move(*std::get<I>(values))...);
+    f(ctx, std::forward<Values>(values)...);
     return Json(nullptr);
   } else {
-    return to_reply(f(ctx, std::move(*std::get<I>(values))...));
+    return to_reply(f(ctx, std::forward<Values>(values)...));
   }
 }
 
@@ -88,10 +111,26 @@ Row row(std::string_view name, Run run, std::array<std::string_view, sizeof...(F
   Row r;
   r.name = name;
   r.run = run;
-  [[maybe_unused]] std::size_t i = 0;
-  ((r.args.push_back({keys[i++], Forms::name})), ...);
-  r.call = [name, keys, f = std::move(handler)](Context& ctx, const Json& args) mutable {
-    return detail::decode_and_call<Forms...>(name, keys, f, ctx, args, std::index_sequence_for<Forms...>{});
+  r.args = detail::arg_specs<Forms...>(keys);
+  r.call = [name, keys, f = std::move(handler)](Context& ctx, const Json& args) mutable -> base::Result<Json> {
+    QB_TRY(values, detail::decode_all<Forms...>(name, keys, args, std::index_sequence_for<Forms...>{}));
+    return std::apply([&](auto&&... v) { return detail::call_handler(f, ctx, std::move(v)...); }, std::move(*values));
+  };
+  return r;
+}
+
+// A task row whose handler waits for the user: it takes the decoded arguments, then `Done`.
+//   waiting_row<form::Flag>("pick_files", {"folder"}, [](Context&, bool folder, Done done) {...})
+template <class... Forms, class F>
+Row waiting_row(std::string_view name, std::array<std::string_view, sizeof...(Forms)> keys, F handler) {
+  Row r;
+  r.name = name;
+  r.run = Run::kTask;
+  r.args = detail::arg_specs<Forms...>(keys);
+  r.call_later = [name, keys, f = std::move(handler)](Context& ctx, const Json& args, Done done) mutable {
+    auto values = detail::decode_all<Forms...>(name, keys, args, std::index_sequence_for<Forms...>{});
+    if (!values) return done(base::err(values.error()));
+    std::apply([&](auto&&... v) { f(ctx, std::move(v)..., std::move(done)); }, std::move(*values));
   };
   return r;
 }

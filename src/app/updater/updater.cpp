@@ -7,7 +7,7 @@
 #include "app/updater/manifest.h"
 #include "base/file.h"
 #include "base/semver.h"
-#include "isla/island.h"
+#include "isla/alerts.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "state/events.h"

@@ -3,6 +3,9 @@
 // Each system has its own implementation file beside this one.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,10 +16,33 @@ std::string capture_stack();
 
 void write_standard_error(std::string_view text);
 
-// Called on the faulting thread with a description such as "received fatal signal 11
-// (Segmentation fault)"; the process then dies of the fault as it would have without it.
-using FaultReport = void (*)(std::string_view description);
-// Process-wide.
-void on_fatal_faults(FaultReport report);
+// Where a fatal fault is recorded. Fixed before the threads start: the handler may run while the
+// faulting thread holds the allocator's lock, so it allocates nothing, formats only numbers and
+// names fixed beforehand, and only writes.
+struct FaultLog {
+  std::optional<std::filesystem::path> file;  // appended to; nothing means standard error only
+  std::filesystem::path full_file;            // `file` moves here once it holds max_bytes
+  std::uint64_t max_bytes = 0;
+  std::string version;                        // "0.9.0"
+};
+
+// Process-wide. A fatal signal appends
+//   "[<seconds>] v<version> thread '<name>' received fatal signal 11 (Segmentation fault)\n<stack>\n"
+// to the log and the description line to standard error; the process then dies of the signal as
+// it would have without the handler.
+void on_fatal_faults(const FaultLog& log);
+
+// Gives the calling thread a stack of its own for the fault handler while it lives, so that a
+// thread that overflowed its stack is still recorded.
+class FaultStack {
+ public:
+  FaultStack();
+  ~FaultStack();
+  FaultStack(const FaultStack&) = delete;
+  FaultStack& operator=(const FaultStack&) = delete;
+
+ private:
+  void* memory_ = nullptr;
+};
 
 }  // namespace base::os

@@ -18,6 +18,9 @@ class File {
     kTruncate,   // write only; created when missing, emptied when present
     kAppend,     // write only, every write at the end; created when missing
     kRead,
+    // read only; fails when the last component is a link, and never waits to open a pipe or a
+    // device
+    kReadNoFollow,
   };
 
   File() = default;
@@ -35,8 +38,12 @@ class File {
   Status write_all(std::string_view data) { return write_all(data.data(), data.size()); }
   // Up to `size` bytes; 0 at the end of the file.
   Result<std::size_t> read(void* buffer, std::size_t size);
+  // Up to `size` bytes from `offset`, leaving the file position alone; 0 at the end of the file.
+  Result<std::size_t> read_at(void* buffer, std::size_t size, std::uint64_t offset);
   // The size of a regular file; an error for a folder or a device.
   Result<std::uint64_t> regular_file_size();
+  // Where the open file really is, every link resolved, whatever its name has become since.
+  Result<std::filesystem::path> real_path();
   // Flushes the file's content to the disk.
   Status sync();
   // Closes the file; the error of the close itself, if any.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -21,6 +22,7 @@ int flags_of(File::Mode mode) {
     case File::Mode::kTruncate: return O_WRONLY | O_CREAT | O_TRUNC;
     case File::Mode::kAppend: return O_WRONLY | O_CREAT | O_APPEND;
     case File::Mode::kRead: return O_RDONLY;
+    case File::Mode::kReadNoFollow: return O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
   }
   return O_RDONLY;
 }
@@ -69,11 +71,29 @@ Result<std::size_t> File::read(void* buffer, std::size_t size) {
   }
 }
 
+Result<std::size_t> File::read_at(void* buffer, std::size_t size, std::uint64_t offset) {
+  for (;;) {
+    const ssize_t n = ::pread(fd_of(handle_), buffer, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return err(last_error());
+  }
+}
+
 Result<std::uint64_t> File::regular_file_size() {
   struct stat st {};
   if (::fstat(fd_of(handle_), &st) != 0) return err(last_error());
   if (!S_ISREG(st.st_mode)) return err(std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+Result<std::filesystem::path> File::real_path() {
+  // The kernel's own record of the open file; it follows renames and never a link's new target.
+  const std::string link = "/proc/self/fd/" + std::to_string(fd_of(handle_));
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+  if (n < 0) return err(last_error());
+  if (static_cast<std::size_t>(n) == sizeof buf) return err(std::strerror(ENAMETOOLONG));
+  return std::filesystem::path(std::string(buf, static_cast<std::size_t>(n)));
 }
 
 Status File::sync() {

@@ -115,6 +115,20 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
     sim.set_power(*power);
     return Json::object();
   }
+  if (op == "suspend") {
+    if (!sim.suspend()) return base::err("the computer already sleeps");
+    return Json::object();
+  }
+  if (op == "resume") {
+    int slept = 60;
+    if (args.contains("seconds")) {
+      QB_TRY(s, int_arg(args, "seconds"));
+      if (*s < 0) return base::err("`seconds` must not be negative");
+      slept = *s;
+    }
+    if (!sim.resume(std::chrono::seconds(slept))) return base::err("the computer is awake");
+    return Json::object();
+  }
   if (op == "desktop_wallpaper") {
     QB_TRY(path, get_string(args, "path"));
     if (path->size() > 259 || path->find('\0') != std::string::npos) return base::err("`path` is not a usable path");

@@ -12,6 +12,9 @@
 //   set_monitors  {monitors: [scenario monitors]}
 //   foreground_rule {rule: "windows"|"allow"|"refuse"}
 //   power         {battery?, charger?, percent?, saver?}  keys left out stay as they are
+//   suspend       {}                             the computer goes to sleep: its monotonic clock stops
+//   resume        {seconds?}                     it wakes; the wall clock jumps by the seconds it
+//                                                slept (60 by default)
 //   desktop_wallpaper {path}                     the user picks another desktop picture
 //   set_shell_thumbnail {path, width, height, colour?} | {path, png} | {path, none: true} | {path, factory: false}
 //                 the shell's thumbnail of a file: a flat colour (#rrggbb or #rrggbbaa, grey by

@@ -130,6 +130,27 @@ platform::MediaFrames& SimPlatform::media_frames() { return *media_frames_; }
 platform::Transcoding& SimPlatform::transcoding() { return *transcoding_; }
 
 const fs::path& SimPlatform::root() const { return core_->root; }
+base::Clock& SimPlatform::clock() { return clock_; }
+
+bool SimPlatform::suspend() {
+  if (!clock_.suspend()) return false;
+  {
+    Lock l(core_->mu);
+    core_->journal.add("suspend", Json::object());
+  }
+  core_->notifier.notify();
+  return true;
+}
+
+bool SimPlatform::resume(std::chrono::seconds slept) {
+  if (!clock_.resume(slept)) return false;
+  {
+    Lock l(core_->mu);
+    core_->journal.add("resume", {{"slept", slept.count()}});
+  }
+  core_->notifier.notify();
+  return true;
+}
 
 template <class F>
 bool SimPlatform::change(F&& f) {

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/sim/journal.h"
 #include "platform/sim/scenario.h"
+#include "platform/sim/sim_clock.h"
 
 namespace sim {
 
@@ -93,6 +94,8 @@ class SimPlatform final : public platform::Platform {
   platform::Transcoding& transcoding() override;
 
   const std::filesystem::path& root() const;
+  // The computer's clocks, which stand still while it sleeps (suspend and resume below).
+  base::Clock& clock();
 
   // ---- what the user does
   // Moves the cursor; `left` presses or releases the left button (a press over one of our
@@ -123,6 +126,10 @@ class SimPlatform final : public platform::Platform {
   // The charger is plugged in or out, the battery charges or drains, or a battery comes or goes.
   void set_power(const PowerSpec& power);
   PowerSpec power_spec();
+  // The computer goes to sleep, and wakes after sleeping `slept` by the wall clock. Each is
+  // false when the computer already sleeps, or is already awake.
+  bool suspend();
+  bool resume(std::chrono::seconds slept);
   // The user picks another desktop picture (the Settings app writes it to the profile too).
   void set_desktop_wallpaper(const std::filesystem::path& path);
   base::Status fail_next(const std::string& op, int count = 1);
@@ -151,6 +158,7 @@ class SimPlatform final : public platform::Platform {
   bool change(F&& f);
 
   std::unique_ptr<Core> core_;
+  SimClock clock_;
   std::unique_ptr<PeerDirectory> peers_;
   std::unique_ptr<SimWindows> windows_;
   std::unique_ptr<SimMonitors> monitors_;

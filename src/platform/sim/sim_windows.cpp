@@ -262,6 +262,39 @@ std::optional<std::uint8_t> SimWindows::get_layered_alpha(Hwnd h) {
   return w ? w->alpha : std::nullopt;
 }
 
+namespace {
+// Where OLE keeps a window's drop target, as Windows does.
+constexpr std::string_view kDropTargetProp = "OleDropTargetInterface";
+}  // namespace
+
+std::uintptr_t SimWindows::get_prop(Hwnd h, const std::string& name) {
+  Lock l(core_.mu);
+  const Window* w = core_.model.get(h);
+  if (!w) return 0;
+  auto it = w->props.find(name);
+  return it == w->props.end() ? 0 : it->second;
+}
+
+bool SimWindows::register_drag_drop(Hwnd h, std::uintptr_t target) {
+  Lock l(core_.mu);
+  Window* w = core_.model.get(h);
+  if (!w || !target || w->props.count(kDropTargetProp)) return false;
+  w->props.emplace(kDropTargetProp, target);
+  core_.journal.add("register_drag_drop", {{"hwnd", hwnd_json(h)}, {"target", target}});
+  return true;
+}
+
+bool SimWindows::revoke_drag_drop(Hwnd h) {
+  Lock l(core_.mu);
+  Window* w = core_.model.get(h);
+  if (!w) return false;
+  auto it = w->props.find(kDropTargetProp);
+  if (it == w->props.end()) return false;
+  w->props.erase(it);
+  core_.journal.add("revoke_drag_drop", {{"hwnd", hwnd_json(h)}});
+  return true;
+}
+
 // ------------------------------------------------------------------------- placement
 
 Hwnd SimWindows::set_parent(Hwnd child, Hwnd new_parent) {

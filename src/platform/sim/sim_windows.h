@@ -44,6 +44,9 @@ class SimWindows final : public platform::Windows {
   bool is_cloaked(platform::Hwnd h) override;
   bool set_layered_alpha(platform::Hwnd h, std::uint8_t alpha) override;
   std::optional<std::uint8_t> get_layered_alpha(platform::Hwnd h) override;
+  std::uintptr_t get_prop(platform::Hwnd h, const std::string& name) override;
+  bool register_drag_drop(platform::Hwnd h, std::uintptr_t target) override;
+  bool revoke_drag_drop(platform::Hwnd h) override;
   platform::Hwnd set_parent(platform::Hwnd child, platform::Hwnd new_parent) override;
   bool set_window_pos(platform::Hwnd h, platform::Hwnd insert_after, int x, int y, int cx, int cy,
                       std::uint32_t flags) override;

@@ -83,6 +83,7 @@ Json SimPlatform::snapshot() {
                        {"charger", core_->scenario.power.charger},
                        {"percent", core_->scenario.power.percent ? Json(*core_->scenario.power.percent) : Json()},
                        {"saver", core_->scenario.power.saver}}},
+            {"suspended", clock_.suspended()},
             {"windows", std::move(windows)}};
     user_desktop = known_folder_path(core_->root, core_->scenario.user, platform::KnownFolder::kDesktop);
     public_desktop = known_folder_path(core_->root, core_->scenario.user, platform::KnownFolder::kPublicDesktop);

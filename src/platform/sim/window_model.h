@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,7 @@ struct Window {
   std::uint32_t ex_style = 0;
   std::optional<std::uint8_t> alpha;  // set by SetLayeredWindowAttributes
   bool cloaked = false;
+  std::map<std::string, std::uintptr_t, std::less<>> props;  // SetPropW / GetPropW
   // While full screen: the style and placement to go back to.
   struct Windowed {
     std::uint32_t style = 0;

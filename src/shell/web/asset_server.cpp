@@ -1,34 +1,88 @@
 #include "shell/web/asset_server.h"
 
-#include <boost/asio/post.hpp>
-#include <fstream>
+#include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "shell/web/http_util.h"
 
 namespace shell::web {
-namespace fs = std::filesystem;
 
-base::Result<std::unique_ptr<AssetServer>> AssetServer::start(std::uint16_t port, AssetScope scope) {
-  std::unique_ptr<AssetServer> s(new AssetServer(std::move(scope)));
-  Routes routes{[raw = s.get()](const Request& r) { return raw->route(r); }, nullptr};
-  QB_TRY(server, Server::listen(s->io_, port, std::move(routes)));
+// Counts the files being sent to each window's pages.
+class AssetServer::Streams : public std::enable_shared_from_this<Streams> {
+ public:
+  explicit Streams(std::size_t max) : max_(std::max<std::size_t>(max, 1)) {}
+
+  // Holds one of the window's places while it lives; nullptr when it has none left.
+  std::shared_ptr<void> take(std::string_view secret) {
+    std::lock_guard lock(mu_);
+    auto it = open_.try_emplace(std::string(secret), 0).first;
+    if (it->second >= max_) return nullptr;
+    ++it->second;
+    return std::make_shared<Place>(shared_from_this(), it->first);
+  }
+
+ private:
+  struct Place {
+    Place(std::shared_ptr<Streams> s, std::string k) : streams(std::move(s)), key(std::move(k)) {}
+    ~Place() { streams->give_back(key); }
+    std::shared_ptr<Streams> streams;
+    std::string key;
+  };
+
+  void give_back(const std::string& key) {
+    std::lock_guard lock(mu_);
+    auto it = open_.find(key);
+    if (it != open_.end() && --it->second == 0) open_.erase(it);
+  }
+
+  const std::size_t max_;
+  std::mutex mu_;
+  std::map<std::string, std::size_t, std::less<>> open_;
+};
+
+namespace {
+
+// The window secret an asset target starts with ("/<secret>/<path>"); empty when there is none.
+std::string_view secret_of(std::string_view path) {
+  if (path.size() < 2 || path[0] != '/') return {};
+  const auto slash = path.find('/', 1);
+  if (slash == std::string_view::npos) return {};
+  return path.substr(1, slash - 1);
+}
+
+std::string_view target_path(const Request& req) {
+  return path_of(std::string_view(req.target().data(), req.target().size()));
+}
+
+}  // namespace
+
+AssetServer::AssetServer(AssetScope scope, AssetLimits limits)
+    : scope_(std::move(scope)), limits_(limits), streams_(std::make_shared<Streams>(limits.max_streams_per_window)) {}
+
+base::Result<std::unique_ptr<AssetServer>> AssetServer::start(std::uint16_t port, AssetScope scope, AssetLimits limits) {
+  std::unique_ptr<AssetServer> s(new AssetServer(std::move(scope), limits));
+  Routes routes{[raw = s.get()](const Request& r) { return raw->route(r); }, nullptr,
+                [raw = s.get()](const Request& r) {
+                  const auto secret = secret_of(target_path(r));
+                  return !secret.empty() && raw->scope_.known_secret(secret);
+                }};
+  QB_TRY(server, Server::listen(s->io_, port, std::move(routes), limits.connections));
   s->server_ = std::move(*server);
-  QB_TRY(thread, base::Thread::start("web-shell", [raw = s.get()](std::stop_token) {
-    auto guard = boost::asio::make_work_guard(raw->io_);
-    raw->io_.run();
-  }));
-  s->thread_ = std::move(*thread);
+  for (std::size_t i = 0; i < std::max<std::size_t>(limits.threads, 1); ++i) {
+    QB_TRY(thread, base::Thread::start("web-assets", [raw = s.get()](std::stop_token) {
+      auto guard = boost::asio::make_work_guard(raw->io_);
+      raw->io_.run();
+    }));
+    s->threads_.push_back(std::move(*thread));
+  }
   return s;
 }
 
 AssetServer::~AssetServer() {
-  if (thread_.joinable()) {
-    boost::asio::post(io_, [this] { server_->stop(); });
-    io_.stop();
-    thread_.join();
-  } else if (server_) {
-    server_->stop();
-  }
+  io_.stop();
+  for (auto& t : threads_) t.join();
+  server_.reset();  // nothing runs on io_ any more
 }
 
 Response AssetServer::route(const Request& req) {
@@ -59,24 +113,21 @@ Response AssetServer::route(const Request& req) {
   if (req.method() != http::verb::get && req.method() != http::verb::head)
     return deny(http::status::method_not_allowed, "method not allowed");
 
-  const std::string_view path = path_of(std::string_view(req.target().data(), req.target().size()));
+  const std::string_view path = target_path(req);
   if (path.size() < 2) return deny(http::status::not_found, "not found");
-  const auto slash = path.find('/', 1);
-  if (slash == std::string_view::npos || !scope_.known_secret(path.substr(1, slash - 1)))
-    return deny(http::status::forbidden, "unknown window");
-  auto decoded = percent_decode(path.substr(slash));
+  const std::string_view secret = secret_of(path);
+  if (secret.empty() || !scope_.known_secret(secret)) return deny(http::status::forbidden, "unknown window");
+  auto decoded = percent_decode(path.substr(secret.size() + 1));
   if (!decoded) return deny(http::status::bad_request, "malformed path");
   std::string local = std::move(*decoded);
   while (local.size() > 1 && local[0] == '/' && local[1] == '/') local.erase(0, 1);
   auto root = scope_.root();
   if (!root) return deny(http::status::internal_server_error, "no application folder");
-  auto file = resolve_in_scope(local, *root);
-  if (!file) return deny(http::status::forbidden, "refused: " + file.error());
+  auto opened = open_in_scope(local, *root);
+  if (!opened) return deny(http::status::forbidden, "refused: " + opened.error());
 
-  std::error_code ec;
-  const auto size = fs::file_size(*file, ec);
-  if (ec) return deny(http::status::not_found, "no such file");
-  const std::string type = asset_content_type(*file);
+  const std::uint64_t size = opened->size;
+  std::uint64_t first = 0, length = size;
   const auto range_h = header(req, http::field::range);
   if (!range_h.empty()) {
     auto range = parse_range(range_h, size);
@@ -86,42 +137,30 @@ Response AssetServer::route(const Request& req) {
       cors(res);
       return res;
     }
-    constexpr std::uint64_t kChunk = 8u << 20;  // open-ended ranges are answered in pieces
-    const std::uint64_t last = std::min(range->last, range->first + kChunk - 1);
-    std::string body(static_cast<std::size_t>(last - range->first + 1), '\0');
-    std::ifstream in(*file, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(range->first));
-    in.read(body.data(), static_cast<std::streamsize>(body.size()));
-    if (!in) return deny(http::status::internal_server_error, "read error");
-    StringResponse res{http::status::partial_content, req.version()};
-    res.set(http::field::content_type, type);
-    res.set(http::field::accept_ranges, "bytes");
-    res.set(http::field::content_range,
-            "bytes " + std::to_string(range->first) + "-" + std::to_string(last) + "/" + std::to_string(size));
-    res.set(http::field::cache_control, "no-cache");
-    cors(res);
-    res.keep_alive(req.keep_alive());
-    if (req.method() != http::verb::head) res.body() = std::move(body);
-    res.prepare_payload();
-    if (req.method() == http::verb::head) res.content_length(last - range->first + 1);
-    return res;
+    first = range->first;
+    length = std::min(range->last - first, limits_.max_range_piece - 1) + 1;
   }
-  http::file_body::value_type body;
-  boost::beast::error_code bec;
-  body.open(file->c_str(), boost::beast::file_mode::scan, bec);
-  if (bec) return deny(http::status::not_found, "cannot open the file");
-  FileResponse res{http::status::ok, req.version()};
-  res.set(http::field::content_type, type);
+  FileResponse res{range_h.empty() ? http::status::ok : http::status::partial_content, req.version()};
+  res.set(http::field::content_type, asset_content_type(opened->real));
   res.set(http::field::accept_ranges, "bytes");
+  if (!range_h.empty())
+    res.set(http::field::content_range,
+            "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) + "/" + std::to_string(size));
   res.set(http::field::cache_control, "no-cache");
   cors(res);
   res.keep_alive(req.keep_alive());
   if (req.method() == http::verb::head) {
-    res.content_length(size);
-  } else {
-    res.body() = std::move(body);
-    res.prepare_payload();
+    res.content_length(length);
+    return res;
   }
+  auto hold = streams_->take(secret);
+  if (!hold) {
+    auto busy = deny(http::status::service_unavailable, "too many files are being sent to this window");
+    busy.set(http::field::retry_after, "1");
+    return busy;
+  }
+  res.body() = FileRangeBody::value_type{std::move(opened->file), first, length, std::move(hold)};
+  res.prepare_payload();
   return res;
 }
 

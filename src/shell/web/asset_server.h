@@ -1,5 +1,5 @@
 // The asset origin: files of the application-data folder, for the pages of windows whose secret
-// the request carries, served on a thread of its own.
+// the request carries, served by a few threads of its own.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "base/thread.h"
 #include "shell/web/server.h"
@@ -19,10 +20,21 @@ struct AssetScope {
   std::uint16_t page_port = 0;  // the page origin, which may read assets
 };
 
+struct AssetLimits {
+  std::size_t threads = 4;
+  // Files sent at once to the pages of one window; more are answered 503 until one ends. A
+  // browser opens six connections to an origin, so pages never meet it.
+  std::size_t max_streams_per_window = 16;
+  // An open-ended range is answered with at most this much; the browser asks for the rest.
+  std::uint64_t max_range_piece = 8u << 20;
+  // Asset requests carry no body.
+  ServerLimits connections{.max_request_body = 16u << 10};
+};
+
 class AssetServer {
  public:
-  static base::Result<std::unique_ptr<AssetServer>> start(std::uint16_t port, AssetScope scope);
-  // Stops the server and joins its thread.
+  static base::Result<std::unique_ptr<AssetServer>> start(std::uint16_t port, AssetScope scope, AssetLimits limits = {});
+  // Stops the server and joins its threads.
   ~AssetServer();
   AssetServer(const AssetServer&) = delete;
   AssetServer& operator=(const AssetServer&) = delete;
@@ -30,13 +42,16 @@ class AssetServer {
   std::uint16_t port() const { return server_->port(); }
 
  private:
-  explicit AssetServer(AssetScope scope) : scope_(std::move(scope)) {}
+  class Streams;
+  AssetServer(AssetScope scope, AssetLimits limits);
   Response route(const Request& req);
 
   AssetScope scope_;
+  AssetLimits limits_;
+  std::shared_ptr<Streams> streams_;
   boost::asio::io_context io_;
   std::unique_ptr<Server> server_;
-  base::Thread thread_;
+  std::vector<base::Thread> threads_;
 };
 
 }  // namespace shell::web

@@ -1,6 +1,7 @@
 // The desktop view at "/": the sim's screen with every window in place, its scene pushed over a
 // WebSocket, and its operations (cursor, tray, dialogs, drops, the file browser).
 #include "base/base64.h"
+#include "base/json_args.h"
 #include "context/page_store.h"
 #include "shell/web/http_util.h"
 #include "shell/web/web_shell.h"
@@ -17,10 +18,13 @@ std::shared_ptr<WsHandler> WebShell::make_view_ws() {
     ws->send(base::to_json(Json{{"t", "scene"}, {"scene", scene()}}));
   };
   ws_handler->on_message = [this](const WsPtr& ws, std::string m) {
-    auto j = Json::parse(m, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return ws->send(R"({"t":"error","error":"malformed message"})");
-    const std::string op = j.value("op", "");
-    auto result = view_api(op, j.value("args", Json::object()));
+    auto parsed = base::parse_json(m, {.refuse_duplicate_keys = false});
+    if (!parsed) return ws->send(base::to_json(Json{{"t", "error"}, {"error", "malformed message: " + parsed.error()}}));
+    const Json& j = *parsed;
+    if (!j.is_object()) return ws->send(R"({"t":"error","error":"malformed message"})");
+    const auto op = base::text_or("view", j, "op");
+    const auto args = j.find("args");
+    auto result = op ? view_api(*op, args == j.end() ? Json::object() : *args) : base::Result<Json>(base::err(op.error()));
     if (!j.contains("id")) return;
     Json reply{{"t", "reply"}, {"id", j["id"]}, {"ok", result.ok()}};
     if (result.ok())
@@ -48,8 +52,9 @@ Response WebShell::serve_view(const Request& req, std::string_view rest) {
 Response WebShell::view_api_http(const Request& req, std::string_view op) {
   Json args = Json::object();
   if (!req.body().empty()) {
-    args = Json::parse(req.body(), nullptr, false);
-    if (args.is_discarded()) return refuse(req, http::status::bad_request, "malformed JSON");
+    auto parsed = base::parse_json(req.body(), {.refuse_duplicate_keys = false});
+    if (!parsed) return refuse(req, http::status::bad_request, "malformed JSON: " + parsed.error());
+    args = std::move(*parsed);
   }
   auto result = view_api(op, args);
   Json body{{"ok", result.ok()}};
@@ -169,18 +174,24 @@ void WebShell::follow_drag(int x, int y, bool left_down) {
 base::Result<Json> WebShell::view_api(std::string_view op, const Json& args) {
   if (op == "scene") return scene();
   if (op == "cursor") {
-    auto r = desktop_.control("cursor", args);
+    // The sim checks the arguments first.
+    QB_TRY(r, desktop_.control("cursor", args));
     follow_drag(args.value("x", 0), args.value("y", 0), args.value("left", false));
     return r;
   }
-  if (op == "control") return desktop_.control(args.value("op", ""), args.value("args", Json::object()));
+  if (op == "control") {
+    QB_TRY(control_op, base::text_or(op, args, "op"));
+    const auto inner = args.find("args");
+    return desktop_.control(*control_op, inner == args.end() ? Json::object() : *inner);
+  }
   if (op == "tray") {
-    const std::string kind = args.value("kind", "click");
-    TrayEvent ev{kind == "menu"           ? TrayEvent::Kind::kMenuItem
-                 : kind == "double_click" ? TrayEvent::Kind::kDoubleClick
-                 : kind == "right_click"  ? TrayEvent::Kind::kRightClick
-                                          : TrayEvent::Kind::kClick,
-                 args.value("id", "")};
+    QB_TRY(kind, base::text_or(op, args, "kind", "click"));
+    QB_TRY(id, base::text_or(op, args, "id"));
+    TrayEvent ev{*kind == "menu"           ? TrayEvent::Kind::kMenuItem
+                 : *kind == "double_click" ? TrayEvent::Kind::kDoubleClick
+                 : *kind == "right_click"  ? TrayEvent::Kind::kRightClick
+                                           : TrayEvent::Kind::kClick,
+                 *id};
     tray_event(ev);
     return Json(nullptr);
   }
@@ -190,21 +201,25 @@ base::Result<Json> WebShell::view_api(std::string_view op, const Json& args) {
     return Json(nullptr);
   }
   if (op == "drop") {
-    const std::string label = args.value("label", "");
-    if (!has_window(label)) return base::err("no window labelled " + label);
+    QB_TRY(label, base::text_or(op, args, "label"));
+    if (!has_window(*label)) return base::err("no window labelled " + *label);
+    QB_TRY(x, base::number_or(op, args, "x", 0));
+    QB_TRY(y, base::number_or(op, args, "y", 0));
     Json paths = args.value("paths", Json::array());
     if (!paths.is_array()) return base::err("paths must be a list");
-    deliver(label, "shell:drag-drop", Json{{"paths", paths}, {"position", {{"x", args.value("x", 0)}, {"y", args.value("y", 0)}}}});
+    deliver(*label, "shell:drag-drop",
+            Json{{"paths", paths}, {"position", {{"x", static_cast<int>(*x)}, {"y", static_cast<int>(*y)}}}});
     return Json(nullptr);
   }
   if (op == "close") {
-    const std::string label = args.value("label", "");
-    if (!has_window(label)) return base::err("no window labelled " + label);
-    window_close_requested(label);
+    QB_TRY(label, base::text_or(op, args, "label"));
+    if (!has_window(*label)) return base::err("no window labelled " + *label);
+    window_close_requested(*label);
     return Json(nullptr);
   }
   if (op == "window_url") {
-    QB_TRY(url, window_url(args.value("label", "")));
+    QB_TRY(label, base::text_or(op, args, "label"));
+    QB_TRY(url, window_url(*label));
     return Json(*url);
   }
   if (op == "tray_icon") {

@@ -82,6 +82,20 @@ std::optional<ByteRange> parse_range(std::string_view h, std::uint64_t size) {
   return ByteRange{first, last};
 }
 
+namespace {
+
+// True when `real` lies strictly below `real_root`, compared by whole components so that a
+// sibling "…/com.x.y-other" never matches "…/com.x.y".
+bool strictly_below(const fs::path& real, const fs::path& real_root) {
+  auto it = real.begin();
+  for (auto r = real_root.begin(); r != real_root.end(); ++r, ++it) {
+    if (it == real.end() || *it != *r) return false;
+  }
+  return it != real.end();
+}
+
+}  // namespace
+
 base::Result<fs::path> resolve_in_scope(std::string_view decoded, const fs::path& root) {
   if (decoded.find('\0') != std::string_view::npos) return base::err("the path holds a NUL byte");
   const fs::path p(decoded);
@@ -94,15 +108,26 @@ base::Result<fs::path> resolve_in_scope(std::string_view decoded, const fs::path
   if (ec) return base::err("the asset folder does not exist");
   const fs::path real = fs::canonical(p, ec);
   if (ec) return base::err("no such file");
-  // Compare whole components so that a sibling "…/com.x.y-other" never matches "…/com.x.y".
-  auto r = real_root.begin();
-  auto it = real.begin();
-  for (; r != real_root.end(); ++r, ++it) {
-    if (it == real.end() || *it != *r) return base::err("the path is outside the asset scope");
-  }
-  if (it == real.end()) return base::err("the path is the asset folder itself");
+  if (real == real_root) return base::err("the path is the asset folder itself");
+  if (!strictly_below(real, real_root)) return base::err("the path is outside the asset scope");
   if (!fs::is_regular_file(real, ec)) return base::err("not a file");
   return real;
+}
+
+base::Result<ScopedFile> open_in_scope(std::string_view decoded, const fs::path& root) {
+  QB_TRY(named, resolve_in_scope(decoded, root));
+  // The names may have changed since they were checked: open without following a link at the
+  // end, then judge the open file by where the system says it is.
+  auto file = base::os::File::open(*named, base::os::File::Mode::kReadNoFollow);
+  if (!file) return base::err("the file changed while it was opened");
+  auto size = file->regular_file_size();
+  if (!size) return base::err("not a file");
+  QB_TRY(real, file->real_path());
+  std::error_code ec;
+  const fs::path real_root = fs::canonical(root, ec);
+  if (ec) return base::err("the asset folder does not exist");
+  if (!strictly_below(*real, real_root)) return base::err("the path is outside the asset scope");
+  return ScopedFile{std::move(*file), *size, std::move(*real)};
 }
 
 std::string asset_content_type(const fs::path& p) {

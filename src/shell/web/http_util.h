@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "base/os/file_io.h"
 #include "base/result.h"
 #include "shell/web/server.h"
 
@@ -36,6 +37,15 @@ std::optional<ByteRange> parse_range(std::string_view header, std::uint64_t size
 // relative paths, NUL bytes, "." and ".." components, and anything whose real location is not
 // below the real `root`.
 base::Result<std::filesystem::path> resolve_in_scope(std::string_view decoded_path, const std::filesystem::path& root);
+
+struct ScopedFile {
+  base::os::File file;
+  std::uint64_t size = 0;
+  std::filesystem::path real;  // where the open file is
+};
+// Opens an asset after the checks of resolve_in_scope, then checks the file that was opened,
+// not its name: a link or a rename put in place between the check and the open is refused.
+base::Result<ScopedFile> open_in_scope(std::string_view decoded_path, const std::filesystem::path& root);
 
 // Content type by file extension, for assets.
 std::string asset_content_type(const std::filesystem::path& p);

@@ -2,9 +2,13 @@
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
+#include <algorithm>
 #include <deque>
+#include <list>
+#include <mutex>
 #include <optional>
 
 namespace shell::web {
@@ -38,6 +42,8 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(0);  // sizes are checked as the message arrives, see read()
     ws_.text(true);
+    // A message goes as one frame in one write, not as a frame per few KiB.
+    ws_.auto_fragment(false);
     auto self = shared_from_this();
     ws_.async_accept(req, [self](beast::error_code ec) {
       if (ec) return;
@@ -47,9 +53,11 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
     });
   }
 
-  void send(std::string text) override {
+  void send(std::string text) override { send_shared(std::make_shared<const std::string>(std::move(text))); }
+
+  void send_shared(std::shared_ptr<const std::string> text) override {
     auto self = shared_from_this();
-    asio::post(ws_.get_executor(), [self, msg = std::make_shared<std::string>(std::move(text))] {
+    asio::post(ws_.get_executor(), [self, msg = std::move(text)] {
       if (self->closed_) return;
       self->queued_bytes_ += msg->size();
       if (self->queued_bytes_ > self->handler_->max_queued_bytes) {
@@ -123,7 +131,7 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
   websocket::stream<beast::tcp_stream> ws_;
   std::shared_ptr<WsHandler> handler_;
   beast::flat_buffer buffer_;
-  std::deque<std::shared_ptr<std::string>> queue_;
+  std::deque<std::shared_ptr<const std::string>> queue_;
   std::size_t queued_bytes_ = 0;
   bool oversized_ = false;
   std::string prefix_;
@@ -133,17 +141,53 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
   bool finished_ = false;
 };
 
+class HttpSession;
+
+// What the sessions of one server share: the routes, the limits and the connections not yet
+// admitted, oldest first.
+struct Shared {
+  Shared(Routes r, ServerLimits l) : routes(std::move(r)), limits(l) {}
+  const Routes routes;
+  const ServerLimits limits;
+
+  using Slot = std::list<std::weak_ptr<HttpSession>>::iterator;
+  std::mutex mu;
+  std::list<std::weak_ptr<HttpSession>> waiting;
+
+  // Counts a new connection as not admitted; returns the oldest one to close when there are
+  // too many.
+  std::shared_ptr<HttpSession> enter(const std::shared_ptr<HttpSession>& session);
+  void leave(HttpSession& session);
+};
+
 class HttpSession final : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket socket, std::shared_ptr<Routes> routes) : stream_(std::move(socket)), routes_(std::move(routes)) {}
+  HttpSession(tcp::socket socket, std::shared_ptr<Shared> shared)
+      : stream_(std::move(socket)), shared_(std::move(shared)), admitted_(!shared_->routes.admits) {}
+  ~HttpSession() { shared_->leave(*this); }
 
-  void start() { read(); }
+  void start() {
+    if (!admitted_)
+      if (auto oldest = shared_->enter(shared_from_this())) oldest->close_soon();
+    read();
+  }
+
+  // Closes the connection from any thread.
+  void close_soon() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->stream_.close(); });
+  }
 
  private:
+  friend struct Shared;
+
+  std::chrono::milliseconds idle() const {
+    return admitted_ ? shared_->limits.admitted_idle : shared_->limits.unadmitted_idle;
+  }
+
   void read() {
     parser_.emplace();
-    parser_->body_limit(2u << 20);
-    stream_.expires_after(std::chrono::seconds(60));
+    parser_->body_limit(shared_->limits.max_request_body);
+    stream_.expires_after(idle());
     auto self = shared_from_this();
     http::async_read(stream_, buffer_, *parser_, [self](beast::error_code ec, std::size_t) {
       if (ec == http::error::body_limit) {
@@ -157,9 +201,14 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
   }
 
   void handle(Request req) {
+    if (!admitted_ && shared_->routes.admits(req)) {
+      admitted_ = true;
+      shared_->leave(*this);
+    }
+    const Routes& routes = shared_->routes;
     if (websocket::is_upgrade(req)) {
       std::any user;
-      std::shared_ptr<WsHandler> handler = routes_->upgrade ? routes_->upgrade(req, user) : nullptr;
+      std::shared_ptr<WsHandler> handler = routes.upgrade ? routes.upgrade(req, user) : nullptr;
       if (!handler) return write(Response{text_response(req, http::status::forbidden, "forbidden")}, true);
       stream_.expires_never();
       auto ws = std::make_shared<WsSession>(stream_.release_socket(), std::move(handler));
@@ -167,7 +216,7 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
       ws->start(std::move(req));
       return;
     }
-    Response res = routes_->http ? routes_->http(req) : Response{text_response(req, http::status::not_found, "not found")};
+    Response res = routes.http ? routes.http(req) : Response{text_response(req, http::status::not_found, "not found")};
     const bool close = !req.keep_alive();
     write(std::move(res), close);
   }
@@ -175,6 +224,7 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
   void write(Response res, bool close) {
     auto self = shared_from_this();
     auto holder = std::make_shared<Response>(std::move(res));
+    stream_.expires_after(idle());
     std::visit(
         [&](auto& msg) {
           http::async_write(stream_, msg, [self, holder, close](beast::error_code ec, std::size_t) {
@@ -193,42 +243,83 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
-  std::shared_ptr<Routes> routes_;
+  std::shared_ptr<Shared> shared_;
+  bool admitted_;                     // on the session's strand
+  std::optional<Shared::Slot> slot_;  // under shared_->mu
 };
+
+std::shared_ptr<HttpSession> Shared::enter(const std::shared_ptr<HttpSession>& session) {
+  std::lock_guard lock(mu);
+  std::shared_ptr<HttpSession> oldest;
+  while (!oldest && !waiting.empty() && waiting.size() >= std::max<std::size_t>(limits.max_unadmitted, 1)) {
+    oldest = waiting.front().lock();  // empty when that session is ending anyway
+    if (oldest) oldest->slot_.reset();
+    waiting.pop_front();
+  }
+  waiting.push_back(session);
+  session->slot_ = std::prev(waiting.end());
+  return oldest;
+}
+
+void Shared::leave(HttpSession& session) {
+  std::lock_guard lock(mu);
+  if (!session.slot_) return;
+  waiting.erase(*session.slot_);
+  session.slot_.reset();
+}
 
 }  // namespace
 
-Server::Server(asio::io_context& io, Routes routes)
-    : io_(io), acceptor_(io), routes_(std::make_shared<Routes>(std::move(routes))) {}
+struct Server::Listener : std::enable_shared_from_this<Listener> {
+  Listener(asio::io_context& context, std::shared_ptr<Shared> sessions)
+      : io(context), acceptor(asio::make_strand(context)), retry(acceptor.get_executor()), shared(std::move(sessions)) {}
+
+  void accept() {
+    acceptor.async_accept(asio::make_strand(io), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+      if (!self->acceptor.is_open()) return;  // stopped
+      if (ec) {
+        // Out of descriptors, or another failure that passes: accept again a little later.
+        self->retry.expires_after(self->shared->limits.accept_retry);
+        self->retry.async_wait([self](beast::error_code) {
+          if (self->acceptor.is_open()) self->accept();
+        });
+        return;
+      }
+      socket.set_option(tcp::no_delay(true), ec);
+      std::make_shared<HttpSession>(std::move(socket), self->shared)->start();
+      self->accept();
+    });
+  }
+
+  asio::io_context& io;
+  tcp::acceptor acceptor;
+  asio::steady_timer retry;
+  std::shared_ptr<Shared> shared;
+};
 
 Server::~Server() { stop(); }
 
-base::Result<std::unique_ptr<Server>> Server::listen(asio::io_context& io, std::uint16_t port, Routes routes) {
-  std::unique_ptr<Server> s(new Server(io, std::move(routes)));
+base::Result<std::unique_ptr<Server>> Server::listen(asio::io_context& io, std::uint16_t port, Routes routes,
+                                                     ServerLimits limits) {
+  auto listener = std::make_shared<Listener>(io, std::make_shared<Shared>(std::move(routes), limits));
+  std::unique_ptr<Server> s(new Server(listener));
   beast::error_code ec;
   const tcp::endpoint ep{asio::ip::make_address("127.0.0.1"), port};
-  s->acceptor_.open(ep.protocol(), ec);
-  if (!ec) s->acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
-  if (!ec) s->acceptor_.bind(ep, ec);
-  if (!ec) s->acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+  auto& acceptor = listener->acceptor;
+  acceptor.open(ep.protocol(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(ep, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) return base::err("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message());
-  s->port_ = s->acceptor_.local_endpoint().port();
-  s->accept();
+  s->port_ = acceptor.local_endpoint().port();
+  listener->accept();
   return s;
-}
-
-void Server::accept() {
-  acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
-    if (ec) return;  // closed
-    socket.set_option(tcp::no_delay(true), ec);
-    std::make_shared<HttpSession>(std::move(socket), routes_)->start();
-    accept();
-  });
 }
 
 void Server::stop() {
   beast::error_code ec;
-  acceptor_.close(ec);
+  listener_->acceptor.close(ec);
+  listener_->retry.cancel();
 }
 
 }  // namespace shell::web

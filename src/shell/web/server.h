@@ -8,6 +8,7 @@
 #include <boost/beast/websocket.hpp>
 #include <any>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,13 +16,14 @@
 #include <variant>
 
 #include "base/result.h"
+#include "shell/web/file_range_body.h"
 
 namespace shell::web {
 
 namespace http = boost::beast::http;
 using Request = http::request<http::string_body>;
 using StringResponse = http::response<http::string_body>;
-using FileResponse = http::response<http::file_body>;
+using FileResponse = http::response<FileRangeBody>;
 using Response = std::variant<StringResponse, FileResponse>;
 
 StringResponse text_response(const Request& req, http::status status, std::string body,
@@ -47,6 +49,8 @@ class WsConnection {
   virtual ~WsConnection() = default;
   virtual std::uint64_t id() const = 0;
   virtual void send(std::string text) = 0;
+  // The same text to many connections without a copy for each.
+  virtual void send_shared(std::shared_ptr<const std::string> text) = 0;
   virtual void close(std::uint16_t code, std::string reason) = 0;
   // Connection-local data owned by the route; touch it only on the server's io_context.
   std::any user;
@@ -56,23 +60,42 @@ struct Routes {
   std::function<Response(const Request&)> http;
   // Returns the handler for an upgrade, or nullptr to refuse it with 403.
   std::function<std::shared_ptr<WsHandler>(const Request&, std::any& user)> upgrade;
+  // True when a request shows its sender may use the server (it carries a secret the owner
+  // gave out). A connection stays under the limits for unadmitted ones until it sends one;
+  // unset, every connection is admitted.
+  std::function<bool(const Request&)> admits;
+};
+
+// What one server allows its connections. Any local program may connect, so a connection that
+// has shown no secret gets little time and few places; a flood then closes its own connections,
+// never the pages'.
+struct ServerLimits {
+  std::size_t max_request_body = 2u << 20;  // larger bodies are answered 413
+  // Open connections that have not been admitted; a new one past this closes the oldest.
+  std::size_t max_unadmitted = 64;
+  // The time a connection not yet admitted has to send each request.
+  std::chrono::milliseconds unadmitted_idle{10'000};
+  // The time an admitted connection has for each request and its response.
+  std::chrono::milliseconds admitted_idle{60'000};
+  // The pause before accepting again after accepting failed (out of descriptors, say).
+  std::chrono::milliseconds accept_retry{50};
 };
 
 class Server {
  public:
-  // Binds 127.0.0.1:port (0 picks a free port).
-  static base::Result<std::unique_ptr<Server>> listen(boost::asio::io_context& io, std::uint16_t port, Routes routes);
+  // Binds 127.0.0.1:port (0 picks a free port). The io_context may run on several threads.
+  static base::Result<std::unique_ptr<Server>> listen(boost::asio::io_context& io, std::uint16_t port, Routes routes,
+                                                      ServerLimits limits = {});
   ~Server();
   std::uint16_t port() const { return port_; }
+  // Stops accepting; call it where the io_context does not run, or on it.
   void stop();
 
  private:
-  Server(boost::asio::io_context& io, Routes routes);
-  void accept();
+  struct Listener;
+  explicit Server(std::shared_ptr<Listener> listener) : listener_(std::move(listener)) {}
 
-  boost::asio::io_context& io_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-  std::shared_ptr<Routes> routes_;
+  std::shared_ptr<Listener> listener_;
   std::uint16_t port_ = 0;
 };
 

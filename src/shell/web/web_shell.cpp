@@ -70,12 +70,13 @@ base::Status WebShell::start() {
   echo_ws_->on_message = [](const WsPtr& ws, std::string m) { ws->send(std::move(m)); };
 
   Routes page_routes{[this](const Request& r) { return route_page(r); },
-                     [this](const Request& r, std::any& user) { return route_page_upgrade(r, user); }};
-  QB_TRY(ps, Server::listen(loop_context(), options_.page_port, std::move(page_routes)));
+                     [this](const Request& r, std::any& user) { return route_page_upgrade(r, user); },
+                     [this](const Request& r) { return admits_page_request(r); }};
+  QB_TRY(ps, Server::listen(loop_context(), options_.page_port, std::move(page_routes), options_.page_limits));
   page_server_ = std::move(*ps);
   AssetScope scope{[this](std::string_view secret) { return label_for_secret(secret).has_value(); },
                    [this] { return app_data_dir(); }, page_port()};
-  QB_TRY(assets, AssetServer::start(options_.asset_port, std::move(scope)));
+  QB_TRY(assets, AssetServer::start(options_.asset_port, std::move(scope), options_.asset_limits));
   asset_server_ = std::move(*assets);
 
   desktop_sub_ = desktop_.subscribe([this] { post([this] { on_desktop_change(); }); });
@@ -114,6 +115,17 @@ base::Result<std::string> WebShell::window_url(std::string_view label) {
 }
 
 // ------------------------------------------------------------------ page origin
+
+bool WebShell::admits_page_request(const Request& req) {
+  const std::string_view target(req.target().data(), req.target().size());
+  const std::string_view path = path_of(target);
+  if (path.rfind("/w/", 0) == 0) {
+    const std::string_view rest = path.substr(3);
+    return label_for_secret(rest.substr(0, rest.find('/'))).has_value();
+  }
+  if (path == "/") return query_param(target, "k") == view_token_;
+  return path.rfind("/view/" + view_token_ + "/", 0) == 0;
+}
 
 Response WebShell::route_page(const Request& req) {
   if (!host_is_local(header(req, http::field::host), page_port()))
@@ -206,9 +218,11 @@ std::shared_ptr<WsHandler> WebShell::route_page_upgrade(const Request& req, std:
 void WebShell::on_page_message(const WsPtr& ws, std::string message) {
   auto conn = page_conns_.find(ws->id());
   if (conn == page_conns_.end()) return;
-  auto j = Json::parse(message, nullptr, false);
-  if (j.is_discarded() || !j.is_object())
-    return ws->send(R"({"t":"error","error":"malformed message: not a JSON object"})");
+  auto parsed = base::parse_json(message, {.refuse_duplicate_keys = false});
+  if (!parsed)
+    return ws->send(base::to_json(Json{{"t", "error"}, {"error", "malformed message: " + parsed.error()}}));
+  Json& j = *parsed;
+  if (!j.is_object()) return ws->send(R"({"t":"error","error":"malformed message: not a JSON object"})");
   const auto id = j.find("id");
   if (id == j.end() || !id->is_number_integer())
     return ws->send(R"({"t":"error","error":"malformed message: a call needs a whole-number id"})");
@@ -216,11 +230,11 @@ void WebShell::on_page_message(const WsPtr& ws, std::string message) {
   auto fail = [&](const std::string& why) {
     ws->send(base::to_json(Json{{"t", "reply"}, {"id", call_id}, {"ok", false}, {"error", why}}));
   };
-  if (j.value("t", "") != "call") return fail("malformed message: unknown kind");
+  if (const auto kind = j.find("t"); kind == j.end() || *kind != "call") return fail("malformed message: unknown kind");
   const auto cmd = j.find("cmd");
   if (cmd == j.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
     return fail("malformed message: a call needs a command name");
-  Json args = j.contains("args") ? j["args"] : Json::object();
+  Json args = j.contains("args") ? std::move(j["args"]) : Json::object();
   if (args.is_null()) args = Json::object();
   if (!args.is_object()) return fail("malformed message: the arguments must be an object");
   if (conn->second.in_flight >= options_.max_calls_in_flight) return fail("too many calls in flight; try again");
@@ -239,13 +253,37 @@ void WebShell::on_page_message(const WsPtr& ws, std::string message) {
   handle_call(Caller{conn->second.label, conn_id, true, ""}, cmd->get<std::string>(), std::move(args), std::move(reply));
 }
 
+namespace {
+
+// Written once, whatever the number of pages it goes to.
+std::shared_ptr<const std::string> event_frame(std::string_view event, const Json& payload) {
+  std::string text = R"({"t":"event","event":)" + base::to_json(Json(event));
+  text += R"(,"payload":)";
+  base::append_json(text, payload);
+  text += '}';
+  return std::make_shared<const std::string>(std::move(text));
+}
+
+}  // namespace
+
 void WebShell::deliver(std::string_view label, std::string_view event, const Json& payload) {
-  auto frame = std::make_shared<std::string>(base::to_json(Json{{"t", "event"}, {"event", event}, {"payload", payload}}));
-  on_loop([this, label = std::string(label), event = std::string(event), frame] {
+  if (label.empty())
+    send_event(std::nullopt, std::string(event), event_frame(event, payload));
+  else
+    send_event(std::set<std::string, std::less<>>{std::string(label)}, std::string(event), event_frame(event, payload));
+}
+
+void WebShell::deliver_each(const std::vector<std::string>& labels, std::string_view event, const Json& payload) {
+  send_event(std::set<std::string, std::less<>>(labels.begin(), labels.end()), std::string(event), event_frame(event, payload));
+}
+
+void WebShell::send_event(std::optional<std::set<std::string, std::less<>>> labels, std::string event,
+                          std::shared_ptr<const std::string> frame) {
+  on_loop([this, labels = std::move(labels), event = std::move(event), frame = std::move(frame)] {
     for (auto& [_, c] : page_conns_) {
-      if (!label.empty() && c.label != label) continue;
+      if (labels && !labels->count(c.label)) continue;
       if (!c.events.count(event)) continue;
-      if (auto ws = c.ws.lock()) ws->send(*frame);
+      if (auto ws = c.ws.lock()) ws->send_shared(frame);
     }
   });
 }

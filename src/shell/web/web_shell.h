@@ -28,6 +28,8 @@ struct WebShellOptions {
   bool cross_origin_isolated = false;  // COOP/COEP on pages, for precise timers in the benchmark
   std::size_t max_message = 8u << 20;
   std::size_t max_calls_in_flight = 256;
+  ServerLimits page_limits;  // the page origin's connections
+  AssetLimits asset_limits;
 };
 
 class WebShell final : public ShellCore {
@@ -46,6 +48,7 @@ class WebShell final : public ShellCore {
 
  protected:
   void deliver(std::string_view label, std::string_view event, const Json& payload) override;
+  void deliver_each(const std::vector<std::string>& labels, std::string_view event, const Json& payload) override;
   void listen(const Caller& caller, const std::string& event, bool on) override;
   void view_changed() override;
   void begin_drag(const std::string& label) override;
@@ -57,6 +60,7 @@ class WebShell final : public ShellCore {
   base::Status start();
 
   // page origin routes (loop thread)
+  bool admits_page_request(const Request& req);
   Response route_page(const Request& req);
   std::shared_ptr<WsHandler> route_page_upgrade(const Request& req, std::any& user);
   Response serve_window_page(const Request& req, const std::string& label, std::string_view rest);
@@ -66,6 +70,9 @@ class WebShell final : public ShellCore {
 
   // page connections (loop thread)
   void on_page_message(const WsPtr& ws, std::string message);
+  // To the pages of `labels` (nothing: of every window) that listen to `event`.
+  void send_event(std::optional<std::set<std::string, std::less<>>> labels, std::string event,
+                  std::shared_ptr<const std::string> frame);
   // desktop view (desktop_view.cpp)
   std::shared_ptr<WsHandler> make_view_ws();
   base::Result<Json> view_api(std::string_view op, const Json& args);

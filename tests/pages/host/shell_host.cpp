@@ -2,7 +2,10 @@
 // product's dispatcher. Page tests and the round-trip benchmark drive it.
 //
 //   qb_shell_host --sim-root DIR [--page-port N] [--asset-port N] [--view-token T] [--echo]
-//                 [--isolate] [--scenario FILE]
+//                 [--isolate] [--scenario FILE] [--max-unadmitted N] [--unadmitted-idle-ms N]
+//                 [--asset-streams N]
+//
+// The last three lower the servers' connection limits, for the tests of floods.
 //
 // Prints one JSON line {"view":…,"token":…,"pagePort":…,"assetPort":…,"appData":…} when ready.
 #include <pthread.h>
@@ -15,6 +18,7 @@
 #include <thread>
 
 #include "base/file.h"
+#include "base/os/heap.h"
 #include "context/page_store.h"
 #include "app_resources.h"
 #include "shell/context_setup.h"
@@ -36,9 +40,9 @@ struct Recorder {
 void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, shell::Reply reply);
 
 bool known(const std::string& c) {
-  static const std::set<std::string> names = {"echo", "emit_all", "emit_to", "open_window", "close_window",
-                                              "click_through", "tray_events", "confirm", "open_files", "slow",
-                                              "app_data", "quit"};
+  static const std::set<std::string> names = {"echo", "emit_all", "emit_to", "emit_to_each", "open_window",
+                                              "close_window", "click_through", "tray_events", "confirm",
+                                              "open_files", "slow", "app_data", "quit"};
   return names.count(c) > 0;
 }
 
@@ -51,6 +55,10 @@ void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, s
   }
   if (call.command == "emit_to") {
     sh.emit_to(a.value("label", ""), a.value("event", ""), a.value("payload", Json()));
+    return reply.resolve(nullptr);
+  }
+  if (call.command == "emit_to_each") {
+    sh.emit_to_each(a.value("labels", std::vector<std::string>{}), a.value("event", ""), a.value("payload", Json()));
     return reply.resolve(nullptr);
   }
   if (call.command == "open_window") {
@@ -123,6 +131,8 @@ void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, s
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the product does.
+  base::os::keep_freed_memory(2u << 20);
   // SIGTERM and SIGINT end the loop through a thread that waits for them.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
@@ -142,6 +152,12 @@ int main(int argc, char** argv) {
     else if (a == "--echo") opts.echo_endpoint = true;
     else if (a == "--isolate") opts.cross_origin_isolated = true;
     else if (a == "--scenario") scenario_file = next();
+    else if (a == "--max-unadmitted")
+      opts.page_limits.max_unadmitted = opts.asset_limits.connections.max_unadmitted = std::stoul(next());
+    else if (a == "--unadmitted-idle-ms")
+      opts.page_limits.unadmitted_idle = opts.asset_limits.connections.unadmitted_idle =
+          std::chrono::milliseconds(std::stoul(next()));
+    else if (a == "--asset-streams") opts.asset_limits.max_streams_per_window = std::stoul(next());
   }
   if (root.empty()) {
     std::cerr << "usage: qb_shell_host --sim-root DIR\n";

@@ -24,6 +24,8 @@ export const CONTROLS = [
   { kind: 'button', id: 'fullscreen', label: 'Full screen', op: 'fullscreen', args: forWindow, group: 'window' },
   { kind: 'toggle', id: 'battery', label: 'Battery', op: 'power', args: (on) => ({ battery: on }), value: (s) => s.sim.power?.battery, show: (s) => !!s.sim.power },
   { kind: 'toggle', id: 'charger', label: 'Charger plugged in', op: 'power', args: (on) => ({ charger: on }), value: (s) => s.sim.power?.charger, show: (s) => !!s.sim.power?.battery },
+  { kind: 'button', id: 'suspend', label: 'Sleep', op: 'suspend', args: () => ({}), show: (s) => !s.sim.suspended },
+  { kind: 'button', id: 'resume', label: 'Wake (slept 1 min)', op: 'resume', args: () => ({ seconds: 60 }), show: (s) => !!s.sim.suspended },
   { kind: 'range', id: 'charge', label: 'Charge (%)', min: 0, max: 100, op: 'power', args: (n) => ({ percent: n }), value: (s) => s.sim.power?.percent ?? undefined, show: (s) => !!s.sim.power?.battery },
 ];
 

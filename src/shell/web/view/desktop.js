@@ -90,6 +90,8 @@ const drop = new DropOverlay(link, $('drop-overlay'), {
   layout: () => lay,
   frame: (label) => screen.frame(label),
   setStatus,
+  dragAt: (x, y) => pointer.dragFilesAt(x, y),
+  dragEnd: () => pointer.dragFilesEnd(),
 });
 
 // A pressed application window becomes the one the sim controls act on.

@@ -5,7 +5,7 @@
 import { hitWindow } from './geometry.js';
 
 export class DropOverlay {
-  // view: { toScreen, scene(), layout(), frame(label), setStatus(text) }
+  // view: { toScreen, scene(), layout(), frame(label), setStatus(text), dragAt(x, y), dragEnd() }
   constructor(link, el, view) {
     this.link = link;
     this.el = el;
@@ -13,6 +13,8 @@ export class DropOverlay {
     this.paths = null;
     this.target = null;
     el.addEventListener('dragover', (e) => {
+      const s = this.view.toScreen(e.clientX, e.clientY);
+      this.view.dragAt(s.x, s.y);
       const t = this.targetAt(e);
       this.highlight(t);
       if (t) { e.preventDefault(); e.dataTransfer.dropEffect = 'copy'; } else e.dataTransfer.dropEffect = 'none';
@@ -41,6 +43,7 @@ export class DropOverlay {
   }
 
   end() {
+    this.view.dragEnd();
     this.paths = null;
     this.highlight(null);
     this.el.hidden = true;

@@ -23,11 +23,13 @@ export class Pointer {
 
   sendNow(p, left) {
     this.left = left;
+    this.last = p;
     this.cancelMove();
     this.link.send('cursor', { x: p.x, y: p.y, left });
   }
 
   queueMove(p, left) {
+    this.last = p;
     this.pending = { x: p.x, y: p.y, left };
     if (!this.raf) this.raf = requestAnimationFrame(() => {
       this.raf = 0;
@@ -90,6 +92,14 @@ export class Pointer {
       if (e.button === 0) this.sendNow(toP(e), true);
     }, true);
     doc.addEventListener('mouseup', (e) => { if (e.button === 0) this.sendNow(toP(e), false); }, true);
+  }
+
+  // ---- files dragged from the file browser: the page sees no mouse events meanwhile, so the
+  // drag reports the cursor itself, with the left button held, and lets it go at the end.
+  dragFilesAt(x, y) { this.queueMove(this.point(x, y), true); }
+
+  dragFilesEnd() {
+    if ((this.left || this.pending) && this.last) this.sendNow(this.last, false);
   }
 
   // ---- title-bar drag of application windows

@@ -1,16 +1,16 @@
-#include "app/commands/args.h"
+#include "base/json_args.h"
 
 #include <cmath>
 #include <limits>
 
-namespace app::commands {
+namespace base {
 namespace {
 
-base::Error invalid(std::string_view command, std::string_view key, const std::string& reason) {
-  return base::err("invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason);
+Error invalid(std::string_view command, std::string_view key, const std::string& reason) {
+  return err("invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason);
 }
 
-base::Error missing(std::string_view command, std::string_view key) {
+Error missing(std::string_view command, std::string_view key) {
   return invalid(command, key, "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
@@ -21,7 +21,7 @@ std::string found(const Json& v) {
     case Json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + base::format_double(v.get<double>()) + "`";
+    case Json::value_t::number_float: return "floating point `" + format_double(v.get<double>()) + "`";
     case Json::value_t::string: return "string " + v.dump();
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
@@ -41,7 +41,7 @@ const Json* member(const Json& args, std::string_view key) {
 
 // Whole numbers written without fraction or exponent, in [lo, hi].
 template <class T>
-base::Result<T> whole(std::string_view command, std::string_view key, const Json* v, const char* expected) {
+Result<T> whole(std::string_view command, std::string_view key, const Json* v, const char* expected) {
   if (!v) return missing(command, key);
   if (v->is_number_unsigned()) {
     const auto n = v->get<std::uint64_t>();
@@ -59,7 +59,7 @@ base::Result<T> whole(std::string_view command, std::string_view key, const Json
   return invalid(command, key, mismatch(*v, expected));
 }
 
-base::Result<HitRect> rect_of(std::string_view command, std::string_view key, const Json& v) {
+Result<HitRect> rect_of(std::string_view command, std::string_view key, const Json& v) {
   if (!v.is_array()) return invalid(command, key, mismatch(v, "an array of 4 numbers"));
   if (v.size() != 4)
     return invalid(command, key, "invalid length " + std::to_string(v.size()) + ", expected an array of 4 numbers");
@@ -76,7 +76,7 @@ bool absent(const Json* v) { return !v || v->is_null(); }
 }  // namespace
 
 template <>
-base::Result<std::string> decode<form::Text>(std::string_view c, const Json& a, std::string_view k) {
+Result<std::string> decode<form::Text>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);
   if (!v->is_string()) return invalid(c, k, mismatch(*v, "a string"));
@@ -84,7 +84,7 @@ base::Result<std::string> decode<form::Text>(std::string_view c, const Json& a, 
 }
 
 template <>
-base::Result<std::optional<std::string>> decode<form::TextOpt>(std::string_view c, const Json& a, std::string_view k) {
+Result<std::optional<std::string>> decode<form::TextOpt>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (absent(v)) return std::optional<std::string>{};
   if (!v->is_string()) return invalid(c, k, mismatch(*v, "a string"));
@@ -92,7 +92,7 @@ base::Result<std::optional<std::string>> decode<form::TextOpt>(std::string_view 
 }
 
 template <>
-base::Result<bool> decode<form::Flag>(std::string_view c, const Json& a, std::string_view k) {
+Result<bool> decode<form::Flag>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);
   if (!v->is_boolean()) return invalid(c, k, mismatch(*v, "a boolean"));
@@ -100,7 +100,7 @@ base::Result<bool> decode<form::Flag>(std::string_view c, const Json& a, std::st
 }
 
 template <>
-base::Result<std::optional<bool>> decode<form::FlagOpt>(std::string_view c, const Json& a, std::string_view k) {
+Result<std::optional<bool>> decode<form::FlagOpt>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (absent(v)) return std::optional<bool>{};
   if (!v->is_boolean()) return invalid(c, k, mismatch(*v, "a boolean"));
@@ -108,7 +108,7 @@ base::Result<std::optional<bool>> decode<form::FlagOpt>(std::string_view c, cons
 }
 
 template <>
-base::Result<double> decode<form::Number>(std::string_view c, const Json& a, std::string_view k) {
+Result<double> decode<form::Number>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);
   if (!v->is_number()) return invalid(c, k, mismatch(*v, "f64"));
@@ -116,7 +116,7 @@ base::Result<double> decode<form::Number>(std::string_view c, const Json& a, std
 }
 
 template <>
-base::Result<std::optional<double>> decode<form::NumberOpt>(std::string_view c, const Json& a, std::string_view k) {
+Result<std::optional<double>> decode<form::NumberOpt>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (absent(v)) return std::optional<double>{};
   if (!v->is_number()) return invalid(c, k, mismatch(*v, "f64"));
@@ -124,22 +124,22 @@ base::Result<std::optional<double>> decode<form::NumberOpt>(std::string_view c, 
 }
 
 template <>
-base::Result<std::uint64_t> decode<form::Index>(std::string_view c, const Json& a, std::string_view k) {
+Result<std::uint64_t> decode<form::Index>(std::string_view c, const Json& a, std::string_view k) {
   return whole<std::uint64_t>(c, k, member(a, k), "usize");
 }
 
 template <>
-base::Result<std::uint32_t> decode<form::U32>(std::string_view c, const Json& a, std::string_view k) {
+Result<std::uint32_t> decode<form::U32>(std::string_view c, const Json& a, std::string_view k) {
   return whole<std::uint32_t>(c, k, member(a, k), "u32");
 }
 
 template <>
-base::Result<std::int32_t> decode<form::I32>(std::string_view c, const Json& a, std::string_view k) {
+Result<std::int32_t> decode<form::I32>(std::string_view c, const Json& a, std::string_view k) {
   return whole<std::int32_t>(c, k, member(a, k), "i32");
 }
 
 template <>
-base::Result<std::vector<std::string>> decode<form::TextList>(std::string_view c, const Json& a, std::string_view k) {
+Result<std::vector<std::string>> decode<form::TextList>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);
   if (!v->is_array()) return invalid(c, k, mismatch(*v, "a sequence"));
@@ -153,14 +153,14 @@ base::Result<std::vector<std::string>> decode<form::TextList>(std::string_view c
 }
 
 template <>
-base::Result<HitRect> decode<form::Rect>(std::string_view c, const Json& a, std::string_view k) {
+Result<HitRect> decode<form::Rect>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);
   return rect_of(c, k, *v);
 }
 
 template <>
-base::Result<std::optional<HitRect>> decode<form::RectOpt>(std::string_view c, const Json& a, std::string_view k) {
+Result<std::optional<HitRect>> decode<form::RectOpt>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (absent(v)) return std::optional<HitRect>{};
   QB_TRY(r, rect_of(c, k, *v));
@@ -168,16 +168,36 @@ base::Result<std::optional<HitRect>> decode<form::RectOpt>(std::string_view c, c
 }
 
 template <>
-base::Result<Json> decode<form::AnyJson>(std::string_view c, const Json& a, std::string_view k) {
+Result<Json> decode<form::AnyJson>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);
   return *v;
 }
 
 template <>
-base::Result<Json> decode<form::JsonOpt>(std::string_view, const Json& a, std::string_view k) {
+Result<Json> decode<form::JsonOpt>(std::string_view, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   return v ? *v : Json(nullptr);
 }
 
-}  // namespace app::commands
+Result<std::string> text_or(std::string_view command, const Json& args, std::string_view key, std::string fallback) {
+  QB_TRY(v, decode<form::TextOpt>(command, args, key));
+  return v->value_or(std::move(fallback));
+}
+
+Result<bool> flag_or(std::string_view command, const Json& args, std::string_view key, bool fallback) {
+  QB_TRY(v, decode<form::FlagOpt>(command, args, key));
+  return v->value_or(fallback);
+}
+
+Result<double> number_or(std::string_view command, const Json& args, std::string_view key, double fallback) {
+  QB_TRY(v, decode<form::NumberOpt>(command, args, key));
+  return v->value_or(fallback);
+}
+
+Result<std::vector<std::string>> texts_or_none(std::string_view command, const Json& args, std::string_view key) {
+  if (absent(member(args, key))) return std::vector<std::string>{};
+  return decode<form::TextList>(command, args, key);
+}
+
+}  // namespace base

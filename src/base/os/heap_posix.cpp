@@ -1,0 +1,19 @@
+#include "base/os/heap.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace base::os {
+
+void keep_freed_memory(std::size_t bytes) {
+#if defined(__GLIBC__)
+  // Fixed values also end glibc's own adjustment, which follows the largest block freed so far.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
+#else
+  (void)bytes;
+#endif
+}
+
+}  // namespace base::os

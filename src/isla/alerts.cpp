@@ -1,0 +1,47 @@
+#include "isla/alerts.h"
+
+#include <algorithm>
+
+#include "state/events.h"
+
+namespace isla {
+
+std::shared_ptr<IslaState> register_isla_state(shell::Shell& shell, base::Clock& clock) {
+  if (auto existing = shell.state<IslaState>()) return existing;
+  shell.manage<IslaState>(std::make_shared<IslaState>(clock));
+  return shell.state<IslaState>();
+}
+
+std::shared_ptr<IslaState> find_isla_state(shell::Shell& shell) { return shell.state<IslaState>(); }
+
+void hold_isla_open(shell::Shell& shell, std::uint32_t ms, bool important) {
+  auto st = find_isla_state(shell);
+  if (!st) return;
+  const Instant until = st->clock().monotonic() + std::chrono::milliseconds(ms);
+  st->with([&](IslaShared& s) {
+    s.hold_until = until;
+    s.hold_important = important;
+  });
+}
+
+base::Status set_solid_size(shell::Shell& shell, double w, double h) {
+  auto st = find_isla_state(shell);
+  if (!st) return base::err("the island is not set up");
+  st->with([&](IslaShared& s) {
+    s.solid_w = std::clamp(w, 40.0, 420.0);
+    s.solid_h = std::clamp(h, 20.0, 340.0);
+  });
+  return {};
+}
+
+base::Json isla_alert_json(std::string_view icon, std::string_view title, std::string_view text, std::uint32_t ms) {
+  const bool important = icon == "bell" || icon == "battery-low";
+  return base::Json{{"icon", icon}, {"title", title}, {"text", text}, {"ms", ms}, {"important", important}};
+}
+
+void emit_isla_alert(shell::Shell& shell, std::string_view icon, std::string_view title, std::string_view text,
+                     std::uint32_t ms) {
+  state::emit_to(shell, "isla", state::event::kIslaAlert, isla_alert_json(icon, title, text, ms));
+}
+
+}  // namespace isla

@@ -1,0 +1,14 @@
+#include "isla/feeds.h"
+
+namespace isla {
+
+// Arrives with the weather of the chosen city.
+void weather_feed(const Env&, std::stop_token) {}
+// Arrives with the alerts of newly connected devices.
+void device_feed(const Env&, std::stop_token) {}
+// Arrives with the mirror of other applications' notifications.
+void mirror_feed(const Env&, std::stop_token) {}
+// Arrives with now playing and the power alerts.
+void media_feed(const Env&, std::stop_token) {}
+
+}  // namespace isla

@@ -1,0 +1,37 @@
+// The island's threads, started in their fixed order, the wake watcher that makes the window
+// anew after the computer resumes from sleep, and the hand-over of files to the island.
+#pragma once
+
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "base/thread.h"
+#include "isla/env.h"
+
+namespace isla {
+
+inline constexpr std::chrono::seconds kWakeTick{2};
+// Less than this passed by the wall clock over one 2-second sleep: no wake.
+inline constexpr std::chrono::seconds kWakeJump{20};
+inline constexpr std::chrono::seconds kWakeSettle{4};
+
+// Starts, in this order, the weather, connected-device, notification-mirror, media-and-power,
+// wake and island-watcher threads; the banners kept aside by a mirror that did not end are put
+// back first on the calling thread, before the mirror starts. Started once by set-up, whether
+// or not the island is on (each thread checks the settings itself). The caller owns the threads
+// and stops them on exit; a thread that cannot start is an error, and the ones already started
+// stop with the returned error.
+base::Result<std::vector<base::Thread>> start_isla_threads(const Env& env);
+
+// The wake watcher's body: every 2 s it compares the wall clock with its last reading; a jump of
+// 20 s or more (a resume, or a clock set forward) lets the system settle 4 s, then makes an
+// existing island window anew with a fresh watcher state. A clock set back does nothing.
+void isla_wake_thread(const Env& env, std::stop_token stop);
+
+// Creates the island window when missing (also with the setting off), then sends it isla:files
+// with the paths in the order given. The creation's error text when it cannot be made.
+base::Status isla_convert_files(shell::Shell& shell, platform::Platform& platform, const std::vector<std::string>& paths);
+
+}  // namespace isla

@@ -1,0 +1,63 @@
+#include "isla/watcher.h"
+
+#include "isla/window.h"
+#include "state/app_state.h"
+#include "wall/desktop.h"
+
+namespace isla {
+
+IslaOverlay::IslaOverlay(shell::Shell& shell, platform::Platform& platform, IslaState& state)
+    : shell_(shell), platform_(platform), state_(state), offset_(isla_top_offset(shell)) {}
+
+bool IslaOverlay::enabled() {
+  auto data = state::app_state(shell_).lock();
+  return data->config.isla;
+}
+
+bool IslaOverlay::take_reset() { return state_.watch_reset.exchange(false); }
+
+void IslaOverlay::reset() {
+  local_ = {};
+  state_.with([](IslaShared& s) {
+    s.hover = false;
+    s.expanded = false;
+    s.hold_until.reset();
+  });
+}
+
+void IslaOverlay::periodic(std::uint64_t tick) {
+  // Every 3 s the web view's drop target is spread again, on the thread that owns its windows.
+  if (tick % 60 != 20) return;
+  shell_.post([&sh = shell_, &pf = platform_] { wall::share_drop_target(sh, pf.windows(), kIslaIdentity.label); });
+}
+
+std::optional<overlay::Screen> IslaOverlay::screen() {
+  const auto m = primary_monitor_rect(platform_.monitors());
+  if (!m) return std::nullopt;
+  return overlay::Screen{{m->x, m->y, static_cast<int>(m->x + std::int64_t{m->width}),
+                          static_cast<int>(m->y + std::int64_t{m->height})},
+                         m->scale};
+}
+
+overlay::Probe IslaOverlay::probe(const overlay::Screen& screen) {
+  bool fs_hide = false;
+  {
+    auto data = state::app_state(shell_).lock();
+    fs_hide = data->config.isla_fs_hide;
+    offset_ = top_offset(isla_style_from(data->config));
+  }
+  return overlay::Probe{isla_cover_points(screen), fs_hide};
+}
+
+overlay::Want IslaOverlay::decide(const overlay::Frame& frame) {
+  return state_.with([&](IslaShared& shared) { return isla_step(frame, offset_, local_, shared); });
+}
+
+void isla_watch_thread(shell::Shell& shell, platform::Platform& platform, IslaState& state, base::Clock& clock,
+                       std::stop_token stop) {
+  IslaOverlay island(shell, platform, state);
+  overlay::Watcher watcher(kIslaIdentity, island, shell, platform, clock);
+  watcher.run(stop);
+}
+
+}  // namespace isla

@@ -1,0 +1,41 @@
+// The island as an overlay of the watcher engine: its setting, its monitor, its cover points and
+// its rules over IslaState, and the body of its watcher thread.
+#pragma once
+
+#include <stop_token>
+
+#include "isla/alerts.h"
+#include "isla/watch_rules.h"
+#include "overlay/watcher.h"
+#include "state/events.h"
+
+namespace isla {
+
+class IslaOverlay final : public overlay::Overlay {
+ public:
+  IslaOverlay(shell::Shell& shell, platform::Platform& platform, IslaState& state);
+
+  bool enabled() override;
+  bool take_reset() override;
+  void reset() override;
+  void periodic(std::uint64_t tick) override;
+  std::optional<overlay::Screen> screen() override;
+  overlay::Probe probe(const overlay::Screen& screen) override;
+  // Decides under the IslaState lock and releases it before the engine acts on the result.
+  overlay::Want decide(const overlay::Frame& frame) override;
+
+ private:
+  shell::Shell& shell_;
+  platform::Platform& platform_;
+  IslaState& state_;
+  double offset_;  // the top offset, read again on every probe tick
+  IslaWatch local_;
+};
+
+inline constexpr overlay::Identity kIslaIdentity{"isla", state::event::kIslaHover, state::event::kIslaVisible};
+
+// The island watcher's thread body: ticks until `stop` is requested.
+void isla_watch_thread(shell::Shell& shell, platform::Platform& platform, IslaState& state, base::Clock& clock,
+                       std::stop_token stop);
+
+}  // namespace isla

@@ -1,0 +1,96 @@
+#include "overlay/watcher.h"
+
+#include <climits>
+#include <cmath>
+
+#include "state/events.h"
+#include "wall/desktop.h"
+
+namespace overlay {
+
+int px(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+int px_round(double v) { return px(std::round(v)); }
+
+Watcher::Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock)
+    : id_(id), overlay_(overlay), shell_(shell), platform_(platform), clock_(clock) {}
+
+void Watcher::run(std::stop_token stop) {
+  while (clock_.sleep_for(kTick, stop)) tick();
+}
+
+void Watcher::tick() {
+  const bool on = overlay_.enabled();
+  ++tick_;
+  const platform::Hwnd own = wall::window_hwnd(shell_, id_.label);
+  if (!own) {
+    shown_.reset();
+    return;
+  }
+  if (!on) return;
+  // A window made anew, like an asked-for reset, starts from nothing known.
+  const bool anew = window_ && own != window_;
+  if (overlay_.take_reset() || anew) fresh_start(!anew);
+  window_ = own;
+  overlay_.periodic(tick_);
+  const auto screen = overlay_.screen();
+  if (!screen) return;
+  Frame f;
+  f.tick = tick_;
+  f.probed = tick_ % kProbeEvery == 1;
+  if (f.probed) probe(*screen, own);
+  f.now = clock_.monotonic();
+  f.screen = *screen;
+  f.cursor = wall::get_cursor_pos(platform_.input());
+  f.left_down = platform_.input().is_key_down(platform::vk::kLButton);
+  f.covered = covered_;
+  f.fullscreen = fullscreen_;
+  f.shown = shown_;
+  f.hovering = hovering_;
+  apply(overlay_.decide(f));
+}
+
+void Watcher::fresh_start(bool same_window) {
+  click_through_.reset();
+  shown_.reset();
+  hovering_ = false;
+  // A window this engine hid stays known as hidden, so that it is shown again when the fresh
+  // rules want it shown; a new window was never hidden.
+  if (!same_window) hidden_ = false;
+  overlay_.reset();
+}
+
+void Watcher::probe(const Screen& screen, platform::Hwnd own) {
+  const Probe p = overlay_.probe(screen);
+  // One enumeration serves both tests.
+  const auto rects = wall::visible_window_rects(platform_.windows());
+  covered_ = !p.points.empty() && wall::points_covered(rects, p.points, own);
+  fullscreen_ = p.fullscreen_test && wall::fullscreen_app_covers(platform_.windows(), rects, screen.rect, own);
+}
+
+void Watcher::apply(const Want& want) {
+  if (want.hover != hovering_) {
+    state::emit_flag(shell_, id_.label, id_.hover_event, want.hover);
+    hovering_ = want.hover;
+  }
+  // A call that fails is tried again on the next tick.
+  if (click_through_ != want.click_through && shell_.set_ignore_cursor_events(id_.label, want.click_through))
+    click_through_ = want.click_through;
+  if (hidden_ && !want.hidden && shell_.show(id_.label)) {
+    (void)shell_.set_always_on_top(id_.label, true);
+    hidden_ = false;
+  }
+  // Visible is not reported while the window is still hidden.
+  if (shown_ != want.visible && !(want.visible && hidden_)) {
+    state::emit_flag(shell_, id_.label, id_.visible_event, want.visible);
+    shown_ = want.visible;
+  }
+  if (!hidden_ && want.hidden && shell_.hide(id_.label)) hidden_ = true;
+}
+
+}  // namespace overlay

@@ -1,0 +1,127 @@
+// The overlay-watcher engine that the island, the dock, the control centre and the menu bar
+// share. Every 50 ms a tick reads the cursor and the left button, runs the cover and full-screen
+// tests on every tenth tick, asks the overlay's own rules what they want, and then carries out
+// only what changed: the window's click-through switch, hiding it and showing it again on top,
+// and the page's :hover and :visible events. The overlay supplies its window, its screen, what
+// the cover tests look at and its rules; the engine holds no lock of the overlay's while it
+// calls the shell.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "state/event_name.h"
+
+namespace overlay {
+
+// An instant of the monotonic clock.
+using Instant = std::chrono::nanoseconds;
+
+inline constexpr std::chrono::milliseconds kTick{50};
+// The cover and full-screen tests run on ticks 1, 11, 21, ...
+inline constexpr std::uint64_t kProbeEvery = 10;
+
+// Logical pixels times a scale, as whole physical pixels: truncated toward zero, saturated to 32
+// bits, not-a-number as 0.
+int px(double v);
+// The same, rounded half away from zero.
+int px_round(double v);
+
+// The monitor the overlay sits on: its full bounds in physical pixels and its scale factor.
+struct Screen {
+  platform::Rect rect;
+  double scale = 1.0;
+};
+
+// What the cover tests look at on a probe tick.
+struct Probe {
+  std::vector<platform::Point> points;  // covered when another visible window holds one of them
+  bool fullscreen_test = false;         // whether to look for a full-screen application over the screen
+};
+
+// One tick as the rules see it.
+struct Frame {
+  std::uint64_t tick = 0;  // 1 on the first tick
+  Instant now{};
+  Screen screen;
+  std::optional<platform::Point> cursor;  // none when it cannot be read
+  bool left_down = false;
+  bool covered = false;     // the last cover test
+  bool fullscreen = false;  // the last full-screen test
+  bool probed = false;      // the tests ran on this tick
+  std::optional<bool> shown;  // the visibility last reported to the page; none after a fresh start
+  bool hovering = false;      // the hover last reported to the page
+};
+
+// What the rules want once a tick is decided.
+struct Want {
+  bool hover = false;
+  bool click_through = true;
+  bool visible = true;  // as the page is told; the window itself stays shown unless `hidden`
+  bool hidden = false;
+};
+
+// One overlay's part. Its methods run on the watcher's thread, one tick at a time.
+class Overlay {
+ public:
+  virtual ~Overlay() = default;
+  // The setting that switches the overlay on.
+  virtual bool enabled() = 0;
+  // True once after a fresh start was asked for from outside (a wake from sleep).
+  virtual bool take_reset() = 0;
+  // Forgets the rules' own state: on a reset, and when the window was made anew.
+  virtual void reset() = 0;
+  // Work of some ticks that concerns the window (the island's drop-target refresh).
+  virtual void periodic(std::uint64_t tick) { (void)tick; }
+  // The overlay's monitor; none ends the tick with everything kept.
+  virtual std::optional<Screen> screen() = 0;
+  virtual Probe probe(const Screen& screen) = 0;
+  virtual Want decide(const Frame& frame) = 0;
+};
+
+// The overlay's window label and its two events to the page.
+struct Identity {
+  std::string_view label;
+  state::EventName hover_event;
+  state::EventName visible_event;
+};
+
+class Watcher {
+ public:
+  Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock);
+
+  // Ticks every 50 ms of the clock until `stop` is requested.
+  void run(std::stop_token stop);
+  // One tick at once: the loop's body, also called by tests and benchmarks.
+  void tick();
+
+ private:
+  void fresh_start(bool same_window);
+  void probe(const Screen& screen, platform::Hwnd own);
+  void apply(const Want& want);
+
+  Identity id_;
+  Overlay& overlay_;
+  shell::Shell& shell_;
+  platform::Platform& platform_;
+  base::Clock& clock_;
+
+  std::uint64_t tick_ = 0;
+  platform::Hwnd window_ = 0;  // the window of the last tick that found one
+  bool covered_ = false;
+  bool fullscreen_ = false;
+  // What the window and the page were last given.
+  std::optional<bool> click_through_;
+  std::optional<bool> shown_;
+  bool hovering_ = false;
+  bool hidden_ = false;
+};
+
+}  // namespace overlay
