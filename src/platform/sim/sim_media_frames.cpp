@@ -163,6 +163,7 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
     if ((r = av.avcodec_parameters_to_context(codec_.get(), par)) < 0) return base::err("decoder: " + text(r));
     // One thread: a single frame is wanted, and starting a pool costs more than it saves.
     codec_->thread_count = 1;
+    codec_->thread_type = 0;  // else FFmpeg warns that our frame allocator would be shared between threads
     codec_->opaque = const_cast<AvLibrary*>(av_.get());
     codec_->get_buffer2 = frame_memory_get_buffer;
     if ((r = av.avcodec_open2(codec_.get(), decoder, nullptr)) < 0) return base::err("decoder: " + text(r));
