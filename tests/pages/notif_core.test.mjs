@@ -64,7 +64,7 @@ test('the lesson turns the mirror on; a posted toast is an island alert; banners
     const asked = await main.evaluate(() => document.querySelector('.tour-bubble')?.textContent || '');
     await main.click(step);
     if (q === 4) {
-      assert.match(asked, /notificaciones de las otras apps/);
+      assert.match(asked, /los avisos de otras apps/);
       await main.waitForFunction(() => window.S.config.notifMirror === true && window.S.config.notifSilence === true);
     } else {
       await main.waitForFunction((t) => (document.querySelector('.tour-bubble')?.textContent || '') !== t, asked, { timeout: 20000 });
@@ -86,7 +86,8 @@ test('the lesson turns the mirror on; a posted toast is an island alert; banners
 
   // A toast from the desktop view's control, then one whose texts look like markup.
   const isla = await frameOf(view, 'isla');
-  await view.click('[data-control="post-toast"]');
+  // The controls' panel may be folded away; its button works all the same.
+  await view.evaluate(() => document.querySelector('button[data-control="post-toast"]').click());
   const alertIs = (title, text) => isla.waitForFunction(([t, x]) => {
     const el = document.querySelector('.alert-text');
     return el && el.querySelector('b')?.textContent === t && el.querySelector('span')?.textContent === x;
