@@ -7,7 +7,7 @@
 #include "base/thread.h"
 #include "dock/desktop_icons.h"
 #include "dock/taskbar_hide.h"
-#include "isla/banners.h"
+#include "notifmirror/banners.h"
 #include "platform/app_data.h"
 
 namespace app {
@@ -41,7 +41,7 @@ std::optional<std::filesystem::path> app_dir_of(platform::Platform& platform) {
 }
 
 int restore_taskbar(EntryDeps& deps) {
-  if (isla::banner_backup_exists()) isla::restore_notif_banners(deps.platform);
+  if (notifmirror::banner_backup_exists(deps.platform.files())) notifmirror::restore_notif_banners(deps.platform);
   if (const auto dir = app_dir_of(deps.platform); dir && deps.restore_taskbar) deps.restore_taskbar(deps.platform, *dir);
   return 0;
 }

@@ -1,7 +1,7 @@
 #include "app/quit.h"
 
 #include "dock/taskbar_hide.h"
-#include "isla/banners.h"
+#include "notifmirror/banners.h"
 #include "shell/shell.h"
 
 namespace app {
@@ -27,7 +27,7 @@ bool ExitCleanup::done() const {
 
 void restore_on_exit(platform::Platform& platform, const std::optional<std::filesystem::path>& app_dir,
                      const WallCalls& wall) {
-  if (isla::banner_backup_exists()) isla::restore_notif_banners(platform);
+  if (notifmirror::banner_backup_exists(platform.files())) notifmirror::restore_notif_banners(platform);
   if (app_dir && dock::taskbar_hidden_backup_exists(*app_dir)) dock::set_taskbar_hidden(platform, *app_dir, false);
   wall.refresh_static_wallpaper();
 }

@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "isla/banners.h"
 #include "isla/feeds.h"
 #include "isla/watcher.h"
 #include "isla/window.h"
+#include "notifmirror/banners.h"
 #include "state/app_state.h"
 #include "state/events.h"
 
@@ -23,7 +23,7 @@ base::Result<std::vector<base::Thread>> start_isla_threads(const Env& env) {
   };
   QB_TRY_OK(start("isla-weather", &weather_feed));
   QB_TRY_OK(start("isla-devices", &device_feed));
-  if (banner_backup_exists()) restore_notif_banners(env.platform);
+  if (notifmirror::banner_backup_exists(env.platform.files())) notifmirror::restore_notif_banners(env.platform);
   QB_TRY_OK(start("isla-mirror", &mirror_feed));
   QB_TRY_OK(start("isla-media", &media_feed));
   QB_TRY_OK(start("isla-wake", &isla_wake_thread));

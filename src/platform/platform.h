@@ -32,6 +32,7 @@ class Platform {
   virtual Gdi& gdi() = 0;
   virtual MediaFrames& media_frames() = 0;
   virtual Transcoding& transcoding() = 0;
+  virtual Libraries& libraries() = 0;
 };
 
 }  // namespace platform

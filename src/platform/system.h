@@ -157,4 +157,21 @@ class Sync {
   virtual MutexResult create_mutex(const std::string& name) = 0;
 };
 
+// ---------------------------------------------------------------- run-time libraries
+
+// A system library loaded at run time; it stays loaded while this object lives.
+class LoadedLibrary {
+ public:
+  virtual ~LoadedLibrary() = default;
+  // GetProcAddress: the exported function's address, null when there is none.
+  virtual void* proc_address(const char* name) = 0;
+};
+
+class Libraries {
+ public:
+  virtual ~Libraries() = default;
+  // LoadLibraryW with a system library's file name ("winsqlite3.dll").
+  virtual base::Result<std::unique_ptr<LoadedLibrary>> load_library(const std::string& name) = 0;
+};
+
 }  // namespace platform

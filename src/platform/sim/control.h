@@ -23,6 +23,7 @@
 //   press_hot_key {modifiers, vk}                -> {id: number|null}
 //   journal       {since?}                       -> {records: [{seq, op, args}], last}
 //   snapshot      {}                             -> the snapshot
+//   post_toast, notif_db                         the notification database (sim_notifications.h)
 #pragma once
 
 #include <string_view>

@@ -438,7 +438,11 @@ Json default_scenario_json() {
     {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", "name": "AppsUseLightTheme", "type": "REG_DWORD", "data": 1},
     {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", "name": "SystemUsesLightTheme", "type": "REG_DWORD", "data": 0},
     {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", "name": "EnableTransparency", "type": "REG_DWORD", "data": 1},
-    {"hive": "HKCU", "key": "Control Panel\\International", "name": "LocaleName", "type": "REG_SZ", "data": "es-ES"}
+    {"hive": "HKCU", "key": "Control Panel\\International", "name": "LocaleName", "type": "REG_SZ", "data": "es-ES"},
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Notifications\\Settings\\Contoso.ChatDesk_x1y2z3!ChatDesk", "name": "Enabled", "type": "REG_DWORD", "data": 1},
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Notifications\\Settings\\MSEdge", "name": "ShowBanner", "type": "REG_DWORD", "data": 1},
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Notifications\\Settings\\Microsoft.Paint_8wekyb3d8bbwe!App", "name": "ShowBanner", "type": "REG_DWORD", "data": 0},
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Notifications\\Settings\\Windows.SystemToast.SecurityAndMaintenance", "name": "Enabled", "type": "REG_DWORD", "data": 1}
   ],
   "desktopFiles": [
     {"name": "Notas.txt", "content": "Lista de la compra\r\n"},

@@ -9,7 +9,9 @@
 #include "platform/sim/json_util.h"
 #include "platform/sim/peers.h"
 #include "platform/sim/sim_gdi.h"
+#include "platform/sim/sim_libraries.h"
 #include "platform/sim/sim_media_frames.h"
+#include "platform/sim/sim_notifications.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/sim_system.h"
 #include "platform/sim/sim_transcoding.h"
@@ -98,6 +100,11 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   av_ = std::make_unique<AvLoader>();
   media_frames_ = std::make_unique<SimMediaFrames>(*av_);
   transcoding_ = std::make_unique<SimTranscoding>(c, *av_);
+  libraries_ = std::make_unique<SimLibraries>(c);
+  notifications_ = std::make_unique<SimNotifications>(
+      known_folder_path(root, c.scenario.user, platform::KnownFolder::kLocalAppData) / "Microsoft" / "Windows" /
+      "Notifications" / "wpndatabase.db");
+  QB_TRY_OK(notifications_->ensure());
 
   SimWindows* w = windows_.get();
   auto server = PeerServer::start(*peers_, [w](const Json& req) { return w->answer_peer(req); });
@@ -128,6 +135,8 @@ platform::ShellItems& SimPlatform::shell_items() { return *shell_items_; }
 platform::Gdi& SimPlatform::gdi() { return *gdi_; }
 platform::MediaFrames& SimPlatform::media_frames() { return *media_frames_; }
 platform::Transcoding& SimPlatform::transcoding() { return *transcoding_; }
+platform::Libraries& SimPlatform::libraries() { return *libraries_; }
+SimNotifications& SimPlatform::notifications() { return *notifications_; }
 
 const fs::path& SimPlatform::root() const { return core_->root; }
 base::Clock& SimPlatform::clock() { return clock_; }

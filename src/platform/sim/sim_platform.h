@@ -46,6 +46,8 @@ class SimGdi;
 class AvLoader;
 class SimMediaFrames;
 class SimTranscoding;
+class SimLibraries;
+class SimNotifications;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
@@ -92,6 +94,7 @@ class SimPlatform final : public platform::Platform {
   platform::Gdi& gdi() override;
   platform::MediaFrames& media_frames() override;
   platform::Transcoding& transcoding() override;
+  platform::Libraries& libraries() override;
 
   const std::filesystem::path& root() const;
   // The computer's clocks, which stand still while it sleeps (suspend and resume below).
@@ -151,6 +154,9 @@ class SimPlatform final : public platform::Platform {
   // Icons and bitmaps made through gdi() and not yet released.
   std::size_t live_gdi_objects();
 
+  // The notification database Windows keeps for the user (sim_notifications.h).
+  SimNotifications& notifications();
+
  private:
   SimPlatform();
   base::Status init(const SimOptions& options, Scenario scenario);
@@ -179,6 +185,8 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<AvLoader> av_;  // before the areas that use it
   std::unique_ptr<SimMediaFrames> media_frames_;
   std::unique_ptr<SimTranscoding> transcoding_;
+  std::unique_ptr<SimLibraries> libraries_;
+  std::unique_ptr<SimNotifications> notifications_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };
 

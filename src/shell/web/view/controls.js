@@ -27,6 +27,10 @@ export const CONTROLS = [
   { kind: 'button', id: 'suspend', label: 'Sleep', op: 'suspend', args: () => ({}), show: (s) => !s.sim.suspended },
   { kind: 'button', id: 'resume', label: 'Wake (slept 1 min)', op: 'resume', args: () => ({ seconds: 60 }), show: (s) => !!s.sim.suspended },
   { kind: 'range', id: 'charge', label: 'Charge (%)', min: 0, max: 100, op: 'power', args: (n) => ({ percent: n }), value: (s) => s.sim.power?.percent ?? undefined, show: (s) => !!s.sim.power?.battery },
+  { kind: 'button', id: 'post-toast', label: 'Post a toast (ChatDesk)', op: 'post_toast',
+    args: () => ({ app: 'Contoso.ChatDesk_x1y2z3!ChatDesk', xml: '<toast><visual><binding template="ToastGeneric"><text>Anna</text><text>Hi there</text><text>See you</text></binding></visual></toast>' }) },
+  { kind: 'select', id: 'notif-db', label: 'Notification database', op: 'notif_db', args: (v) => ({ state: v }),
+    options: [['ok', 'Readable'], ['locked', 'Locked by Windows'], ['corrupt', 'Damaged'], ['missing', 'Missing']], value: () => undefined },
 ];
 
 export class Controls {

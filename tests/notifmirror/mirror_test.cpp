@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "notifmirror/banners.h"
+#include "notifmirror/mirror.h"
+#include "platform/sim/sim_notifications.h"
+#include "wall/wall_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+using base::Json;
+using notifmirror::MirrorSettings;
+using notifmirror::SqliteApi;
+using notifmirror::SqliteStmt;
+
+constexpr MirrorSettings kMirror{true, false};
+constexpr MirrorSettings kMirrorSilent{true, true};
+constexpr MirrorSettings kOff{false, true};
+
+const char* kChat = "Contoso.ChatDesk_x1y2z3!ChatDesk";
+
+std::string toast(const std::vector<std::string>& texts) {
+  std::string xml = "<toast><visual><binding template=\"ToastGeneric\">";
+  for (const auto& t : texts) xml += "<text>" + t + "</text>";
+  return xml + "</binding></visual></toast>";
+}
+
+// The system library with two faults a test can arm: steps that fail as busy, and a record of
+// every statement prepared and every value bound.
+struct Faulty {
+  static inline SqliteApi real;
+  static inline int busy_steps = 0;
+  static inline std::vector<std::string> prepared;
+  static inline std::vector<long long> bound;
+  static SqliteApi api() {
+    SqliteApi a = real;
+    a.step = [](SqliteStmt* st) { return busy_steps > 0 ? (--busy_steps, 5) : real.step(st); };
+    a.prepare_v2 = [](notifmirror::SqliteDb* db, const char* sql, int n, SqliteStmt** st, const char** tail) {
+      prepared.emplace_back(sql);
+      return real.prepare_v2(db, sql, n, st, tail);
+    };
+    a.bind_int64 = [](SqliteStmt* st, int i, long long v) {
+      bound.push_back(v);
+      return real.bind_int64(st, i, v);
+    };
+    return a;
+  }
+};
+
+class MirrorTest : public wall_test::WallTest {
+ protected:
+  void SetUp() override {
+    WallTest::SetUp();
+    start();
+    sqlite_ = notifmirror::load_sqlite_api(sim_->libraries());
+    ASSERT_TRUE(sqlite_) << "the system SQLite loads";
+    Faulty::real = sqlite_->api;
+    Faulty::busy_steps = 0;
+    Faulty::prepared.clear();
+    Faulty::bound.clear();
+    api_ = sqlite_->api;
+    mirror_ = std::make_unique<notifmirror::Mirror>(*sh_, *sim_, &api_, status_);
+  }
+  void post(const std::vector<std::string>& texts, const std::string& app = kChat) {
+    ASSERT_TRUE(sim_->notifications().post_toast(app, toast(texts)).ok());
+  }
+  void tick(const MirrorSettings& s, int n = 1) {
+    for (int i = 0; i < n; ++i) mirror_->tick(s);
+  }
+  // The titles of the alerts sent since the last look.
+  std::vector<std::string> new_titles() {
+    std::vector<std::string> out;
+    const auto all = sent("isla:alert");
+    for (std::size_t i = seen_; i < all.size(); ++i) out.push_back(all[i].payload["title"].get<std::string>());
+    seen_ = all.size();
+    return out;
+  }
+  std::string banner(const std::string& app) {
+    auto v = sim_->registry().get_value(platform::Hive::kCurrentUser,
+                                        std::string(notifmirror::kNotifSettingsKey) + "\\" + app, "ShowBanner");
+    if (!v) return "absent";
+    return std::to_string(std::get<std::uint32_t>(v->data));
+  }
+
+  std::optional<notifmirror::LoadedSqlite> sqlite_;
+  SqliteApi api_;
+  notifmirror::MirrorStatus status_;
+  std::unique_ptr<notifmirror::Mirror> mirror_;
+  std::size_t seen_ = 0;
+};
+
+TEST_F(MirrorTest, OnlyToastsThatArriveAfterTheBaselineAreShownInOrderTwelveAPass) {
+  post({"old one"});
+  post({"old two"});
+  tick(kMirror);
+  EXPECT_EQ(status_.get(), "ok");
+  EXPECT_TRUE(new_titles().empty()) << "the history is never shown";
+
+  post({"Anna", "Hi there", "See you"});
+  post({"Defender"}, "Windows.Defender");
+  post({"attribution only"});
+  ASSERT_TRUE(sim_->notifications()
+                  .post_toast(kChat, "<toast><visual><binding><text placement=\"attribution\">x</text></binding></visual></toast>")
+                  .ok());
+  post({"after"});
+  tick(kMirror);
+  EXPECT_EQ(new_titles(), (std::vector<std::string>{"Anna", "attribution only", "after"}));
+  const auto first = sent("isla:alert")[0];
+  EXPECT_EQ(first.label, "isla");
+  EXPECT_EQ(base::to_json(first.payload),
+            R"({"icon":"bell","title":"Anna","text":"ChatDesk · Hi there · See you","ms":4500,"important":true})");
+
+  for (int i = 0; i < 30; ++i) post({"burst " + std::to_string(i)});
+  std::vector<std::size_t> per_pass;
+  std::vector<std::string> all;
+  for (int pass = 0; pass < 4; ++pass) {
+    tick(kMirror);
+    auto titles = new_titles();
+    per_pass.push_back(titles.size());
+    all.insert(all.end(), titles.begin(), titles.end());
+  }
+  EXPECT_EQ(per_pass, (std::vector<std::size_t>{12, 12, 6, 0}));
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(all[i], "burst " + std::to_string(i));
+
+  // Off and on again: what came meanwhile is not shown.
+  tick(kOff);
+  EXPECT_EQ(status_.get(), "off");
+  post({"while off"});
+  tick(kMirror, 2);
+  EXPECT_TRUE(new_titles().empty());
+}
+
+TEST_F(MirrorTest, TheNewToastsAreAskedForWithABoundOrderNotSqlText) {
+  api_ = Faulty::api();
+  post({"old"});
+  tick(kMirror);
+  post({"new"});
+  tick(kMirror, 2);
+  ASSERT_EQ(Faulty::prepared.size(), 3u);
+  EXPECT_EQ(Faulty::prepared[1], Faulty::prepared[2]) << "one statement whatever the order";
+  EXPECT_NE(Faulty::prepared[1].find("n.\"Order\">?1"), std::string::npos) << Faulty::prepared[1];
+  EXPECT_EQ(Faulty::bound, (std::vector<long long>{1, 2}));
+}
+
+TEST_F(MirrorTest, ALockMetWhileTakingTheBaselineNeverReplaysTheHistory) {
+  api_ = Faulty::api();
+  for (int i = 0; i < 3; ++i) post({"history " + std::to_string(i)});
+  Faulty::busy_steps = 1;
+  tick(kMirror);
+  EXPECT_EQ(status_.get(), "no_db");
+  tick(kMirror, 2);
+  EXPECT_EQ(status_.get(), "ok");
+  EXPECT_TRUE(new_titles().empty());
+  post({"fresh"});
+  tick(kMirror);
+  EXPECT_EQ(new_titles(), std::vector<std::string>{"fresh"});
+
+  // A regular pass whose first step fails read nothing: no alerts, and not "ok".
+  post({"later"});
+  Faulty::busy_steps = 1;
+  tick(kMirror);
+  EXPECT_EQ(status_.get(), "no_db");
+  tick(kMirror);
+  EXPECT_EQ(new_titles(), std::vector<std::string>{"later"});
+}
+
+TEST_F(MirrorTest, ALockedDamagedOrMissingDatabaseIsNoDbUntilItCanBeReadAgain) {
+  tick(kMirror);
+  for (const char* state : {"locked", "corrupt", "missing"}) {
+    ASSERT_TRUE(sim_->notifications().set_state(state).ok()) << state;
+    tick(kMirror);
+    EXPECT_EQ(status_.get(), "no_db") << state;
+    ASSERT_TRUE(sim_->notifications().set_state("ok").ok());
+    tick(kMirror);
+    EXPECT_EQ(status_.get(), "ok") << state;
+  }
+  post({"after"});
+  tick(kMirror);
+  EXPECT_EQ(new_titles(), std::vector<std::string>{"after"});
+}
+
+TEST_F(MirrorTest, BannersAreSilencedOnlyWhileTheMirrorReadsTheDatabase) {
+  tick(kMirrorSilent);
+  EXPECT_EQ(banner("MSEdge"), "1") << "the baseline pass leaves the banners";
+  tick(kMirrorSilent);
+  EXPECT_EQ(banner("MSEdge"), "0");
+
+  struct Case {
+    const char* why;
+    std::function<void()> make, undo;
+  } cases[] = {
+      {"locked", [&] { ASSERT_TRUE(sim_->notifications().set_state("locked").ok()); },
+       [&] { ASSERT_TRUE(sim_->notifications().set_state("ok").ok()); }},
+      {"missing", [&] { ASSERT_TRUE(sim_->notifications().set_state("missing").ok()); },
+       [&] { ASSERT_TRUE(sim_->notifications().set_state("ok").ok()); }},
+      {"silence off", [] {}, [] {}},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    tick(std::string(c.why) == "silence off" ? kMirror : kMirrorSilent);
+    EXPECT_EQ(banner("MSEdge"), "1") << c.why;
+    EXPECT_FALSE(notifmirror::banner_backup_exists(sim_->files())) << c.why;
+    c.undo();
+    tick(kMirrorSilent, 2);
+    EXPECT_EQ(banner("MSEdge"), "0") << c.why;
+  }
+
+  tick(kOff);
+  EXPECT_EQ(banner("MSEdge"), "1");
+  tick(kMirrorSilent, 2);
+  EXPECT_EQ(banner("MSEdge"), "0");
+  mirror_->stop();
+  EXPECT_EQ(banner("MSEdge"), "1") << "the mirror's end restores";
+  EXPECT_EQ(banner("Contoso.ChatDesk_x1y2z3!ChatDesk"), "absent");
+}
+
+TEST_F(MirrorTest, WhileOffABackupLeftBehindIsRestored) {
+  notifmirror::silence_notif_banners(*sim_);
+  ASSERT_EQ(banner("MSEdge"), "0");
+  tick(kOff);
+  EXPECT_EQ(banner("MSEdge"), "1");
+}
+
+TEST_F(MirrorTest, WithoutTheLibraryTheStatusIsNoDbAndTheCommandsAnswer) {
+  EXPECT_EQ(*call("main", "notif_status"), "off") << "before the mirror's first pass";
+  ASSERT_TRUE(sim_->fail_next("load_library").ok());
+  EXPECT_FALSE(notifmirror::load_sqlite_api(sim_->libraries()));
+  auto status = notifmirror::register_mirror_status(*sh_);
+  notifmirror::Mirror missing(*sh_, *sim_, nullptr, *status);
+  missing.tick(kMirror);
+  EXPECT_EQ(*call("main", "notif_status"), "no_db");
+  missing.tick(kOff);
+  EXPECT_EQ(*call("main", "notif_status"), "off");
+  const auto detail = call("main", "notif_detail");
+  ASSERT_TRUE(detail.ok());
+  EXPECT_EQ(detail->get<std::string>(), fs::read_symlink("/proc/self/exe").string());
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The notification mirror against the real core on the simulated desktop: the set-up lesson's
+// answer turns it on, the island view shows its status, a toast posted from the desktop view's
+// controls appears as an island alert (its texts as text), the sender's banners are silenced
+// meanwhile and come back at exit, and after a run that ended without clean-up, by the
+// maintenance run.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
+import path from 'node:path';
+import { startHost, launchBrowser, openDesktopView, until, buildDir } from './harness.mjs';
+
+const apps = [];
+let browser;
+
+after(async () => {
+  await browser?.close();
+  for (const a of apps) if (a.child.exitCode === null) a.child.kill('SIGKILL');
+  for (const a of apps) rmSync(a.root, { recursive: true, force: true });
+});
+
+const appDir = (root) => path.join(root, 'Users/alex/AppData/Roaming/com.corvantix.tovask');
+const backupFile = (root) => path.join(appDir(root), 'notif_banner_backup.txt');
+
+// An application's ShowBanner in the sim's registry: its number, or null when it has none.
+function showBanner(root, app) {
+  const tree = JSON.parse(readFileSync(path.join(root, '.sim/registry.json'), 'utf8')).HKCU;
+  let k = tree;
+  for (const part of ['Software', 'Microsoft', 'Windows', 'CurrentVersion', 'Notifications', 'Settings', app]) {
+    const name = Object.keys(k.keys).find((n) => n.toLowerCase() === part.toLowerCase());
+    if (!name) return null;
+    k = k.keys[name];
+  }
+  return k.values.ShowBanner ? k.values.ShowBanner.data : null;
+}
+
+async function exitOf(a, signal) {
+  a.child.kill(signal);
+  return a.exited;
+}
+
+const frameOf = async (view, label) => (await view.waitForSelector(`iframe[data-label="${label}"]`)).contentFrame();
+
+test('the lesson turns the mirror on; a posted toast is an island alert; banners come back at exit', async () => {
+  const app = await startHost({ product: true });
+  apps.push(app);
+  browser = await launchBrowser();
+  const ctx = await browser.newContext({ viewport: { width: 1600, height: 900 }, reducedMotion: 'reduce' });
+  await ctx.addInitScript(() => { try { localStorage.setItem('quillbeam_tour_done_v1', '1'); } catch (e) { /* no storage */ } });
+  const view = await openDesktopView(ctx, app);
+  const main = await frameOf(view, 'main');
+  await main.waitForFunction(() => window.S && window.S.config && window.S.platform !== undefined);
+
+  // The set-up lesson: no to everything but the notification question.
+  await main.click('.nav-btn[data-view="settings"]');
+  await main.click('#btn-learn2');
+  await main.click('.tb-item[data-lesson="setup"]');
+  await main.waitForSelector('.tbtn.next:not([hidden])', { timeout: 20000 });
+  await main.click('.tbtn.next');
+  const ready = (sel) => main.waitForFunction((s) => { const b = document.querySelector(s); return b && !b.hidden && !b.disabled; }, sel, { timeout: 20000 });
+  for (let q = 0; q < 6; q++) {
+    const step = q === 4 ? '.tbtn.yes' : '.tbtn.no';
+    await ready(step);
+    const asked = await main.evaluate(() => document.querySelector('.tour-bubble')?.textContent || '');
+    await main.click(step);
+    if (q === 4) {
+      assert.match(asked, /los avisos de otras apps/);
+      await main.waitForFunction(() => window.S.config.notifMirror === true && window.S.config.notifSilence === true);
+    } else {
+      await main.waitForFunction((t) => (document.querySelector('.tour-bubble')?.textContent || '') !== t, asked, { timeout: 20000 });
+    }
+  }
+  await main.press('body', 'Escape');
+  await main.waitForSelector('.tour-layer', { state: 'detached' });
+
+  // The island view shows the mirror's status from the core.
+  await main.click('.nav-btn[data-view="isla"]');
+  assert.equal(await main.locator('#n-mirror').isChecked(), true);
+  await main.waitForFunction(() => document.getElementById('n-status').textContent === 'Funciona: las verás en la Isla', null, { timeout: 15000 });
+
+  // Windows' banners go off for the senders the mirror shows, and are on record first.
+  await until(() => existsSync(backupFile(app.root)) && showBanner(app.root, 'MSEdge') === 0, 'the silenced banners', 15000);
+  assert.equal(showBanner(app.root, 'Microsoft.Paint_8wekyb3d8bbwe!App'), 0, 'already off, and left so');
+  assert.match(readFileSync(backupFile(app.root), 'utf8'), /^MSEdge\t1$/m);
+  assert.doesNotMatch(readFileSync(backupFile(app.root), 'utf8'), /Paint|SecurityAndMaintenance/);
+
+  // A toast from the desktop view's control, then one whose texts look like markup.
+  const isla = await frameOf(view, 'isla');
+  // The controls' panel may be folded away; its button works all the same.
+  await view.evaluate(() => document.querySelector('button[data-control="post-toast"]').click());
+  const alertIs = (title, text) => isla.waitForFunction(([t, x]) => {
+    const el = document.querySelector('.alert-text');
+    return el && el.querySelector('b')?.textContent === t && el.querySelector('span')?.textContent === x;
+  }, [title, text], { timeout: 15000 });
+  await alertIs('Anna', 'ChatDesk · Hi there · See you');
+  await app.api('control', { op: 'post_toast', args: { app: 'https://www.example.com/', xml: '<toast><text>&lt;img src=x onerror=&quot;window.hit=1&quot;&gt;</text><text>&lt;b&gt;bold&lt;/b&gt;</text></toast>' } });
+  await alertIs('<img src=x onerror="window.hit=1">', 'example.com · <b>bold</b>');
+  assert.equal(await isla.evaluate(() => document.querySelectorAll('.alert-text img, .alert-text span b').length), 0);
+  assert.equal(await isla.evaluate(() => window.hit), undefined);
+  assert.deepEqual(view.errors, []);
+
+  await ctx.close();
+  const r = await exitOf(app, 'SIGTERM');
+  assert.equal(r.code, 0, 'Quillbeam ends cleanly');
+  assert.equal(showBanner(app.root, 'MSEdge'), 1, 'the banner is back at exit');
+  assert.equal(showBanner(app.root, 'Contoso.ChatDesk_x1y2z3!ChatDesk'), null);
+  assert.equal(showBanner(app.root, 'Microsoft.Paint_8wekyb3d8bbwe!App'), 0);
+  assert.equal(existsSync(backupFile(app.root)), false);
+});
+
+test('after a run that ended without clean-up, the maintenance run brings the banners back', async () => {
+  const app = await startHost({ product: true });
+  apps.push(app);
+  browser ??= await launchBrowser();
+  const ctx = await browser.newContext();
+  await ctx.addInitScript(() => { try { localStorage.setItem('quillbeam_tour_done_v1', '1'); } catch (e) { /* no storage */ } });
+  const page = await ctx.newPage();
+  await page.goto(await app.windowUrl('main'));
+  await page.waitForFunction(() => window.S && window.S.config && window.S.platform !== undefined);
+  await page.evaluate(() => window.__SHELL__.core.invoke('set_config', { config: { ...window.S.config, notifMirror: true } }));
+  await until(() => existsSync(backupFile(app.root)) && showBanner(app.root, 'MSEdge') === 0, 'the silenced banners', 15000);
+  await ctx.close();
+  assert.equal((await exitOf(app, 'SIGKILL')).signal, 'SIGKILL');
+  assert.equal(showBanner(app.root, 'MSEdge'), 0, 'left silenced by the run that was killed');
+
+  const restore = spawn(path.join(buildDir, 'src/app/quillbeam'), ['--restore-taskbar'], {
+    env: { ...process.env, QB_SIM_ROOT: app.root }, stdio: 'ignore',
+  });
+  const code = await new Promise((resolve) => restore.on('exit', resolve));
+  assert.equal(code, 0);
+  assert.equal(showBanner(app.root, 'MSEdge'), 1);
+  assert.equal(showBanner(app.root, 'Contoso.ChatDesk_x1y2z3!ChatDesk'), null);
+  assert.equal(existsSync(backupFile(app.root)), false);
+});
