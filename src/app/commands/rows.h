@@ -13,5 +13,6 @@ std::vector<Row> isla_rows();     // island, media, notifications and quick acti
 std::vector<Row> dock_rows();     // dock and taskbar
 std::vector<Row> control_rows();  // menu bar and control centre
 std::vector<Row> spot_rows();     // launcher, start panel, widgets and online data
+std::vector<Row> notchx_rows();   // the island's weather and connected devices
 
 }  // namespace app::commands

@@ -23,6 +23,7 @@
 //   press_hot_key {modifiers, vk}                -> {id: number|null}
 //   journal       {since?}                       -> {records: [{seq, op, args}], last}
 //   snapshot      {}                             -> the snapshot
+//   bluetooth_*   the Bluetooth devices and PowerShell's answers about them (sim_bluetooth.h)
 #pragma once
 
 #include <string_view>

@@ -8,6 +8,7 @@
 #include "platform/sim/core.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/peers.h"
+#include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_media_frames.h"
 #include "platform/sim/sim_processes.h"
@@ -98,6 +99,8 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   av_ = std::make_unique<AvLoader>();
   media_frames_ = std::make_unique<SimMediaFrames>(*av_);
   transcoding_ = std::make_unique<SimTranscoding>(c, *av_);
+  bluetooth_ = std::make_unique<SimBluetooth>(c.notifier);
+  processes_->add_answer("powershell", [bt = bluetooth_.get()](const platform::RunRequest& req) { return bt->answer(req); });
 
   SimWindows* w = windows_.get();
   auto server = PeerServer::start(*peers_, [w](const Json& req) { return w->answer_peer(req); });
@@ -131,6 +134,7 @@ platform::Transcoding& SimPlatform::transcoding() { return *transcoding_; }
 
 const fs::path& SimPlatform::root() const { return core_->root; }
 base::Clock& SimPlatform::clock() { return clock_; }
+SimBluetooth& SimPlatform::bluetooth() { return *bluetooth_; }
 
 bool SimPlatform::suspend() {
   if (!clock_.suspend()) return false;

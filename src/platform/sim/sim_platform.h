@@ -46,6 +46,7 @@ class SimGdi;
 class AvLoader;
 class SimMediaFrames;
 class SimTranscoding;
+class SimBluetooth;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
@@ -151,6 +152,9 @@ class SimPlatform final : public platform::Platform {
   // Icons and bitmaps made through gdi() and not yet released.
   std::size_t live_gdi_objects();
 
+  // The Bluetooth devices that the sim's PowerShell lists.
+  SimBluetooth& bluetooth();
+
  private:
   SimPlatform();
   base::Status init(const SimOptions& options, Scenario scenario);
@@ -179,6 +183,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<AvLoader> av_;  // before the areas that use it
   std::unique_ptr<SimMediaFrames> media_frames_;
   std::unique_ptr<SimTranscoding> transcoding_;
+  std::unique_ptr<SimBluetooth> bluetooth_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };
 

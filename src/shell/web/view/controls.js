@@ -4,9 +4,11 @@
 //   range:  { kind, id, label, min, max, step, value(scene), op, args(n) }
 //   button: { kind, id, label, op, args(scene, view) }
 //   window: the application-window picker the window buttons act on
+//   custom: { kind, id, label, make(view) -> { el, sync(scene) } } builds its own rows
 // `show(scene)` may hide a control the sim does not offer yet.
 
 import { h, clear } from './dom.js';
+import { BLUETOOTH } from './bluetooth.js';
 
 const forWindow = (scene, view) => (view.selectedHwnd ? { hwnd: view.selectedHwnd } : null);
 
@@ -27,6 +29,7 @@ export const CONTROLS = [
   { kind: 'button', id: 'suspend', label: 'Sleep', op: 'suspend', args: () => ({}), show: (s) => !s.sim.suspended },
   { kind: 'button', id: 'resume', label: 'Wake (slept 1 min)', op: 'resume', args: () => ({ seconds: 60 }), show: (s) => !!s.sim.suspended },
   { kind: 'range', id: 'charge', label: 'Charge (%)', min: 0, max: 100, op: 'power', args: (n) => ({ percent: n }), value: (s) => s.sim.power?.percent ?? undefined, show: (s) => !!s.sim.power?.battery },
+  BLUETOOTH,
 ];
 
 export class Controls {
@@ -65,6 +68,7 @@ export class Controls {
   }
 
   make(c) {
+    if (c.make) return { c, ...c.make(this) };
     const id = 'ctl-' + c.id;
     if (c.kind === 'select') {
       const sel = h('select', { id, dataset: { control: c.id } });
