@@ -41,7 +41,10 @@ const inFrame = (label, fn, arg) => view.evaluate(([l, f, a]) => {
   const w = document.querySelector(`iframe[data-label="${l}"]`).contentWindow;
   return new Function('shell', 'w', 'a', `return (${f})(shell, w, a)`)(w.__SHELL__, w, a);
 }, [label, fn.toString(), arg]);
-const saveConfig = (patch) => inFrame('main', (shell, w, p) => shell.core.invoke('set_config', { config: { ...w.S.config, ...p } }).then((c) => { w.S.config = c; }), patch);
+const saveConfig = (patch) => inFrame('main', async (shell, w, p) => {
+  const { config } = await shell.core.invoke('get_state');
+  await shell.core.invoke('set_config', { config: { ...config, ...p } });
+}, patch);
 const isla = () => view.frameLocator('iframe[data-label="isla"]');
 const weatherSide = () => isla().locator('[data-weather]').evaluateAll((els) => els.map((e) => [e.textContent, e.querySelector('use').getAttribute('href')]));
 
@@ -63,6 +66,7 @@ test('a Bluetooth device paired in the desktop view is announced on the island',
   const polls = async () => (await app.api('control', { op: 'journal' })).records.filter((r) => r.op === 'run' && r.args.argv[0] === 'powershell').length;
   // The first poll, 30 s after the start, only takes note of the devices there.
   await until(async () => (await polls()) >= 1, 'the first device poll', 40000);
+  await view.click('#btn-controls');
   await view.fill('input[data-control="bt-name"]', HOSTILE);
   await view.click('button[data-control="bt-pair"]');
   await until(() => view.locator('.ctl-bt-name').count(), 'the device in the view');
