@@ -12,6 +12,7 @@ import { alertClick, onAlert, onDevice, redrawAlert } from './isla/alerts.js';
 import { onMedia, mediaControl } from './isla/media.js';
 import { startTimer, addMinute, cancelTimer, tick, toggleNoise } from './isla/timers.js';
 import { listenForFiles, pickFiles } from './isla/convert.js';
+import { listenWeather, askWeather } from './isla/weather.js';
 
 const HOVER_OFF_MS = 250;
 const WHEEL_STEP = 45;
@@ -54,7 +55,6 @@ function applyStyle(g) {
 }
 
 const isPower = (p) => p && typeof p === 'object' && typeof p.ac === 'boolean' && Number.isFinite(p.pct);
-const isWeather = (w) => w && typeof w === 'object' && Number.isFinite(w.temp) && typeof w.kind === 'string';
 const sidesShown = () => S.geo.sides && S.mode === 'compact';
 
 function setPower(p) {
@@ -137,11 +137,7 @@ function listenAll() {
     listen('isla:media', onMedia),
     listen('isla:alert', onAlert),
     listen('isla:power', setPower),
-    listen('isla:weather', (w) => {
-      if (!isWeather(w)) return;
-      S.weather = w;
-      if (sidesShown()) render();
-    }),
+    listenWeather(() => { if (sidesShown()) render(); }),
     listen('isla:device', onDevice),
     listenForFiles(),
   ]);
@@ -158,11 +154,7 @@ async function start() {
   bindShape($('clip'));
   bindInput();
   await listenAll();
-  invoke('notchx_weather').then((w) => {
-    if (!isWeather(w)) return;
-    S.weather = w;
-    render();
-  }, () => {});
+  askWeather(render);
   pollPower();
   setInterval(pollPower, POWER_EVERY_MS);
   let style = null;

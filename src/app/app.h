@@ -18,6 +18,7 @@
 #include "app/wall_calls.h"
 #include "base/clock.h"
 #include "base/thread.h"
+#include "isla/weather_fetch.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "shell/task_runtime.h"
@@ -30,6 +31,7 @@ struct AppOptions {
   // default flushes the standard streams and exits without running destructors.
   std::function<void(int code)> end_process;
   UpdaterConfig updater;
+  isla::WeatherServices weather;  // none configured by default
   WallCalls wall;  // calls that stand in for the wallpaper module's own (tests)
   shell::TaskRuntimeOptions runtime;
 };

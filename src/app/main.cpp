@@ -1,7 +1,9 @@
 // Quillbeam on the simulated Windows desktop: the sim stands in for Windows, the web shell for
 // the web-view shell, and the process entry runs as it would on Windows.
 //
-// Environment: QB_SIM_ROOT (the simulated C:\ drive), QB_SCENARIO (a scenario file),
+// Environment: QB_SIM_ROOT (the simulated C:\ drive), QB_SCENARIO (a scenario file, whose
+// "services" names the outside services this machine stands in for: {"geocoding": address,
+// "forecast": address}; without it the program reaches no weather service),
 // QB_PAGE_PORT / QB_ASSET_PORT (0 picks free ports), QB_VIEW_TOKEN (the desktop view's token).
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +48,22 @@ base::Result<std::optional<base::Json>> scenario_from_env() {
   return std::optional<base::Json>(std::move(*json));
 }
 
+// Takes the outside services out of the scenario, which describes the simulated desktop only.
+base::Result<isla::WeatherServices> take_services(std::optional<base::Json>& scenario) {
+  isla::WeatherServices services;
+  if (!scenario || !scenario->is_object() || !scenario->contains("services")) return services;
+  const base::Json given = (*scenario)["services"];
+  scenario->erase("services");
+  if (!given.is_object()) return base::err("`services` must be an object");
+  for (const auto& [key, value] : given.items()) {
+    if (!value.is_string()) return base::err("services: `" + key + "` must be a text");
+    if (key == "geocoding") services.geocoding = value.get<std::string>();
+    else if (key == "forecast") services.forecast = value.get<std::string>();
+    else return base::err("services: unknown key `" + key + "`");
+  }
+  return services;
+}
+
 int run(int argc, char** argv) {
   // Every connection to the web shell holds a descriptor; the servers bound their own.
   if (auto limit = base::os::raise_open_file_limit(); !limit) std::cerr << "quillbeam: " << limit.error() << "\n";
@@ -54,6 +72,11 @@ int run(int argc, char** argv) {
   auto scenario = scenario_from_env();
   if (!scenario) {
     std::cerr << "quillbeam: the scenario cannot be read: " << scenario.error() << "\n";
+    return 101;
+  }
+  auto services = take_services(*scenario);
+  if (!services) {
+    std::cerr << "quillbeam: the scenario cannot be read: " << services.error() << "\n";
     return 101;
   }
   sim::SimOptions sim_options{sim_root(), std::move(*scenario)};
@@ -80,6 +103,7 @@ int run(int argc, char** argv) {
   app::EntryDeps deps{**sim};
   // The sim computer's clocks, so that its sleep and wake reach every timed loop.
   deps.app_options.clock = &(*sim)->clock();
+  deps.app_options.weather = std::move(*services);
   deps.install_crash_hooks = &app::install_crash_hooks;
   deps.build_context = [&] { return context::context_thread_main(ui_page_table(), (*sim)->gdi()); };
   deps.build_shell = [&](context::AppContext ctx,

@@ -1,13 +1,13 @@
 #include "isla/feeds.h"
 
+#include "isla/devices.h"
+#include "isla/weather.h"
 #include "notifmirror/mirror.h"
 
 namespace isla {
 
-// Arrives with the weather of the chosen city.
-void weather_feed(const Env&, std::stop_token) {}
-// Arrives with the alerts of newly connected devices.
-void device_feed(const Env&, std::stop_token) {}
+void weather_feed(const Env& env, std::stop_token stop) { run_weather_feed(env, stop); }
+void device_feed(const Env& env, std::stop_token stop) { run_device_feed(env, stop); }
 // The mirror of other applications' notifications.
 void mirror_feed(const Env& env, std::stop_token stop) {
   notifmirror::notif_mirror_thread(env.shell, env.platform, env.clock, stop);

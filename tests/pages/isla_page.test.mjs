@@ -310,6 +310,11 @@ test('start-up asks the weather, the power every 20 s and the style; failures le
   await emit(good, 'isla:power', { ac: false, pct: 41 });
   await emit(good, 'isla:weather', { temp: -3, kind: 'snow', city: 'Oslo' });
   assert.equal(await shown(good), '-3° 41%');
+  // The core has no weather for a newly chosen city: the side no longer shows the old one's.
+  await emit(good, 'isla:weather', null);
+  assert.equal(await shown(good), '41%');
+  await emit(good, 'isla:weather', { temp: 'warm' });
+  assert.equal(await shown(good), '41%', 'a record of the wrong shape changes nothing');
   await done(good);
 });
 

@@ -4,8 +4,8 @@ import { h, icon } from '../lib/dom.js';
 import { tr } from '../lib/texts.js';
 import { S, sizes, hasMedia, mmss, timerLeft } from './state.js';
 import { cover, equaliser, ring, clockText, dateText, symbol } from './parts.js';
+import { weatherItem } from './weather.js';
 
-const WEATHER = new Set(['sun', 'moon', 'cloud', 'rain', 'snow', 'storm', 'fog']);
 const NOISE_ICON = { rain: 'i-rain', calm: 'i-music' };
 
 function sideItem(kind) {
@@ -14,10 +14,7 @@ function sideItem(kind) {
   if (kind === 'battery' && S.power) {
     return h('span', { class: 'side' }, S.power.ac === true && icon('i-plug', 'ico'), `${Math.round(Number(S.power.pct) || 0)}%`);
   }
-  if (kind === 'weather' && S.weather) {
-    const k = WEATHER.has(S.weather.kind) ? S.weather.kind : 'cloud';
-    return h('span', { class: 'side' }, icon('i-w-' + k, 'ico'), `${Math.round(Number(S.weather.temp) || 0)}°`);
-  }
+  if (kind === 'weather') return weatherItem();
   if (kind === 'shortcut' && S.geo.shortcut) {
     return h('button', { class: 'side shortcut', 'data-shortcut': '', title: tr('Ejecutar tu atajo') }, icon('i-bolt', 'ico'));
   }

@@ -14,5 +14,6 @@ std::vector<Row> notif_rows();    // the notification mirror
 std::vector<Row> dock_rows();     // dock and taskbar
 std::vector<Row> control_rows();  // menu bar and control centre
 std::vector<Row> spot_rows();     // launcher, start panel, widgets and online data
+std::vector<Row> notchx_rows();   // the island's weather and connected devices
 
 }  // namespace app::commands

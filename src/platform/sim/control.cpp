@@ -8,6 +8,7 @@
 #include "platform/sim/icon_decode.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/sim_notifications.h"
+#include "platform/sim/sim_bluetooth.h"
 
 namespace sim {
 using base::Json;
@@ -200,6 +201,7 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
   }
   if (op == "snapshot") return sim.snapshot();
   if (auto r = apply_notif_control(sim, op, args)) return std::move(*r);
+  if (auto bt = apply_bluetooth_control(sim, op, args)) return std::move(*bt);
   return base::err("unknown control operation `" + std::string(op) + "`");
 }
 

@@ -24,6 +24,7 @@
 //   journal       {since?}                       -> {records: [{seq, op, args}], last}
 //   snapshot      {}                             -> the snapshot
 //   post_toast, notif_db                         the notification database (sim_notifications.h)
+//   bluetooth_*   the Bluetooth devices and PowerShell's answers about them (sim_bluetooth.h)
 #pragma once
 
 #include <string_view>

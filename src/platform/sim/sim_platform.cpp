@@ -8,6 +8,7 @@
 #include "platform/sim/core.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/peers.h"
+#include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_libraries.h"
 #include "platform/sim/sim_media_frames.h"
@@ -105,6 +106,8 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
       known_folder_path(root, c.scenario.user, platform::KnownFolder::kLocalAppData) / "Microsoft" / "Windows" /
       "Notifications" / "wpndatabase.db");
   QB_TRY_OK(notifications_->ensure());
+  bluetooth_ = std::make_unique<SimBluetooth>(c.notifier);
+  processes_->add_answer("powershell", [bt = bluetooth_.get()](const platform::RunRequest& req) { return bt->answer(req); });
 
   SimWindows* w = windows_.get();
   auto server = PeerServer::start(*peers_, [w](const Json& req) { return w->answer_peer(req); });
@@ -140,6 +143,7 @@ SimNotifications& SimPlatform::notifications() { return *notifications_; }
 
 const fs::path& SimPlatform::root() const { return core_->root; }
 base::Clock& SimPlatform::clock() { return clock_; }
+SimBluetooth& SimPlatform::bluetooth() { return *bluetooth_; }
 
 bool SimPlatform::suspend() {
   if (!clock_.suspend()) return false;

@@ -48,6 +48,7 @@ class SimMediaFrames;
 class SimTranscoding;
 class SimLibraries;
 class SimNotifications;
+class SimBluetooth;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
@@ -156,6 +157,8 @@ class SimPlatform final : public platform::Platform {
 
   // The notification database Windows keeps for the user (sim_notifications.h).
   SimNotifications& notifications();
+  // The Bluetooth devices that the sim's PowerShell lists.
+  SimBluetooth& bluetooth();
 
  private:
   SimPlatform();
@@ -187,6 +190,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimTranscoding> transcoding_;
   std::unique_ptr<SimLibraries> libraries_;
   std::unique_ptr<SimNotifications> notifications_;
+  std::unique_ptr<SimBluetooth> bluetooth_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };
 

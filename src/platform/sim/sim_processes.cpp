@@ -46,6 +46,9 @@ platform::RunOutput SimProcesses::respond(const std::string& program, const plat
     if (auto it = responders_.find(program); it != responders_.end()) fn = it->second;
   }
   if (fn) return fn(req);
+  for (const auto& [name, answer] : answers_)
+    if (name == program)
+      if (auto out = answer(req)) return *out;
   if (program == "reg") return run_reg(registry_, req);
   if (program == "winget") return run_winget({req.argv.begin() + 1, req.argv.end()});
   if (program == "cmd") {
@@ -188,5 +191,7 @@ base::Status SimProcesses::set_responder(const std::string& name, Responder fn) 
     responders_.erase(program);
   return {};
 }
+
+void SimProcesses::add_answer(const std::string& name, Answer fn) { answers_.emplace_back(windows_program(name), std::move(fn)); }
 
 }  // namespace sim

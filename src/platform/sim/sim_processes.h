@@ -37,6 +37,10 @@ class SimProcesses final : public platform::Processes {
 
   // `name` as windows_program gives it ("powershell"); an empty function removes it.
   base::Status set_responder(const std::string& name, Responder fn);
+  // One of the sim's own answers to a Windows program, tried after a test's responder: a
+  // command line it does not know gives nullopt.
+  using Answer = std::function<std::optional<platform::RunOutput>(const platform::RunRequest&)>;
+  void add_answer(const std::string& name, Answer fn);
   void set_command_line(std::vector<std::string> argv);
 
  private:
@@ -49,6 +53,7 @@ class SimProcesses final : public platform::Processes {
   SimRegistry& registry_;
   ProcessRunner runner_;
   std::map<std::string, Responder> responders_;  // under core_.mu
+  std::vector<std::pair<std::string, Answer>> answers_;  // set before use
   platform::Pid next_stand_in_pid_ = 20000;      // under core_.mu
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/sim/core.h"
 #include "platform/sim/json_util.h"
+#include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/sim/sim_system.h"
 
@@ -89,6 +90,7 @@ Json SimPlatform::snapshot() {
     public_desktop = known_folder_path(core_->root, core_->scenario.user, platform::KnownFolder::kPublicDesktop);
   }
   snap["desktopFiles"] = desktop_files(user_desktop, public_desktop);
+  snap["bluetooth"] = bluetooth_->snapshot();
   return snap;
 }
 

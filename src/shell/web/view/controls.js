@@ -4,9 +4,11 @@
 //   range:  { kind, id, label, min, max, step, value(scene), op, args(n) }
 //   button: { kind, id, label, op, args(scene, view) }
 //   window: the application-window picker the window buttons act on
+//   custom: { kind, id, label, make(view) -> { el, sync(scene) } } builds its own rows
 // `show(scene)` may hide a control the sim does not offer yet.
 
 import { h, clear } from './dom.js';
+import { BLUETOOTH } from './bluetooth.js';
 
 const forWindow = (scene, view) => (view.selectedHwnd ? { hwnd: view.selectedHwnd } : null);
 
@@ -31,6 +33,7 @@ export const CONTROLS = [
     args: () => ({ app: 'Contoso.ChatDesk_x1y2z3!ChatDesk', xml: '<toast><visual><binding template="ToastGeneric"><text>Anna</text><text>Hi there</text><text>See you</text></binding></visual></toast>' }) },
   { kind: 'select', id: 'notif-db', label: 'Notification database', op: 'notif_db', args: (v) => ({ state: v }),
     options: [['ok', 'Readable'], ['locked', 'Locked by Windows'], ['corrupt', 'Damaged'], ['missing', 'Missing']], value: () => undefined },
+  BLUETOOTH,
 ];
 
 export class Controls {
@@ -69,6 +72,7 @@ export class Controls {
   }
 
   make(c) {
+    if (c.make) return { c, ...c.make(this) };
     const id = 'ctl-' + c.id;
     if (c.kind === 'select') {
       const sel = h('select', { id, dataset: { control: c.id } });

@@ -1,0 +1,73 @@
+#include "isla/weather.h"
+
+#include "base/unicode.h"
+#include "state/app_state.h"
+#include "state/events.h"
+
+namespace isla {
+
+std::optional<state::WeatherInfo> WeatherCache::get() const {
+  std::lock_guard lock(mu_);
+  return info_;
+}
+
+void WeatherCache::put(state::WeatherInfo w, std::string query) {
+  std::lock_guard lock(mu_);
+  info_ = std::move(w);
+  query_ = std::move(query);
+}
+
+bool WeatherCache::drop_other_city(const std::string& query) {
+  std::lock_guard lock(mu_);
+  if (!info_ || query_ == query) return false;
+  info_.reset();
+  return true;
+}
+
+std::shared_ptr<Weather> register_weather(shell::Shell& shell, WeatherServices services) {
+  if (auto existing = shell.state<Weather>()) return existing;
+  shell.manage<Weather>(std::make_shared<Weather>(std::move(services)));
+  return shell.state<Weather>();
+}
+
+base::Json cached_weather_json(shell::Shell& shell) {
+  const auto weather = shell.state<Weather>();
+  const auto info = weather ? weather->cache.get() : std::nullopt;
+  return info ? state::weather_json(*info) : base::Json(nullptr);
+}
+
+bool WeatherSchedule::due(const std::string& city, Instant now) const {
+  return !previous_ || *previous_ != city || now - stamp_ > kWeatherRefresh;
+}
+
+void WeatherSchedule::attempted(const std::string& city, Instant end, bool ok) {
+  // A failure is tried again 60 s later, as if the last success lay 1140 s back.
+  stamp_ = ok ? end : end - (kWeatherRefresh - kWeatherRetry);
+  previous_ = city;
+}
+
+void run_weather_feed(const Env& env, std::stop_token stop) {
+  const auto weather = register_weather(env.shell, {});
+  WeatherSchedule schedule;
+  while (env.clock.sleep_for(kWeatherTick, stop)) {
+    std::string city;
+    bool shown = false;
+    {
+      auto data = state::app_state(env.shell).lock();
+      shown = data->config.notch_left == "weather" || data->config.notch_right == "weather";
+      city = data->config.weather_city;
+    }
+    const std::string query(base::trim_unicode_space(city));
+    if (!shown || query.empty() || !schedule.due(city, env.clock.monotonic())) continue;
+    auto got = fetch_weather(env.platform.processes(), weather->services, query);
+    if (got) {
+      weather->cache.put(*got, query);
+      state::emit_to(env.shell, "isla", state::event::kIslaWeather, state::weather_json(*got));
+    } else if (weather->cache.drop_other_city(query)) {
+      state::emit_to(env.shell, "isla", state::event::kIslaWeather, base::Json(nullptr));
+    }
+    schedule.attempted(city, env.clock.monotonic(), got.ok());
+  }
+}
+
+}  // namespace isla

@@ -1,0 +1,68 @@
+// The weather of the island's weather side: the last record fetched, kept under its own lock
+// and registered with the shell, the schedule of the weather thread's look-ups, and the
+// thread's body, which sends each new record to the island as isla:weather.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "isla/env.h"
+#include "isla/weather_fetch.h"
+#include "state/payloads.h"
+
+namespace isla {
+
+inline constexpr std::chrono::seconds kWeatherTick{3};
+inline constexpr std::chrono::seconds kWeatherRefresh{1200};
+inline constexpr std::chrono::seconds kWeatherRetry{60};
+
+// The last record fetched and the city text it was asked for. Its lock is held only to copy or
+// replace them.
+class WeatherCache {
+ public:
+  std::optional<state::WeatherInfo> get() const;
+  void put(state::WeatherInfo w, std::string query);
+  // After a look-up of `query` failed: a record fetched for another city is dropped, so that it
+  // is not shown as this city's weather. True when one was dropped.
+  bool drop_other_city(const std::string& query);
+
+ private:
+  mutable std::mutex mu_;
+  std::optional<state::WeatherInfo> info_;
+  std::string query_;
+};
+
+// What set-up gives the weather: where the services are, and the cache.
+struct Weather {
+  explicit Weather(WeatherServices s) : services(std::move(s)) {}
+  const WeatherServices services;
+  WeatherCache cache;
+};
+
+// Registers the weather (once; a second registration returns the first).
+std::shared_ptr<Weather> register_weather(shell::Shell& shell, WeatherServices services);
+// The cached record, or null before the first success (the reply of notchx_weather).
+base::Json cached_weather_json(shell::Shell& shell);
+
+// When the weather thread looks the city up: at once for a new city text (compared untrimmed),
+// then 1200 s after a success or 60 s after a failure.
+class WeatherSchedule {
+ public:
+  using Instant = std::chrono::nanoseconds;
+  bool due(const std::string& city, Instant now) const;
+  void attempted(const std::string& city, Instant end, bool ok);
+
+ private:
+  std::optional<std::string> previous_;
+  Instant stamp_{0};
+};
+
+// The weather thread: every 3 s, while a side shows the weather and a city is set, a look-up
+// when the schedule says so.
+void run_weather_feed(const Env& env, std::stop_token stop);
+
+}  // namespace isla
