@@ -13,5 +13,6 @@ std::vector<Row> isla_rows();     // island, media, notifications and quick acti
 std::vector<Row> dock_rows();     // dock and taskbar
 std::vector<Row> control_rows();  // menu bar and control centre
 std::vector<Row> spot_rows();     // launcher, start panel, widgets and online data
+std::vector<Row> actions_rows();  // the island's quick button and the Mac edition's commands
 
 }  // namespace app::commands
