@@ -12,7 +12,7 @@ import { startHost, launchBrowser, openDesktopView, until, together } from './ha
 
 let app, browser, view, desktop;
 // A name that would be markup if it went into the page as such.
-const CLIP = '<i>clip</i> & co.mp4';
+const CLIP = '<img src=x onerror=fail()> clip & co.mp4';
 
 before(async () => {
   [app, browser] = await together(startHost({ product: true }), launchBrowser());
@@ -60,7 +60,7 @@ test('a video dropped on the island converts through the wheel and the alert rev
   await until(async () => (await wheel.count()) === 6, 'the wheel of video formats');
   assert.equal(await mode(), 'ring');
   assert.equal(await islaFrame().locator('.conv-name').textContent(), CLIP);
-  assert.equal(await islaFrame().locator('.conv-name i').count(), 0, 'the name is text, not markup');
+  assert.equal(await islaFrame().locator('.conv-name img').count(), 0, 'the name is text, not markup');
   // Six buttons 60 degrees apart, the first at the top and the fourth at the bottom.
   const centres = await wheel.evaluateAll((els) => els.map((e) => [parseFloat(e.style.left) + 27, parseFloat(e.style.top) + 27]));
   assert.deepEqual(centres.map(([x, y]) => [Math.round(x), Math.round(y)]), [[118, 30], [194, 74], [194, 162], [118, 206], [42, 162], [42, 74]]);
