@@ -11,7 +11,7 @@ import { render, goLive } from './isla/render.js';
 import { alertClick, onAlert, onDevice, redrawAlert } from './isla/alerts.js';
 import { onMedia, mediaControl } from './isla/media.js';
 import { startTimer, addMinute, cancelTimer, tick, toggleNoise } from './isla/timers.js';
-import { listenForFiles, pickFiles } from './isla/convert.js';
+import { listenForFiles, pickFiles, converterClick } from './isla/convert.js';
 import { listenWeather, askWeather } from './isla/weather.js';
 
 const HOVER_OFF_MS = 250;
@@ -78,6 +78,7 @@ const CLICKS = [
   ['[data-wallpaper]', () => invoke('rotate_now').catch(() => {})],
   ['[data-convert]', pickFiles],
   ['[data-tab]', (el) => { S.page = Number(el.dataset.tab); render(); }],
+  ['[data-conv]', converterClick],
 ];
 
 function bindInput() {

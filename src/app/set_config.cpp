@@ -46,7 +46,7 @@ base::Status apply_change(App& app, const state::Config& old, const state::Confi
   if (old.isla_sides != now.isla_sides || old.notch_left != now.notch_left || old.notch_right != now.notch_right ||
       blank(old.shortcut_name) != blank(now.shortcut_name))
     isla::apply_isla_style(sh, pf);
-  if (old.clip_history && !now.clip_history) isla::clear_clip_history();
+  if (old.clip_history && !now.clip_history) isla::clear_clip_history(sh);
   if (old.isla_style != now.isla_style) isla::apply_isla_style(sh, pf);
   if (old.dock != now.dock)
     if (auto st = toggle_window(now.dock, [&] { return dock::create_dock_window(sh, pf); },

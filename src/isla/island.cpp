@@ -4,9 +4,6 @@
 
 namespace isla {
 
-// Arrives with the clipboard history; until then there is no list to empty.
-void clear_clip_history() {}
-
 base::Json isla_power_json(platform::Power& power) {
   const auto p = wall::battery_status(power);
   if (p.state == wall::PowerState::kUnknown) return nullptr;

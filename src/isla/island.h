@@ -3,13 +3,11 @@
 #pragma once
 
 #include "isla/alerts.h"
+#include "isla/clip_history.h"
 #include "isla/threads.h"
 #include "isla/window.h"
 
 namespace isla {
-
-// Empties the clipboard-history list.
-void clear_clip_history();
 
 // isla_power's answer from a fresh power reading: {ac, pct}, or null without a usable battery
 // reading.

@@ -91,8 +91,9 @@ class Processes {
   // Starts, waits and collects; the program is found as Windows would (PATH, then the sim's
   // stand-ins of Windows programs).
   virtual base::Result<RunOutput> run(const RunRequest& req) = 0;
-  // Starts without waiting (ShellExecute or a detached CreateProcess).
-  virtual base::Result<Pid> spawn_detached(const std::vector<std::string>& argv) = 0;
+  // Starts without waiting (ShellExecute or a detached CreateProcess); `no_window` adds
+  // CREATE_NO_WINDOW. The command line is built by base::windows_command_line.
+  virtual base::Result<Pid> spawn_detached(const std::vector<std::string>& argv, bool no_window = false) = 0;
   virtual base::Result<std::unique_ptr<ChildProcess>> start_piped(const RunRequest& req) = 0;
   // ShellExecuteW with the "open" verb on a file, folder or URL.
   virtual base::Status shell_open(const std::string& target, const std::vector<std::string>& args = {}) = 0;

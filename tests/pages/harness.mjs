@@ -160,12 +160,13 @@ export function cacheSceneCaptures(target) {
 
 // Opens the desktop view of a running Quillbeam and waits until the view has drawn and the main
 // window's page is up, with the scene captures cached. Page errors of the view are collected in
-// `view.errors`.
-export async function openDesktopView(browser, app, viewport = { width: 1600, height: 900 }) {
+// `view.errors`. `init` runs before the scripts of the view and of every window's page in it.
+export async function openDesktopView(browser, app, viewport = { width: 1600, height: 900 }, init) {
   const view = await browser.newPage({ viewport });
   view.errors = [];
   view.on('pageerror', (e) => view.errors.push(e));
   await cacheSceneCaptures(view);
+  if (init) await view.addInitScript(init);
   await view.goto(app.view);
   await view.evaluate(() => window.__VIEW__.ready);
   await view.waitForFunction(() => document.querySelector('iframe[data-label="main"]')?.contentWindow.__SHELL__ !== undefined);

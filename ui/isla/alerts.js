@@ -57,6 +57,12 @@ export function alertShow(a) {
   if (!shown) showNext();
 }
 
+// The converter takes the island over: the showing alert ends now, without drawing anything.
+export function dropShownAlert() {
+  clearTimeout(endTimer);
+  shown = null;
+}
+
 // Draws the showing alert again, in a new style or language.
 export function redrawAlert() {
   if (shown) draw(shown);

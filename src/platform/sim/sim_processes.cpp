@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "base/win_command_line.h"
 #include "platform/sim/console_tool.h"
 #include "platform/sim/reg_tool.h"
 #include "platform/sim/sim_system.h"
@@ -31,10 +32,12 @@ std::string windows_program(const std::string& argv0) {
 }
 
 base::Status SimProcesses::begin(const char* how, const std::vector<std::string>& argv,
-                                 const std::optional<fs::path>& cwd) {
+                                 const std::optional<fs::path>& cwd, Json extra) {
   if (argv.empty() || argv[0].empty()) return base::err("no program to start");
+  Json record{{"argv", argv}, {"cwd", cwd ? Json(cwd->string()) : Json()}};
+  for (auto& [k, v] : extra.items()) record[k] = std::move(v);
   Lock l(core_.mu);
-  core_.journal.add(how, {{"argv", argv}, {"cwd", cwd ? Json(cwd->string()) : Json()}});
+  core_.journal.add(how, std::move(record));
   if (core_.fail_now("run")) return base::err("cannot start " + argv[0] + ": the system cannot find the file specified");
   return {};
 }
@@ -93,8 +96,10 @@ base::Result<std::unique_ptr<platform::ChildProcess>> SimProcesses::start_piped(
   return runner_.start_piped(*exe, req);
 }
 
-base::Result<platform::Pid> SimProcesses::spawn_detached(const std::vector<std::string>& argv) {
-  QB_TRY_OK(begin("spawn_detached", argv, std::nullopt));
+base::Result<platform::Pid> SimProcesses::spawn_detached(const std::vector<std::string>& argv, bool no_window) {
+  // What CreateProcess would be given.
+  QB_TRY_OK(begin("spawn_detached", argv, std::nullopt,
+                  {{"commandLine", base::windows_command_line(argv)}, {"noWindow", no_window}}));
   if (auto program = windows_program(argv[0]); !program.empty()) {
     platform::RunRequest req;
     req.argv = argv;

@@ -25,7 +25,7 @@ class SimProcesses final : public platform::Processes {
   SimProcesses(Core& core, SimRegistry& registry) : core_(core), registry_(registry) {}
 
   base::Result<platform::RunOutput> run(const platform::RunRequest& req) override;
-  base::Result<platform::Pid> spawn_detached(const std::vector<std::string>& argv) override;
+  base::Result<platform::Pid> spawn_detached(const std::vector<std::string>& argv, bool no_window = false) override;
   base::Result<std::unique_ptr<platform::ChildProcess>> start_piped(const platform::RunRequest& req) override;
   base::Status shell_open(const std::string& target, const std::vector<std::string>& args = {}) override;
   std::vector<platform::ProcessEntry> list() override;
@@ -45,7 +45,8 @@ class SimProcesses final : public platform::Processes {
 
  private:
   // Journals the start and takes the "run" failure point.
-  base::Status begin(const char* how, const std::vector<std::string>& argv, const std::optional<std::filesystem::path>& cwd);
+  base::Status begin(const char* how, const std::vector<std::string>& argv, const std::optional<std::filesystem::path>& cwd,
+                     base::Json extra = base::Json::object());
   platform::RunOutput respond(const std::string& program, const platform::RunRequest& req);
   base::Result<std::filesystem::path> locate(const std::string& argv0, const std::optional<std::filesystem::path>& cwd);
 

@@ -458,6 +458,8 @@ int SimInput::send_input(const std::vector<platform::InputEvent>& events) {
   bool moved = false;
   {
     Lock l(core_.mu);
+    // Blocked input (a window of higher integrity has the focus): nothing is inserted.
+    if (core_.fail_now("send_input")) return 0;
     for (const auto& e : events) {
       Json j{{"kind", ""}};
       switch (e.kind) {

@@ -32,6 +32,8 @@ base::Status SimPower::sleep() {
 
 base::Status SimPower::lock_workstation() {
   Lock l(core_.mu);
+  // As the system words a refused lock (ERROR_ACCESS_DENIED as an HRESULT).
+  if (core_.fail_now("lock_workstation")) return base::err("Access is denied. (0x80070005)");
   core_.journal.add("lock_workstation", base::Json::object());
   return {};
 }
