@@ -244,3 +244,26 @@ test('a file dragged from the file browser to the top edge opens the island and 
   await moveTo(1400, 700, 12);
   await islaIs((s) => s.mode === 'compact', 'the island closed');
 });
+
+test('after a sleep and a wake the island is made anew in place and follows the mouse again', async () => {
+  await moveTo(CX, 1, 12);
+  await islaIs((s) => s.mode === 'expanded', 'the open island');
+  await (await frameOf('isla')).evaluate(() => { window.before = true; });
+  await view.locator('[data-tool="controls"]').click();
+  await view.locator('[data-control="suspend"]').click();
+  await until(async () => (await scene()).sim.suspended, 'the computer asleep');
+  await moveTo(1400, 700, 12);
+  await view.locator('[data-control="resume"]').click();
+  await view.locator('[data-tool="controls"]').click();
+  await until(async () => {
+    const f = await frameOf('isla');
+    return f && f.evaluate(() => !window.before && !!window.QuillbeamIsla && !!document.querySelector('.layer.on')).catch(() => false);
+  }, 'a new island page after the wake', 20000);
+  const w = await simWindow('isla');
+  assert.deepEqual([w.rect.left, w.rect.top, w.rect.right, w.rect.bottom, w.visible, w.clickThrough], [750, 6, 1170, 346, true, true]);
+  await islaIs((s) => s.mode === 'compact' && !s.tucked, 'the new island compact and in sight');
+  await moveTo(CX, 1, 12);
+  await islaIs((s) => s.mode === 'expanded', 'the new island open under the mouse');
+  await moveTo(1400, 700, 12);
+  await islaIs((s) => s.mode === 'compact', 'and closed again');
+});

@@ -244,8 +244,10 @@ export class ScreenLayer {
       this.hooks.onIframe(f);
       this.layer.append(f);
     }
-    // Loaded once; only a new address for the label (the shell started again) loads it anew.
-    if (o.url && f.dataset.url !== o.url) {
+    // Loaded once; a new address for the label (the shell started again) or a window made anew
+    // under it loads the page anew.
+    const anew = !!f.dataset.windowHwnd && f.dataset.windowHwnd !== w.hwnd;
+    if (o.url && (f.dataset.url !== o.url || anew)) {
       f.dataset.url = o.url;
       f.src = o.url;
     }
