@@ -173,6 +173,19 @@ test('a burst of alerts is shown one after the other, each for its own time and 
   await done(page);
 });
 
+test('a flood of alerts keeps the newest waiting ones behind the one shown', async () => {
+  const page = await openIsla();
+  const MAX_WAITING = await page.evaluate(async () => (await import('./isla/alerts.js')).MAX_WAITING);
+  const n = MAX_WAITING + 20;
+  for (let i = 1; i <= n; i++) await emit(page, 'isla:alert', { icon: 'bell', title: 'A' + i, text: '', ms: 1000, important: false });
+  const seen = [];
+  for (let i = 0; i <= MAX_WAITING; i++, await run(page, 1000)) seen.push(await shown(page));
+  const newest = Array.from({ length: MAX_WAITING }, (_, k) => 'A' + (n - MAX_WAITING + 1 + k));
+  assert.deepEqual(seen, ['A1', ...newest]);
+  assert.equal((await state(page)).mode, 'compact');
+  await done(page);
+});
+
 const CHARGER = [
   // icon, text, ms, what the flash shows on the right, its time
   ['plug', '80 % de batería', 3500, '80 %', 3500],
