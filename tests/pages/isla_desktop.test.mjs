@@ -16,6 +16,7 @@ before(async () => {
   // The pages' clocks run as usual until a test moves them on (a timer's minute).
   const ctx = await browser.newContext({ viewport: { width: 2000, height: 1150 } });
   await ctx.clock.install();
+  await ctx.addInitScript(() => localStorage.setItem('quillbeam_tour_done_v1', '1'));
   view = await openDesktopView(ctx, app);
   await view.evaluate(() => window.__VIEW__.setZoom(1));
   await islaReady();
@@ -243,6 +244,43 @@ test('a file dragged from the file browser to the top edge opens the island and 
   await view.locator('[data-tool="files"]').click();
   await moveTo(1400, 700, 12);
   await islaIs((s) => s.mode === 'compact', 'the island closed');
+});
+
+test('the main window\'s test button shows an alert on the island; the set-up lesson\'s island answer brings it on', async () => {
+  await control('activate', { hwnd: (await simWindow('main')).hwnd });
+  const main = await frameOf('main');
+  await main.locator('.nav-btn[data-view="isla"]').click();
+  await main.locator('#btn-alert').click();
+  await islaIs((s) => s.mode === 'alert', 'the test alert');
+  assert.equal((await isla()).text, 'Hola desde Quillbeam Así se ven los avisos en la Isla');
+
+  await main.locator('#isla-switch').click();
+  await view.waitForSelector('iframe[data-label="isla"]', { state: 'detached' });
+  await main.locator('#btn-alert').click();
+  await main.waitForFunction(() => [...document.querySelectorAll('.toast')].some((t) => t.textContent === 'Enciende la Isla primero'));
+
+  const bubble = main.locator('.tour-bubble');
+  const press = async (button) => {
+    const b = bubble.locator(`.tbtn.${button}:not([hidden]):not([disabled])`);
+    await b.waitFor();
+    await b.click();
+  };
+  await main.locator('#btn-learn').click();
+  await bubble.locator('.tb-item[data-lesson="setup"]').click();
+  await press('next');
+  for (let i = 0; i < 3; i++) {
+    await press('no');
+    await bubble.locator('.tbtn.no[disabled]').waitFor({ state: 'detached' });
+  }
+  await main.waitForFunction(() => document.querySelector('.tour-bubble .tb-text').textContent.startsWith('¿Quieres la Isla arriba'));
+  await press('yes');
+  await islaReady();
+  const w = await simWindow('isla');
+  assert.deepEqual([w.rect.left, w.rect.top, w.rect.right, w.rect.bottom, w.visible], [750, 6, 1170, 346, true]);
+  await islaIs((s) => s.mode === 'compact' && !s.tucked, 'the island on, compact and in sight');
+  assert.equal(await (await frameOf('isla')).evaluate(() => window.QuillbeamIsla.state().geo.sides), true, 'with its side items');
+  await view.keyboard.press('Escape');
+  await main.waitForSelector('.tour-layer', { state: 'detached' });
 });
 
 test('after a sleep and a wake the island is made anew in place and follows the mouse again', async () => {
