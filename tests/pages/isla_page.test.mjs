@@ -355,6 +355,22 @@ test('outside text is shown as text, never as markup', async () => {
   await done(page);
 });
 
+test('the side items keep clear of the dot and inside the pill in every language', async () => {
+  for (const lang of ['en', 'es', 'fr']) {
+    const page = await openIsla({ lang, style: { ...STYLE, sides: true }, fakes: { isla_power: { ac: true, pct: 100 } } });
+    await until(() => page.evaluate(() => document.querySelectorAll('#layer-compact .side').length === 2), 'both side items');
+    const [l, dot, r, pill] = await page.evaluate(async () => {
+      await Promise.all(document.getAnimations().map((a) => a.finished));
+      return ['.slot.l .side', '.dot', '.slot.r .side', '#clip']
+        .map((q) => { const b = document.querySelector(q).getBoundingClientRect(); return { left: b.left, right: b.right }; });
+    });
+    const where = `${lang}: ${JSON.stringify({ l, dot, r, pill })}`;
+    assert.ok(l.left >= pill.left && r.right <= pill.right, where);
+    assert.ok(dot.left - l.right >= 5 && r.left - dot.right >= 5, where);
+    await done(page);
+  }
+});
+
 const CONNECTED = [['en', 'Connected'], ['es', 'Conectado'], ['fr', 'Connecté']];
 
 test('texts follow the page language', async () => {
