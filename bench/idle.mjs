@@ -1,31 +1,10 @@
 // Idle cost: Quillbeam with its main window open in Chromium and every background thread of
 // set-up running, measured from /proc over 60 s (QB_IDLE_SECONDS). Prints the share of one core
 // for the whole process and for each thread; the target is under 1 %.
-import { readFileSync, readdirSync } from 'node:fs';
+import { threads, processTicks, share } from './proc_cpu.mjs';
 import { startHost, launchBrowser, openWindowPage } from '../tests/pages/harness.mjs';
 
 const SECONDS = Number(process.env.QB_IDLE_SECONDS || 60);
-const TICKS = 100;  // USER_HZ on Linux
-
-// utime + stime in ticks of every thread, by thread id, with its name.
-function threads(pid) {
-  const out = new Map();
-  for (const tid of readdirSync(`/proc/${pid}/task`)) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      out.set(tid, { name, ticks: Number(fields[11]) + Number(fields[12]) });
-    } catch { /* the thread ended */ }
-  }
-  return out;
-}
-
-function processTicks(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return Number(fields[11]) + Number(fields[12]);
-}
 
 const app = await startHost({ product: true });
 const browser = await launchBrowser();
@@ -51,7 +30,7 @@ try {
     e.ticks += used;
     byName.set(t.name, e);
   }
-  const pct = (ticks) => (100 * ticks) / TICKS / elapsed;
+  const pct = (ticks) => share(ticks, elapsed);
   console.log(`idle cost, main window open: ${pct(total).toFixed(3)} % of one core (target < 1 %; over ${elapsed.toFixed(1)} s)`);
   for (const [name, e] of [...byName].sort((a, b) => b[1].ticks - a[1].ticks))
     console.log(`  ${name.padEnd(16)} x${String(e.count).padEnd(3)} ${pct(e.ticks).toFixed(3)} %`);

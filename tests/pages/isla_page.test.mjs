@@ -173,6 +173,19 @@ test('a burst of alerts is shown one after the other, each for its own time and 
   await done(page);
 });
 
+test('a flood of alerts keeps the newest waiting ones behind the one shown', async () => {
+  const page = await openIsla();
+  const MAX_WAITING = await page.evaluate(async () => (await import('./isla/alerts.js')).MAX_WAITING);
+  const n = MAX_WAITING + 20;
+  for (let i = 1; i <= n; i++) await emit(page, 'isla:alert', { icon: 'bell', title: 'A' + i, text: '', ms: 1000, important: false });
+  const seen = [];
+  for (let i = 0; i <= MAX_WAITING; i++, await run(page, 1000)) seen.push(await shown(page));
+  const newest = Array.from({ length: MAX_WAITING }, (_, k) => 'A' + (n - MAX_WAITING + 1 + k));
+  assert.deepEqual(seen, ['A1', ...newest]);
+  assert.equal((await state(page)).mode, 'compact');
+  await done(page);
+});
+
 const CHARGER = [
   // icon, text, ms, what the flash shows on the right, its time
   ['plug', '80 % de batería', 3500, '80 %', 3500],
@@ -345,6 +358,22 @@ test('outside text is shown as text, never as markup', async () => {
   assert.equal(await page.locator('.flash-left').textContent(), HOSTILE, 'a device name in a flash');
   assert.deepEqual(await markup(), [0, true]);
   await done(page);
+});
+
+test('the side items keep clear of the dot and inside the pill in every language', async () => {
+  for (const lang of ['en', 'es', 'fr']) {
+    const page = await openIsla({ lang, style: { ...STYLE, sides: true }, fakes: { isla_power: { ac: true, pct: 100 } } });
+    await until(() => page.evaluate(() => document.querySelectorAll('#layer-compact .side').length === 2), 'both side items');
+    const [l, dot, r, pill] = await page.evaluate(async () => {
+      await Promise.all(document.getAnimations().map((a) => a.finished));
+      return ['.slot.l .side', '.dot', '.slot.r .side', '#clip']
+        .map((q) => { const b = document.querySelector(q).getBoundingClientRect(); return { left: b.left, right: b.right }; });
+    });
+    const where = `${lang}: ${JSON.stringify({ l, dot, r, pill })}`;
+    assert.ok(l.left >= pill.left && r.right <= pill.right, where);
+    assert.ok(dot.left - l.right >= 5 && r.left - dot.right >= 5, where);
+    await done(page);
+  }
 });
 
 const CONNECTED = [['en', 'Connected'], ['es', 'Conectado'], ['fr', 'Connecté']];

@@ -1,5 +1,6 @@
-// Alerts and flashes. Alerts wait in line and each is shown for its whole time; a charger change
-// with side items in the compact island, or a connected device, shows as a short side flash.
+// Alerts and flashes. Alerts wait in line (the newest few of them) and each is shown for its whole
+// time; a charger change with side items in the compact island, or a connected device, shows as a
+// short side flash.
 import { h } from '../lib/dom.js';
 import { invoke } from '../lib/shell.js';
 import { tr } from '../lib/texts.js';
@@ -14,6 +15,8 @@ const WIGGLE = new Set(['bell', 'timer']);
 const CHARGER = new Set(['plug', 'battery', 'battery-low']);
 const DEFAULT_MS = 3500;
 const FLASH_MS = 4500;
+// Alerts waiting behind the one shown; beyond it the oldest waiting ones are dropped.
+export const MAX_WAITING = 5;
 
 const queue = [];
 let shown = null;
@@ -55,6 +58,7 @@ function finish() {
 export function alertShow(a) {
   queue.push(a);
   if (!shown) showNext();
+  else if (queue.length > MAX_WAITING) queue.splice(0, queue.length - MAX_WAITING);
 }
 
 // The converter takes the island over: the showing alert ends now, without drawing anything.

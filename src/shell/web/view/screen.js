@@ -44,7 +44,7 @@ export class ScreenLayer {
         const o = own.get(w.hwnd);
         if (!o) return;
         seenLabels.add(o.label);
-        this.renderFrame(w, o, li, i + 1);
+        this.renderFrame(w, o, li, i + 1, behindIcons(w, lay));
         return;
       }
       seen.add(w.hwnd);
@@ -229,8 +229,9 @@ export class ScreenLayer {
     return { el, role: w.role, update };
   }
 
-  // The shell's own window: one iframe per label for its whole life.
-  renderFrame(w, o, li, z) {
+  // The shell's own window: one iframe per label for its whole life. One inside the desktop
+  // chain (a wallpaper) lies behind the icons, where the mouse never reaches it.
+  renderFrame(w, o, li, z, behind) {
     let f = this.frames.get(o.label);
     if (!f) {
       f = document.createElement('iframe');
@@ -243,8 +244,10 @@ export class ScreenLayer {
       this.hooks.onIframe(f);
       this.layer.append(f);
     }
-    // Loaded once; only a new address for the label (the shell started again) loads it anew.
-    if (o.url && f.dataset.url !== o.url) {
+    // Loaded once; a new address for the label (the shell started again) or a window made anew
+    // under it loads the page anew.
+    const anew = !!f.dataset.windowHwnd && f.dataset.windowHwnd !== w.hwnd;
+    if (o.url && (f.dataset.url !== o.url || anew)) {
       f.dataset.url = o.url;
       f.src = o.url;
     }
@@ -260,11 +263,18 @@ export class ScreenLayer {
       opacity: w.alpha === undefined || w.alpha === null ? '' : String(w.alpha / 255),
       clipPath: clipInset(w.rect, li.clip, scale),
     });
-    toggleClass(f, 'click-through', w.clickThrough);
+    toggleClass(f, 'click-through', w.clickThrough || behind);
     f.dataset.clickThrough = w.clickThrough ? 'true' : 'false';
   }
 
   frame(label) { return this.frames.get(label) || null; }
+}
+
+function behindIcons(w, lay) {
+  for (let p = lay.byHwnd.get(w.parent), n = 0; p && n < 64; p = lay.byHwnd.get(p.parent), n++) {
+    if (p.role === 'workerw' || p.role === 'progman') return true;
+  }
+  return false;
 }
 
 function simple(w, cls) {

@@ -1,0 +1,27 @@
+// CPU time of a process and of its threads, from /proc, in clock ticks.
+import { readFileSync, readdirSync } from 'node:fs';
+
+export const TICKS = 100;  // USER_HZ on Linux
+
+// utime + stime of a stat line, after the command name.
+const ticksOf = (stat) => {
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return Number(fields[11]) + Number(fields[12]);
+};
+
+// utime + stime in ticks of every thread, by thread id, with its name.
+export function threads(pid) {
+  const out = new Map();
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+      out.set(tid, { name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')), ticks: ticksOf(stat) });
+    } catch { /* the thread ended */ }
+  }
+  return out;
+}
+
+export const processTicks = (pid) => ticksOf(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+
+// The share of one core, in %, of `ticks` over `seconds`.
+export const share = (ticks, seconds) => (100 * ticks) / TICKS / seconds;
