@@ -16,10 +16,6 @@
 
 namespace isla {
 
-inline constexpr std::chrono::seconds kWeatherTick{3};
-inline constexpr std::chrono::seconds kWeatherRefresh{1200};
-inline constexpr std::chrono::seconds kWeatherRetry{60};
-
 // The last record fetched and the city text it was asked for. Its lock is held only to copy or
 // replace them.
 class WeatherCache {
@@ -47,6 +43,10 @@ struct Weather {
 std::shared_ptr<Weather> register_weather(shell::Shell& shell, WeatherServices services);
 // The cached record, or null before the first success (the reply of notchx_weather).
 base::Json cached_weather_json(shell::Shell& shell);
+
+inline constexpr std::chrono::seconds kWeatherTick{3};
+inline constexpr std::chrono::seconds kWeatherRefresh{1200};
+inline constexpr std::chrono::seconds kWeatherRetry{60};
 
 // When the weather thread looks the city up: at once for a new city text (compared untrimmed),
 // then 1200 s after a success or 60 s after a failure.

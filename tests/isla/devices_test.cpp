@@ -152,6 +152,26 @@ TEST_F(DeviceFeed, AHungPowerShellStallsNoOtherIslandThread) {
   ASSERT_TRUE(sh_->run_until([&] { return answering() == 0 && clock_.sleepers() == 2; }, 30s));
 }
 
+TEST_F(DeviceFeed, TheSimListsConnectedDevicesAsThePnpQueryWouldAndRefusesBadControls) {
+  auto listed = [&] { return isla::poll_device_names(sim_->processes(), 5s); };
+  EXPECT_TRUE(listed().empty()) << "the radio's own entries are filtered out";
+  auto le = sim::apply_control(*sim_, "bluetooth_pair", Json{{"name", "MX Master"}, {"le", true}});
+  ASSERT_TRUE(le.ok()) << le.error();
+  EXPECT_EQ((*le)["id"].get<std::string>().rfind("BTHLE\\DEV_", 0), 0u);
+  pair("Keys");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"MX Master", "Keys"}));
+  ASSERT_TRUE(sim::apply_control(*sim_, "bluetooth_remove", Json{{"id", (*le)["id"]}}).ok());
+  EXPECT_EQ(listed(), std::vector<std::string>{"Keys"});
+
+  const std::pair<const char*, Json> bad[] = {
+      {"bluetooth_pair", {{"name", ""}}},          {"bluetooth_pair", {{"name", std::string(249, 'a')}}},
+      {"bluetooth_connect", {{"id", "BTHENUM\\DEV_0"}}}, {"bluetooth_remove", Json::object()},
+      {"bluetooth_answers", {{"fault", "boom"}}},  {"bluetooth_answers", {{"delayMs", -1}}},
+      {"bluetooth_answers", {{"hang", "yes"}}}};
+  for (const auto& [op, args] : bad) EXPECT_FALSE(sim::apply_control(*sim_, op, args).ok()) << op << " " << args.dump();
+  EXPECT_EQ(sim_->snapshot()["bluetooth"]["answers"], (Json{{"delayMs", 0}, {"hang", false}, {"fault", "none"}, {"waiting", 0}}));
+}
+
 TEST_F(DeviceFeed, TestDevicesComeInTurnAndTheTwelfthIsTheFirstAgain) {
   for (int i = 0; i < 12; ++i) ASSERT_EQ(call("main", "notch_test_device").value(), Json(nullptr));
   const auto sent = payloads("isla:device");

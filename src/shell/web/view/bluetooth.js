@@ -9,7 +9,7 @@ function make(view) {
   const run = (op, args) => view.link.control(op, args).catch((e) => { view.status.textContent = 'Bluetooth: ' + e.message; });
   const name = h('input', { type: 'text', placeholder: 'Device name', dataset: { control: 'bt-name' }, maxlength: 248 });
   const le = h('input', { type: 'checkbox', id: 'ctl-bt-le', dataset: { control: 'bt-le' } });
-  const pair = h('button', { type: 'button', class: 'ctl-btn', dataset: { control: 'bt-pair' }, text: 'Pair and connect' });
+  const pair = h('button', { type: 'button', class: 'ctl-btn', dataset: { control: 'bt-pair' }, text: 'Pair' });
   pair.addEventListener('click', () => {
     if (name.value) run('bluetooth_pair', { name: name.value, le: le.checked });
     name.value = '';
