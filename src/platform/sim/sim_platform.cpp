@@ -104,7 +104,8 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   notifications_ = std::make_unique<SimNotifications>(
       known_folder_path(root, c.scenario.user, platform::KnownFolder::kLocalAppData) / "Microsoft" / "Windows" /
       "Notifications" / "wpndatabase.db");
-  QB_TRY_OK(notifications_->ensure());
+  // A database damaged through the controls stays so until they make it readable again.
+  if (auto s = notifications_->ensure(); !s) c.journal.add("notifications_unavailable", {{"reason", s.error()}});
 
   SimWindows* w = windows_.get();
   auto server = PeerServer::start(*peers_, [w](const Json& req) { return w->answer_peer(req); });
