@@ -12,7 +12,6 @@
 namespace notifmirror {
 namespace fs = std::filesystem;
 using platform::Hive;
-using platform::RegValue;
 
 namespace {
 
@@ -122,7 +121,7 @@ void silence_notif_banners(platform::Platform& platform) {
     }
     // On record before the registry changes.
     if (!base::write_file_atomic(*path, format_backup(entries)) ||
-        !reg.set_value(Hive::kCurrentUser, app_key(name), kShowBanner, RegValue::dword(0)))
+        !reg.set_value(Hive::kCurrentUser, app_key(name), kShowBanner, platform::RegValue::dword(0)))
       entries.pop_back();
   }
 }
@@ -140,8 +139,10 @@ void restore_notif_banners(platform::Platform& platform) {
   for (const auto& e : *read) {
     if (!reg.key_exists(Hive::kCurrentUser, app_key(e.app_id))) continue;
     if (read_show_banner(reg, e.app_id) != 0u) continue;
-    const auto put_back = e.old_value ? reg.set_value(Hive::kCurrentUser, app_key(e.app_id), kShowBanner, RegValue::dword(*e.old_value))
-                                      : reg.delete_value(Hive::kCurrentUser, app_key(e.app_id), kShowBanner);
+    const std::string key = app_key(e.app_id);
+    const auto put_back = e.old_value
+                              ? reg.set_value(Hive::kCurrentUser, key, kShowBanner, platform::RegValue::dword(*e.old_value))
+                              : reg.delete_value(Hive::kCurrentUser, key, kShowBanner);
     if (!put_back) kept.push_back(e);
   }
   std::error_code ec;

@@ -176,12 +176,13 @@ class AppTest : public ::testing::Test {
       if (e.label == label) out.push_back(e);
     return out;
   }
-  // Waits until the app's timed threads sleep on the manual clock: the updater and the island's
-  // weather and device feeds, wake watcher and watcher, and `more` besides (the quit watchdogs).
+  // Waits until the app's timed threads sleep on the manual clock: the updater, the island's
+  // weather and device feeds, wake watcher and watcher, the notification mirror, and `more`
+  // besides (the quit watchdogs).
   bool parked(int more = 0) {
     return sh->run_until([&] { return clock.sleepers() >= kTimedThreads + more; });
   }
-  static constexpr int kTimedThreads = 5;
+  static constexpr int kTimedThreads = 6;
 
   test_support::TempDir dir;
   std::unique_ptr<sim::SimPlatform> sim;

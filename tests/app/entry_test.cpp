@@ -6,6 +6,7 @@
 #include "app_resources.h"
 #include "base/file.h"
 #include "base/thread.h"
+#include "notifmirror/banners.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/context_setup.h"
 #include "shell/test/test_shell.h"
@@ -210,3 +211,37 @@ TEST_F(EntryTest, TheCrashLogAndTheMaintenanceRunUseTheFolderTheAppWritesOnTheSi
   EXPECT_EQ(run({"--restore-taskbar"}), 0);
   EXPECT_EQ(restored, std::vector<fs::path>{app_dir});
 }
+
+namespace {
+
+// Banners a mirror silenced and left on record when its run ended without clean-up.
+class BannerEntryTest : public EntryTest {
+ protected:
+  void SetUp() override {
+    make_sim();
+    notifmirror::silence_notif_banners(*sim);
+    ASSERT_EQ(edge_banner(), 0u);
+    ASSERT_TRUE(notifmirror::banner_backup_exists(sim->files()));
+  }
+  std::uint32_t edge_banner() {
+    auto v = sim->registry().get_value(platform::Hive::kCurrentUser,
+                                       std::string(notifmirror::kNotifSettingsKey) + "\\MSEdge", "ShowBanner");
+    return v ? std::get<std::uint32_t>(v->data) : 99;
+  }
+};
+
+TEST_F(BannerEntryTest, TheMaintenanceRunPutsTheBannersBack) {
+  EXPECT_EQ(run({"--restore-taskbar"}), 0);
+  EXPECT_EQ(edge_banner(), 1u);
+  EXPECT_FALSE(notifmirror::banner_backup_exists(sim->files()));
+  EXPECT_EQ(shells_built, 0);
+}
+
+TEST_F(BannerEntryTest, ARunPutsTheBannersBackAtStartUp) {
+  std::uint32_t at_set_up = 0;
+  after_setup = [&](shell::Shell&) { at_set_up = edge_banner(); };
+  EXPECT_EQ(run({}), 0);
+  EXPECT_EQ(at_set_up, 1u);
+}
+
+}  // namespace

@@ -105,7 +105,8 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   notifications_ = std::make_unique<SimNotifications>(
       known_folder_path(root, c.scenario.user, platform::KnownFolder::kLocalAppData) / "Microsoft" / "Windows" /
       "Notifications" / "wpndatabase.db");
-  QB_TRY_OK(notifications_->ensure());
+  // A database damaged through the controls stays so until they make it readable again.
+  if (auto s = notifications_->ensure(); !s) c.journal.add("notifications_unavailable", {{"reason", s.error()}});
   bluetooth_ = std::make_unique<SimBluetooth>(c.notifier);
   processes_->add_answer("powershell", [bt = bluetooth_.get()](const platform::RunRequest& req) { return bt->answer(req); });
 
