@@ -7,6 +7,7 @@
 #include "base/hex.h"
 #include "platform/sim/icon_decode.h"
 #include "platform/sim/json_util.h"
+#include "platform/sim/sim_media_sessions.h"
 
 namespace sim {
 using base::Json;
@@ -198,6 +199,7 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
     return Json{{"records", journal_json(records)}, {"last", last}};
   }
   if (op == "snapshot") return sim.snapshot();
+  if (auto media = apply_media_control(sim, op, args)) return std::move(*media);
   return base::err("unknown control operation `" + std::string(op) + "`");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/sim/json_util.h"
 #include "platform/sim/peers.h"
 #include "platform/sim/sim_gdi.h"
+#include "platform/sim/sim_media_sessions.h"
 #include "platform/sim/sim_media_frames.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/sim_system.h"
@@ -88,7 +89,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   files_ = std::make_unique<SimFiles>(c);
   sync_ = std::make_unique<SimSync>(c);
   power_ = std::make_unique<SimPower>(c);
-  media_ = std::make_unique<SimMedia>();
+  media_ = std::make_unique<SimMedia>(c, clock_);
   audio_ = std::make_unique<SimAudio>(c);
   wlan_ = std::make_unique<SimWlan>();
   radios_ = std::make_unique<SimRadios>();
