@@ -41,7 +41,8 @@ async function hoverIsland(on) {
 
 test('a song started in the sim shows with its cover, and the island\'s buttons change the session', async () => {
   await hoverIsland(false);
-  await view.click('[data-control="media-start"]');
+  // The sim controls sit in the view's folded panel.
+  await view.evaluate(() => document.querySelector('button[data-control="media-start"]').click());
   await until(async () => (await isla()).media?.title === 'Midnight Drive', 'the song on the island');
   const m = (await isla()).media;
   assert.equal(m.artist, 'Nova Lane');
