@@ -177,11 +177,11 @@ class AppTest : public ::testing::Test {
     return out;
   }
   // Waits until the app's timed threads sleep on the manual clock: the updater and the island's
-  // wake watcher and watcher, and `more` besides (the quit watchdogs).
+  // wake watcher, watcher and media feed, and `more` besides (the quit watchdogs).
   bool parked(int more = 0) {
     return sh->run_until([&] { return clock.sleepers() >= kTimedThreads + more; });
   }
-  static constexpr int kTimedThreads = 3;
+  static constexpr int kTimedThreads = 4;
 
   test_support::TempDir dir;
   std::unique_ptr<sim::SimPlatform> sim;

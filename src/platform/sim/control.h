@@ -23,6 +23,7 @@
 //   press_hot_key {modifiers, vk}                -> {id: number|null}
 //   journal       {since?}                       -> {records: [{seq, op, args}], last}
 //   snapshot      {}                             -> the snapshot
+//   media_*       the media sessions, as sim_media_sessions.h lists them
 #pragma once
 
 #include <string_view>
