@@ -117,6 +117,18 @@ TEST_F(MediaFeedTest, ABlankTitleIsNothingPlayingAndFailedReadsGiveEmptyFields) 
   EXPECT_EQ(texts("isla:media").back(), "null") << "no title, nothing playing";
 }
 
+TEST_F(MediaFeedTest, TextsComeFromUtf16WithUnpairedHalvesReplaced) {
+  sim::SimTrack t;
+  t.title = std::u16string(u"A") + char16_t(0xD800) + u"B" + char16_t(0xDC00) + u"\U0001F3B5";
+  t.artist = u"Ż";
+  media().start({std::u16string(u"x!Player") + char16_t(0xDFFF), {t}, false, 0});
+  tick();
+  const Json m = payloads("isla:media").back();
+  EXPECT_EQ(m["title"], "A\uFFFDB\uFFFD\U0001F3B5");
+  EXPECT_EQ(m["artist"], "Ż");
+  EXPECT_EQ(m["app"], "Player\uFFFD");
+}
+
 TEST_F(MediaFeedTest, TheCoverTravelsOnlyWhenItChangesAndAgainOnAResend) {
   song("One", "Band", {{"cover", "AAEC"}});
   tick();
