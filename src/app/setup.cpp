@@ -8,6 +8,7 @@
 #include "dock/dock_window.h"
 #include "isla/island.h"
 #include "isla/weather.h"
+#include "isla/now_playing.h"
 #include "menubar/menubar.h"
 #include "spot/hotkey.h"
 #include "state/app_state.h"
@@ -98,6 +99,7 @@ base::Status App::setup_app() {
   state::register_app_state(sh, std::move(data));
   const auto isla_state = isla::register_isla_state(sh, *clock_);
   isla::register_weather(sh, options_.weather);
+  isla::register_now_playing_cache(sh);
   // The converter and the video optimisation jobs, found through the shell by their commands.
   wall_.register_background_work();
 

@@ -1,6 +1,5 @@
 // The island's live feeds, each the body of one of its threads: weather, connected devices, the
-// notification mirror, and media with power. They arrive with their own features; until then
-// each body returns at once and sends nothing.
+// notification mirror, and media with power. Each runs until `stop` is requested.
 #pragma once
 
 #include <stop_token>

@@ -2,6 +2,7 @@
 // method states the Windows call it stands for.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -33,25 +34,81 @@ class Power {
   virtual base::Status lock_workstation() = 0;
 };
 
+// Windows.Media.Control: the media sessions of the applications that own the system media
+// controls. An asynchronous call gives an operation; waiting for it always takes a time limit, so
+// an application that never answers cannot hold its caller.
+template <class T>
+class AsyncOperation {
+ public:
+  virtual ~AsyncOperation() = default;
+  // The result, the operation's failure, or an error when `limit` passed first (the operation
+  // is then left to itself).
+  virtual base::Result<T> wait_for(std::chrono::milliseconds limit) = 0;
+};
+template <class T>
+using Async = std::unique_ptr<AsyncOperation<T>>;
+
+// GlobalSystemMediaTransportControlsSessionPlaybackStatus.Playing.
+inline constexpr int kPlaybackPlaying = 4;
+
+// GetTimelineProperties: Position and EndTime in 100-ns ticks, nullopt where the read failed.
+struct MediaTimeline {
+  std::optional<std::int64_t> position;
+  std::optional<std::int64_t> end_time;
+};
+
+// The thumbnail's IRandomAccessStreamWithContentType and a DataReader on it.
+class MediaStream {
+ public:
+  virtual ~MediaStream() = default;
+  virtual base::Result<std::uint64_t> size() = 0;
+  virtual base::Result<std::u16string> content_type() = 0;
+  // CreateDataReader, LoadAsync(count), then ReadBytes of `count` bytes.
+  virtual Async<std::vector<std::uint8_t>> load(std::uint32_t count) = 0;
+};
+
+// IRandomAccessStreamReference of the cover.
+class MediaThumbnail {
+ public:
+  virtual ~MediaThumbnail() = default;
+  virtual Async<std::unique_ptr<MediaStream>> open_read() = 0;  // OpenReadAsync
+};
+
+// GlobalSystemMediaTransportControlsSessionMediaProperties.
+class MediaProperties {
+ public:
+  virtual ~MediaProperties() = default;
+  virtual base::Result<std::u16string> title() = 0;
+  virtual base::Result<std::u16string> artist() = 0;
+  virtual std::unique_ptr<MediaThumbnail> thumbnail() = 0;  // null: no cover
+};
+
+// GlobalSystemMediaTransportControlsSession.
+class MediaSession {
+ public:
+  virtual ~MediaSession() = default;
+  virtual Async<std::unique_ptr<MediaProperties>> media_properties() = 0;  // TryGetMediaPropertiesAsync
+  virtual base::Result<std::u16string> source_app_id() = 0;                // SourceAppUserModelId
+  virtual base::Result<int> playback_status() = 0;                         // GetPlaybackInfo().PlaybackStatus
+  virtual base::Result<MediaTimeline> timeline() = 0;                      // GetTimelineProperties
+  // TrySkipNextAsync, TrySkipPreviousAsync, TryTogglePlayPauseAsync: the call may fail at once;
+  // the operation tells whether the application took the request.
+  enum class Action { kNext, kPrevious, kTogglePlayPause };
+  virtual base::Result<Async<bool>> request(Action action) = 0;
+};
+
 // GlobalSystemMediaTransportControlsSessionManager.
-struct MediaSession {
-  std::string app_id;  // source AppUserModelID ("Spotify.exe")
-  std::string title;
-  std::string artist;
-  std::string album;
-  bool playing = false;
-  double position_s = 0;
-  double duration_s = 0;
-  std::string thumbnail;  // image bytes, may be empty
+class MediaSessionManager {
+ public:
+  virtual ~MediaSessionManager() = default;
+  // GetCurrentSession; null when no application owns the controls.
+  virtual base::Result<std::unique_ptr<MediaSession>> current_session() = 0;
 };
 
 class Media {
  public:
   virtual ~Media() = default;
-  virtual std::optional<MediaSession> current_session() = 0;
-  virtual std::vector<MediaSession> sessions() = 0;
-  enum class Control { kPlayPause, kNext, kPrevious, kSeek };
-  virtual base::Status control(const std::string& app_id, Control c, double seek_s = 0) = 0;
+  virtual Async<std::unique_ptr<MediaSessionManager>> request_manager() = 0;  // RequestAsync
 };
 
 // Core Audio render endpoints and the default-endpoint policy.

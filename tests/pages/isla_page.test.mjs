@@ -286,6 +286,22 @@ const TIMERS = [
   ['1500', 'Pomodoro', 'Pomodoro done · take 5 minutes'],
 ];
 
+test('a record without its cover keeps the one sent before; a page that never had it asks the core once', async () => {
+  const ART = 'data:image/png;base64,iVBORw0KGgo=';
+  const page = await openIsla({ fakes: { media_now: { ...SONG, art: ART } } });
+  const { art, ...bare } = SONG;
+  await emit(page, 'isla:media', bare);
+  await until(() => page.evaluate(() => window.QuillbeamIsla.state().media.art), 'the cover from media_now');
+  await emit(page, 'isla:media', { ...bare, position: 11 });
+  assert.equal((await state(page)).media.art, ART, 'kept');
+  await emit(page, 'isla:media', { ...SONG, position: 12 });
+  assert.equal((await state(page)).media.art, null, 'a cover that went away');
+  await emit(page, 'isla:media', { ...bare, position: 13 });
+  assert.equal((await state(page)).media.art, null);
+  assert.equal((await callsOf(page, 'media_now')).length, 1);
+  await done(page);
+});
+
 test('a timer counts down in the compact island, takes +1 min, and rings with an important alert', async () => {
   for (const [chip, label, text] of TIMERS) {
     const page = await openIsla();

@@ -11,6 +11,7 @@ std::vector<Row> app_rows();      // start-up, quit, shared state, settings and 
 std::vector<Row> wall_rows();     // wallpapers
 std::vector<Row> isla_rows();     // island, media, notifications and quick actions
 std::vector<Row> notif_rows();    // the notification mirror
+std::vector<Row> media_rows();    // now playing, media control and the music apps
 std::vector<Row> dock_rows();     // dock and taskbar
 std::vector<Row> control_rows();  // menu bar and control centre
 std::vector<Row> spot_rows();     // launcher, start panel, widgets and online data

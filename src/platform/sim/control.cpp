@@ -9,6 +9,7 @@
 #include "platform/sim/json_util.h"
 #include "platform/sim/sim_notifications.h"
 #include "platform/sim/sim_bluetooth.h"
+#include "platform/sim/sim_media_sessions.h"
 
 namespace sim {
 using base::Json;
@@ -202,6 +203,7 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
   if (op == "snapshot") return sim.snapshot();
   if (auto r = apply_notif_control(sim, op, args)) return std::move(*r);
   if (auto bt = apply_bluetooth_control(sim, op, args)) return std::move(*bt);
+  if (auto media = apply_media_control(sim, op, args)) return std::move(*media);
   return base::err("unknown control operation `" + std::string(op) + "`");
 }
 

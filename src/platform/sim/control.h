@@ -25,6 +25,7 @@
 //   snapshot      {}                             -> the snapshot
 //   post_toast, notif_db                         the notification database (sim_notifications.h)
 //   bluetooth_*   the Bluetooth devices and PowerShell's answers about them (sim_bluetooth.h)
+//   media_*       the media sessions, as sim_media_sessions.h lists them
 #pragma once
 
 #include <string_view>

@@ -11,6 +11,7 @@
 #include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_libraries.h"
+#include "platform/sim/sim_media_sessions.h"
 #include "platform/sim/sim_media_frames.h"
 #include "platform/sim/sim_notifications.h"
 #include "platform/sim/sim_processes.h"
@@ -91,7 +92,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   files_ = std::make_unique<SimFiles>(c);
   sync_ = std::make_unique<SimSync>(c);
   power_ = std::make_unique<SimPower>(c);
-  media_ = std::make_unique<SimMedia>();
+  media_ = std::make_unique<SimMedia>(c, clock_);
   audio_ = std::make_unique<SimAudio>(c);
   wlan_ = std::make_unique<SimWlan>();
   radios_ = std::make_unique<SimRadios>();

@@ -38,8 +38,6 @@ base::Status SimPower::lock_workstation() {
   return {};
 }
 
-base::Status SimMedia::control(const std::string&, Control, double) { return base::err("no media session"); }
-
 std::vector<platform::AudioEndpoint> SimAudio::endpoints() { return {{kEndpointId, "Altavoces (Audio de alta definición)", true}}; }
 
 base::Status SimAudio::set_default(const std::string& id) {

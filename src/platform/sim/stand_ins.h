@@ -1,5 +1,5 @@
 // The power status from the scenario's power model, and simple stand-ins for the device areas
-// until their models arrive: no media session, one audio endpoint, no WLAN interface, no radios, no brightness,
+// until their models arrive: one audio endpoint, no WLAN interface, no radios, no brightness,
 // and shell items that are not available except the desktop picture and taskbar autohide.
 #pragma once
 
@@ -21,13 +21,6 @@ class SimPower final : public platform::Power {
 
  private:
   Core& core_;
-};
-
-class SimMedia final : public platform::Media {
- public:
-  std::optional<platform::MediaSession> current_session() override { return std::nullopt; }
-  std::vector<platform::MediaSession> sessions() override { return {}; }
-  base::Status control(const std::string& app_id, Control c, double seek_s) override;
 };
 
 class SimAudio final : public platform::Audio {

@@ -10,6 +10,16 @@
 import { h, clear } from './dom.js';
 import { BLUETOOTH } from './bluetooth.js';
 
+// The song the media buttons start: two tracks with 8 x 8 PNG covers.
+const SONG = {
+  title: 'Midnight Drive', artist: 'Nova Lane', app: 'Spotify.exe', duration: 214,
+  cover: 'iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAf0lEQVR42g3JMQFFEQAAwBdMCCE0sGhg0cByDSwaWH4DIYTw3XrfDW50k1vc5nKn+/Od4EQnOcVpDmc6L3awo53sYjebPe0XK1jRSlaxmsWa1osRjGgkoxjNYEzjRQ961JNe9KbTp/6iBjWqSS1qU6lTfZGDHOUkF7nJ5Cn//AGuWHbB+B6BvAAAAABJRU5ErkJggg==',
+  queue: [{
+    title: 'Second Wind', artist: 'Nova Lane', duration: 187,
+    cover: 'iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAgklEQVR42g3JIQJEIQhAwX+cd78tZguZQraYLWYKmUK2eJN16ny0Q0ua0xZt0JTWab8POUgijixkIIp05IUdLDHHFjYwxTr2Yh5mMp25mIOpzM58sQ872c5e7MFWdme/iEMk4cQiBqFEJ17UoZJyalGDUqpTL+7hJte5izu4yu3c3x9N1V8BflpcEgAAAABJRU5ErkJggg==',
+  }],
+};
+
 const forWindow = (scene, view) => (view.selectedHwnd ? { hwnd: view.selectedHwnd } : null);
 
 export const CONTROLS = [
@@ -34,6 +44,10 @@ export const CONTROLS = [
   { kind: 'select', id: 'notif-db', label: 'Notification database', op: 'notif_db', args: (v) => ({ state: v }),
     options: [['ok', 'Readable'], ['locked', 'Locked by Windows'], ['corrupt', 'Damaged'], ['missing', 'Missing']], value: () => undefined },
   BLUETOOTH,
+  { kind: 'button', id: 'media-start', label: 'Start a song', op: 'media_start', args: () => SONG, group: 'media' },
+  { kind: 'button', id: 'media-play-pause', label: 'Play / pause', op: 'media_play_pause', args: () => ({}), group: 'media' },
+  { kind: 'button', id: 'media-next', label: 'Next track', op: 'media_next', args: () => ({}), group: 'media' },
+  { kind: 'button', id: 'media-stop', label: 'Stop media', op: 'media_stop', args: () => ({}), group: 'media' },
 ];
 
 export class Controls {
