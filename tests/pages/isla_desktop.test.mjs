@@ -1,8 +1,8 @@
 // The island in the desktop view against the real core, driven with the mouse as a person would:
 // the top edge opens it and leaving closes it, clicks outside its solid part reach the window
 // below, covering and full-screen windows tuck and hide it, the core's alerts and a timer show on
-// it, a file dragged to the top edge opens it and drops on it, and a sleep and a wake bring it
-// back in place.
+// it, a file dragged to the top edge opens it and drops on it, the main window's test button and
+// the set-up lesson reach it, and a sleep and a wake bring it back in place.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -57,12 +57,10 @@ const isla = async () => (await frameOf('isla')).evaluate(() => {
 const islaIs = (pred, what, ms) => until(async () => pred(await isla()), what, ms);
 const invokeMain = async (cmd, args) => (await frameOf('main')).evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a), [cmd, args]);
 
-let mouseAt = null;
 // Moves the mouse to a screen point in steps, as a hand would.
 async function moveTo(x, y, steps = 8) {
   const c = await view.evaluate(([sx, sy]) => window.__VIEW__.fromScreen(sx, sy), [x, y]);
   await view.mouse.move(c.x, c.y, { steps });
-  mouseAt = { x, y };
 }
 // The sim's cursor follows the view's mouse once per frame; the watchers see it from there.
 const cursorAt = (x, y) => until(async () => { const k = (await scene()).sim.cursor; return k.x === x && k.y === y; }, `the cursor at ${x},${y}`);

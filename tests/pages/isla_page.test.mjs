@@ -376,18 +376,27 @@ test('outside text is shown as text, never as markup', async () => {
   await done(page);
 });
 
-test('the side items keep clear of the dot and inside the pill in every language', async () => {
-  for (const lang of ['en', 'es', 'fr']) {
-    const page = await openIsla({ lang, style: { ...STYLE, sides: true }, fakes: { isla_power: { ac: true, pct: 100 } } });
-    await until(() => page.evaluate(() => document.querySelectorAll('#layer-compact .side').length === 2), 'both side items');
+const SIDES = [
+  // language, the power reading (none: the right item is still empty)
+  ['en', { ac: true, pct: 100 }], ['es', { ac: true, pct: 100 }], ['fr', { ac: false, pct: 57 }], ['en', null],
+];
+
+test('the side items keep clear of the dot, centred in the pill, in every language', async () => {
+  for (const [lang, power] of SIDES) {
+    const page = await openIsla({ lang, style: { ...STYLE, sides: true }, fakes: { isla_power: power } });
+    await until(() => page.evaluate(() => !!document.querySelector('#layer-compact .dot')), 'the side items');
     const [l, dot, r, pill] = await page.evaluate(async () => {
       await Promise.all(document.getAnimations().map((a) => a.finished));
-      return ['.slot.l .side', '.dot', '.slot.r .side', '#clip']
-        .map((q) => { const b = document.querySelector(q).getBoundingClientRect(); return { left: b.left, right: b.right }; });
+      return ['.slot.l', '.dot', '.slot.r', '#clip'].map((q) => {
+        const el = document.querySelector(q);
+        const b = (el.firstElementChild || el).getBoundingClientRect();
+        return { left: b.left, right: b.right };
+      });
     });
-    const where = `${lang}: ${JSON.stringify({ l, dot, r, pill })}`;
-    assert.ok(l.left >= pill.left && r.right <= pill.right, where);
-    assert.ok(dot.left - l.right >= 5 && r.left - dot.right >= 5, where);
+    const where = `${lang} ${JSON.stringify(power)}: ${JSON.stringify({ l, dot, r, pill })}`;
+    assert.ok(Math.abs(dot.left + dot.right - pill.left - pill.right) <= 2, 'the dot centred: ' + where);
+    assert.ok(l.left >= pill.left && dot.left - l.right >= 5, where);
+    if (power) assert.ok(r.right <= pill.right && r.left - dot.right >= 5, where);
     await done(page);
   }
 });

@@ -43,12 +43,17 @@ const video = () => wallFrame()?.evaluate(() => {
   return v ? { playing: !v.paused, time: v.currentTime, on: v.classList.contains('on'), src: v.src } : null;
 });
 
-const hitAt = (x, y) => view.evaluate(([sx, sy]) => {
+// The window element the browser hits at a screen point; with `drawn`, also a frame that lets the
+// mouse through (what is drawn there).
+const hitAt = (x, y, drawn = false) => view.evaluate(([sx, sy, all]) => {
+  const style = all ? document.head.appendChild(document.createElement('style')) : null;
+  if (style) style.textContent = 'iframe[data-label] { pointer-events: auto !important; }';
   const c = window.__VIEW__.fromScreen(sx, sy);
   const el = document.elementFromPoint(c.x, c.y);
+  style?.remove();
   const w = el && el.closest('[data-hwnd], iframe[data-label]');
   return w ? (w.dataset.label ? 'label:' + w.dataset.label : w.dataset.hwnd) : null;
-}, [x, y]);
+}, [x, y, drawn]);
 const zOf = (selector) => view.evaluate((sel) => Number(document.querySelector(sel)?.style.zIndex), selector);
 
 test('a video set on the primary screen plays behind the icons and pauses while it cannot be seen', async () => {
@@ -75,7 +80,8 @@ test('a video set on the primary screen plays behind the icons and pauses while 
   assert.ok(wallZ < (await zOf('[data-role="folderview"]')), 'under the icons');
   for (const w of scene.sim.windows.filter((x) => x.role === 'app' && x.visible && !x.minimized && !x.cloaked))
     assert.ok(wallZ < (await zOf(`[data-hwnd="${w.hwnd}"]`)), 'under ' + w.title);
-  assert.equal(await hitAt(1800, 600), 'label:wall-0', 'bare desktop shows the wallpaper');
+  assert.equal(await hitAt(1800, 600, true), 'label:wall-0', 'bare desktop shows the wallpaper');
+  assert.equal(await hitAt(1800, 600), null, 'and the mouse there is the desktop\'s');
   const notepad = scene.sim.windows.find((w) => w.class === 'Notepad').hwnd;
   assert.equal(await hitAt(300, 400), notepad);
   await view.screenshot({ path: path.join(shots, 'wall_playing.png') });
