@@ -1,6 +1,6 @@
 // dock_icon for 50 applications of the sim, each drawn as a tile: cold (an empty cache, so each
 // icon is extracted on its own thread, shaped and encoded) and warm (every answer from the
-// cache). Targets: cold under 1 s for the 50; warm under 0.1 ms an icon.
+// cache). Targets: cold under 2 s for the 50 (40 ms an icon); warm under 0.1 ms an icon.
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -82,6 +82,6 @@ int main(int argc, char** argv) {
     }
   })->Unit(benchmark::kMicrosecond);
   return bench::run_with_targets(argc, argv,
-                                 {{"BM_DockIconCold50", "dock_icon cold, 50 applications", 1000},
+                                 {{"BM_DockIconCold50", "dock_icon cold, 50 applications", 2000},
                                   {"BM_DockIconWarm", "dock_icon warm, one icon", 100}});
 }

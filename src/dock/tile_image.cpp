@@ -112,7 +112,8 @@ Colour hsl_to_rgb(float h, float s, float l) {
 float superellipse_coverage(int x, int y, float cx, float cy, float half, float soft) {
   const float dx = std::abs((static_cast<float>(x) + 0.5f - cx) / half);
   const float dy = std::abs((static_cast<float>(y) + 0.5f - cy) / half);
-  const float d = std::pow(std::pow(dx, 5.f) + std::pow(dy, 5.f), 0.2f);
+  const float dx2 = dx * dx, dy2 = dy * dy;
+  const float d = std::pow(dx2 * dx2 * dx + dy2 * dy2 * dy, 0.2f);
   return std::clamp((1 - d) * half / soft + 0.5f, 0.f, 1.f);
 }
 
