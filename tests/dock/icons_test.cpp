@@ -13,7 +13,7 @@
 #include "media/image.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
-#include "test_support/temp_dir.h"
+#include "sim_fixture.h"
 
 namespace {
 
@@ -45,26 +45,7 @@ class InstantClock final : public base::Clock {
   std::vector<long long> sleeps;
 };
 
-class Icons : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto made = sim::SimPlatform::create({dir.path(), std::nullopt});
-    ASSERT_TRUE(made.ok()) << made.error();
-    sim = std::move(*made);
-    start = sim->live_gdi_objects();
-  }
-  std::vector<base::Json> asked() {
-    std::vector<base::Json> out;
-    for (const auto& r : sim->journal())
-      if (r.op == "shell_get_image") out.push_back(r.args);
-    return out;
-  }
-  std::string app_path(const std::string& rel) { return (dir.path() / rel).string(); }
-
-  test_support::TempDir dir;
-  std::unique_ptr<sim::SimPlatform> sim;
-  std::size_t start = 0;
-};
+using Icons = dock_test::SimTest;
 
 TEST_F(Icons, EveryApplicationOfTheDefaultScenarioHasAnIcon) {
   const std::vector<std::string> keys = {

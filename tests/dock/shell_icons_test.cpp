@@ -2,28 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sim/sim_gdi.h"
-#include "platform/sim/sim_platform.h"
-#include "test_support/temp_dir.h"
+#include "sim_fixture.h"
 
 namespace {
 
 using Pixels = std::vector<std::uint8_t>;
 
-class BitmapToRgba : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto made = sim::SimPlatform::create({dir.path(), std::nullopt});
-    ASSERT_TRUE(made.ok()) << made.error();
-    sim = std::move(*made);
-    start = sim->live_gdi_objects();
-  }
-  sim::SimGdi& gdi() { return dynamic_cast<sim::SimGdi&>(sim->gdi()); }
-
-  test_support::TempDir dir;
-  std::unique_ptr<sim::SimPlatform> sim;
-  std::size_t start = 0;
-};
+using BitmapToRgba = dock_test::SimTest;
 
 TEST_F(BitmapToRgba, SwapsRedAndBlueAndMendsTheAlphaAndAlwaysDeletesTheBitmap) {
   struct Case {
