@@ -2,7 +2,6 @@
 // plain or as a rounded tile, cached.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "dock/icon_cache.h"
 #include "dock/tile_image.h"
 #include "platform/platform.h"
+#include "shell/blocking.h"
 #include "shell/shell.h"
 
 namespace dock {
@@ -24,7 +24,7 @@ struct IconEnv {
   shell::Shell& shell;
   platform::Platform& platform;
   base::Clock& clock;  // the retries' sleeps
-  std::function<void(std::function<void()>)> spawn_blocking;  // to the blocking pool
+  shell::SpawnBlocking spawn_blocking;
 };
 
 // The shell's one icon cache, made on first use.
