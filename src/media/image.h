@@ -58,7 +58,7 @@ base::Result<Picture> decode_image_file(const std::filesystem::path& file, Image
 Picture to_rgb8(const Picture& p);
 Picture to_rgba8(const Picture& p);
 
-enum class Filter { kTriangle, kLanczos3 };
+enum class Filter { kTriangle, kCatmullRom, kLanczos3 };
 
 // Resamples to exactly `width` x `height` (both at least 1), keeping channels and depth; every
 // channel alike (straight alpha). The same size gives the picture unchanged.
@@ -66,6 +66,10 @@ Picture resize(const Picture& p, std::uint32_t width, std::uint32_t height, Filt
 // The same from rows held elsewhere, into a new picture (also at the same size). The rows must
 // be valid: non-empty, 1 to 4 channels of 8 or 16 bits.
 Picture resize(const PixelRows& rows, std::uint32_t width, std::uint32_t height, Filter filter);
+// Resamples an 8-bit RGBA picture with alpha premultiplied: colours are weighted by their alpha
+// while filtered and divided back after, so the colour of unseen (transparent) pixels never
+// bleeds into the edge of what is seen. Any other picture goes to resize() as it is.
+Picture resize_premultiplied(const Picture& rgba8, std::uint32_t width, std::uint32_t height, Filter filter);
 
 // Writers. Each creates or truncates `file` and writes through a buffered writer; errors are
 // the system's or the encoder's description.
@@ -73,6 +77,8 @@ Picture resize(const PixelRows& rows, std::uint32_t width, std::uint32_t height,
 base::Status write_jpeg(const std::filesystem::path& file, const Picture& rgb8, int quality);
 // PNG keeping the picture's channels and depth.
 base::Status write_png(const std::filesystem::path& file, const Picture& p);
+// The same PNG file in memory.
+base::Result<std::vector<std::uint8_t>> encode_png_bytes(const Picture& p);
 // Lossless WebP of an 8-bit RGBA picture.
 base::Status write_webp_lossless(const std::filesystem::path& file, const Picture& rgba8);
 // 24-bit BMP of an 8-bit RGB picture.

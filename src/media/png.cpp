@@ -147,4 +147,10 @@ base::Status write_png(const std::filesystem::path& file, const Picture& p) {
   return write_through_file(file, [&](ByteSink& sink) { return encode_png(sink, p); });
 }
 
+base::Result<std::vector<std::uint8_t>> encode_png_bytes(const Picture& p) {
+  VectorSink sink;
+  QB_TRY_OK(encode_png(sink, p));
+  return std::move(sink.bytes);
+}
+
 }  // namespace media

@@ -23,6 +23,32 @@ double sinc(double x) {
 
 double lanczos3(double x) { return std::abs(x) < 3 ? sinc(x) * sinc(x / 3) : 0; }
 
+// The cubic of B = 0, C = 1/2.
+double catmull_rom(double x) {
+  x = std::abs(x);
+  if (x < 1) return (1.5 * x - 2.5) * x * x + 1;
+  if (x < 2) return ((-0.5 * x + 2.5) * x - 4) * x + 2;
+  return 0;
+}
+
+double support_of(Filter f) {
+  switch (f) {
+    case Filter::kTriangle: return 1;
+    case Filter::kCatmullRom: return 2;
+    case Filter::kLanczos3: return 3;
+  }
+  return 1;
+}
+
+double kernel(Filter f, double x) {
+  switch (f) {
+    case Filter::kTriangle: return triangle(x);
+    case Filter::kCatmullRom: return catmull_rom(x);
+    case Filter::kLanczos3: return lanczos3(x);
+  }
+  return triangle(x);
+}
+
 // For each output position: the first input index and the weights of the inputs from there on.
 struct Weights {
   std::vector<std::uint32_t> first;
@@ -32,7 +58,7 @@ struct Weights {
 };
 
 Weights weights(std::uint32_t in, std::uint32_t out, Filter filter) {
-  const double support = filter == Filter::kLanczos3 ? 3 : 1;
+  const double support = support_of(filter);
   const double scale = double(in) / out;
   const double widen = std::max(scale, 1.0);
   const double reach = support * widen;
@@ -51,7 +77,7 @@ Weights weights(std::uint32_t in, std::uint32_t out, Filter filter) {
     double sum = 0;
     for (std::int64_t j = lo; j <= hi; ++j) {
       const double x = (j + 0.5 - centre) / widen;
-      const double v = filter == Filter::kLanczos3 ? lanczos3(x) : triangle(x);
+      const double v = kernel(filter, x);
       if (v == 0) continue;
       row[static_cast<std::size_t>(std::clamp(j, first, last) - first)] += v;
       sum += v;
@@ -163,6 +189,32 @@ Picture resize(const PixelRows& p, std::uint32_t width, std::uint32_t height, Fi
     case 3: return wide ? resample<std::uint16_t, 3>(p, width, height, filter) : resample<std::uint8_t, 3>(p, width, height, filter);
     default: return wide ? resample<std::uint16_t, 4>(p, width, height, filter) : resample<std::uint8_t, 4>(p, width, height, filter);
   }
+}
+
+Picture resize_premultiplied(const Picture& p, std::uint32_t width, std::uint32_t height, Filter filter) {
+  if (p.channels != 4 || p.depth != 8 || !check_picture(p)) return resize(p, width, height, filter);
+  if (std::max<std::uint32_t>(width, 1) == p.width && std::max<std::uint32_t>(height, 1) == p.height) return p;
+  // 16-bit samples hold c * a (at most 255 * 255) and a * 257 without loss.
+  const std::size_t n = std::size_t{p.width} * p.height;
+  Picture pre{p.width, p.height, 4, 16, std::vector<std::uint8_t>(n * 8)};
+  auto* wide = reinterpret_cast<std::uint16_t*>(pre.data.data());
+  for (std::size_t i = 0; i < n * 4; i += 4) {
+    const unsigned a = p.data[i + 3];
+    for (int c = 0; c < 3; ++c) wide[i + c] = static_cast<std::uint16_t>(p.data[i + c] * a);
+    wide[i + 3] = static_cast<std::uint16_t>(a * 257);
+  }
+  Picture scaled = resize(pre, width, height, filter);
+  const auto* s = reinterpret_cast<const std::uint16_t*>(scaled.data.data());
+  const std::size_t m = std::size_t{scaled.width} * scaled.height;
+  Picture out{scaled.width, scaled.height, 4, 8, std::vector<std::uint8_t>(m * 4)};
+  for (std::size_t i = 0; i < m * 4; i += 4) {
+    const float a = s[i + 3];
+    if (a < 128.5f) continue;  // rounds to alpha 0: transparent black
+    for (int c = 0; c < 3; ++c)
+      out.data[i + c] = static_cast<std::uint8_t>(std::min(255.f, std::floor(s[i + c] * 257.f / a + 0.5f)));
+    out.data[i + 3] = static_cast<std::uint8_t>(std::floor(a / 257.f + 0.5f));
+  }
+  return out;
 }
 
 }  // namespace media

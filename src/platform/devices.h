@@ -194,6 +194,7 @@ struct ShortcutInfo {
 // SIIGBF flags of IShellItemImageFactory::GetImage.
 namespace siigbf {
 inline constexpr std::uint32_t kBiggerSizeOk = 0x1;
+inline constexpr std::uint32_t kIconOnly = 0x4;
 inline constexpr std::uint32_t kThumbnailOnly = 0x8;
 }  // namespace siigbf
 
@@ -203,6 +204,7 @@ class ShellImageFactory {
   virtual ~ShellImageFactory() = default;
   // GetImage({width, height}, flags): a new bitmap that belongs to the caller (Gdi::delete_object),
   // or the failure. With kThumbnailOnly it fails when the shell has no thumbnail of the file;
+  // with kIconOnly it gives the item's icon even when the file has a thumbnail;
   // with kBiggerSizeOk the bitmap may be larger than asked.
   virtual base::Result<Hbitmap> get_image(int width, int height, std::uint32_t flags) = 0;
 };

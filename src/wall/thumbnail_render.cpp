@@ -7,7 +7,7 @@
 #include <random>
 #include <utility>
 
-#include "wall/bitmap_pixels.h"
+#include "dock/shell_icons.h"
 
 namespace wall {
 namespace fs = std::filesystem;
@@ -24,7 +24,7 @@ constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 26;
 std::optional<media::Picture> shell_picture(platform::Gdi& gdi, platform::ShellImageFactory& factory) {
   auto bitmap = factory.get_image(kShellSize, kShellSize, platform::siigbf::kBiggerSizeOk | platform::siigbf::kThumbnailOnly);
   if (!bitmap) return std::nullopt;
-  auto image = bitmap_to_rgba(gdi, *bitmap);
+  auto image = dock::bitmap_to_rgba(gdi, *bitmap);
   if (!image) return std::nullopt;
   return media::Picture{image->width, image->height, 4, 8, std::move(image->rgba)};
 }
@@ -109,7 +109,7 @@ base::Status write_thumbnail_jpeg(const media::Picture& rgba, const fs::path& ou
 
 base::Result<media::Picture> thumbnail_picture(platform::Platform& platform, const std::string& source) {
   const fs::path src(source);
-  auto item = platform.shell_items().item_from_parsing_name(src);
+  auto item = dock::shell_item_from_path(platform.shell_items(), source);
   if (!item) return base::err(kNoThumbnail);
   auto factory = item->image_factory();
   if (!factory) return base::err(kNoThumbnail);

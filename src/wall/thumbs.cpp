@@ -1,13 +1,13 @@
 #include "wall/thumbs.h"
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 
 #include "base/base64.h"
 #include "base/file.h"
 #include "base/unicode.h"
+#include "shell/blocking.h"
 #include "wall/thumbnail_render.h"
 #include "state/app_state.h"
 #include "state/lang.h"
@@ -50,15 +50,9 @@ std::optional<state::Item> set_thumb(shell::Shell& shell, const std::string& id,
 
 // Runs `work` on the blocking pool and waits for it.
 base::Status run_blocking(const SpawnBlocking& spawn_blocking, std::function<base::Status()> work) {
-  auto done = std::make_shared<std::promise<base::Status>>();
-  auto result = done->get_future();
-  spawn_blocking([done, work = std::move(work)] { done->set_value(work()); });
-  try {
-    return result.get();
-  } catch (const std::future_error&) {
-    // The job was dropped or ended by an exception before it answered.
-    return base::err("the blocking job did not run to its end");
-  }
+  auto r = shell::await_blocking<base::Status>(spawn_blocking, std::move(work), "the blocking job did not run to its end");
+  if (!r) return base::err(r.error());
+  return *r;
 }
 
 }  // namespace

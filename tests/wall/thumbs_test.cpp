@@ -117,6 +117,14 @@ TEST_F(ThumbCommands, NativeThumbAnswersNotFoundWhenTheItemWentAwayMeanwhile) {
   EXPECT_TRUE(is_jpeg(thumbs() / "v2.jpg")) << "the picture made meanwhile stays";
 }
 
+TEST_F(ThumbCommands, NativeThumbWhoseJobIsDroppedAnswersInsteadOfWaiting) {
+  // A stopping runtime drops the work not yet started; the command must not wait for it.
+  auto r = wall::native_thumb(*sh_, *sim_, [](std::function<void()>) {}, "v1");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "the blocking job did not run to its end");
+  EXPECT_FALSE(fs::exists(thumbs() / "v1.jpg"));
+}
+
 TEST_F(ThumbCommands, SaveThumbRefusesDataOverTheCapAndWritesNothing) {
   const std::string big = "data:image/jpeg;base64," + std::string(wall::kMaxThumbData, 'A');
   auto r = sh_->invoke("main", "save_thumb", Json{{"id", "v1"}, {"data", big}});

@@ -1,7 +1,22 @@
+#include "app/app.h"
 #include "app/commands/rows.h"
+#include "dock/dock_icon.h"
 
 namespace app::commands {
 
-std::vector<Row> dock_rows() { return {}; }
+std::vector<Row> dock_rows() {
+  return {
+      row<form::Text, form::Flag>("dock_icon", Run::kTask, {"key", "mac"},
+                                  [](Context& c, std::string key, bool mac) -> base::Result<Json> {
+                                    const dock::IconEnv env{c.shell, c.platform,
+                                                            c.app ? c.app->clock() : base::real_clock(),
+                                                            [&c](std::function<void()> work) {
+                                                              c.runtime.spawn_blocking(std::move(work));
+                                                            }};
+                                    QB_TRY(url, dock::dock_icon(env, key, mac));
+                                    return Json(std::move(*url));
+                                  }),
+  };
+}
 
 }  // namespace app::commands

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/sim/sim_gdi.h"
+#include "platform/sim/sim_icons.h"
 
 namespace sim {
 using Lock = std::unique_lock<std::mutex>;
@@ -129,9 +130,14 @@ std::string SimShellItems::key_of(const std::filesystem::path& file) {
 }
 
 std::unique_ptr<platform::ShellItem> SimShellItems::item_from_parsing_name(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return nullptr;
-  return std::make_unique<SimShellItem>(*this, key_of(path));
+  if (path.empty()) return nullptr;
+  const std::string key = is_shell_name(path.string()) ? path.string() : key_of(path);
+  {
+    Lock l(core_.mu);
+    std::error_code ec;
+    if (!icon_look_locked(core_, key) && !std::filesystem::exists(path, ec)) return nullptr;
+  }
+  return std::make_unique<SimShellItem>(*this, key);
 }
 
 bool SimShellItems::has_factory(const std::string& key) {
@@ -148,6 +154,7 @@ void SimShellItems::set_pictures(const std::filesystem::path& file, ShellPicture
 base::Result<platform::Hbitmap> SimShellItems::get_image(const std::string& key, int width, int height,
                                                          std::uint32_t flags) {
   ShellPictures picture;
+  std::optional<IconLook> look;
   {
     Lock l(core_.mu);
     auto it = pictures_.find(key);
@@ -155,14 +162,34 @@ base::Result<platform::Hbitmap> SimShellItems::get_image(const std::string& key,
     core_.journal.add("shell_get_image", {{"path", key}, {"width", width}, {"height", height}, {"flags", flags},
                                           {"thumbnail", has}});
     if (width < 1 || height < 1) return base::err("GetImage: invalid size (0x80070057)");
-    // Without a thumbnail Windows would fall back to the file's icon unless told not to; the sim
-    // has no icons for files.
-    if (!has) return base::err("GetImage: no thumbnail (0x8004B200)");
-    picture = it->second;
+    if (has && !(flags & platform::siigbf::kIconOnly)) {
+      picture = it->second;
+    } else {
+      if (flags & platform::siigbf::kThumbnailOnly) return base::err("GetImage: no thumbnail (0x8004B200)");
+      look = icon_look_locked(core_, key);
+      if (!look) return base::err("GetImage: no icon (0x80004005)");
+    }
   }
+  if (look) return icon_bitmap(*look, std::max(width, height));
   if (!(flags & platform::siigbf::kBiggerSizeOk) && (picture.width > width || picture.height > height))
     picture = fit_inside(picture, width, height);
   const platform::Hbitmap bitmap = gdi_.create_bitmap(picture.width, picture.height, std::move(picture.bgra));
+  if (!bitmap) return base::err("GetImage: out of memory (0x8007000E)");
+  return bitmap;
+}
+
+// This program's icon comes from its icon group as LoadImageW scales it; the rest are drawn.
+base::Result<platform::Hbitmap> SimShellItems::icon_bitmap(const IconLook& look, int size) {
+  if (look.own_exe) {
+    const platform::Hicon icon = gdi_.load_image_icon(gdi_.get_module_handle(), kAppIconGroup, size, size);
+    if (platform::is_valid_handle(icon)) {
+      const auto info = gdi_.get_icon_info(icon);
+      gdi_.destroy_icon(icon);
+      if (info && platform::is_valid_handle(info->mask)) gdi_.delete_object(info->mask);
+      if (info && platform::is_valid_handle(info->color)) return info->color;
+    }
+  }
+  const platform::Hbitmap bitmap = gdi_.create_bitmap(size, size, draw_icon(look, size));
   if (!bitmap) return base::err("GetImage: out of memory (0x8007000E)");
   return bitmap;
 }

@@ -64,9 +64,11 @@ class SimDisplay final : public platform::Display {
 };
 
 class SimGdi;
+struct IconLook;
 
-// Shell items of existing files. A file has a shell thumbnail only when a test (or the desktop
-// view) gave it one; its bitmaps live in the GDI area's handle table.
+// Shell items of existing files and of the scenario's applications (sim_icons.h), which all
+// have icons. A file has a shell thumbnail only when a test (or the desktop view) gave it one;
+// the bitmaps live in the GDI area's handle table.
 class SimShellItems final : public platform::ShellItems {
  public:
   SimShellItems(Core& core, SimGdi& gdi) : core_(core), gdi_(gdi) {}
@@ -87,6 +89,9 @@ class SimShellItems final : public platform::ShellItems {
   static std::string key_of(const std::filesystem::path& file);
 
  private:
+  // The icon group LoadImageW reads for this program's icon.
+  static constexpr int kAppIconGroup = 32512;
+  base::Result<platform::Hbitmap> icon_bitmap(const IconLook& look, int size);
   Core& core_;
   SimGdi& gdi_;
   std::map<std::string, ShellPictures> pictures_;  // under core_.mu, by key_of

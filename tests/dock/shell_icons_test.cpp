@@ -1,29 +1,14 @@
-#include "wall/bitmap_pixels.h"
+#include "dock/shell_icons.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/sim/sim_gdi.h"
-#include "platform/sim/sim_platform.h"
-#include "test_support/temp_dir.h"
+#include "sim_fixture.h"
 
 namespace {
 
 using Pixels = std::vector<std::uint8_t>;
 
-class BitmapToRgba : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto made = sim::SimPlatform::create({dir.path(), std::nullopt});
-    ASSERT_TRUE(made.ok()) << made.error();
-    sim = std::move(*made);
-    start = sim->live_gdi_objects();
-  }
-  sim::SimGdi& gdi() { return dynamic_cast<sim::SimGdi&>(sim->gdi()); }
-
-  test_support::TempDir dir;
-  std::unique_ptr<sim::SimPlatform> sim;
-  std::size_t start = 0;
-};
+using BitmapToRgba = dock_test::SimTest;
 
 TEST_F(BitmapToRgba, SwapsRedAndBlueAndMendsTheAlphaAndAlwaysDeletesTheBitmap) {
   struct Case {
@@ -43,7 +28,7 @@ TEST_F(BitmapToRgba, SwapsRedAndBlueAndMendsTheAlphaAndAlwaysDeletesTheBitmap) {
     SCOPED_TRACE(c.name);
     const auto bitmap = gdi().create_bitmap(2, 1, c.bgra);
     ASSERT_NE(bitmap, 0u);
-    auto image = wall::bitmap_to_rgba(gdi(), bitmap);
+    auto image = dock::bitmap_to_rgba(gdi(), bitmap);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width, 2u);
     EXPECT_EQ(image->height, 1u);
@@ -54,18 +39,18 @@ TEST_F(BitmapToRgba, SwapsRedAndBlueAndMendsTheAlphaAndAlwaysDeletesTheBitmap) {
 
 TEST_F(BitmapToRgba, KeepsRowsTopToBottom) {
   const auto bitmap = gdi().create_bitmap(1, 3, {0, 0, 1, 255, 0, 0, 2, 255, 0, 0, 3, 255});
-  auto image = wall::bitmap_to_rgba(gdi(), bitmap);
+  auto image = dock::bitmap_to_rgba(gdi(), bitmap);
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->rgba, (Pixels{1, 0, 0, 255, 2, 0, 0, 255, 3, 0, 0, 255}));
 }
 
 TEST_F(BitmapToRgba, GivesNothingWhenACallFailsAndStillDeletesTheBitmap) {
-  EXPECT_FALSE(wall::bitmap_to_rgba(gdi(), 0).has_value()) << "no bitmap";
-  EXPECT_FALSE(wall::bitmap_to_rgba(gdi(), 0x12345).has_value()) << "not a handle of the table";
+  EXPECT_FALSE(dock::bitmap_to_rgba(gdi(), 0).has_value()) << "no bitmap";
+  EXPECT_FALSE(dock::bitmap_to_rgba(gdi(), 0x12345).has_value()) << "not a handle of the table";
 
   const auto bitmap = gdi().create_bitmap(4, 4, Pixels(64, 9));
   ASSERT_TRUE(sim->fail_next("get_di_bits").ok());
-  EXPECT_FALSE(wall::bitmap_to_rgba(gdi(), bitmap).has_value());
+  EXPECT_FALSE(dock::bitmap_to_rgba(gdi(), bitmap).has_value());
   EXPECT_EQ(sim->live_gdi_objects(), start);
   EXPECT_FALSE(gdi().get_object_bitmap(bitmap).has_value()) << "deleted";
 }

@@ -1,14 +1,15 @@
-#include "wall/bitmap_pixels.h"
+#include "dock/shell_icons.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-namespace wall {
+namespace dock {
 namespace {
 
 // Far above any thumbnail or icon; keeps the buffer size sane for a bad bitmap.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;
+constexpr int kIconSize = 256;
 
 struct OwnedBitmap {
   platform::Gdi& gdi;
@@ -57,4 +58,21 @@ std::optional<platform::Image> bitmap_to_rgba(platform::Gdi& gdi, platform::Hbit
   return platform::Image{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), std::move(buffer)};
 }
 
-}  // namespace wall
+std::unique_ptr<platform::ShellItem> shell_item_from_path(platform::ShellItems& items, const std::string& path) {
+  return items.item_from_parsing_name(std::filesystem::path(path));
+}
+
+std::optional<platform::Image> shell_item_icon(platform::Platform& platform, const std::string& path) {
+  auto item = shell_item_from_path(platform.shell_items(), path);
+  if (!item) return std::nullopt;
+  auto factory = item->image_factory();
+  if (!factory) return std::nullopt;
+  if (auto icon = factory->get_image(kIconSize, kIconSize, platform::siigbf::kIconOnly)) {
+    if (auto image = bitmap_to_rgba(platform.gdi(), *icon)) return image;
+  }
+  auto picture = factory->get_image(kIconSize, kIconSize, platform::siigbf::kBiggerSizeOk);
+  if (!picture) return std::nullopt;
+  return bitmap_to_rgba(platform.gdi(), *picture);
+}
+
+}  // namespace dock

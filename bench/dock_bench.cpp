@@ -1,0 +1,87 @@
+// dock_icon for 50 applications of the sim, each drawn as a tile: cold (an empty cache, so each
+// icon is extracted on its own thread, shaped and encoded) and warm (every answer from the
+// cache). Targets: cold under 2 s for the 50 (40 ms an icon); warm under 0.1 ms an icon.
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "dock/dock_icon.h"
+#include "figures.h"
+#include "platform/sim/sim_platform.h"
+#include "platform/sim/scenario.h"
+#include "shell/task_runtime.h"
+#include "shell/test/test_shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kApps = 50;
+
+struct Fixture {
+  fs::path root;
+  std::unique_ptr<sim::SimPlatform> sim;
+  std::unique_ptr<shell::TaskRuntime> runtime;
+  std::vector<std::string> keys;
+
+  Fixture() {
+    std::string tmpl = (fs::temp_directory_path() / "qb-bench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    root = tmpl;
+    base::Json scenario = sim::default_scenario_json();
+    for (int i = 0; i < kApps; ++i) {
+      const std::string exe = "app" + std::to_string(i) + ".exe";
+      scenario["processes"].push_back({{"pid", 20000 + 4 * i}, {"exe", exe}, {"path", "Program Files/Apps/" + exe}});
+      keys.push_back((root / "Program Files/Apps" / exe).string());
+    }
+    auto made = sim::SimPlatform::create({root, scenario});
+    auto rt = shell::TaskRuntime::create();
+    if (!made || !rt) std::abort();
+    sim = std::move(*made);
+    runtime = std::move(*rt);
+  }
+  ~Fixture() {
+    (void)runtime->stop(std::chrono::seconds(5));
+    runtime.reset();
+    sim.reset();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  std::unique_ptr<shell::test::TestShell> new_shell() {
+    shell::ShellSetup setup;
+    setup.identifier = "com.corvantix.tovask";
+    setup.version = "0.9.0";
+    return std::make_unique<shell::test::TestShell>(std::move(setup), *sim);
+  }
+  dock::IconEnv env(shell::Shell& sh) {
+    return {sh, *sim, base::real_clock(), [this](std::function<void()> work) { runtime->spawn_blocking(std::move(work)); }};
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Fixture f;
+  benchmark::RegisterBenchmark("BM_DockIconCold50", [&](benchmark::State& st) {
+    for (auto _ : st) {
+      st.PauseTiming();
+      auto sh = f.new_shell();
+      st.ResumeTiming();
+      for (const auto& key : f.keys)
+        if (!dock::dock_icon(f.env(*sh), key, true)) st.SkipWithError("no icon");
+    }
+  })->Unit(benchmark::kMillisecond);
+  auto warm_shell = f.new_shell();
+  benchmark::RegisterBenchmark("BM_DockIconWarm", [&](benchmark::State& st) {
+    for (const auto& key : f.keys)
+      if (!dock::dock_icon(f.env(*warm_shell), key, true)) st.SkipWithError("no icon");
+    std::size_t i = 0;
+    for (auto _ : st) {
+      auto url = dock::dock_icon(f.env(*warm_shell), f.keys[i++ % f.keys.size()], true);
+      benchmark::DoNotOptimize(url);
+    }
+  })->Unit(benchmark::kMicrosecond);
+  return bench::run_with_targets(argc, argv,
+                                 {{"BM_DockIconCold50", "dock_icon cold, 50 applications", 2000},
+                                  {"BM_DockIconWarm", "dock_icon warm, one icon", 100}});
+}

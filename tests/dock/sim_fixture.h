@@ -1,0 +1,39 @@
+// A fresh sim on the default scenario, with the GDI objects live at the start and what the
+// shell's image factories were asked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_gdi.h"
+#include "platform/sim/sim_platform.h"
+#include "test_support/temp_dir.h"
+
+namespace dock_test {
+
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = sim::SimPlatform::create({dir.path(), std::nullopt});
+    ASSERT_TRUE(made.ok()) << made.error();
+    sim = std::move(*made);
+    start = sim->live_gdi_objects();
+  }
+  sim::SimGdi& gdi() { return dynamic_cast<sim::SimGdi&>(sim->gdi()); }
+  std::vector<base::Json> asked() {
+    std::vector<base::Json> out;
+    for (const auto& r : sim->journal())
+      if (r.op == "shell_get_image") out.push_back(r.args);
+    return out;
+  }
+  // A path under the sim's drive.
+  std::string app_path(const std::string& rel) { return (dir.path() / rel).string(); }
+
+  test_support::TempDir dir;
+  std::unique_ptr<sim::SimPlatform> sim;
+  std::size_t start = 0;
+};
+
+}  // namespace dock_test
