@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/unicode.h"
+#include "isla/quick_actions.h"
 
 namespace isla {
 
@@ -55,9 +56,7 @@ std::optional<std::string> music_target(platform::Files& files, std::string_view
 base::Status open_music(platform::Platform& platform, std::string_view app) {
   const auto target = music_target(platform.files(), app);
   if (!target) return base::err("app desconocida");
-  // The target goes as one argument of its own: the system quotes it, nothing in it can add another.
-  QB_TRY_OK(platform.processes().spawn_detached({"explorer", *target}));
-  return {};
+  return open_with_explorer(platform.processes(), *target);
 }
 
 }  // namespace isla

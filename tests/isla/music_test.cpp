@@ -15,11 +15,14 @@ class MusicTest : public IslaTest {
     fs::create_directories(dir ? p : p.parent_path());
     if (!dir) std::ofstream(p) << "MZ";
   }
-  // The programs started since `since`.
+  // The programs started since `since`; each without a console window.
   std::vector<Json> started(std::uint64_t since = 0) {
     std::vector<Json> out;
     for (const auto& r : sim_->journal(since))
-      if (r.op == "spawn_detached") out.push_back(r.args["argv"]);
+      if (r.op == "spawn_detached") {
+        EXPECT_EQ(r.args.value("noWindow", false), true) << r.args.dump();
+        out.push_back(r.args["argv"]);
+      }
     return out;
   }
   std::uint64_t mark() {

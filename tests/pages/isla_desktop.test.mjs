@@ -239,8 +239,11 @@ test('a file dragged from the file browser to the top edge opens the island and 
   await view.mouse.up();
   await f.waitForFunction(() => window.drops.length === 1);
   assert.deepEqual(await f.evaluate(() => window.drops[0]), [path.join(desktop, 'photo.png')]);
+  // The dropped file is offered to the converter, whose wheel goes when left alone for 20 s.
+  await islaIs((s) => s.mode === 'ring', 'the converter\'s wheel for the dropped file');
   await view.locator('[data-tool="files"]').click();
   await moveTo(1400, 700, 12);
+  await view.clock.fastForward(20000);
   await islaIs((s) => s.mode === 'compact', 'the island closed');
 });
 
