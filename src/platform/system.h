@@ -99,6 +99,8 @@ class Processes {
   virtual base::Status shell_open(const std::string& target, const std::vector<std::string>& args = {}) = 0;
   virtual std::vector<ProcessEntry> list() = 0;
   virtual std::optional<std::filesystem::path> image_path(Pid pid) = 0;
+  // GetApplicationUserModelId of a packaged process; nothing for others or when it cannot be opened.
+  virtual std::optional<std::string> app_user_model_id(Pid pid) = 0;
   virtual bool terminate(Pid pid, int exit_code) = 0;
   virtual Pid current_pid() = 0;
   virtual std::vector<std::string> command_line() = 0;

@@ -86,7 +86,7 @@ base::Result<Pid> pid_field(const Json& obj, const char* key) {
 bool same_exe(const std::string& a, const std::string& b) { return ascii_lower(a) == ascii_lower(b); }
 
 base::Result<ProcessSpec> load_process(const Json& j) {
-  QB_TRY_OK(only_keys(j, {"pid", "exe", "parent", "path"}));
+  QB_TRY_OK(only_keys(j, {"pid", "exe", "parent", "path", "appId"}));
   ProcessSpec p;
   QB_TRY(pid, pid_field(j, "pid"));
   p.pid = *pid;
@@ -103,6 +103,8 @@ base::Result<ProcessSpec> load_process(const Json& j) {
       if (part == "..") return base::err("`path` must stay inside the sim root");
     p.path = **path;
   }
+  QB_TRY(app_id, get_opt_string(j, "appId"));
+  p.app_id = *app_id;
   return p;
 }
 
@@ -413,10 +415,14 @@ Json default_scenario_json() {
   "processes": [
     {"pid": 4120, "exe": "explorer.exe", "path": "Windows/explorer.exe"},
     {"pid": 1180, "exe": "dwm.exe", "path": "Windows/System32/dwm.exe"},
-    {"pid": 5312, "exe": "notepad.exe", "parent": 4120, "path": "Windows/System32/notepad.exe"},
+    {"pid": 5312, "exe": "notepad.exe", "parent": 4120, "path": "Windows/System32/notepad.exe",
+     "appId": "Microsoft.WindowsNotepad_8wekyb3d8bbwe!App"},
     {"pid": 6020, "exe": "msedge.exe", "parent": 4120, "path": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe"},
-    {"pid": 7144, "exe": "mspaint.exe", "parent": 4120, "path": "Windows/System32/mspaint.exe"},
-    {"pid": 7460, "exe": "ApplicationFrameHost.exe", "path": "Windows/System32/ApplicationFrameHost.exe"}
+    {"pid": 7144, "exe": "mspaint.exe", "parent": 4120, "path": "Windows/System32/mspaint.exe",
+     "appId": "Microsoft.Paint_8wekyb3d8bbwe!App"},
+    {"pid": 7460, "exe": "ApplicationFrameHost.exe", "path": "Windows/System32/ApplicationFrameHost.exe"},
+    {"pid": 7512, "exe": "SystemSettings.exe", "path": "Windows/ImmersiveControlPanel/SystemSettings.exe",
+     "appId": "windows.immersivecontrolpanel_cw5n1h2txyewy!microsoft.windows.immersivecontrolpanel"}
   ],
   "windows": [
     {"class": "Notepad", "title": "Sin título: Bloc de notas", "pid": 5312,

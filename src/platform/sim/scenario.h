@@ -18,8 +18,9 @@
 //                                  the primary one starts at 0,0 (others may be at negative
 //                                  origins); none may overlap; no "primary": the first is
 //   "processes": [ { "pid": 4120, "exe": "explorer.exe", "parent": 0,
-//                    "path": "Windows/explorer.exe" } ]
-//                                  "path" is relative to the sim root; the desktop and the
+//                    "path": "Windows/explorer.exe", "appId": "..." } ]
+//                                  "path" is relative to the sim root ("appId": a packaged
+//                                  process's application id); the desktop and the
 //                                  taskbar belong to the first explorer.exe (added when missing)
 //   "windows": [ { "class": "Notepad", "title": "...", "exe": "notepad.exe", "pid": 5312,
 //                  "appId": "...", "rect": {"left":..,"top":..,"right":..,"bottom":..},
@@ -75,6 +76,7 @@ struct ProcessSpec {
   platform::Pid parent = 0;
   std::string exe;
   std::string path;  // relative to the sim root, may be empty
+  std::optional<std::string> app_id;  // a packaged process's AppUserModelID
 };
 
 struct WindowSpec {

@@ -15,6 +15,7 @@
 #include "platform/sim/sim_media_frames.h"
 #include "platform/sim/sim_notifications.h"
 #include "platform/sim/sim_processes.h"
+#include "platform/sim/sim_taskkill.h"
 #include "platform/sim/sim_system.h"
 #include "platform/sim/sim_transcoding.h"
 #include "platform/sim/sim_windows.h"
@@ -98,7 +99,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   radios_ = std::make_unique<SimRadios>();
   display_ = std::make_unique<SimDisplay>();
   gdi_ = std::make_unique<SimGdi>(c, options.icon_groups);
-  shell_items_ = std::make_unique<SimShellItems>(c, *gdi_);
+  shell_items_ = std::make_unique<SimShellItems>(c, *gdi_, root);
   av_ = std::make_unique<AvLoader>();
   media_frames_ = std::make_unique<SimMediaFrames>(*av_);
   transcoding_ = std::make_unique<SimTranscoding>(c, *av_);
@@ -110,6 +111,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   if (auto s = notifications_->ensure(); !s) c.journal.add("notifications_unavailable", {{"reason", s.error()}});
   bluetooth_ = std::make_unique<SimBluetooth>(c.notifier);
   processes_->add_answer("powershell", [bt = bluetooth_.get()](const platform::RunRequest& req) { return bt->answer(req); });
+  processes_->add_answer("taskkill", [p = processes_.get()](const platform::RunRequest& req) { return answer_taskkill(*p, req); });
 
   SimWindows* w = windows_.get();
   auto server = PeerServer::start(*peers_, [w](const Json& req) { return w->answer_peer(req); });
@@ -146,6 +148,7 @@ SimNotifications& SimPlatform::notifications() { return *notifications_; }
 const fs::path& SimPlatform::root() const { return core_->root; }
 base::Clock& SimPlatform::clock() { return clock_; }
 SimBluetooth& SimPlatform::bluetooth() { return *bluetooth_; }
+SimVersions& SimPlatform::versions() { return shell_items_->versions(); }
 
 bool SimPlatform::suspend() {
   if (!clock_.suspend()) return false;

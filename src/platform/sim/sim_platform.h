@@ -49,6 +49,7 @@ class SimTranscoding;
 class SimLibraries;
 class SimNotifications;
 class SimBluetooth;
+class SimVersions;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
@@ -159,6 +160,8 @@ class SimPlatform final : public platform::Platform {
   SimNotifications& notifications();
   // The Bluetooth devices that the sim's PowerShell lists.
   SimBluetooth& bluetooth();
+  // The version resources of the drive's programs.
+  SimVersions& versions();
 
  private:
   SimPlatform();

@@ -144,6 +144,13 @@ std::optional<fs::path> SimProcesses::image_path(platform::Pid pid) {
   return std::nullopt;
 }
 
+std::optional<std::string> SimProcesses::app_user_model_id(platform::Pid pid) {
+  Lock l(core_.mu);
+  for (const auto& p : core_.scenario.processes)
+    if (p.pid == pid) return p.app_id;
+  return std::nullopt;
+}
+
 bool SimProcesses::terminate(platform::Pid pid, int exit_code) {
   if (pid == core_.own_pid) return false;
   bool ended = false;

@@ -30,6 +30,7 @@ class SimProcesses final : public platform::Processes {
   base::Status shell_open(const std::string& target, const std::vector<std::string>& args = {}) override;
   std::vector<platform::ProcessEntry> list() override;
   std::optional<std::filesystem::path> image_path(platform::Pid pid) override;
+  std::optional<std::string> app_user_model_id(platform::Pid pid) override;
   bool terminate(platform::Pid pid, int exit_code) override;
   platform::Pid current_pid() override { return core_.own_pid; }
   std::vector<std::string> command_line() override;

@@ -477,6 +477,7 @@ int SimInput::send_input(const std::vector<platform::InputEvent>& events) {
         case K::kWheel: j = {{"kind", "wheel"}, {"delta", e.wheel}}; break;
       }
       core_.journal.add("send_input", std::move(j));
+      if (e.kind == K::kKeyDown || e.kind == K::kKeyUp) core_.model.note_own_input();
     }
   }
   if (moved) core_.notifier.notify();

@@ -9,6 +9,7 @@
 #include "platform/devices.h"
 #include "platform/sim/core.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/sim/sim_versions.h"
 
 namespace sim {
 
@@ -71,12 +72,18 @@ struct IconLook;
 // the bitmaps live in the GDI area's handle table.
 class SimShellItems final : public platform::ShellItems {
  public:
-  SimShellItems(Core& core, SimGdi& gdi) : core_(core), gdi_(gdi) {}
+  SimShellItems(Core& core, SimGdi& gdi, const std::filesystem::path& root) : core_(core), gdi_(gdi), versions_(root) {}
   std::unique_ptr<platform::ShellItem> item_from_parsing_name(const std::filesystem::path& path) override;
   base::Result<platform::Image> icon(const std::filesystem::path& file, int size) override;
   base::Result<platform::ShortcutInfo> read_shortcut(const std::filesystem::path& lnk) override;
   std::vector<AppEntry> applications() override { return {}; }
-  std::optional<std::string> file_description(const std::filesystem::path&) override { return std::nullopt; }
+  std::optional<std::string> file_description(const std::filesystem::path& exe) override {
+    return versions_.get(exe, "FileDescription");
+  }
+  std::optional<std::string> version_string(const std::filesystem::path& exe, const std::string& name) override {
+    return versions_.get(exe, name);
+  }
+  SimVersions& versions() { return versions_; }
   base::Status set_taskbar_autohide(bool on) override;
   std::optional<bool> taskbar_autohide() override;
   std::filesystem::path desktop_wallpaper() override;
@@ -95,6 +102,7 @@ class SimShellItems final : public platform::ShellItems {
   Core& core_;
   SimGdi& gdi_;
   std::map<std::string, ShellPictures> pictures_;  // under core_.mu, by key_of
+  SimVersions versions_;
 };
 
 }  // namespace sim

@@ -137,6 +137,8 @@ class WindowModel {
   // A click of the user at a point (left button down): the input belongs to the process whose
   // window is there.
   void note_click(platform::Point p);
+  // Keyboard input this process made up (SendInput): the last input is ours.
+  void note_own_input() { last_input_ours_ = true; }
 
   // ---- what the user does (control API); false for a handle that is not a window
   bool user_activate(platform::Hwnd h);

@@ -1,0 +1,90 @@
+#include "dock/app_windows.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <unordered_set>
+
+#include "base/unicode.h"
+
+namespace dock {
+namespace {
+
+namespace ws_ex = platform::ws_ex;
+
+constexpr std::array<std::string_view, 4> kSkippedClasses = {"Progman", "WorkerW", "Shell_TrayWnd",
+                                                             "Windows.UI.Core.CoreWindow"};
+
+bool is_application_window(platform::Windows& windows, platform::Hwnd h) {
+  const std::uint32_t ex = windows.get_window_long(h, platform::WindowLong::kExStyle);
+  if (ex & ws_ex::kNoActivate) return false;
+  if (ex & ws_ex::kAppWindow) return true;
+  return !(ex & ws_ex::kToolWindow) && windows.get_owner(h) == 0;
+}
+
+// The pid a listed window counts for, or nothing when it is not listed.
+std::optional<platform::Pid> listed_pid(platform::Windows& windows, platform::Hwnd h, platform::Pid self,
+                                        std::optional<platform::Hwnd> keep) {
+  if (!windows.is_window_visible(h) || !is_application_window(windows, h)) return std::nullopt;
+  if (windows.is_cloaked(h) || windows.get_window_text(h).empty()) return std::nullopt;
+  const std::string cls = windows.get_class_name(h);
+  if (std::find(kSkippedClasses.begin(), kSkippedClasses.end(), cls) != kSkippedClasses.end()) return std::nullopt;
+  if (windows.get_window_process_id(h) == self && keep != h) return std::nullopt;
+  return window_app_pid(windows, h);
+}
+
+}  // namespace
+
+std::optional<platform::Pid> window_app_pid(platform::Windows& windows, platform::Hwnd h) {
+  const platform::Pid pid = windows.get_window_process_id(h);
+  if (windows.get_class_name(h) != "ApplicationFrameWindow") return pid;
+  // The hosted process owns one of the frame's children; with none the application is suspended.
+  for (platform::Hwnd child : windows.enum_child_windows(h)) {
+    const platform::Pid c = windows.get_window_process_id(child);
+    if (c != 0 && c != pid) return c;
+  }
+  return std::nullopt;
+}
+
+std::size_t AppKeyCache::size() {
+  std::lock_guard l(mu_);
+  return keys_.size();
+}
+
+std::optional<std::string> process_app_key(platform::Platform& platform, platform::Pid pid) {
+  auto& processes = platform.processes();
+  if (auto id = processes.app_user_model_id(pid)) {
+    const std::string text = base::utf8_lossy(std::string_view(*id).substr(0, id->find('\0')));
+    if (!text.empty()) return kAppsFolderPrefix + text;
+  }
+  auto path = processes.image_path(pid);
+  if (!path || path->empty()) return std::nullopt;
+  return base::utf8_lossy(path->string());
+}
+
+std::vector<AppWindow> list_app_windows(platform::Platform& platform, AppKeyCache& cache,
+                                        std::optional<platform::Hwnd> keep) {
+  auto& windows = platform.windows();
+  const platform::Pid self = platform.processes().current_pid();
+  std::vector<std::pair<platform::Hwnd, platform::Pid>> found;
+  for (platform::Hwnd h : windows.enum_windows())
+    if (auto pid = listed_pid(windows, h, self, keep)) found.emplace_back(h, *pid);
+
+  std::vector<AppWindow> out;
+  std::unordered_set<platform::Pid> seen;
+  std::lock_guard l(cache.mu_);
+  for (const auto& [hwnd, pid] : found) {
+    seen.insert(pid);
+    auto it = cache.keys_.find(pid);
+    if (it == cache.keys_.end()) {
+      auto key = process_app_key(platform, pid);
+      if (!key) continue;
+      it = cache.keys_.emplace(pid, std::move(*key)).first;
+    }
+    out.push_back({it->second, hwnd, pid});
+  }
+  std::erase_if(cache.keys_, [&](const auto& entry) { return !seen.contains(entry.first); });
+  return out;
+}
+
+}  // namespace dock

@@ -1,0 +1,52 @@
+// The top-level application windows open right now, each under the application key of the
+// process it belongs to.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace dock {
+
+// "shell:AppsFolder\" before an application user-model id makes an application key.
+inline constexpr const char* kAppsFolderPrefix = "shell:AppsFolder\\";
+
+struct AppWindow {
+  std::string key;
+  platform::Hwnd hwnd = 0;
+  platform::Pid pid = 0;
+  friend bool operator==(const AppWindow&, const AppWindow&) = default;
+};
+
+// The keys of the processes the last listing saw, so that only new processes are opened. Its
+// lock is held for one whole listing.
+class AppKeyCache {
+ public:
+  std::size_t size();
+
+ private:
+  friend std::vector<AppWindow> list_app_windows(platform::Platform&, AppKeyCache&, std::optional<platform::Hwnd>);
+  std::mutex mu_;
+  std::unordered_map<platform::Pid, std::string> keys_;
+};
+
+// The process a window counts for: a hosted application's frame ("ApplicationFrameWindow")
+// counts for the hosted process, nothing while that is suspended; any other window for its own.
+std::optional<platform::Pid> window_app_pid(platform::Windows& windows, platform::Hwnd h);
+
+// "shell:AppsFolder\<id>" of a packaged process, else the full path of its executable; nothing
+// when the process cannot be queried.
+std::optional<std::string> process_app_key(platform::Platform& platform, platform::Pid pid);
+
+// The listed windows in z-order, top first: visible, titled, application windows (not tool,
+// owned or no-activate ones, unless marked as application windows), not cloaked, not the
+// desktop's or taskbar's, not of this process except `keep`. A hosted application's frame is
+// listed under the hosted process. Windows whose process gives no key are left out.
+std::vector<AppWindow> list_app_windows(platform::Platform& platform, AppKeyCache& cache,
+                                        std::optional<platform::Hwnd> keep);
+
+}  // namespace dock
