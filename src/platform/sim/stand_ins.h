@@ -77,8 +77,7 @@ class SimShellItems final : public platform::ShellItems {
   base::Result<platform::ShortcutInfo> read_shortcut(const std::filesystem::path& lnk) override;
   std::vector<AppEntry> applications() override { return {}; }
   std::optional<std::string> file_description(const std::filesystem::path&) override { return std::nullopt; }
-  base::Status set_taskbar_autohide(bool on) override;
-  std::optional<bool> taskbar_autohide() override;
+  std::uintptr_t app_bar_message(std::uint32_t message, platform::Hwnd bar, std::intptr_t lparam) override;
   std::filesystem::path desktop_wallpaper() override;
   base::Status set_desktop_wallpaper(const std::filesystem::path& p) override;
 
