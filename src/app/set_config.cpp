@@ -6,6 +6,7 @@
 #include "base/unicode.h"
 #include "control/control.h"
 #include "dock/dock_window.h"
+#include "dock/taskbar_setting.h"
 #include "isla/island.h"
 #include "menubar/menubar.h"
 #include "state/app_state.h"

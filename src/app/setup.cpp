@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "control/control.h"
 #include "dock/dock_window.h"
+#include "dock/taskbar_setting.h"
 #include "isla/island.h"
 #include "isla/weather.h"
 #include "isla/now_playing.h"

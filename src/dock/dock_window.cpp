@@ -18,8 +18,6 @@ base::Status create_dock_window(shell::Shell&, platform::Platform&) {
 }
 // Arrives with the dock window.
 void close_dock_window(shell::Shell&) {}
-// Arrives with taskbar hiding.
-void apply_hide_taskbar(shell::Shell&, platform::Platform&) {}
 // Arrives with the dock's placement.
 void reset_dock_placement() {}
 // Arrives with the dock's placement; there is no window to place until then.

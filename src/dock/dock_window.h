@@ -1,4 +1,4 @@
-// The dock window, its placement, the taskbar-hiding setting and the dock's watcher thread, as
+// The dock window, its placement and the dock's watcher thread, as
 // set-up and the settings command use them.
 #pragma once
 
@@ -20,9 +20,6 @@ namespace dock {
 base::Status create_dock_window(shell::Shell& shell, platform::Platform& platform);
 // Closes the window `dock` when it exists.
 void close_dock_window(shell::Shell& shell);
-// Hides the Windows taskbar when `dock` and `hideTaskbar` are both on, else shows it again when
-// this program hid it; then forgets the last applied placement.
-void apply_hide_taskbar(shell::Shell& shell, platform::Platform& platform);
 // Forgets the last applied placement, so the next placement is applied even when unchanged.
 void reset_dock_placement();
 // Sizes and positions the dock along the edge `dockPosition` names.

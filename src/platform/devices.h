@@ -217,6 +217,15 @@ class ShellItem {
   virtual std::unique_ptr<ShellImageFactory> image_factory() = 0;
 };
 
+namespace abm {
+inline constexpr std::uint32_t kGetState = 0x4;
+inline constexpr std::uint32_t kSetState = 0xA;
+}  // namespace abm
+namespace abs {
+inline constexpr std::intptr_t kAutohide = 0x1;
+inline constexpr std::intptr_t kAlwaysOnTop = 0x2;
+}  // namespace abs
+
 class ShellItems {
  public:
   virtual ~ShellItems() = default;
@@ -240,9 +249,10 @@ class ShellItems {
   // A string of the file's version resource in its first translation ("FileDescription",
   // "ProductName"); nothing when the file has none.
   virtual std::optional<std::string> version_string(const std::filesystem::path& exe, const std::string& name) = 0;
-  // SHAppBarMessage(ABM_SETSTATE): autohide on or off.
-  virtual base::Status set_taskbar_autohide(bool on) = 0;
-  virtual std::optional<bool> taskbar_autohide() = 0;
+  // SHAppBarMessage with an APPBARDATA of cbSize 48, hWnd `bar`, lParam `lparam` and every other
+  // field 0. ABM_GETSTATE answers the taskbar state (bit 0 ABS_AUTOHIDE, bit 1 ABS_ALWAYSONTOP);
+  // ABM_SETSTATE sets it from lParam and answers 0.
+  virtual std::uintptr_t app_bar_message(std::uint32_t message, Hwnd bar, std::intptr_t lparam) = 0;
   // SystemParametersInfoW(SPI_GETDESKWALLPAPER / SPI_SETDESKWALLPAPER).
   virtual std::filesystem::path desktop_wallpaper() = 0;
   virtual base::Status set_desktop_wallpaper(const std::filesystem::path& p) = 0;

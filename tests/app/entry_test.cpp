@@ -6,7 +6,10 @@
 #include "app_resources.h"
 #include "base/file.h"
 #include "base/thread.h"
+#include "context/context_config.h"
+#include "dock/taskbar_hide.h"
 #include "notifmirror/banners.h"
+#include "platform/app_data.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/context_setup.h"
 #include "shell/test/test_shell.h"
@@ -192,8 +195,6 @@ TEST_F(EntryTest, TheCrashLogAndTheMaintenanceRunUseTheFolderTheAppWritesOnTheSi
   fs::path app_dir;
   after_setup = [&](shell::Shell& s) {
     app_dir = *s.app_data_dir();
-    // What hiding the taskbar leaves behind.
-    ASSERT_TRUE(base::write_file_atomic(app_dir / "taskbar_hidden_backup.json", "{}").ok());
     auto t = base::Thread::start("worker", [](std::stop_token) { throw std::runtime_error("boom"); });
     ASSERT_TRUE(t.ok());
     EXPECT_FALSE(t->join());
@@ -204,12 +205,32 @@ TEST_F(EntryTest, TheCrashLogAndTheMaintenanceRunUseTheFolderTheAppWritesOnTheSi
   ASSERT_TRUE(log.ok()) << log.error();
   EXPECT_NE(log->find("thread 'worker' failed: "), std::string::npos) << *log;
 
+  // What hiding the taskbar leaves behind when the run is killed before its clean-up.
+  ASSERT_TRUE(base::write_file_atomic(app_dir / "taskbar_hidden_backup.json", R"({"state":2})").ok());
   std::vector<fs::path> restored;
   restore_taskbar = [&](platform::Platform&, const fs::path& folder) {
     if (fs::exists(folder / "taskbar_hidden_backup.json")) restored.push_back(folder);
   };
   EXPECT_EQ(run({"--restore-taskbar"}), 0);
   EXPECT_EQ(restored, std::vector<fs::path>{app_dir});
+}
+
+TEST_F(EntryTest, TheMaintenanceRunShowsTheTaskbarARunLeftHidden) {
+  make_sim();
+  auto folder = platform::app_data_folder(sim->files(), context::kIdentifier);
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  fs::create_directories(*folder);
+  // A run that hid the taskbar and was killed before its clean-up.
+  ASSERT_TRUE(dock::set_taskbar_hidden(*sim, *folder, true));
+  const auto bars = dock::find_taskbar_windows(sim->windows());
+  ASSERT_FALSE(bars.empty());
+  ASSERT_FALSE(sim->windows().is_window_visible(bars[0]));
+
+  EXPECT_EQ(run({"--restore-taskbar"}), 0);
+  EXPECT_EQ(shells_built, 0);
+  for (auto h : bars) EXPECT_TRUE(sim->windows().is_window_visible(h));
+  EXPECT_EQ(sim->shell_items().app_bar_message(platform::abm::kGetState, 0, 0), 2u) << "auto-hide off again";
+  EXPECT_FALSE(dock::taskbar_hidden_backup_exists(*folder));
 }
 
 namespace {

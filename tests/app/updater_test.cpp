@@ -4,6 +4,7 @@
 #include "base/base64.h"
 #include "app/updater/minisign.h"
 #include "app_fixture.h"
+#include "dock/taskbar_hide.h"
 #include "fake_https.h"
 #include "state/events.h"
 
@@ -108,6 +109,8 @@ class UpdaterTest : public AppTest {
     options.updater.launch = [this](const std::vector<std::string>& argv) -> base::Status {
       launched.push_back(argv);
       if (!argv.empty()) launched_bytes = base::read_file(argv[argv[0] == "msiexec.exe" ? 2 : 0]).value_or("<none>");
+      const auto bars = dock::find_taskbar_windows(sim->windows());
+      taskbar_shown_at_launch = !bars.empty() && sim->windows().is_window_visible(bars[0]);
       return {};
     };
   }
@@ -146,6 +149,7 @@ class UpdaterTest : public AppTest {
   std::string package = package_bytes(300 * 1024);
   std::vector<std::vector<std::string>> launched;
   std::string launched_bytes;
+  bool taskbar_shown_at_launch = false;
 };
 
 }  // namespace
@@ -206,9 +210,12 @@ TEST_F(UpdaterTest, InstallHandsTheVerifiedBytesToThePassiveInstallerThenCleansU
   start_english();
   fake->route("/pkg/setup.exe", {200, package});
   offer("1.2.0");
+  ASSERT_TRUE(dock::set_taskbar_hidden(*sim, app_dir(), true));
   auto r = sh->invoke("main", "update_install", Json::object(), 30s);
   ASSERT_TRUE(r.ok()) << r.error();
   ASSERT_EQ(launched.size(), 1u);
+  EXPECT_TRUE(taskbar_shown_at_launch) << "the taskbar is back before the installer starts";
+  EXPECT_FALSE(dock::taskbar_hidden_backup_exists(app_dir()));
   EXPECT_EQ(launched[0].size(), 2u);
   EXPECT_EQ(launched[0][1], "/P");
   EXPECT_EQ(std::filesystem::path(launched[0][0]).parent_path(), app_dir() / "updates");

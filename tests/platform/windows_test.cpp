@@ -161,7 +161,7 @@ TEST_F(SimTest, MonitorsWorkAreasAndTaskbars) {
   EXPECT_EQ(*w.get_window_rect(w.get_shell_window()), (Rect{0, 0, 2560, 1440}));
   EXPECT_FALSE(sim_->set_monitors({{"a", {0, 0, 100, 100}, 1.0, true}, {"b", {50, 0, 150, 100}, 1.0, false}}).ok());
 
-  ASSERT_TRUE(sim_->shell_items().set_taskbar_autohide(true).ok());
+  (void)sim_->shell_items().app_bar_message(platform::abm::kSetState, 0, platform::abs::kAutohide);
   EXPECT_EQ(m.enum_display_monitors()[0].work, (Rect{0, 0, 2560, 1440}));
 }
 

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/commands/rows.h"
 #include "dock/dock_icon.h"
+#include "dock/taskbar_setting.h"
 
 namespace app::commands {
 
@@ -16,6 +17,8 @@ std::vector<Row> dock_rows() {
                                     QB_TRY(url, dock::dock_icon(env, key, mac));
                                     return Json(std::move(*url));
                                   }),
+      row<>("toggle_win_taskbar", Run::kLoop, {},
+            [](Context& c) { return Json(dock::toggle_hide_taskbar(c.shell, c.platform)); }),
   };
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/updater/manifest.h"
+#include "dock/taskbar_setting.h"
 #include "base/file.h"
 #include "base/semver.h"
 #include "isla/alerts.h"
@@ -142,6 +143,8 @@ base::Status Updater::install() {
     return st;
   }
 
+  // The taskbar stays visible while the installer runs.
+  dock::restore_taskbar(deps_.shell, deps_.platform);
   const auto argv = installer_argv(*file, (*offer)->url);
   base::Status started;
   if (config_.launch) {

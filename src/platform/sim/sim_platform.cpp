@@ -78,7 +78,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   c.wallpaper = c.scenario.wallpaper;
   c.model.set_rule(c.scenario.foreground_rule);
   c.model.set_monitors(c.scenario.monitors);
-  if (c.scenario.taskbar_autohide) c.model.set_taskbar_autohide(true);
+  if (c.scenario.taskbar_autohide) c.model.set_app_bar_state(c.model.app_bar_state() | platform::abs::kAutohide);
   c.model.set_layout(c.scenario.layout);
   for (auto it = c.scenario.windows.rbegin(); it != c.scenario.windows.rend(); ++it) c.model.add_app(*it);
   c.model.settle_foreground();

@@ -79,6 +79,7 @@ Json SimPlatform::snapshot() {
             {"layout", layout_name(m.layout())},
             {"foregroundRule", rule_name(m.rule())},
             {"taskbarAutohide", m.taskbar_autohide()},
+            {"taskbarAlwaysOnTop", (m.app_bar_state() & platform::abs::kAlwaysOnTop) != 0},
             {"wallpaper", core_->wallpaper.string()},
             {"power", {{"battery", core_->scenario.power.battery},
                        {"charger", core_->scenario.power.charger},

@@ -202,19 +202,19 @@ base::Result<platform::ShortcutInfo> SimShellItems::read_shortcut(const std::fil
   return base::err(not_available("shortcut").error());
 }
 
-base::Status SimShellItems::set_taskbar_autohide(bool on) {
+std::uintptr_t SimShellItems::app_bar_message(std::uint32_t message, platform::Hwnd, std::intptr_t lparam) {
+  if (message == platform::abm::kGetState) {
+    Lock l(core_.mu);
+    return static_cast<std::uintptr_t>(core_.model.app_bar_state());
+  }
+  if (message != platform::abm::kSetState) return 0;
   {
     Lock l(core_.mu);
-    core_.model.set_taskbar_autohide(on);
-    core_.journal.add("set_taskbar_autohide", {{"on", on}});
+    core_.model.set_app_bar_state(lparam);
+    core_.journal.add("app_bar_set_state", {{"state", static_cast<std::int64_t>(lparam)}});
   }
   core_.notifier.notify();
-  return {};
-}
-
-std::optional<bool> SimShellItems::taskbar_autohide() {
-  Lock l(core_.mu);
-  return core_.model.taskbar_autohide();
+  return 0;
 }
 
 std::filesystem::path SimShellItems::desktop_wallpaper() {

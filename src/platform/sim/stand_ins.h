@@ -84,8 +84,7 @@ class SimShellItems final : public platform::ShellItems {
     return versions_.get(exe, name);
   }
   SimVersions& versions() { return versions_; }
-  base::Status set_taskbar_autohide(bool on) override;
-  std::optional<bool> taskbar_autohide() override;
+  std::uintptr_t app_bar_message(std::uint32_t message, platform::Hwnd bar, std::intptr_t lparam) override;
   std::filesystem::path desktop_wallpaper() override;
   base::Status set_desktop_wallpaper(const std::filesystem::path& p) override;
 

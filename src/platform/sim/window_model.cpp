@@ -112,31 +112,45 @@ const platform::DisplayMonitor* WindowModel::monitor(Hmonitor m) const {
   return nullptr;
 }
 
-void WindowModel::set_taskbar_autohide(bool on) {
-  autohide_ = on;
+void WindowModel::set_app_bar_state(std::intptr_t state) {
+  app_bar_state_ = state;
   update_shell_frame();
 }
 
+// Each monitor keeps its taskbar window, shown or hidden, across changes of the monitors and of
+// the app-bar state, as Explorer's do; a monitor that is gone takes its taskbar with it.
 void WindowModel::update_shell_frame() {
-  std::vector<Hwnd> bars;
-  for (Hwnd h : top_)
-    if (windows_.at(h).role == Role::kTaskbar) bars.push_back(h);
-  for (Hwnd h : bars) destroy(h);
+  const bool autohide = taskbar_autohide();
+  std::unordered_map<Hmonitor, Hwnd> kept;
   for (auto& m : monitors_) {
     const int h = static_cast<int>(std::lround(kTaskbarHeight * m.scale));
     const Rect r = m.rect;
-    Window bar;
-    bar.role = Role::kTaskbar;
-    bar.class_name = m.primary ? "Shell_TrayWnd" : "Shell_SecondaryTrayWnd";
-    bar.pid = shell_pid_;
-    bar.exe = shell_exe_;
-    bar.rect = autohide_ ? Rect{r.left, r.bottom - 2, r.right, r.bottom - 2 + h} : Rect{r.left, r.bottom - h, r.right, r.bottom};
-    bar.normal = bar.rect;
-    bar.style = ws::kPopup | ws::kVisible | ws::kClipSiblings | ws::kClipChildren;
-    bar.ex_style = ws_ex::kToolWindow | ws_ex::kTopmost;
-    insert(std::move(bar), true);
-    m.work = autohide_ ? r : Rect{r.left, r.top, r.right, r.bottom - h};
+    const Rect place = autohide ? Rect{r.left, r.bottom - 2, r.right, r.bottom - 2 + h} : Rect{r.left, r.bottom - h, r.right, r.bottom};
+    const char* cls = m.primary ? "Shell_TrayWnd" : "Shell_SecondaryTrayWnd";
+    auto it = bars_.find(m.handle);
+    Window* bar = it == bars_.end() ? nullptr : get(it->second);
+    if (bar) {
+      bar->class_name = cls;
+      bar->normal = place;
+      set_rect(*bar, place);
+      kept[m.handle] = bar->hwnd;
+    } else {
+      Window w;
+      w.role = Role::kTaskbar;
+      w.class_name = cls;
+      w.pid = shell_pid_;
+      w.exe = shell_exe_;
+      w.rect = place;
+      w.normal = place;
+      w.style = ws::kPopup | ws::kVisible | ws::kClipSiblings | ws::kClipChildren;
+      w.ex_style = ws_ex::kToolWindow | ws_ex::kTopmost;
+      kept[m.handle] = insert(std::move(w), true);
+    }
+    m.work = autohide ? r : Rect{r.left, r.top, r.right, r.bottom - h};
   }
+  for (const auto& [mon, h] : bars_)
+    if (!kept.count(mon) && get(h)) destroy(h);
+  bars_ = std::move(kept);
   const Rect vs = virtual_screen();
   for (auto& [h, w] : windows_) {
     (void)h;

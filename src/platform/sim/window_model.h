@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/devices.h"
 #include "platform/sim/scenario.h"
 #include "platform/windows.h"
 
@@ -77,8 +78,11 @@ class WindowModel {
   platform::Hmonitor monitor_from_rect(const platform::Rect& r) const;
   platform::Hmonitor monitor_from_window(platform::Hwnd h) const;
   const platform::DisplayMonitor* monitor(platform::Hmonitor m) const;
-  void set_taskbar_autohide(bool on);
-  bool taskbar_autohide() const { return autohide_; }
+  // The taskbar's app-bar state (platform::abs bits). Auto-hide tucks every taskbar under its
+  // monitor's bottom edge and gives the monitor's whole rectangle as the work area.
+  void set_app_bar_state(std::intptr_t state);
+  std::intptr_t app_bar_state() const { return app_bar_state_; }
+  bool taskbar_autohide() const { return app_bar_state_ & platform::abs::kAutohide; }
 
   // ---- desktop chain (desktop_chain.cpp)
   // Rebuilds Progman and its children for `layout`. Our own windows inside the old chain become
@@ -184,7 +188,8 @@ class WindowModel {
   std::vector<platform::DisplayMonitor> monitors_;
   std::unordered_map<std::string, platform::Hmonitor> monitor_handles_;
   std::uint64_t next_monitor_ = 1;
-  bool autohide_ = false;
+  std::intptr_t app_bar_state_ = platform::abs::kAlwaysOnTop;
+  std::unordered_map<platform::Hmonitor, platform::Hwnd> bars_;  // each monitor's taskbar
 
   Layout layout_ = Layout::kNewer;
   platform::Hwnd progman_ = 0;
