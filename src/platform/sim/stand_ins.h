@@ -1,6 +1,6 @@
 // The power status from the scenario's power model, and simple stand-ins for the device areas
 // until their models arrive: one audio endpoint, no WLAN interface, no radios, no brightness,
-// and shell items that are not available except the desktop picture and taskbar autohide.
+// and shell items that are not available except the desktop picture and the taskbar's app-bar state.
 #pragma once
 
 #include <map>
