@@ -5,6 +5,7 @@
 
 #include "app_fixture.h"
 #include "base/file.h"
+#include "dock/taskbar_hide.h"
 #include "state/events.h"
 
 using namespace app_test;
@@ -201,4 +202,25 @@ TEST_F(AppTest, ATaskThatDoesNotEndInTimeEndsTheProcessInsteadOfHangingTheStop) 
   EXPECT_EQ(ended_with, 0);
   EXPECT_EQ(cleanups, 1) << "Windows put back first, as the watchdog would";
   release.set_value();
+}
+
+TEST_F(AppTest, TheTaskbarToggleStoresTheSettingAndTheExitShowsTheTaskbarAgain) {
+  ASSERT_TRUE(start().ok());
+  const auto dir = *sh->app_data_dir();
+  const auto bars = dock::find_taskbar_windows(sim->windows());
+  ASSERT_EQ(bars.size(), 2u);
+
+  // No dock window: stored and answered, the taskbar left alone.
+  auto r = sh->invoke("main", "toggle_win_taskbar");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(*r, true);
+  EXPECT_TRUE(state::app_state(*sh).lock()->config.hide_taskbar);
+  EXPECT_TRUE(sim->windows().is_window_visible(bars[0]));
+
+  ASSERT_TRUE(dock::set_taskbar_hidden(*sim, dir, true));
+  app->cleanup_on_exit();
+  for (auto h : bars) EXPECT_TRUE(sim->windows().is_window_visible(h));
+  EXPECT_FALSE(dock::taskbar_hidden_backup_exists(dir));
+  EXPECT_TRUE(state::app_state(*sh).lock()->config.hide_taskbar) << "the setting outlives the exit";
+  app->stop();
 }

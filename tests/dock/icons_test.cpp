@@ -171,11 +171,7 @@ class DockIcon : public Icons {
  protected:
   void SetUp() override {
     Icons::SetUp();
-    shell::ShellSetup setup;
-    setup.identifier = "com.corvantix.tovask";
-    setup.product_name = "Dravo OS Quillbeam";
-    setup.version = "0.9.0";
-    sh = std::make_unique<shell::test::TestShell>(std::move(setup), *sim);
+    sh = std::make_unique<shell::test::TestShell>(dock_test::shell_setup(), *sim);
   }
   void TearDown() override {
     for (auto& t : workers) t.join();

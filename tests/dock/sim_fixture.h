@@ -9,9 +9,19 @@
 
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_platform.h"
+#include "shell/shell_core.h"
 #include "test_support/temp_dir.h"
 
 namespace dock_test {
+
+// What a test shell of this program is set up with.
+inline shell::ShellSetup shell_setup() {
+  shell::ShellSetup setup;
+  setup.identifier = "com.corvantix.tovask";
+  setup.product_name = "Dravo OS Quillbeam";
+  setup.version = "0.9.0";
+  return setup;
+}
 
 class SimTest : public ::testing::Test {
  protected:

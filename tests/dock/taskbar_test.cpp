@@ -11,6 +11,7 @@
 #include "dock/taskbar_setting.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
+#include "sim_fixture.h"
 #include "state/app_state.h"
 #include "state/store.h"
 #include "test_support/capture_cerr.h"
@@ -85,6 +86,13 @@ TEST(TrayBackup, ReadsBothFormsAndRefusesEverythingElse) {
   }
   EXPECT_EQ(dock::format_tray_backup({-7}), R"({"state":-7})");
   EXPECT_EQ(dock::parse_tray_backup(dock::format_tray_backup({-7}))->state, -7);
+}
+
+TEST_F(TaskbarTest, ABackupWhosePresenceCannotBeToldCountsAsPresent) {
+  EXPECT_FALSE(dock::taskbar_hidden_backup_exists(app_dir));
+  EXPECT_FALSE(dock::taskbar_hidden_backup_exists(dir.path() / "no-such-folder"));
+  fs::create_symlink("loop", dir.path() / "loop");
+  EXPECT_TRUE(dock::taskbar_hidden_backup_exists(dir.path() / "loop")) << "a folder that cannot be looked into";
 }
 
 TEST_F(TaskbarTest, TheTaskbarsArePrimaryFirstThenEverySecondary) {
@@ -181,11 +189,7 @@ class TaskbarSettingTest : public TaskbarTest {
  protected:
   void SetUp() override {
     TaskbarTest::SetUp();
-    shell::ShellSetup s;
-    s.identifier = "com.corvantix.tovask";
-    s.product_name = "Quillbeam";
-    s.version = "0.9.0";
-    sh = std::make_unique<shell::test::TestShell>(std::move(s), *sim);
+    sh = std::make_unique<shell::test::TestShell>(dock_test::shell_setup(), *sim);
     state::AppStateData data;
     data.dir = app_dir;
     data.files = &sim->files();

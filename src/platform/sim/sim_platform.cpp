@@ -99,7 +99,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   radios_ = std::make_unique<SimRadios>();
   display_ = std::make_unique<SimDisplay>();
   gdi_ = std::make_unique<SimGdi>(c, options.icon_groups);
-  shell_items_ = std::make_unique<SimShellItems>(c, *gdi_, root);
+  shell_items_ = std::make_unique<SimShellItems>(c, *gdi_);
   av_ = std::make_unique<AvLoader>();
   media_frames_ = std::make_unique<SimMediaFrames>(*av_);
   transcoding_ = std::make_unique<SimTranscoding>(c, *av_);

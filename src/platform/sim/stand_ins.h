@@ -1,6 +1,6 @@
 // The power status from the scenario's power model, and simple stand-ins for the device areas
 // until their models arrive: one audio endpoint, no WLAN interface, no radios, no brightness,
-// and shell items that are not available except the desktop picture and taskbar autohide.
+// and shell items that are not available except the desktop picture and the taskbar's app-bar state.
 #pragma once
 
 #include <map>
@@ -72,7 +72,7 @@ struct IconLook;
 // the bitmaps live in the GDI area's handle table.
 class SimShellItems final : public platform::ShellItems {
  public:
-  SimShellItems(Core& core, SimGdi& gdi, const std::filesystem::path& root) : core_(core), gdi_(gdi), versions_(root) {}
+  SimShellItems(Core& core, SimGdi& gdi) : core_(core), gdi_(gdi), versions_(core.root) {}
   std::unique_ptr<platform::ShellItem> item_from_parsing_name(const std::filesystem::path& path) override;
   base::Result<platform::Image> icon(const std::filesystem::path& file, int size) override;
   base::Result<platform::ShortcutInfo> read_shortcut(const std::filesystem::path& lnk) override;
