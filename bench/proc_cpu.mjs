@@ -1,4 +1,4 @@
-// CPU time of a process and of its threads, from /proc, in clock ticks.
+// CPU time of a process and of its threads, from /proc.
 import { readFileSync, readdirSync } from 'node:fs';
 
 export const TICKS = 100;  // USER_HZ on Linux
@@ -25,3 +25,15 @@ export const processTicks = (pid) => ticksOf(readFileSync(`/proc/${pid}/stat`, '
 
 // The share of one core, in %, of `ticks` over `seconds`.
 export const share = (ticks, seconds) => (100 * ticks) / TICKS / seconds;
+
+// Time on a CPU of every thread the process still has, in ns: the scheduler's own counts, finer
+// than the clock ticks above.
+export function cpuNs(pid) {
+  let ns = 0;
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      ns += Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+    } catch { /* the thread ended */ }
+  }
+  return ns;
+}

@@ -4,7 +4,8 @@
 // time for large calls, the core's CPU time for each extra listener of a large event, and the
 // resident memory of an idle Quillbeam with its main window open. Each figure is printed beside
 // its target. Run with scripts/bench.
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
+import { cpuNs } from './proc_cpu.mjs';
 import { startHost, launchBrowser, openWindowPage, until } from '../tests/pages/harness.mjs';
 
 const N = Number(process.env.QB_BENCH_CALLS || 10000);
@@ -24,16 +25,8 @@ function rssKiB(pid) {
   return Number(line.replace(/\D+/g, ''));
 }
 
-// CPU time of a process so far in microseconds: the scheduler's nanosecond counts of its threads.
-function cpuUs(pid) {
-  let ns = 0;
-  for (const tid of readdirSync(`/proc/${pid}/task`)) {
-    try {
-      ns += Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
-    } catch { /* the thread ended */ }
-  }
-  return ns / 1000;
-}
+// CPU time of a process so far in microseconds.
+const cpuUs = (pid) => cpuNs(pid) / 1000;
 
 // Runs each of `kinds` (name -> async function of the block size) in turn, block after block,
 // until each ran `total` times; returns the core CPU time each used, in microseconds per call,

@@ -2,7 +2,7 @@
 // 20 runs on fresh simulated drives, with the CPU time the core's threads had used by then (from
 // /proc, so a busy machine shows what the start itself costs). Target: under 60 ms on a quiet
 // machine. Run with scripts/bench.
-import { readFileSync, readdirSync } from 'node:fs';
+import { cpuNs } from './proc_cpu.mjs';
 import { performance } from 'node:perf_hooks';
 import { startHost } from '../tests/pages/harness.mjs';
 
@@ -10,15 +10,7 @@ const RUNS = Number(process.env.QB_BENCH_RUNS || 20);
 const TARGET_MS = 60;
 
 // Time on a CPU of every thread the process still has, in ms.
-function cpuMs(pid) {
-  let ns = 0;
-  for (const tid of readdirSync(`/proc/${pid}/task`)) {
-    try {
-      ns += Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
-    } catch { /* the thread ended */ }
-  }
-  return ns / 1e6;
-}
+const cpuMs = (pid) => cpuNs(pid) / 1e6;
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const times = [], cpu = [];
