@@ -244,8 +244,6 @@ class ShellItems {
     std::optional<std::filesystem::path> path;
   };
   virtual std::vector<AppEntry> applications() = 0;
-  // File version resource: FileDescription.
-  virtual std::optional<std::string> file_description(const std::filesystem::path& exe) = 0;
   // A string of the file's version resource in its first translation ("FileDescription",
   // "ProductName"); nothing when the file has none.
   virtual std::optional<std::string> version_string(const std::filesystem::path& exe, const std::string& name) = 0;

@@ -77,9 +77,6 @@ class SimShellItems final : public platform::ShellItems {
   base::Result<platform::Image> icon(const std::filesystem::path& file, int size) override;
   base::Result<platform::ShortcutInfo> read_shortcut(const std::filesystem::path& lnk) override;
   std::vector<AppEntry> applications() override { return {}; }
-  std::optional<std::string> file_description(const std::filesystem::path& exe) override {
-    return versions_.get(exe, "FileDescription");
-  }
   std::optional<std::string> version_string(const std::filesystem::path& exe, const std::string& name) override {
     return versions_.get(exe, name);
   }
