@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "control/control.h"
+#include "dock/dock_watch.h"
 #include "dock/dock_window.h"
 #include "dock/taskbar_setting.h"
 #include "isla/island.h"

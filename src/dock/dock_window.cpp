@@ -24,9 +24,5 @@ void reset_dock_placement() {}
 base::Status place_dock_window(shell::Shell&, platform::Platform&) {
   return state::text_error(kNotYet);
 }
-// Arrives with the dock's state.
-void refresh_dock(shell::Shell&, platform::Platform&) {}
-// Arrives with the dock's watcher; nothing to watch until then.
-void dock_watch_thread(shell::Shell&, platform::Platform&, std::stop_token) {}
 
 }  // namespace dock

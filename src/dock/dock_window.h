@@ -1,8 +1,5 @@
-// The dock window, its placement and the dock's watcher thread, as
-// set-up and the settings command use them.
+// The dock window and its placement, as set-up and the settings command use them.
 #pragma once
-
-#include <stop_token>
 
 #include "base/result.h"
 
@@ -24,9 +21,5 @@ void close_dock_window(shell::Shell& shell);
 void reset_dock_placement();
 // Sizes and positions the dock along the edge `dockPosition` names.
 base::Status place_dock_window(shell::Shell& shell, platform::Platform& platform);
-// Sends `dock:state` to the dock window when it exists.
-void refresh_dock(shell::Shell& shell, platform::Platform& platform);
-// Body of the dock's watcher thread; returns when `stop` is requested.
-void dock_watch_thread(shell::Shell& shell, platform::Platform& platform, std::stop_token stop);
 
 }  // namespace dock

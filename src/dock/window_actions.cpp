@@ -4,6 +4,7 @@
 
 #include "dock/app_windows.h"
 #include "state/lang.h"
+#include "wall/desktop.h"
 
 namespace dock {
 namespace {
@@ -64,6 +65,14 @@ base::Status force_quit_window(platform::Platform& platform, platform::Hwnd hwnd
   const auto pid = windows.is_window(hwnd) ? window_app_pid(windows, hwnd) : std::nullopt;
   if (!pid) return state::text_error(kRefused);
   return force_quit_process(platform, *pid);
+}
+
+void set_noactivate_toolwindow(shell::Shell& shell, platform::Windows& windows, std::string_view label) {
+  const platform::Hwnd hwnd = wall::window_hwnd(shell, label);
+  if (!hwnd) return;
+  const std::uint32_t style = windows.get_window_long(hwnd, platform::WindowLong::kExStyle);
+  (void)windows.set_window_long(hwnd, platform::WindowLong::kExStyle,
+                                style | platform::ws_ex::kNoActivate | platform::ws_ex::kToolWindow);
 }
 
 }  // namespace dock

@@ -7,6 +7,7 @@
 
 #include "base/result.h"
 #include "platform/platform.h"
+#include "shell/shell.h"
 
 namespace dock {
 
@@ -28,5 +29,9 @@ base::Status force_quit_process(platform::Platform& platform, platform::Pid pid)
 // Ends the process `hwnd` counts for (window_app_pid: for a hosted application's frame the
 // hosted process, not the frame host), as force_quit_process; fails when it is no window.
 base::Status force_quit_window(platform::Platform& platform, platform::Hwnd hwnd);
+
+// Adds no-activate and tool-window to the extended style of the window `label`, keeping its other
+// bits; nothing when it has no native window.
+void set_noactivate_toolwindow(shell::Shell& shell, platform::Windows& windows, std::string_view label);
 
 }  // namespace dock
