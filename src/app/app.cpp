@@ -24,7 +24,8 @@ App::App(platform::Platform& platform, bool tray_start, AppOptions options)
       options_(std::move(options)),
       clock_(options_.clock ? options_.clock : &base::real_clock()),
       dispatcher_(commands::command_table()),
-      cleanup_([this] { restore_on_exit(platform_, app_dir(), wall_); }) {}
+      cleanup_([this] { restore_on_exit(platform_, app_dir(), wall_); }),
+      net_(std::make_shared<net::Client>(options_.net)) {}
 
 void App::attach(shell::Shell& shell) {
   shell_ = &shell;
@@ -35,7 +36,8 @@ void App::attach(shell::Shell& shell) {
                        // The installer replaces this program: put Windows back first, then end.
                        cleanup_on_exit();
                        end_process(0);
-                     }};
+                     },
+                     net_};
   updater_ = std::make_unique<Updater>(options_.updater, std::move(deps));
 }
 

@@ -19,6 +19,7 @@
 #include "base/clock.h"
 #include "base/thread.h"
 #include "isla/weather_fetch.h"
+#include "net/https_client.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "shell/task_runtime.h"
@@ -32,6 +33,7 @@ struct AppOptions {
   std::function<void(int code)> end_process;
   UpdaterConfig updater;
   isla::WeatherServices weather;  // none configured by default
+  net::TestHooks net;  // tests only: the outside services' hosts pointed at loopback fakes
   WallCalls wall;  // calls that stand in for the wallpaper module's own (tests)
   shell::TaskRuntimeOptions runtime;
 };
@@ -72,6 +74,8 @@ class App {
   TrayMenu& tray() { return *tray_; }
   Updater& updater() { return *updater_; }
   shell::TaskRuntime* runtime() { return runtime_.get(); }
+  // The HTTPS client of the updater, the weather and the online commands.
+  const std::shared_ptr<const net::Client>& net() const { return net_; }
   // The application-data folder, once set-up has resolved it.
   std::optional<std::filesystem::path> app_dir() const;
 
@@ -93,6 +97,7 @@ class App {
   ExitCleanup cleanup_;
   std::unique_ptr<TrayMenu> tray_;
   std::unique_ptr<Updater> updater_;
+  std::shared_ptr<const net::Client> net_;
 
   mutable std::mutex mu_;
   std::optional<std::filesystem::path> app_dir_;

@@ -3,7 +3,9 @@
 //
 // Environment: QB_SIM_ROOT (the simulated C:\ drive), QB_SCENARIO (a scenario file, whose
 // "services" names the outside services this machine stands in for: {"geocoding": address,
-// "forecast": address}; without it the program reaches no weather service),
+// "forecast": address, "connectTo": ["host:443:127.0.0.1:port", ...], "caFile": path}, the last
+// two pointing outside hosts at fakes on this machine; without it the program reaches no
+// weather service),
 // QB_PAGE_PORT / QB_ASSET_PORT (0 picks free ports), QB_VIEW_TOKEN (the desktop view's token).
 #include <cstdlib>
 #include <filesystem>
@@ -48,17 +50,30 @@ base::Result<std::optional<base::Json>> scenario_from_env() {
   return std::optional<base::Json>(std::move(*json));
 }
 
+struct Services {
+  isla::WeatherServices weather;
+  net::TestHooks net;
+};
+
 // Takes the outside services out of the scenario, which describes the simulated desktop only.
-base::Result<isla::WeatherServices> take_services(std::optional<base::Json>& scenario) {
-  isla::WeatherServices services;
+base::Result<Services> take_services(std::optional<base::Json>& scenario) {
+  Services services;
   if (!scenario || !scenario->is_object() || !scenario->contains("services")) return services;
   const base::Json given = (*scenario)["services"];
   scenario->erase("services");
   if (!given.is_object()) return base::err("`services` must be an object");
   for (const auto& [key, value] : given.items()) {
+    if (key == "connectTo" && value.is_array()) {
+      for (const auto& entry : value) {
+        if (!entry.is_string()) return base::err("services: `connectTo` must be a list of texts");
+        services.net.connect_to.push_back(entry.get<std::string>());
+      }
+      continue;
+    }
     if (!value.is_string()) return base::err("services: `" + key + "` must be a text");
-    if (key == "geocoding") services.geocoding = value.get<std::string>();
-    else if (key == "forecast") services.forecast = value.get<std::string>();
+    if (key == "geocoding") services.weather.geocoding = value.get<std::string>();
+    else if (key == "forecast") services.weather.forecast = value.get<std::string>();
+    else if (key == "caFile") services.net.ca_file = value.get<std::string>();
     else return base::err("services: unknown key `" + key + "`");
   }
   return services;
@@ -103,7 +118,8 @@ int run(int argc, char** argv) {
   app::EntryDeps deps{**sim};
   // The sim computer's clocks, so that its sleep and wake reach every timed loop.
   deps.app_options.clock = &(*sim)->clock();
-  deps.app_options.weather = std::move(*services);
+  deps.app_options.weather = std::move(services->weather);
+  deps.app_options.net = std::move(services->net);
   deps.install_crash_hooks = &app::install_crash_hooks;
   deps.build_context = [&] { return context::context_thread_main(ui_page_table(), (*sim)->gdi()); };
   deps.build_shell = [&](context::AppContext ctx,

@@ -100,7 +100,7 @@ base::Status App::setup_app() {
   // and the island's own record beside it.
   state::register_app_state(sh, std::move(data));
   const auto isla_state = isla::register_isla_state(sh, *clock_);
-  isla::register_weather(sh, options_.weather);
+  isla::register_weather(sh, options_.weather, net_);
   isla::register_now_playing_cache(sh);
   // The converter and the video optimisation jobs, found through the shell by their commands.
   wall_.register_background_work();

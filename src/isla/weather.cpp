@@ -24,9 +24,11 @@ bool WeatherCache::drop_other_city(const std::string& query) {
   return true;
 }
 
-std::shared_ptr<Weather> register_weather(shell::Shell& shell, WeatherServices services) {
+std::shared_ptr<Weather> register_weather(shell::Shell& shell, WeatherServices services,
+                                          std::shared_ptr<const net::Client> client) {
   if (auto existing = shell.state<Weather>()) return existing;
-  shell.manage<Weather>(std::make_shared<Weather>(std::move(services)));
+  if (!client) client = std::make_shared<net::Client>();
+  shell.manage<Weather>(std::make_shared<Weather>(std::move(services), std::move(client)));
   return shell.state<Weather>();
 }
 
@@ -47,7 +49,7 @@ void WeatherSchedule::attempted(const std::string& city, Instant end, bool ok) {
 }
 
 void run_weather_feed(const Env& env, std::stop_token stop) {
-  const auto weather = register_weather(env.shell, {});
+  const auto weather = register_weather(env.shell, {}, nullptr);
   WeatherSchedule schedule;
   while (env.clock.sleep_for(kWeatherTick, stop)) {
     std::string city;
@@ -59,7 +61,7 @@ void run_weather_feed(const Env& env, std::stop_token stop) {
     }
     const std::string query(base::trim_unicode_space(city));
     if (!shown || query.empty() || !schedule.due(city, env.clock.monotonic())) continue;
-    auto got = fetch_weather(env.platform.processes(), weather->services, query);
+    auto got = fetch_weather(*weather->client, weather->services, query);
     if (got) {
       weather->cache.put(*got, query);
       state::emit_to(env.shell, "isla", state::event::kIslaWeather, state::weather_json(*got));

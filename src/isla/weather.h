@@ -32,15 +32,19 @@ class WeatherCache {
   std::string query_;
 };
 
-// What set-up gives the weather: where the services are, and the cache.
+// What set-up gives the weather: where the services are, the client that asks them, and the
+// cache.
 struct Weather {
-  explicit Weather(WeatherServices s) : services(std::move(s)) {}
+  Weather(WeatherServices s, std::shared_ptr<const net::Client> c) : services(std::move(s)), client(std::move(c)) {}
   const WeatherServices services;
+  const std::shared_ptr<const net::Client> client;
   WeatherCache cache;
 };
 
-// Registers the weather (once; a second registration returns the first).
-std::shared_ptr<Weather> register_weather(shell::Shell& shell, WeatherServices services);
+// Registers the weather (once; a second registration returns the first). A client of its own
+// when `client` is null.
+std::shared_ptr<Weather> register_weather(shell::Shell& shell, WeatherServices services,
+                                          std::shared_ptr<const net::Client> client);
 // The cached record, or null before the first success (the reply of notchx_weather).
 base::Json cached_weather_json(shell::Shell& shell);
 

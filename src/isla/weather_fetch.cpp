@@ -1,5 +1,6 @@
 #include "isla/weather_fetch.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -9,10 +10,10 @@ namespace {
 
 bool is_number(const base::Json& j) { return j.is_number_integer() || j.is_number_unsigned() || j.is_number_float(); }
 
-// A base address that curl reads as one URL of ours and never as an option or a pattern.
+// A base address to which only a path and query of ours are added.
 base::Result<std::string> base_address(const std::string& base, const char* what) {
   if (base.empty()) return base::err(std::string("no ") + what + " service is configured");
-  const bool scheme = base.starts_with("https://") || base.starts_with("http://");
+  const bool scheme = base.starts_with("https://");
   for (unsigned char c : base)
     if (c <= 0x20 || c >= 0x7f || c == '{' || c == '}' || c == '[' || c == ']' || c == '?' || c == '#')
       return base::err(std::string("the ") + what + " service address is not usable");
@@ -81,32 +82,29 @@ base::Result<state::WeatherInfo> read_current(const base::Json& answer, const st
   return w;
 }
 
-base::Result<base::Json> fetch_json_curl(platform::Processes& processes, const std::string& url,
-                                         std::chrono::milliseconds limit) {
-  platform::RunRequest req;
-  req.argv = {"curl", "-s", "-f", "--max-time", "8", url};
-  req.no_window = false;
-  req.timeout_ms = static_cast<std::uint32_t>(limit.count());
-  QB_TRY(run, processes.run(req));
-  if (run->timed_out) return base::err("curl did not end within " + std::to_string(limit.count()) + " ms");
-  if (run->exit_code != 0) return base::err("curl ended with exit code " + std::to_string(run->exit_code));
-  auto json = base::parse_json(run->out);
+base::Result<base::Json> fetch_json(const net::Client& client, const std::string& url, std::chrono::milliseconds limit) {
+  net::Request req;
+  req.url = url;
+  req.total_timeout = limit;
+  req.connect_timeout = std::min(req.connect_timeout, limit);
+  QB_TRY(res, client.send(req));
+  auto json = base::parse_json(res->body);
   if (!json) return base::err("the answer is not JSON: " + json.error());
   return std::move(*json);
 }
 
-base::Result<state::WeatherInfo> fetch_weather(platform::Processes& processes, const WeatherServices& services,
+base::Result<state::WeatherInfo> fetch_weather(const net::Client& client, const WeatherServices& services,
                                                std::string_view city) {
   QB_TRY(geocoding, base_address(services.geocoding, "geocoding"));
   QB_TRY(forecast, base_address(services.forecast, "forecast"));
-  QB_TRY(found, fetch_json_curl(processes, *geocoding + "/v1/search?name=" + encode_city(city) + "&count=1&language=es",
-                                services.run_limit));
+  QB_TRY(found, fetch_json(client, *geocoding + "/v1/search?name=" + encode_city(city) + "&count=1&language=es",
+                           services.time_limit));
   QB_TRY(place, read_place(*found));
-  QB_TRY(now, fetch_json_curl(processes,
-                              *forecast + "/v1/forecast?latitude=" + format_coordinate(place->latitude) +
-                                  "&longitude=" + format_coordinate(place->longitude) +
-                                  "&current=temperature_2m,weather_code,is_day",
-                              services.run_limit));
+  QB_TRY(now, fetch_json(client,
+                         *forecast + "/v1/forecast?latitude=" + format_coordinate(place->latitude) +
+                             "&longitude=" + format_coordinate(place->longitude) +
+                             "&current=temperature_2m,weather_code,is_day",
+                         services.time_limit));
   return read_current(*now, place->name);
 }
 

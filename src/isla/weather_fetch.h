@@ -1,6 +1,6 @@
 // One look-up of the weather: the city through the geocoding service, then the current
-// conditions at the place found through the forecast service, each asked of `curl` with an
-// argument vector, and the answers read into a WeatherInfo.
+// conditions at the place found through the forecast service, each an HTTPS GET, and the answers
+// read into a WeatherInfo.
 #pragma once
 
 #include <chrono>
@@ -10,18 +10,17 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "platform/platform.h"
+#include "net/https_client.h"
 #include "state/payloads.h"
 
 namespace isla {
 
-// Where the two services answer: a scheme and host (and port), as "https://geo.example" or, for
-// a fake on this machine, "http://127.0.0.1:5001". Empty: no service of that kind is set up.
+// Where the two services answer: "https://" and a host, as "https://geo.example". Empty: no
+// service of that kind is set up.
 struct WeatherServices {
   std::string geocoding;
   std::string forecast;
-  // The longest a curl run may take before it is ended; curl itself gives up after 8 s.
-  std::chrono::milliseconds run_limit{10'000};
+  std::chrono::milliseconds time_limit{8'000};  // of each request
 };
 
 // The city as a query value: letters, digits and "-" as they are, every other byte %XX.
@@ -40,12 +39,11 @@ base::Result<Place> read_place(const base::Json& answer);
 // The current conditions at a place, named with the place's name.
 base::Result<state::WeatherInfo> read_current(const base::Json& answer, const std::string& city);
 
-// Runs curl -s -f --max-time 8 <url> and parses what it prints.
-base::Result<base::Json> fetch_json_curl(platform::Processes& processes, const std::string& url,
-                                         std::chrono::milliseconds limit);
+// A GET of `url` within `limit`, its answer parsed as JSON.
+base::Result<base::Json> fetch_json(const net::Client& client, const std::string& url, std::chrono::milliseconds limit);
 
 // The weather of a city (trimmed by the caller) from the two services.
-base::Result<state::WeatherInfo> fetch_weather(platform::Processes& processes, const WeatherServices& services,
+base::Result<state::WeatherInfo> fetch_weather(const net::Client& client, const WeatherServices& services,
                                                std::string_view city);
 
 }  // namespace isla

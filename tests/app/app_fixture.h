@@ -74,7 +74,7 @@ class AppTest : public ::testing::Test {
     };
     // Nothing listens here: a check fails fast instead of reaching the network.
     options.updater.endpoint = "https://updates.corvantix.example/update/latest.json";
-    options.updater.http.connect_to = {"updates.corvantix.example:443:127.0.0.1:1"};
+    options.net.connect_to = {"updates.corvantix.example:443:127.0.0.1:1"};
     options.updater.public_key = test_public_key();
     auto& w = options.wall;
     w.wallpaper_for_monitor = [this](const state::AppStateData& d, std::uint64_t i) -> std::optional<state::Item> {

@@ -5,10 +5,11 @@
 #include "app/updater/minisign.h"
 #include "app_fixture.h"
 #include "dock/taskbar_hide.h"
-#include "fake_https.h"
+#include "test_support/fake_https.h"
 #include "state/events.h"
 
 using namespace app_test;
+using test_support::FakeHttps;
 using namespace std::chrono_literals;
 
 namespace {
@@ -99,13 +100,14 @@ class UpdaterTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    auto cert = make_certificate(dir.path(), kHost);
+    auto cert = test_support::make_test_certificates(dir.path(), {kHost});
     ASSERT_TRUE(cert.ok()) << cert.error();
     certificate = *cert;
     auto server = FakeHttps::start(certificate);
     ASSERT_TRUE(server.ok()) << server.error();
     fake = std::move(*server);
     options.updater = config();
+    options.net = hooks();
     options.updater.launch = [this](const std::vector<std::string>& argv) -> base::Status {
       launched.push_back(argv);
       if (!argv.empty()) launched_bytes = base::read_file(argv[argv[0] == "msiexec.exe" ? 2 : 0]).value_or("<none>");
@@ -118,13 +120,21 @@ class UpdaterTest : public AppTest {
     AppTest::TearDown();
     fake.reset();
   }
-  app::UpdaterConfig config(bool trust_fake = true) {
+  app::UpdaterConfig config() {
     app::UpdaterConfig c;
     c.endpoint = kEndpoint;
     c.public_key = b64(key.public_file());
-    c.http.connect_to = {std::string(kHost) + ":443:127.0.0.1:" + std::to_string(fake->port())};
-    if (trust_fake) c.http.ca_file = certificate.cert;
     return c;
+  }
+  net::TestHooks hooks(bool trust_fake = true) {
+    net::TestHooks h;
+    h.connect_to = {fake->connect_to(kHost)};
+    if (trust_fake) h.ca_file = certificate.ca;
+    return h;
+  }
+  app::Updater updater(const app::UpdaterConfig& c, const net::TestHooks& h,
+                       std::function<std::optional<std::filesystem::path>()> app_dir = [] { return std::nullopt; }) {
+    return app::Updater(c, {*sh, *sim, clock, "0.9.0", std::move(app_dir), nullptr, std::make_shared<net::Client>(h)});
   }
   void offer(const std::string& version, const std::string& url = "https://updates.corvantix.example/pkg/setup.exe",
              const std::string& signature = "", Json notes = nullptr) {
@@ -144,7 +154,7 @@ class UpdaterTest : public AppTest {
   }
 
   TestKey key;
-  Certificate certificate;
+  test_support::TestCertificates certificate;
   std::unique_ptr<FakeHttps> fake;
   std::string package = package_bytes(300 * 1024);
   std::vector<std::vector<std::string>> launched;
@@ -181,19 +191,20 @@ TEST_F(UpdaterTest, AnUnreachableUntrustedRedirectingOrOversizedEndpointIsAFaile
   struct Case {
     const char* what;
     app::UpdaterConfig config;
+    net::TestHooks hooks;
     const char* error_has;
   };
   std::vector<Case> cases;
-  cases.push_back({"unreachable", config(), "onnect"});
-  cases.back().config.http.connect_to = {std::string(kHost) + ":443:127.0.0.1:1"};
-  cases.push_back({"untrusted certificate", config(false), "certificate"});
-  cases.push_back({"oversized manifest", config(), "larger than"});
+  cases.push_back({"unreachable", config(), hooks(), "onnect"});
+  cases.back().hooks.connect_to = {std::string(kHost) + ":443:127.0.0.1:1"};
+  cases.push_back({"untrusted certificate", config(), hooks(false), "certificate"});
+  cases.push_back({"oversized manifest", config(), hooks(), "larger than"});
   cases.back().config.max_manifest_bytes = 100;
-  cases.push_back({"no HTTP library", config(), "the HTTP client cannot be loaded: libqb-missing-curl.so.4"});
-  cases.back().config.http.library = {"libqb-missing-curl.so.4"};
+  cases.push_back({"no HTTP library", config(), hooks(), "the HTTP client cannot be loaded: libqb-missing-curl.so.4"});
+  cases.back().hooks.library = {"libqb-missing-curl.so.4"};
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    app::Updater u(c.config, {*sh, *sim, clock, "0.9.0", [] { return std::nullopt; }, nullptr});
+    auto u = updater(c.config, c.hooks);
     const auto s = u.check_update();
     EXPECT_TRUE(s.checked);
     EXPECT_FALSE(s.available);
@@ -201,7 +212,7 @@ TEST_F(UpdaterTest, AnUnreachableUntrustedRedirectingOrOversizedEndpointIsAFaile
     EXPECT_NE(s.error->find(c.error_has), std::string::npos) << *s.error;
   }
   fake->route("/update/latest.json", {302, "", false, "https://updates.corvantix.example/elsewhere.json"});
-  app::Updater u(config(), {*sh, *sim, clock, "0.9.0", [] { return std::nullopt; }, nullptr});
+  auto u = updater(config(), hooks());
   EXPECT_EQ(u.check_update().error, "HTTP 302") << "the manifest is never fetched from another address";
   EXPECT_TRUE(events_named(state::event::kIslaAlert).empty());
 }
@@ -261,7 +272,7 @@ TEST_F(UpdaterTest, InstallRefusesAnotherKeyATamperedPackageAndANonNewerVersion)
   offer("1.2.0");
   auto cap = config();
   cap.max_package_bytes = 1000;
-  app::Updater small(cap, {*sh, *sim, clock, "0.9.0", [this] { return std::optional(app_dir()); }, nullptr});
+  auto small = updater(cap, hooks(), [this] { return std::optional(app_dir()); });
   EXPECT_NE(small.install().error().find("larger than 1000 bytes"), std::string::npos);
 
   sh->take_events();

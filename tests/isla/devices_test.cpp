@@ -136,8 +136,8 @@ TEST_F(DeviceFeed, AHungPowerShellStallsNoOtherIslandThread) {
     c.notch_right = "weather";
     c.weather_city = "Lyon";
   });
-  http_.answer("/v1/search?name=Lyon&count=1&language=es", 200, R"({"results":[{"name":"Lyon","latitude":45.75,"longitude":4.85}]})");
-  http_.answer("/v1/forecast?latitude=45.75&longitude=4.85&current=temperature_2m,weather_code,is_day", 200,
+  http_->answer("/v1/search?name=Lyon&count=1&language=es", 200, R"({"results":[{"name":"Lyon","latitude":45.75,"longitude":4.85}]})");
+  http_->answer("/v1/forecast?latitude=45.75&longitude=4.85&current=temperature_2m,weather_code,is_day", 200,
                R"({"current":{"temperature_2m":9,"weather_code":61}})");
   answers({{"hang", true}});
   run(&isla::device_feed);

@@ -1,13 +1,15 @@
 // The island's feed threads on the manual clock against the sim, with the island window made,
-// and a fake of the weather services on 127.0.0.1.
+// and a fake of the weather services on 127.0.0.1 that the weather's client reaches by their
+// host names.
 #pragma once
 
 #include <stop_token>
 
-#include "fake_http.h"
 #include "isla_fixture.h"
 #include "isla/feeds.h"
 #include "isla/weather.h"
+#include "test_support/fake_https.h"
+#include "test_support/temp_dir.h"
 
 namespace isla_test {
 
@@ -17,8 +19,21 @@ class FeedTest : public IslaTest {
     start();
     change_config(settings);
     ASSERT_TRUE(isla::create_isla_window(*sh_, *sim_).ok());
-    ASSERT_NE(http_.port(), 0);
-    isla::register_weather(*sh_, {http_.base(), http_.base(), std::chrono::milliseconds(5000)});
+    auto certs = test_support::make_test_certificates(certs_.path(), {kGeocodingHost, kForecastHost});
+    ASSERT_TRUE(certs.ok()) << certs.error();
+    auto server = test_support::FakeHttps::start(*certs);
+    ASSERT_TRUE(server.ok()) << server.error();
+    http_ = std::move(*server);
+    net::TestHooks hooks;
+    hooks.connect_to = {http_->connect_to(kGeocodingHost), http_->connect_to(kForecastHost)};
+    hooks.ca_file = certs->ca;
+    client_ = std::make_shared<net::Client>(hooks);
+    isla::register_weather(*sh_, services(), client_);
+  }
+  static constexpr const char* kGeocodingHost = "geocoding.weather.example";
+  static constexpr const char* kForecastHost = "forecast.weather.example";
+  isla::WeatherServices services() {
+    return {std::string("https://") + kGeocodingHost, std::string("https://") + kForecastHost, std::chrono::milliseconds(5000)};
   }
   // Runs a feed body on its own thread; it is stopped and joined with the fixture.
   void run(void (*body)(const isla::Env&, std::stop_token)) {
@@ -47,7 +62,9 @@ class FeedTest : public IslaTest {
     return out;
   }
 
-  FakeHttp http_;
+  test_support::TempDir certs_;
+  std::unique_ptr<test_support::FakeHttps> http_;
+  std::shared_ptr<net::Client> client_;
   std::vector<base::Thread> threads_;
 };
 

@@ -56,51 +56,56 @@ class WeatherService : public FeedTest {
       c.notch_left = "weather";
       c.weather_city = "  Madrid  ";
     });
-    http_.answer(kMadridSearch, 200, kMadridPlace);
-    http_.answer(kMadridForecast, 200, R"({"current":{"temperature_2m":21.4,"weather_code":2,"is_day":1}})");
+    http_->answer(kMadridSearch, 200, kMadridPlace);
+    http_->answer(kMadridForecast, 200, R"({"current":{"temperature_2m":21.4,"weather_code":2,"is_day":1}})");
   }
-  isla::WeatherServices services() { return {http_.base(), http_.base(), std::chrono::milliseconds(5000)}; }
   Json cached() { return call("isla", "notchx_weather").value(); }
 };
 
-TEST_F(WeatherService, ALookUpRunsCurlWithTheRequestPathsAndOneArgumentPerPart) {
-  auto w = isla::fetch_weather(sim_->processes(), services(), "Madrid");
+TEST_F(WeatherService, ALookUpAsksEachServiceByItsHostWithTheRequestPaths) {
+  auto w = isla::fetch_weather(*client_, services(), "Madrid");
   ASSERT_TRUE(w.ok()) << w.error();
   EXPECT_EQ(state::weather_json(*w).dump(), R"({"temp":21,"kind":"cloud","city":"Madrid"})");
-  EXPECT_EQ(http_.hits(), (std::vector<std::string>{kMadridSearch, kMadridForecast}));
-  const auto runs = started("curl");
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0], (std::vector<std::string>{"curl", "-s", "-f", "--max-time", "8", http_.base() + kMadridSearch}));
+  const auto asked = http_->requests();
+  ASSERT_EQ(asked.size(), 2u);
+  const std::tuple<const char*, std::string> wanted[] = {{kGeocodingHost, kMadridSearch}, {kForecastHost, kMadridForecast}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(asked[i].method, "GET");
+    EXPECT_EQ(asked[i].headers.at("host"), std::get<0>(wanted[i]));
+    EXPECT_EQ(asked[i].target, std::get<1>(wanted[i]));
+    EXPECT_EQ(asked[i].headers.at("user-agent"), "Quillbeam");
+  }
+  EXPECT_TRUE(started("curl").empty()) << "no program runs for the weather";
 
-  // Quotes and spaces in a city stay inside the one URL argument.
-  EXPECT_FALSE(isla::fetch_weather(sim_->processes(), services(), "x\" -o /tmp/y 'z'").ok()) << "the fake knows no such place";
-  const auto hostile = started("curl").back();
-  ASSERT_EQ(hostile.size(), 6u);
-  EXPECT_EQ(hostile[5], http_.base() + "/v1/search?name=x%22%20-o%20%2Ftmp%2Fy%20%27z%27&count=1&language=es");
+  // Quotes and spaces in a city stay inside the one query value.
+  EXPECT_FALSE(isla::fetch_weather(*client_, services(), "x\" -o /tmp/y 'z'").ok()) << "the fake knows no such place";
+  EXPECT_EQ(http_->hits().back(), "/v1/search?name=x%22%20-o%20%2Ftmp%2Fy%20%27z%27&count=1&language=es");
 }
 
 TEST_F(WeatherService, FailuresAreErrorsAndNoServiceMeansNoWeather) {
   auto error_of = [&](const isla::WeatherServices& s) {
-    auto w = isla::fetch_weather(sim_->processes(), s, "Madrid");
+    auto w = isla::fetch_weather(*client_, s, "Madrid");
     return w ? std::string("weather of ") + w->city : w.error();
   };
   EXPECT_EQ(error_of({}), "no geocoding service is configured");
-  EXPECT_EQ(error_of({http_.base(), ""}), "no forecast service is configured");
-  EXPECT_EQ(error_of({"-K/etc/passwd", http_.base()}), "the geocoding service address is not usable");
-  EXPECT_TRUE(started("curl").empty()) << "nothing runs without both services";
+  EXPECT_EQ(error_of({services().geocoding, ""}), "no forecast service is configured");
+  EXPECT_EQ(error_of({"-K/etc/passwd", services().forecast}), "the geocoding service address is not usable");
+  EXPECT_EQ(error_of({services().geocoding, "http://forecast.weather.example"}), "the forecast service address is not usable");
+  EXPECT_TRUE(http_->hits().empty()) << "nothing is asked without both services";
 
-  http_.answer(kMadridForecast, 500, "{}");
-  EXPECT_EQ(error_of(services()), "curl ended with exit code 22");
-  http_.answer(kMadridForecast, 200, "<html>");
+  http_->answer(kMadridForecast, 500, "{}");
+  EXPECT_EQ(error_of(services()), "HTTP 500");
+  http_->answer(kMadridForecast, 200, "<html>");
   EXPECT_EQ(error_of(services()).rfind("the answer is not JSON", 0), 0u);
-  http_.answer(kMadridSearch, 200, R"({"results":[]})");
+  http_->answer(kMadridSearch, 200, R"({"results":[]})");
   EXPECT_EQ(error_of(services()), "the geocoding service found no place");
 
-  // A service that takes the request and never answers: the run is ended at its time limit.
-  http_.hang(true);
+  // A service that takes the request and never answers: the request ends at its time limit.
+  http_->hang(true);
   auto s = services();
-  s.run_limit = std::chrono::milliseconds(300);
-  EXPECT_EQ(error_of(s), "curl did not end within 300 ms");
+  s.time_limit = std::chrono::milliseconds(300);
+  const std::string timed_out = error_of(s);
+  EXPECT_EQ(timed_out.rfind("Operation timed out after", 0), 0u) << timed_out;
 }
 
 TEST_F(WeatherService, TheThreadSendsTheWeatherAndKeepsItForTheCommand) {
@@ -108,15 +113,15 @@ TEST_F(WeatherService, TheThreadSendsTheWeatherAndKeepsItForTheCommand) {
   run(&isla::weather_feed);
   pass(3s);
   EXPECT_EQ(payloads("isla:weather"), (std::vector<Json>{Json{{"temp", 21}, {"kind", "cloud"}, {"city", "Madrid"}}}));
-  EXPECT_EQ(http_.hits().front(), kMadridSearch) << "the trimmed city";
+  EXPECT_EQ(http_->hits().front(), kMadridSearch) << "the trimmed city";
   pass(3s);
-  EXPECT_EQ(http_.hits().size(), 2u) << "the same city is not asked again so soon";
+  EXPECT_EQ(http_->hits().size(), 2u) << "the same city is not asked again so soon";
 
   // Only the spaces change: a new look-up, which fails; the weather of the same city stays.
-  http_.answer(kMadridSearch, 503, "{}");
+  http_->answer(kMadridSearch, 503, "{}");
   change_config([](state::Config& c) { c.weather_city = "Madrid"; });
   pass(3s);
-  EXPECT_EQ(http_.hits().size(), 3u);
+  EXPECT_EQ(http_->hits().size(), 3u);
   EXPECT_EQ(payloads("isla:weather").size(), 1u);
   change_config([](state::Config& c) { c.notch_left = "clock"; });
   EXPECT_EQ(cached()["city"], "Madrid") << "the last record outlives the weather side";
@@ -130,7 +135,7 @@ TEST_F(WeatherService, AFailedCityChangeDropsTheOldCitysWeather) {
   ASSERT_EQ(cached()["city"], "Madrid");
   change_config([](state::Config& c) { c.weather_city = "Atlantis"; });
   pass(3s);
-  EXPECT_EQ(http_.hits().back(), "/v1/search?name=Atlantis&count=1&language=es");
+  EXPECT_EQ(http_->hits().back(), "/v1/search?name=Atlantis&count=1&language=es");
   const auto sent = payloads("isla:weather");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1], Json(nullptr));

@@ -17,5 +17,6 @@ std::vector<Row> control_rows();  // menu bar and control centre
 std::vector<Row> spot_rows();     // launcher, start panel, widgets and online data
 std::vector<Row> notchx_rows();   // the island's weather and connected devices
 std::vector<Row> actions_rows();  // the island's quick button and the Mac edition's commands
+std::vector<Row> ai_rows();       // the launcher's AI question
 
 }  // namespace app::commands

@@ -41,8 +41,9 @@ base::Json update_state_json(const UpdateState& s) {
 Updater::Updater(UpdaterConfig config, Deps deps)
     : config_(std::move(config)),
       deps_(std::move(deps)),
-      client_(config_.http),
-      key_(minisign::parse_public_key(config_.public_key)) {}
+      key_(minisign::parse_public_key(config_.public_key)) {
+  if (!deps_.http) deps_.http = std::make_shared<net::Client>();
+}
 
 std::vector<std::string> Updater::installer_argv(const fs::path& package, std::string_view url) {
   if (ends_with_ci(url_path(url), ".msi")) return {"msiexec.exe", "/i", package.string(), "/passive", "/norestart"};
@@ -51,13 +52,13 @@ std::vector<std::string> Updater::installer_argv(const fs::path& package, std::s
 
 base::Result<std::optional<Updater::Offer>> Updater::ask() {
   if (!key_) return base::err("the update key cannot be read: " + key_.error());
-  http::Request req;
+  net::Request req;
   req.url = config_.endpoint;
-  req.headers = {"Accept: application/json"};
+  req.headers = {{"Accept", "application/json"}};
   req.max_bytes = config_.max_manifest_bytes;
   req.total_timeout = config_.manifest_timeout;
   req.stop = stop_.get_token();
-  QB_TRY(res, client_.get(req));
+  QB_TRY(res, deps_.http->send(req));
   QB_TRY(manifest, update::parse_manifest(res->body));
   QB_TRY(newer, update::is_newer(manifest->version, deps_.current_version));
   if (!*newer) return std::optional<Offer>{};
@@ -118,7 +119,7 @@ base::Status Updater::install() {
   state::emit_update_progress(deps_.shell, 0);
 
   std::uint64_t shown = 0;
-  http::Request req;
+  net::Request req;
   req.url = (*offer)->url;
   req.follow_redirects = true;
   req.max_bytes = config_.max_package_bytes;
@@ -131,7 +132,7 @@ base::Status Updater::install() {
     shown = pct;
     state::emit_update_progress(deps_.shell, pct);
   };
-  QB_TRY(res, client_.get(req));
+  QB_TRY(res, deps_.http->send(req));
   QB_TRY_OK(minisign::verify(*key_, res->body, (*offer)->signature));
 
   QB_TRY(file, store_package(**offer, res->body));

@@ -5,17 +5,18 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
-#include "app/updater/http_client.h"
 #include "app/updater/minisign.h"
 #include "base/clock.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "net/https_client.h"
 
 namespace platform {
 class Platform;
@@ -42,7 +43,6 @@ struct UpdaterConfig {
   std::string endpoint;    // the manifest's https:// address
   std::string public_key;  // the minisign key file, or its base64 text
   std::string platform_key = "windows-x86_64";
-  http::TestHooks http;
   // Starts the installer without waiting; the platform's process runner when empty.
   std::function<base::Status(const std::vector<std::string>& argv)> launch;
   std::uint64_t max_manifest_bytes = 256u << 10;
@@ -64,6 +64,8 @@ class Updater {
     std::function<std::optional<std::filesystem::path>()> app_dir;
     // After the installer has started: the exit clean-up and the end of the process.
     std::function<void()> installer_started;
+    // The app's HTTPS client; a client of its own when null.
+    std::shared_ptr<const net::Client> http;
   };
 
   Updater(UpdaterConfig config, Deps deps);
@@ -98,7 +100,6 @@ class Updater {
 
   UpdaterConfig config_;
   Deps deps_;
-  http::Client client_;
   base::Result<minisign::PublicKey> key_;
   std::stop_source stop_;
 

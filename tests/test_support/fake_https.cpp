@@ -1,16 +1,18 @@
-#include "fake_https.h"
+#include "test_support/fake_https.h"
 
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <cctype>
+#include <fstream>
 
-namespace app_test {
+namespace test_support {
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using tcp = asio::ip::tcp;
@@ -35,14 +37,36 @@ bool run(const std::vector<std::string>& argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
 }  // namespace
 
-base::Result<Certificate> make_certificate(const std::filesystem::path& dir, const std::string& host) {
-  Certificate c{dir / "cert.pem", dir / "key.pem"};
-  if (!run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-            "-keyout", c.key.string(), "-out", c.cert.string(), "-days", "1", "-subj", "/CN=" + host, "-addext",
-            "subjectAltName=DNS:" + host}))
-    return base::err("openssl could not make a certificate");
+base::Result<TestCertificates> make_test_certificates(const std::filesystem::path& dir,
+                                                      const std::vector<std::string>& hosts) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  TestCertificates c{dir / "ca.pem", dir / "cert.pem", dir / "key.pem"};
+  const auto ca_key = dir / "ca-key.pem", request = dir / "cert.csr", extensions = dir / "cert.ext";
+  const std::vector<std::string> ec_key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+  auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  if (!run(with(with({"openssl", "req", "-x509"}, ec_key),
+                {"-keyout", ca_key.string(), "-out", c.ca.string(), "-days", "1", "-subj", "/CN=Quillbeam test authority",
+                 "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"})))
+    return base::err("openssl could not make the test authority");
+  std::string names;
+  for (const auto& h : hosts) names += (names.empty() ? "DNS:" : ",DNS:") + h;
+  std::ofstream(extensions) << "subjectAltName=" << names << "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
+  if (!run(with(with({"openssl", "req"}, ec_key),
+                {"-keyout", c.key.string(), "-out", request.string(), "-subj", "/CN=" + hosts.at(0)})) ||
+      !run({"openssl", "x509", "-req", "-in", request.string(), "-CA", c.ca.string(), "-CAkey", ca_key.string(),
+            "-CAcreateserial", "-out", c.cert.string(), "-days", "1", "-extfile", extensions.string()}))
+    return base::err("openssl could not make the server certificate");
   return c;
 }
 
@@ -53,12 +77,12 @@ struct FakeHttps::Impl {
   std::atomic<bool> stopping{false};
 };
 
-base::Result<std::unique_ptr<FakeHttps>> FakeHttps::start(const Certificate& certificate) {
+base::Result<std::unique_ptr<FakeHttps>> FakeHttps::start(const TestCertificates& certificates) {
   std::unique_ptr<FakeHttps> s(new FakeHttps);
   s->impl_ = std::make_unique<Impl>();
   boost::system::error_code ec;
-  s->impl_->tls.use_certificate_chain_file(certificate.cert.string(), ec);
-  if (!ec) s->impl_->tls.use_private_key_file(certificate.key.string(), asio::ssl::context::pem, ec);
+  s->impl_->tls.use_certificate_chain_file(certificates.cert.string(), ec);
+  if (!ec) s->impl_->tls.use_private_key_file(certificates.key.string(), asio::ssl::context::pem, ec);
   if (ec) return base::err("the certificate cannot be used: " + ec.message());
   auto& a = s->impl_->acceptor;
   a.open(tcp::v4(), ec);
@@ -79,6 +103,10 @@ FakeHttps::~FakeHttps() {
   if (thread_.joinable()) thread_.join();
 }
 
+std::string FakeHttps::connect_to(const std::string& host) const {
+  return host + ":443:127.0.0.1:" + std::to_string(port_);
+}
+
 void FakeHttps::route(const std::string& target, Route r) {
   std::lock_guard lock(mu_);
   routes_[target] = std::move(r);
@@ -86,7 +114,14 @@ void FakeHttps::route(const std::string& target, Route r) {
 
 std::vector<std::string> FakeHttps::hits() {
   std::lock_guard lock(mu_);
-  return hits_;
+  std::vector<std::string> out;
+  for (const auto& r : requests_) out.push_back(r.target);
+  return out;
+}
+
+std::vector<SeenRequest> FakeHttps::requests() {
+  std::lock_guard lock(mu_);
+  return requests_;
 }
 
 void FakeHttps::serve() {
@@ -105,12 +140,20 @@ void FakeHttps::serve() {
     http::request<http::string_body> req;
     http::read(stream, buffer, req, ec);
     if (ec) continue;
+    SeenRequest seen{std::string(req.method_string()), std::string(req.target()), {}, req.body()};
+    for (const auto& field : req) seen.headers[lower(std::string(field.name_string()))] = std::string(field.value());
     Route route{404, "not here"};
     {
       std::lock_guard lock(mu_);
-      const std::string target(req.target());
-      hits_.push_back(target);
-      if (auto it = routes_.find(target); it != routes_.end()) route = it->second;
+      requests_.push_back(seen);
+      if (auto it = routes_.find(seen.target); it != routes_.end()) route = it->second;
+    }
+    if (hang_) {
+      // Until the client closes the connection (or 5 s pass).
+      char byte;
+      while (::recv(socket.native_handle(), &byte, 1, 0) > 0) {
+      }
+      continue;
     }
     http::response<http::string_body> res{static_cast<http::status>(route.status), req.version()};
     res.set(http::field::content_type, "application/octet-stream");
@@ -126,4 +169,4 @@ void FakeHttps::serve() {
   }
 }
 
-}  // namespace app_test
+}  // namespace test_support

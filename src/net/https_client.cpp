@@ -1,55 +1,9 @@
-#include "app/updater/http_client.h"
-
-// The functions are called through pointers, which the header's checking macros would replace.
-#define CURL_DISABLE_TYPECHECK
-#include <curl/curl.h>
+#include "net/https_client.h"
 
 #include <memory>
-#include <mutex>
 
-#include "base/os/shared_library.h"
-
-namespace app::http {
-
-#define QB_CURL_FUNCTIONS(X)                                                                           \
-  X(curl_version_info) X(curl_global_init) X(curl_global_cleanup) X(curl_easy_init) X(curl_easy_cleanup) \
-  X(curl_easy_setopt) X(curl_easy_perform) X(curl_easy_getinfo) X(curl_easy_strerror) X(curl_slist_append) \
-  X(curl_slist_free_all)
-
-// The loaded library, set up for transfers, and its functions as the header declares them.
-struct CurlLibrary {
-#define QB_CURL_POINTER(name) decltype(&::name) name = nullptr;
-  QB_CURL_FUNCTIONS(QB_CURL_POINTER)
-#undef QB_CURL_POINTER
-  std::optional<base::os::SharedLibrary> library;
-  bool started = false;
-
-  ~CurlLibrary() {
-    if (started) curl_global_cleanup();
-  }
-};
-
+namespace net {
 namespace {
-
-base::Result<std::shared_ptr<const CurlLibrary>> load_curl(const std::vector<std::string>& names) {
-  QB_TRY(lib, base::os::SharedLibrary::open(names));
-  auto curl = std::make_shared<CurlLibrary>();
-  std::string missing;
-#define QB_CURL_RESOLVE(name)                                               \
-  curl->name = reinterpret_cast<decltype(curl->name)>(lib->symbol(#name)); \
-  if (!curl->name) missing += std::string(missing.empty() ? "" : ", ") + #name;
-  QB_CURL_FUNCTIONS(QB_CURL_RESOLVE)
-#undef QB_CURL_RESOLVE
-  if (!missing.empty()) return base::err(lib->name() + " has no " + missing);
-  // Options of the headers this was built with are refused by an older library, some silently.
-  const curl_version_info_data* v = curl->curl_version_info(CURLVERSION_NOW);
-  if (!v || v->version_num < LIBCURL_VERSION_NUM)
-    return base::err(lib->name() + " is version " + (v ? v->version : "?") + ", older than " LIBCURL_VERSION);
-  curl->library.emplace(std::move(*lib));
-  if (curl->curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return base::err("it could not start");
-  curl->started = true;
-  return std::shared_ptr<const CurlLibrary>(std::move(curl));
-}
 
 struct Transfer {
   const CurlLibrary* curl = nullptr;
@@ -99,29 +53,42 @@ Slist slist_of(const CurlLibrary& curl, const std::vector<std::string>& items) {
   return Slist(l, {&curl});
 }
 
-}  // namespace
-
-Client::Client(TestHooks hooks) : hooks_(std::move(hooks)) {}
-
-Client::~Client() = default;
-
-base::Result<std::shared_ptr<const CurlLibrary>> Client::library() const {
-  std::lock_guard lock(mu_);
-  if (!curl_) {
-    const std::vector<std::string> names = !hooks_.library.empty()
-                                               ? hooks_.library
-                                               : std::vector<std::string>{base::os::library_file_name("curl", 4),
-                                                                          base::os::library_file_name("curl")};
-    auto loaded = load_curl(names);
-    if (!loaded) return base::err("the HTTP client cannot be loaded: " + loaded.error());
-    curl_ = std::move(*loaded);
-  }
-  return curl_;
+bool is_token_char(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-base::Result<Response> Client::get(const Request& request) const {
-  if (request.url.rfind("https://", 0) != 0) return base::err("only https:// addresses are fetched: " + request.url);
-  QB_TRY(loaded, library());
+// The header lines as curl takes them. A line break in a value would start a header of its
+// own, so a header that holds one is refused; the value is not part of the error, as it may be
+// a key.
+base::Result<std::vector<std::string>> header_lines(const Request& request) {
+  std::vector<std::string> lines;
+  auto add = [&](const std::string& name, const std::string& value) -> base::Status {
+    bool name_ok = !name.empty();
+    for (unsigned char c : name) name_ok = name_ok && is_token_char(c);
+    if (!name_ok) return base::err("a request header name is not valid");
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      return base::err("the request header " + name + " holds a line break");
+    // curl drops a header given as "Name:" and sends an empty one given as "Name;".
+    lines.push_back(value.empty() ? name + ";" : name + ": " + value);
+    return {};
+  };
+  for (const auto& h : request.headers) QB_TRY_OK(add(h.name, h.value));
+  if (request.body) {
+    QB_TRY_OK(add("Content-Type", request.body->content_type));
+    lines.push_back("Expect:");  // no wait for a "100 Continue" before the body
+  }
+  return lines;
+}
+
+}  // namespace
+
+Client::Client(TestHooks hooks) : hooks_(std::move(hooks)), curl_(hooks_.library) {}
+
+base::Result<Response> Client::send(const Request& request) const {
+  if (request.url.rfind("https://", 0) != 0) return base::err("only https:// addresses are fetched");
+  QB_TRY(lines, header_lines(request));
+  QB_TRY(loaded, curl_.get());
   const CurlLibrary& curl = **loaded;
 
   std::unique_ptr<CURL, void (*)(CURL*)> h(curl.curl_easy_init(), curl.curl_easy_cleanup);
@@ -131,7 +98,7 @@ base::Result<Response> Client::get(const Request& request) const {
   t.request = &request;
   t.handle = h.get();
   char error[CURL_ERROR_SIZE] = "";
-  const Slist headers = slist_of(curl, request.headers);
+  const Slist headers = slist_of(curl, *lines);
   const Slist connect_to = slist_of(curl, hooks_.connect_to);
 
   CURL* c = h.get();
@@ -155,6 +122,11 @@ base::Result<Response> Client::get(const Request& request) const {
   curl.curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl.curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
   curl.curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  if (request.body) {
+    curl.curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl.curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->bytes.data());
+    curl.curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->bytes.size()));
+  }
   if (headers) curl.curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   if (connect_to) curl.curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.get());
   if (hooks_.ca_file) {
@@ -165,7 +137,7 @@ base::Result<Response> Client::get(const Request& request) const {
   const CURLcode code = curl.curl_easy_perform(c);
   if (t.stopped) return base::err("the transfer was cancelled");
   if (t.too_big || code == CURLE_FILESIZE_EXCEEDED)
-    return base::err("the answer from " + request.url + " is larger than " + std::to_string(request.max_bytes) + " bytes");
+    return base::err("the answer is larger than " + std::to_string(request.max_bytes) + " bytes");
   if (code != CURLE_OK) return base::err(std::string(error[0] ? error : curl.curl_easy_strerror(code)));
   long status = 0;
   curl.curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -173,4 +145,4 @@ base::Result<Response> Client::get(const Request& request) const {
   return Response{status, std::move(t.body)};
 }
 
-}  // namespace app::http
+}  // namespace net
