@@ -1,11 +1,11 @@
 // The island's weather and connected devices against the real core on the simulated desktop, seen
-// through the desktop view: the weather of the chosen city comes from a fake of the weather
-// services on 127.0.0.1 and shows on the island's side; a Bluetooth device paired with the view's
+// through the desktop view: the weather of the chosen city comes from an HTTPS fake of the
+// weather services on 127.0.0.1 and shows on the island's side; a Bluetooth device paired with the view's
 // controls is announced on the island, its name as text.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import http from 'node:http';
 import { startHost, launchBrowser, openDesktopView, until, together } from './harness.mjs';
+import { startFakeHttps } from './fake_https.mjs';
 
 const PLACE = { name: 'Donostia / San Sebastián', latitude: 43.31283, longitude: -1.97499 };
 const ANSWERS = {
@@ -18,15 +18,15 @@ let app, browser, view, service;
 const hits = [];
 
 before(async () => {
-  service = http.createServer((req, res) => {
+  const hosts = ['geocoding.weather.example', 'forecast.weather.example'];
+  service = await startFakeHttps(hosts, (req, res) => {
     hits.push(req.url);
     const body = ANSWERS[req.url];
     res.writeHead(body ? 200 : 404, { 'content-type': 'application/json' });
     res.end(JSON.stringify(body || {}));
   });
-  await new Promise((resolve) => service.listen(0, '127.0.0.1', resolve));
-  const base = `http://127.0.0.1:${service.address().port}`;
-  [app, browser] = await together(startHost({ product: true, scenario: { services: { geocoding: base, forecast: base } } }), launchBrowser());
+  const services = { geocoding: `https://${hosts[0]}`, forecast: `https://${hosts[1]}`, ...service.services };
+  [app, browser] = await together(startHost({ product: true, scenario: { services } }), launchBrowser());
   view = await openDesktopView(browser, app);
 });
 
