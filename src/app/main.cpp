@@ -63,8 +63,8 @@ base::Result<Services> take_services(std::optional<base::Json>& scenario) {
   scenario->erase("services");
   if (!given.is_object()) return base::err("`services` must be an object");
   for (const auto& [key, value] : given.items()) {
-    if (key == "connectTo" && value.is_array()) {
-      for (const auto& entry : value) {
+    if (key == "connectTo") {
+      for (const auto& entry : value.is_array() ? value : base::Json::array({nullptr})) {
         if (!entry.is_string()) return base::err("services: `connectTo` must be a list of texts");
         services.net.connect_to.push_back(entry.get<std::string>());
       }
