@@ -6,7 +6,7 @@
 #include "dock/dock_seed.h"
 #include "dock/window_actions.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
+#include "shell/overlay_window.h"
 #include "state/app_state.h"
 #include "state/lang.h"
 
@@ -18,22 +18,9 @@ constexpr state::TextTriple kNoDisplay{"No display", "Sin pantalla", "Aucun écr
 constexpr const char* kLabel = "dock";
 
 shell::WindowOptions window_options() {
-  return shell::WindowOptions{.label = kLabel,
-                              .page = "dock.html",
-                              .title = "Quillbeam Dock",
-                              .width = 800,
-                              .height = kBandThickness,
-                              .x = -32000,  // parked off-screen until placed
-                              .y = -32000,
-                              .transparent = true,
-                              .decorations = false,
-                              .always_on_top = true,
-                              .skip_taskbar = true,
-                              .shadow = false,
-                              .resizable = false,
-                              .visible = true,
-                              .focused = false,
-                              .focusable = false};
+  auto options = shell::parked_overlay(kLabel, "dock.html", "Quillbeam Dock", 800, kBandThickness);
+  options.focusable = false;
+  return options;
 }
 
 // Rounded to the nearest integer and saturated to 32 bits; NaN gives 0.
