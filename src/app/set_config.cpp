@@ -67,7 +67,7 @@ base::Status apply_change(App& app, const state::Config& old, const state::Confi
       return st;
   if (old.dock != now.dock || old.hide_taskbar != now.hide_taskbar) dock::apply_hide_taskbar(sh, pf);
   if (old.dock_position != now.dock_position) {
-    dock::reset_dock_placement();
+    dock::reset_dock_placement(sh);
     (void)dock::place_dock_window(sh, pf);
   }
   if (old.dock_size != now.dock_size || old.dock_magnify != now.dock_magnify || old.dock_mac_icons != now.dock_mac_icons ||

@@ -87,4 +87,10 @@ std::vector<AppWindow> list_app_windows(platform::Platform& platform, AppKeyCach
   return out;
 }
 
+std::shared_ptr<AppKeyCache> app_key_cache(shell::Shell& shell) {
+  if (auto cache = shell.state<AppKeyCache>()) return cache;
+  shell.manage<AppKeyCache>(std::make_shared<AppKeyCache>());  // the first one made stays
+  return shell.state<AppKeyCache>();
+}
+
 }  // namespace dock

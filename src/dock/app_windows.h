@@ -2,6 +2,7 @@
 // process it belongs to.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "shell/shell.h"
 
 namespace dock {
 
@@ -48,5 +50,8 @@ std::optional<std::string> process_app_key(platform::Platform& platform, platfor
 // listed under the hosted process. Windows whose process gives no key are left out.
 std::vector<AppWindow> list_app_windows(platform::Platform& platform, AppKeyCache& cache,
                                         std::optional<platform::Hwnd> keep);
+
+// The shell's one AppKeyCache, made on first use.
+std::shared_ptr<AppKeyCache> app_key_cache(shell::Shell& shell);
 
 }  // namespace dock

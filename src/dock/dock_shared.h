@@ -66,10 +66,54 @@ class DockShared {
     hit_ = r;
   }
 
+  // The window handles of each item of the last state build, by item key.
+  using ItemWindows = std::map<std::string, std::vector<platform::Hwnd>>;
+  ItemWindows item_windows() {
+    std::lock_guard lock(mu_);
+    return item_windows_;
+  }
+  std::optional<std::vector<platform::Hwnd>> windows_of(const std::string& key) {
+    std::lock_guard lock(mu_);
+    auto it = item_windows_.find(key);
+    if (it == item_windows_.end()) return std::nullopt;
+    return it->second;
+  }
+  void set_item_windows(ItemWindows w) {
+    std::lock_guard lock(mu_);
+    item_windows_ = std::move(w);
+  }
+
+  // The unpinned running applications' order: entries no longer in `running` or now in `used`
+  // go, then each key of `running` (in its order) not used and not listed yet joins at the end.
+  std::vector<std::string> update_run_order(const std::vector<std::string>& running,
+                                            const std::vector<std::string>& used);
+
+  // Display names and pins' match keys; both are kept for the whole process.
+  std::optional<std::string> cached_name(const std::string& key) { return find_in(names_, key); }
+  void cache_name(const std::string& key, std::string name) { store_in(names_, key, std::move(name)); }
+  std::optional<std::string> cached_match(const std::string& pin) { return find_in(matches_, pin); }
+  void cache_match(const std::string& pin, std::string key) { store_in(matches_, pin, std::move(key)); }
+
  private:
+  using Cache = std::map<std::string, std::string>;
+  std::optional<std::string> find_in(const Cache& cache, const std::string& key) {
+    std::lock_guard lock(mu_);
+    auto it = cache.find(key);
+    if (it == cache.end()) return std::nullopt;
+    return it->second;
+  }
+  void store_in(Cache& cache, const std::string& key, std::string value) {
+    std::lock_guard lock(mu_);
+    cache[key] = std::move(value);
+  }
+
   std::mutex mu_;
   Placement placed_;
   HitRect hit_;
+  std::vector<std::string> run_order_;
+  ItemWindows item_windows_;
+  Cache names_;
+  Cache matches_;
 };
 
 // The shell's one DockShared, made on first use.

@@ -24,7 +24,7 @@ void apply_hide_taskbar(shell::Shell& shell, platform::Platform& platform) {
     (void)set_taskbar_hidden(platform, dir, true);
   else if (taskbar_hidden_backup_exists(dir))
     (void)set_taskbar_hidden(platform, dir, false);
-  reset_dock_placement();
+  reset_dock_placement(shell);
 }
 
 void restore_taskbar(shell::Shell& shell, platform::Platform& platform) {

@@ -2,6 +2,7 @@
 
 #include "base/unicode.h"
 #include "overlay/watcher.h"
+#include "shell/overlay_window.h"
 #include "state/app_state.h"
 #include "state/events.h"
 #include "state/lang.h"
@@ -14,21 +15,7 @@ constexpr state::TextTriple kNoDisplay{"No display", "Sin pantalla", "Aucun écr
 constexpr const char* kLabel = "isla";
 
 shell::WindowOptions window_options() {
-  return shell::WindowOptions{.label = kLabel,
-                              .page = "isla.html",
-                              .title = "Quillbeam Isla",
-                              .width = kWindowW,
-                              .height = kWindowH,
-                              .x = -32000,  // parked off-screen until placed
-                              .y = -32000,
-                              .transparent = true,
-                              .decorations = false,
-                              .always_on_top = true,
-                              .skip_taskbar = true,
-                              .shadow = false,
-                              .resizable = false,
-                              .visible = true,
-                              .focused = false};
+  return shell::parked_overlay(kLabel, "isla.html", "Quillbeam Isla", kWindowW, kWindowH);
 }
 
 }  // namespace

@@ -215,6 +215,9 @@ class ShellItem {
   virtual ~ShellItem() = default;
   // QueryInterface for IShellItemImageFactory; null when the item has none.
   virtual std::unique_ptr<ShellImageFactory> image_factory() = 0;
+  // GetDisplayName(SIGDN_NORMALDISPLAY), its memory released; nothing when it fails or the text
+  // is not valid UTF-16.
+  virtual std::optional<std::string> display_name() = 0;
 };
 
 namespace abm {

@@ -48,7 +48,6 @@ TEST_F(CommandsTest, SwitchingOnAnOverlayThatIsNotBuiltKeepsTheChoiceAndSaysNoWi
     const char* message;
   };
   const Case cases[] = {
-      {"dock", &state::Config::dock, "dock", "The dock isn't part of this version yet"},
       {"menuBar", &state::Config::menu_bar, "menubar", "The menu bar isn't part of this version yet"},
       {"controlCenter", &state::Config::control_center, "control", "The control centre isn't part of this version yet"},
   };
@@ -60,6 +59,18 @@ TEST_F(CommandsTest, SwitchingOnAnOverlayThatIsNotBuiltKeepsTheChoiceAndSaysNoWi
     EXPECT_TRUE(stored().*c.flag) << c.key << " is kept on";
     EXPECT_FALSE(sh->has_window(c.label)) << c.label;
   }
+}
+
+TEST_F(CommandsTest, TheDockWindowFollowsItsSettings) {
+  ASSERT_TRUE(set_config({{"dock", true}}).ok());
+  ASSERT_TRUE(sh->has_window("dock"));
+  auto rect = [&] { return sim->windows().get_window_rect(sh->native_handle("dock").value()).value(); };
+  EXPECT_EQ(rect().bottom, 1032);  // on the work area, above the taskbar
+  EXPECT_EQ(rect().width(), 1920);
+  ASSERT_TRUE(set_config({{"dockPosition", "right"}}).ok());
+  EXPECT_EQ(rect(), (platform::Rect{1920 - 380, 0, 1920, 1032}));
+  ASSERT_TRUE(set_config({{"dock", false}}).ok());
+  EXPECT_FALSE(sh->has_window("dock"));
 }
 
 TEST_F(CommandsTest, TheIslandIsMadeAtSetUpAndFollowsItsSettings) {

@@ -40,6 +40,9 @@ TEST(Scenario, DefaultLoadsAndBadOnesSayWhatIsWrong) {
       {{{"desktopFiles", {{{"name", "../escape.txt"}}}}}, "desktopFiles[0]: `name` must be a plain file name"},
       {{{"processes", {{{"pid", 1}, {"exe", "a.exe"}}, {{"pid", 1}, {"exe", "b.exe"}}}}}, "listed twice"},
       {{{"processes", {{{"pid", 1}, {"exe", "a.exe"}, {"path", "../../bin/sh"}}}}}, "inside the sim root"},
+      {{{"installed", {"/usr/bin/env"}}}, "installed[0]: `path` must be relative"},
+      {{{"shortcuts", {{{"folder", "startup"}, {"name", "A"}, {"target", "a.exe"}}}}}, "shortcuts[0]: `folder`"},
+      {{{"shortcuts", {{{"folder", "desktop"}, {"name", "../A"}, {"target", "a.exe"}}}}}, "shortcuts[0]: `name`"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.patch.dump());

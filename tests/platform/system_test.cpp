@@ -3,6 +3,7 @@
 
 #include "base/file.h"
 #include "platform/sim/named_mutex.h"
+#include "platform/sim/sim_shortcuts.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -146,6 +147,41 @@ TEST(Protect, RoundTripPerUserWithAPrivateKey) {
   relabelled.insert(10, "a");
   relabelled[5] = 5;
   EXPECT_FALSE(maria->files().unprotect(relabelled).ok());
+}
+
+TEST_F(SimTest, ShortcutsAndShellNames) {
+  auto& items = sim_->shell_items();
+  const auto start_menu = dir_.path() / "Users/alex/AppData/Roaming/Microsoft/Windows/Start Menu/Programs";
+  auto chrome = items.read_shortcut(start_menu / "Google Chrome.lnk");
+  ASSERT_TRUE(chrome.ok()) << chrome.error();
+  EXPECT_EQ(chrome->target, dir_.path() / "Program Files/Google/Chrome/Application/chrome.exe");
+  EXPECT_TRUE(std::filesystem::is_regular_file(chrome->target));
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "Users/alex/Desktop/Microsoft Edge.lnk"));
+
+  // What is written is read back; an absolute target stays as it is.
+  const auto lnk = dir_.path() / "Users/alex/Desktop/Tool.lnk";
+  ASSERT_TRUE(sim::write_shortcut_file(lnk, {"/opt/tool.exe", "--fast \"x y\"", "Icons/tool.ico", 3}).ok());
+  auto tool = items.read_shortcut(lnk);
+  ASSERT_TRUE(tool.ok()) << tool.error();
+  EXPECT_EQ(tool->target, "/opt/tool.exe");
+  EXPECT_EQ(tool->arguments, "--fast \"x y\"");
+  EXPECT_EQ(tool->icon_path, dir_.path() / "Icons/tool.ico");
+  EXPECT_EQ(tool->icon_index, 3);
+  for (const char* bad : {"not json", "[1]", R"({"target": 5})", R"({"iconIndex": "2"})"}) {
+    ASSERT_TRUE(base::write_file_atomic(lnk, bad).ok());
+    EXPECT_FALSE(items.read_shortcut(lnk).ok()) << bad;
+  }
+  EXPECT_FALSE(items.read_shortcut(dir_.path() / "missing.lnk").ok());
+
+  auto name = [&](const std::string& path) -> std::optional<std::string> {
+    auto item = items.item_from_parsing_name(path);
+    if (!item) return std::string("<no item>");
+    return item->display_name();
+  };
+  EXPECT_EQ(name((dir_.path() / "Users/alex/Downloads").string()), "Downloads");
+  EXPECT_EQ(name("shell:RecycleBinFolder"), "Recycle Bin");
+  EXPECT_EQ(name("shell:AppsFolder\\Microsoft.Paint_8wekyb3d8bbwe!App"), "Paint");
+  EXPECT_EQ(name("shell:AppsFolder\\Nobody.Else!App"), "<no item>");
 }
 
 TEST_F(SimTest, KnownFoldersAndTheNamedMutex) {

@@ -206,7 +206,10 @@ TEST_F(SimTest, SnapshotDescribesTheDesktopInPaintOrder) {
   EXPECT_EQ(by_class["QuillbeamWindow"]["role"], "own");
   EXPECT_EQ(by_class["QuillbeamWindow"]["alpha"], 200);
   EXPECT_TRUE(by_class["QuillbeamWindow"]["hwnd"].is_string()) << "handles pass 2^53";
-  EXPECT_EQ(snap["desktopFiles"], (base::Json{{{"name", "Léeme.txt"}, {"public", true}}, {{"name", "Notas.txt"}, {"public", false}}}));
+  EXPECT_EQ(snap["desktopFiles"], (base::Json{{{"name", "Google Chrome.lnk"}, {"public", false}},
+                                              {{"name", "Léeme.txt"}, {"public", true}},
+                                              {{"name", "Microsoft Edge.lnk"}, {"public", false}},
+                                              {{"name", "Notas.txt"}, {"public", false}}}));
 }
 
 TEST_F(SimTest, InputAndHotKeys) {

@@ -1,6 +1,8 @@
 #include "app/app.h"
 #include "app/commands/rows.h"
 #include "dock/dock_icon.h"
+#include "dock/dock_state.h"
+#include "dock/dock_window.h"
 #include "dock/taskbar_setting.h"
 
 namespace app::commands {
@@ -17,6 +19,11 @@ std::vector<Row> dock_rows() {
                                     QB_TRY(url, dock::dock_icon(env, key, mac));
                                     return Json(std::move(*url));
                                   }),
+      row<>("dock_state", Run::kLoop, {},
+            [](Context& c) { return state::dock_state_json(dock::build_dock_state(c.shell, c.platform)); }),
+      row<form::Number, form::Number, form::Number, form::Number>(
+          "dock_hit", Run::kLoop, {"x", "y", "w", "h"},
+          [](Context& c, double x, double y, double w, double h) { dock::set_dock_hit_rect(c.shell, x, y, w, h); }),
       row<>("toggle_win_taskbar", Run::kLoop, {},
             [](Context& c) { return Json(dock::toggle_hide_taskbar(c.shell, c.platform)); }),
   };

@@ -85,6 +85,37 @@ base::Result<Pid> pid_field(const Json& obj, const char* key) {
 
 bool same_exe(const std::string& a, const std::string& b) { return ascii_lower(a) == ascii_lower(b); }
 
+// A path on the sim's drive: relative to its root, never above it.
+base::Status drive_path(const std::string& p) {
+  std::filesystem::path rel(p);
+  if (p.empty() || rel.is_absolute()) return base::err("`path` must be relative to the sim root");
+  for (const auto& part : rel)
+    if (part == "..") return base::err("`path` must stay inside the sim root");
+  return {};
+}
+
+base::Result<ShortcutSpec> load_shortcut(const Json& j) {
+  QB_TRY_OK(only_keys(j, {"folder", "name", "target", "arguments", "icon", "iconIndex"}));
+  ShortcutSpec s;
+  QB_TRY(folder, get_string(j, "folder"));
+  if (*folder != "startMenu" && *folder != "desktop") return base::err("`folder` must be startMenu or desktop");
+  s.desktop = *folder == "desktop";
+  QB_TRY(name, get_string(j, "name"));
+  if (!safe_file_name(*name)) return base::err("`name` must be a plain file name");
+  s.name = *name;
+  QB_TRY(target, get_string(j, "target"));
+  s.target = *target;
+  QB_TRY(arguments, get_opt_string(j, "arguments"));
+  s.arguments = arguments->value_or("");
+  QB_TRY(icon, get_opt_string(j, "icon"));
+  s.icon = icon->value_or("");
+  if (j.contains("iconIndex")) {
+    QB_TRY(index, get_int(j, "iconIndex"));
+    s.icon_index = static_cast<int>(*index);
+  }
+  return s;
+}
+
 base::Result<ProcessSpec> load_process(const Json& j) {
   QB_TRY_OK(only_keys(j, {"pid", "exe", "parent", "path", "appId"}));
   ProcessSpec p;
@@ -97,10 +128,7 @@ base::Result<ProcessSpec> load_process(const Json& j) {
   p.parent = *parent;
   QB_TRY(path, get_opt_string(j, "path"));
   if (*path) {
-    std::filesystem::path rel(**path);
-    if (rel.is_absolute()) return base::err("`path` must be relative to the sim root");
-    for (const auto& part : rel)
-      if (part == "..") return base::err("`path` must stay inside the sim root");
+    if (!(*path)->empty()) QB_TRY_OK(drive_path(**path));
     p.path = **path;
   }
   QB_TRY(app_id, get_opt_string(j, "appId"));
@@ -259,7 +287,8 @@ base::Result<PowerSpec> load_power(const Json& j, PowerSpec base) {
 
 base::Result<Scenario> load_scenario(const Json& j) {
   if (auto s = only_keys(j, {"user", "language", "layout", "foregroundRule", "taskbarAutohide", "wallpaper",
-                             "power", "monitors", "processes", "windows", "registry", "desktopFiles"});
+                             "power", "monitors", "processes", "windows", "registry", "desktopFiles",
+                             "installed", "shortcuts"});
       !s)
     return base::err("scenario: " + s.error());
   Scenario sc;
@@ -391,6 +420,23 @@ base::Result<Scenario> load_scenario(const Json& j) {
       sc.desktop_files.push_back(std::move(f));
     }
   }
+  if (j.contains("installed")) {
+    if (!j["installed"].is_array()) return base::err("scenario: `installed` must be a list");
+    for (std::size_t i = 0; i < j["installed"].size(); ++i) {
+      const std::string where = "scenario: installed[" + std::to_string(i) + "]: ";
+      const auto& e = j["installed"][i];
+      if (!e.is_string()) return base::err(where + "must be a path");
+      if (auto s = drive_path(e.get<std::string>()); !s) return base::err(where + s.error());
+      sc.installed.push_back(e.get<std::string>());
+    }
+  }
+  if (j.contains("shortcuts")) {
+    if (!j["shortcuts"].is_array()) return base::err("scenario: `shortcuts` must be a list");
+    for (std::size_t i = 0; i < j["shortcuts"].size(); ++i) {
+      QB_TRY(s, in("scenario: shortcuts[" + std::to_string(i) + "]", load_shortcut(j["shortcuts"][i])));
+      sc.shortcuts.push_back(std::move(*s));
+    }
+  }
   return sc;
 }
 
@@ -453,6 +499,17 @@ Json default_scenario_json() {
   "desktopFiles": [
     {"name": "Notas.txt", "content": "Lista de la compra\r\n"},
     {"name": "Léeme.txt", "public": true, "content": "Carpeta pública\r\n"}
+  ],
+  "installed": ["Program Files/Google/Chrome/Application/chrome.exe"],
+  "shortcuts": [
+    {"folder": "startMenu", "name": "Bloc de notas", "target": "Windows/System32/notepad.exe"},
+    {"folder": "startMenu", "name": "Explorador de archivos", "target": "Windows/explorer.exe"},
+    {"folder": "startMenu", "name": "Microsoft Edge", "target": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe"},
+    {"folder": "startMenu", "name": "Paint", "target": "Windows/System32/mspaint.exe"},
+    {"folder": "startMenu", "name": "Configuración", "target": "Windows/ImmersiveControlPanel/SystemSettings.exe"},
+    {"folder": "startMenu", "name": "Google Chrome", "target": "Program Files/Google/Chrome/Application/chrome.exe"},
+    {"folder": "desktop", "name": "Google Chrome", "target": "Program Files/Google/Chrome/Application/chrome.exe"},
+    {"folder": "desktop", "name": "Microsoft Edge", "target": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe"}
   ]
 })";
   return base::parse_json(kText).value();

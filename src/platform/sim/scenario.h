@@ -41,6 +41,12 @@
 //                                  defaults: written only where the value is missing
 //   "desktopFiles": [ { "name": "Notas.txt", "public": false, "content": "..." } ]
 //                                  created when missing in the user's (or the public) Desktop
+//   "installed": [ "Program Files/Google/Chrome/Application/chrome.exe" ]
+//                                  program files on the sim's drive, created when missing
+//   "shortcuts": [ { "folder": "startMenu", "name": "Google Chrome", "target": "Program Files/...",
+//                    "arguments": "", "icon": "", "iconIndex": 0 } ]
+//                                  shortcut files (sim_shortcuts.h) created when missing in the
+//                                  user's Start menu ("startMenu") or Desktop ("desktop")
 #pragma once
 
 #include <cstdint>
@@ -117,6 +123,15 @@ struct DesktopFileSpec {
   std::string content;
 };
 
+struct ShortcutSpec {
+  bool desktop = false;  // else the Start menu
+  std::string name;      // without ".lnk"
+  std::string target;
+  std::string arguments;
+  std::string icon;
+  int icon_index = 0;
+};
+
 struct Scenario {
   std::string user = "alex";
   std::string language = "es-ES";
@@ -130,6 +145,8 @@ struct Scenario {
   std::vector<WindowSpec> windows;
   std::vector<RegistryDefault> registry;
   std::vector<DesktopFileSpec> desktop_files;
+  std::vector<std::string> installed;  // relative to the sim root
+  std::vector<ShortcutSpec> shortcuts;
 };
 
 // Reads a scenario; errors name the place ("windows[2].rect: missing `left`").

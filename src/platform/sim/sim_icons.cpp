@@ -26,6 +26,7 @@ const KnownApp kKnown[] = {
      "windows.immersivecontrolpanel_cw5n1h2txyewy!microsoft.windows.immersivecontrolpanel",
      {{118, 118, 128}, IconShape::kDisc, AlphaForm::kPremultiplied}},
     {"dwm.exe", "", {{70, 84, 104}, IconShape::kDisc, AlphaForm::kPremultiplied}},
+    {"chrome.exe", "chrome", {{219, 68, 55}, IconShape::kDisc, AlphaForm::kStraight}},
 };
 
 constexpr std::array<std::array<std::uint8_t, 3>, 6> kPalette = {
@@ -68,6 +69,7 @@ bool is_shell_name(std::string_view name) { return name.starts_with("shell:") ||
 std::optional<IconLook> icon_look_locked(Core& core, const std::string& key) {
   if (is_shell_name(key)) {
     const std::string lower = ascii_lower(key);
+    if (lower == "shell:recyclebinfolder") return IconLook{{150, 158, 170}, IconShape::kSquare, AlphaForm::kPremultiplied};
     if (!lower.starts_with(kAppsFolder)) return std::nullopt;
     const std::string id = lower.substr(kAppsFolder.size());
     for (const auto h : core.model.paint_order()) {
@@ -86,6 +88,8 @@ std::optional<IconLook> icon_look_locked(Core& core, const std::string& key) {
     return own;
   }
   if (fs::is_directory(path, ec)) return IconLook{{244, 197, 66}, IconShape::kFolder, AlphaForm::kStraight};
+  // An installed program that is not running has its application's icon as well.
+  if (ascii_lower(path.extension().string()) == ".exe" && fs::is_regular_file(path, ec)) return app_icon_look(path.filename().string());
   if (fs::exists(path, ec)) return IconLook{{236, 238, 242}, IconShape::kPage, AlphaForm::kPremultiplied};
   return std::nullopt;
 }

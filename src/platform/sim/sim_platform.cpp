@@ -15,6 +15,7 @@
 #include "platform/sim/sim_media_frames.h"
 #include "platform/sim/sim_notifications.h"
 #include "platform/sim/sim_processes.h"
+#include "platform/sim/sim_shortcuts.h"
 #include "platform/sim/sim_taskkill.h"
 #include "platform/sim/sim_system.h"
 #include "platform/sim/sim_transcoding.h"
@@ -58,6 +59,18 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
                                                                            : platform::KnownFolder::kDesktop);
     if (fs::exists(dir / f.name, ec)) continue;
     QB_TRY_OK(base::write_file_atomic(dir / f.name, f.content));
+  }
+  for (const auto& rel : scenario.installed) {
+    if (fs::exists(root / rel, ec)) continue;
+    fs::create_directories((root / rel).parent_path(), ec);
+    QB_TRY_OK(base::write_file_atomic(root / rel, "MZ"));  // a program's first bytes
+  }
+  for (const auto& s : scenario.shortcuts) {
+    const fs::path lnk = known_folder_path(root, scenario.user, s.desktop ? platform::KnownFolder::kDesktop
+                                                                          : platform::KnownFolder::kPrograms) /
+                         (s.name + ".lnk");
+    if (fs::exists(lnk, ec)) continue;
+    QB_TRY_OK(write_shortcut_file(lnk, {s.target, s.arguments, s.icon, s.icon_index}));
   }
 
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);

@@ -13,13 +13,14 @@ struct Seed {
   const char* product;
 };
 
-constexpr std::array<Seed, 6> kSeeds = {{
+constexpr std::array<Seed, 7> kSeeds = {{
     {"Windows/explorer.exe", "Explorador de Windows", "Sistema operativo Microsoft® Windows®"},
     {"Windows/System32/notepad.exe", "Bloc de notas", "Sistema operativo Microsoft® Windows®"},
     {"Program Files (x86)/Microsoft/Edge/Application/msedge.exe", "Microsoft Edge", "Microsoft Edge"},
     {"Windows/System32/mspaint.exe", "Paint", "Paint"},
     {"Windows/System32/ApplicationFrameHost.exe", "Application Frame Host", "Sistema operativo Microsoft® Windows®"},
     {"Windows/ImmersiveControlPanel/SystemSettings.exe", "Configuración", "Sistema operativo Microsoft® Windows®"},
+    {"Program Files/Google/Chrome/Application/chrome.exe", "Google Chrome", "Google Chrome"},
 }};
 
 }  // namespace

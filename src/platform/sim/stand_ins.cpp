@@ -4,6 +4,7 @@
 
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_icons.h"
+#include "platform/sim/sim_shortcuts.h"
 
 namespace sim {
 using Lock = std::unique_lock<std::mutex>;
@@ -99,6 +100,7 @@ class SimShellItem final : public platform::ShellItem {
     if (!items_.has_factory(key_)) return nullptr;
     return std::make_unique<SimImageFactory>(items_, key_);
   }
+  std::optional<std::string> display_name() override { return items_.display_name(key_); }
 
  private:
   SimShellItems& items_;
@@ -198,8 +200,31 @@ base::Result<platform::Image> SimShellItems::icon(const std::filesystem::path&, 
   return base::err(not_available("icon").error());
 }
 
-base::Result<platform::ShortcutInfo> SimShellItems::read_shortcut(const std::filesystem::path&) {
-  return base::err(not_available("shortcut").error());
+base::Result<platform::ShortcutInfo> SimShellItems::read_shortcut(const std::filesystem::path& lnk) {
+  return read_shortcut_file(core_.root, lnk);
+}
+
+std::optional<std::string> SimShellItems::display_name(const std::string& key) {
+  if (!is_shell_name(key)) {
+    const std::string name = std::filesystem::path(key).filename().string();
+    if (name.empty()) return std::nullopt;
+    return name;
+  }
+  const std::string lower = ascii_lower(key);
+  if (lower == "shell:recyclebinfolder") return "Recycle Bin";
+  constexpr std::string_view kApps = "shell:appsfolder\\";
+  if (!lower.starts_with(kApps)) return std::nullopt;
+  const std::string id = lower.substr(kApps.size());
+  std::optional<ProcessSpec> program;
+  {
+    Lock l(core_.mu);
+    for (const auto& p : core_.scenario.processes)
+      if (p.app_id && ascii_lower(*p.app_id) == id) program = p;
+  }
+  if (!program) return std::nullopt;
+  if (!program->path.empty())
+    if (auto description = versions_.get(program->path, "FileDescription")) return description;
+  return std::filesystem::path(program->exe).stem().string();
 }
 
 std::uintptr_t SimShellItems::app_bar_message(std::uint32_t message, platform::Hwnd, std::intptr_t lparam) {

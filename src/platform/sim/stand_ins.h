@@ -89,6 +89,9 @@ class SimShellItems final : public platform::ShellItems {
   // IShellItemImageFactory::GetImage for the file's item.
   base::Result<platform::Hbitmap> get_image(const std::string& key, int width, int height, std::uint32_t flags);
   bool has_factory(const std::string& key);
+  // The shell's normal name of the item: folders and files by their last component, the
+  // Recycle Bin, and the scenario's applications by their programs' descriptions.
+  std::optional<std::string> display_name(const std::string& key);
   static std::string key_of(const std::filesystem::path& file);
 
  private:
