@@ -2,8 +2,9 @@
 // share. Every 50 ms a tick reads the cursor and the left button, runs the cover and full-screen
 // tests on every tenth tick, asks the overlay's own rules what they want, and then carries out
 // only what changed: the window's click-through switch, hiding it and showing it again on top,
-// and the page's :hover and :visible events. The overlay supplies its window, its screen, what
-// the cover tests look at and its rules; the engine holds no lock of the overlay's while it
+// and the page's :hover and :visible events (the visible flag also again at fixed ticks when the
+// overlay asks for it). The overlay supplies its window, its screen, what the cover tests look
+// at, its rules and the phases of its ticks; the engine holds no lock of the overlay's while it
 // calls the shell.
 #pragma once
 
@@ -25,8 +26,15 @@ namespace overlay {
 using Instant = std::chrono::nanoseconds;
 
 inline constexpr std::chrono::milliseconds kTick{50};
-// The cover and full-screen tests run on ticks 1, 11, 21, ...
+// The cover and full-screen tests run on every tenth tick, at the overlay's phase.
 inline constexpr std::uint64_t kProbeEvery = 10;
+
+// Which ticks carry the engine's periodic work, as tick mod period = phase.
+struct Schedule {
+  std::uint64_t probe_phase = 1;   // the cover tests: ticks 1, 11, 21, ... by default
+  std::uint64_t resend_every = 0;  // the visible flag told again; 0: only on change
+  std::uint64_t resend_phase = 0;
+};
 
 // Logical pixels times a scale, as whole physical pixels: truncated toward zero, saturated to 32
 // bits, not-a-number as 0.
@@ -44,6 +52,8 @@ struct Screen {
 struct Probe {
   std::vector<platform::Point> points;  // covered when another visible window holds one of them
   bool fullscreen_test = false;         // whether to look for a full-screen application over the screen
+  std::optional<platform::Rect> fullscreen_area;  // where to look instead of the screen
+  bool keep_fullscreen = false;  // no full-screen test this time: the last result stands
 };
 
 // One tick as the rules see it.
@@ -95,7 +105,8 @@ struct Identity {
 
 class Watcher {
  public:
-  Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock);
+  Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock,
+          Schedule schedule = {});
 
   // Ticks every 50 ms of the clock until `stop` is requested.
   void run(std::stop_token stop);
@@ -108,6 +119,7 @@ class Watcher {
   void apply(const Want& want);
 
   Identity id_;
+  Schedule schedule_;
   Overlay& overlay_;
   shell::Shell& shell_;
   platform::Platform& platform_;
