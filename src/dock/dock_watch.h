@@ -32,7 +32,6 @@ class DockOverlay final : public overlay::Overlay {
 
   // Also copies, under the same lock, the settings the rest of the tick reads.
   bool enabled() override;
-  bool take_reset() override { return false; }
   void reset() override;
   void periodic(std::uint64_t tick) override;
   std::optional<overlay::Screen> screen() override;

@@ -130,18 +130,7 @@ overlay::Want dock_step(const overlay::Frame& f, const DockZone& zone, std::stri
   if (!near) local.near_at.reset();
 
   const bool visible = (hiding_wanted(autohide, f.covered) || f.fullscreen) ? near : true;
-  if (f.shown != visible) {
-    local.hide_at.reset();
-    if (visible)
-      local.hidden = false;
-    else if (f.fullscreen)
-      local.hide_at = now + kHideDelay;
-  }
-  if (local.hide_at && now >= *local.hide_at) {
-    local.hidden = true;
-    local.hide_at.reset();
-  }
-  return overlay::Want{c.hover, !(c.hover || c.edge || drag), visible, local.hidden};
+  return overlay::Want{c.hover, !(c.hover || c.edge || drag), visible, local.hide.step(f, visible, kHideDelay)};
 }
 
 bool dock_state_differs(const std::optional<state::DockState>& last, const state::DockState& next) {

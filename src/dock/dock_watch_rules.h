@@ -66,8 +66,7 @@ struct DockWatch {
   std::optional<Instant> edge_since;   // since when the cursor rests at the edge
   std::optional<Instant> near_at;      // the last edge dwell, hover or drag
   std::optional<Instant> press_since;  // when the button was first seen held in the drag zone
-  std::optional<Instant> hide_at;      // when the window is to be hidden
-  bool hidden = false;                 // the window is to stay hidden
+  overlay::DelayedHide hide;  // the window itself, over a full-screen application
 };
 
 // One tick of the rules.

@@ -17,6 +17,21 @@ int px(double v) {
 
 int px_round(double v) { return px(std::round(v)); }
 
+bool DelayedHide::step(const Frame& f, bool visible, std::chrono::nanoseconds delay) {
+  if (f.shown != visible) {
+    hide_at_.reset();
+    if (visible)
+      hidden_ = false;
+    else if (f.fullscreen)
+      hide_at_ = f.now + delay;
+  }
+  if (hide_at_ && f.now >= *hide_at_) {
+    hidden_ = true;
+    hide_at_.reset();
+  }
+  return hidden_;
+}
+
 Watcher::Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock,
                  Schedule schedule)
     : id_(id), schedule_(schedule), overlay_(overlay), shell_(shell), platform_(platform), clock_(clock) {}

@@ -78,6 +78,18 @@ struct Want {
   bool hidden = false;
 };
 
+// The window itself hidden over a full-screen application: a delay after the page was told the
+// overlay is tucked away (its own animation comes first), and shown again once it is visible.
+class DelayedHide {
+ public:
+  // This tick's visibility against the one last reported; true while the window is to be hidden.
+  bool step(const Frame& frame, bool visible, std::chrono::nanoseconds delay);
+
+ private:
+  std::optional<Instant> hide_at_;
+  bool hidden_ = false;
+};
+
 // One overlay's part. Its methods run on the watcher's thread, one tick at a time.
 class Overlay {
  public:
@@ -85,10 +97,11 @@ class Overlay {
   // The setting that switches the overlay on.
   virtual bool enabled() = 0;
   // True once after a fresh start was asked for from outside (a wake from sleep).
-  virtual bool take_reset() = 0;
+  virtual bool take_reset() { return false; }
   // Forgets the rules' own state: on a reset, and when the window was made anew.
   virtual void reset() = 0;
-  // Work of some ticks that concerns the window (the island's drop-target refresh).
+  // Work of some ticks that concerns the window (the island's drop-target refresh, the dock's
+  // placement and styles).
   virtual void periodic(std::uint64_t tick) { (void)tick; }
   // The overlay's monitor; none ends the tick with everything kept.
   virtual std::optional<Screen> screen() = 0;
