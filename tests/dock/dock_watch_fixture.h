@@ -36,15 +36,22 @@ class DockWatchTest : public ::testing::Test {
     auto data = state::load_state(dir(), sim->files());
     data.config.dock = true;
     app = state::register_app_state(*sh, std::move(data));
+    for (const auto& m : sim->monitors().enum_display_monitors())
+      if (m.primary) edge = m.work.bottom;
+    ASSERT_GT(edge, 0) << "no primary monitor";
+    over_dock = at_depth(960, 30);
+    at_edge = at_depth(960, 1);
     make_window();
-    // The bottom band of the 1920 x 1080 primary monitor, with the dock's 600 x 70 solid part
-    // centred: the zone is [660, 1260] along and 80 deep.
-    dock::dock_shared(*sh)->store_placement({0, 700, 1920, 380, 1.0, "bottom"});
+    // The bottom band of the primary monitor's work area, as the dock is placed there, with the
+    // dock's 600 x 70 solid part centred: the zone is [660, 1260] along and 80 deep.
+    dock::dock_shared(*sh)->store_placement(placement());
     dock::dock_shared(*sh)->set_hit_rect({660, 300, 600, 70});
-    sim->set_cursor({1500, 300}, false);
+    sim->set_cursor(kAway, false);
     overlay_ = std::make_unique<dock::DockOverlay>(*sh, *sim, [this] { return next_state; });
     watcher_ = std::make_unique<overlay::Watcher>(dock::kDockIdentity, *overlay_, *sh, *sim, clock, dock::kDockSchedule);
   }
+
+  dock::Placement placement() const { return {0, edge - 380, 1920, 380, 1.0, "bottom"}; }
 
   void make_window() {
     ASSERT_TRUE(sh->create_window(shell::WindowOptions{.label = "dock",
@@ -52,7 +59,7 @@ class DockWatchTest : public ::testing::Test {
                                                        .width = 1920,
                                                        .height = 380,
                                                        .x = 0,
-                                                       .y = 700,
+                                                       .y = static_cast<double>(edge - 380),
                                                        .transparent = true,
                                                        .decorations = false,
                                                        .always_on_top = true,
@@ -100,7 +107,12 @@ class DockWatchTest : public ::testing::Test {
   }
 
   std::filesystem::path dir() const { return root.path() / "appdata"; }
+  // Points at a depth below the dock's screen edge, and well away from it.
+  platform::Point at_depth(int x, int depth) const { return {x, edge - depth}; }
+  static constexpr platform::Point kAway{1500, 300};
 
+  int edge = 0;  // the dock's screen edge: the work area's bottom
+  platform::Point over_dock, at_edge;
   test_support::TempDir root;
   std::unique_ptr<sim::SimPlatform> sim;
   std::unique_ptr<shell::test::TestShell> sh;

@@ -9,14 +9,13 @@ namespace {
 using namespace dock_test;
 using platform::Point;
 
-const Point kAway{1500, 300}, kOverDock{960, 1050}, kAtEdge{960, 1079};
 
 TEST_F(DockWatchTest, EventsAndClickThroughFollowTheCursor) {
   tick();
   EXPECT_EQ(payloads("dock:visible"), std::vector<Json>{true}) << "on the first tick";
   EXPECT_TRUE(click_through());
 
-  sim->set_cursor(kOverDock);
+  sim->set_cursor(over_dock);
   tick(2);
   EXPECT_EQ(payloads("dock:hover"), std::vector<Json>{true});
   EXPECT_FALSE(click_through());
@@ -26,7 +25,7 @@ TEST_F(DockWatchTest, EventsAndClickThroughFollowTheCursor) {
   EXPECT_TRUE(click_through());
 
   // At the screen edge beside the dock: clicks are taken, nothing is hovered.
-  sim->set_cursor({640, 1079});
+  sim->set_cursor(at_depth(640, 1));
   tick();
   EXPECT_FALSE(click_through());
   EXPECT_EQ(payloads("dock:hover").size(), 2u);
@@ -44,7 +43,7 @@ TEST_F(DockWatchTest, EventsAndClickThroughFollowTheCursor) {
 
 TEST_F(DockWatchTest, NothingIsWatchedWhileOffOrWithoutGeometry) {
   change_config([](state::Config& c) { c.dock = false; });
-  sim->set_cursor(kOverDock);
+  sim->set_cursor(over_dock);
   tick(12);
   EXPECT_TRUE(sh->events().empty());
 
@@ -60,7 +59,7 @@ TEST_F(DockWatchTest, NothingIsWatchedWhileOffOrWithoutGeometry) {
   dock::dock_shared(*sh)->invalidate_placement();
   tick(3);
   EXPECT_TRUE(payloads("dock:visible").empty()) << "the placement was invalidated";
-  dock::dock_shared(*sh)->store_placement({0, 700, 1920, 380, 1.0, "bottom"});
+  dock::dock_shared(*sh)->store_placement(placement());
   tick();
   EXPECT_EQ(payloads("dock:visible"), std::vector<Json>{true});
   EXPECT_EQ(payloads("dock:hover"), std::vector<Json>{}) << "not hovered before visible was sent";
@@ -110,7 +109,7 @@ TEST_F(DockWatchTest, CoverTestsRunOnTheFifthTickAndTuckTheDockAway) {
 
   // Resting at the bottom edge for 120 ms brings it back.
   sh->take_events();
-  sim->set_cursor(kAtEdge);
+  sim->set_cursor(at_edge);
   tick(3);
   EXPECT_EQ(payloads("dock:visible"), std::vector<Json>{false}) << "told again on tick 7";
   tick();
@@ -138,13 +137,13 @@ TEST_F(DockWatchTest, OverAFullScreenApplicationTheWindowIsHiddenAndShownAgain) 
   EXPECT_FALSE(dock_shown()) << "450 ms after it was tucked away";
 
   // Over the hidden dock's zone: no hover, nothing shown.
-  sim->set_cursor(kOverDock);
+  sim->set_cursor(over_dock);
   tick(10);
   EXPECT_TRUE(payloads("dock:hover").empty());
   EXPECT_FALSE(dock_shown());
 
   // 400 ms at the edge with a full-screen application in front.
-  sim->set_cursor(kAtEdge);
+  sim->set_cursor(at_edge);
   tick(8);
   EXPECT_FALSE(dock_shown());
   tick();
