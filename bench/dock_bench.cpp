@@ -1,17 +1,25 @@
 // dock_icon for 50 applications of the sim, each drawn as a tile: cold (an empty cache, so each
 // icon is extracted on its own thread, shaped and encoded) and warm (every answer from the
 // cache). Targets: cold under 2 s for the 50 (40 ms an icon); warm under 0.1 ms an icon.
+// One tick of the dock's watcher on a busy desktop of 200 application windows, the mean over
+// all its kinds of ticks (the cover tests and the state build every tenth). Target: under 50 us.
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "busy_desktop.h"
 #include "dock/dock_icon.h"
+#include "dock/dock_shared.h"
+#include "dock/dock_state.h"
+#include "dock/dock_watch.h"
 #include "figures.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/sim/scenario.h"
 #include "shell/task_runtime.h"
 #include "shell/test/test_shell.h"
+#include "state/app_state.h"
+#include "state/store.h"
 
 namespace {
 
@@ -58,6 +66,50 @@ struct Fixture {
   }
 };
 
+// The dock on, its window along the primary monitor's bottom edge with the page's rectangle
+// reported, and its watcher on the real clock over 200 windows.
+struct WatchFixture {
+  fs::path root;
+  std::unique_ptr<sim::SimPlatform> sim;
+  std::unique_ptr<shell::test::TestShell> shell;
+  std::unique_ptr<dock::DockOverlay> overlay;
+  std::unique_ptr<overlay::Watcher> watcher;
+
+  WatchFixture() {
+    std::string tmpl = (fs::temp_directory_path() / "qb-dock-watch-bench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    root = tmpl;
+    base::Json scenario = sim::default_scenario_json();
+    scenario["windows"] = bench::busy_desktop_windows(200);
+    auto made = sim::SimPlatform::create({root / "sim", scenario});
+    if (!made) std::abort();
+    sim = std::move(*made);
+    shell::ShellSetup setup;
+    setup.identifier = "com.corvantix.tovask";
+    shell = std::make_unique<shell::test::TestShell>(std::move(setup), *sim);
+    auto data = state::load_state(root / "appdata", sim->files());
+    data.config.dock = true;
+    state::register_app_state(*shell, std::move(data));
+    if (!shell->create_window({.label = "dock", .page = "dock.html", .width = 1920, .height = 380, .x = 0, .y = 700,
+                               .transparent = true, .decorations = false, .always_on_top = true, .focused = false}))
+      std::abort();
+    dock::dock_shared(*shell)->store_placement({0, 700, 1920, 380, 1.0, "bottom"});
+    dock::dock_shared(*shell)->set_hit_rect({660, 300, 600, 70});
+    sim->set_cursor({700, 600}, false);
+    overlay = std::make_unique<dock::DockOverlay>(*shell, *sim, [this] { return dock::build_dock_state(*shell, *sim); });
+    watcher = std::make_unique<overlay::Watcher>(dock::kDockIdentity, *overlay, *shell, *sim, base::real_clock(),
+                                                 dock::kDockSchedule);
+  }
+  ~WatchFixture() {
+    watcher.reset();
+    overlay.reset();
+    shell.reset();
+    sim.reset();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +133,17 @@ int main(int argc, char** argv) {
       benchmark::DoNotOptimize(url);
     }
   })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_DockWatchTick", [](benchmark::State& st) {
+    WatchFixture w;
+    std::uint64_t n = 0;
+    for (auto _ : st) {
+      w.watcher->tick();
+      w.shell->run_pending();
+      if (++n % 1000 == 0) w.shell->take_events();
+    }
+  })->Unit(benchmark::kMicrosecond);
   return bench::run_with_targets(argc, argv,
                                  {{"BM_DockIconCold50", "dock_icon cold, 50 applications", 2000},
-                                  {"BM_DockIconWarm", "dock_icon warm, one icon", 100}});
+                                  {"BM_DockIconWarm", "dock_icon warm, one icon", 100},
+                                  {"BM_DockWatchTick", "dock watcher tick, 200 windows", 50}});
 }

@@ -1,8 +1,84 @@
 #include "dock/dock_watch.h"
 
+#include "dock/dock_shared.h"
+#include "dock/dock_state.h"
+#include "dock/dock_window.h"
+#include "dock/taskbar_hide.h"
+#include "dock/window_actions.h"
+#include "state/app_state.h"
+#include "wall/desktop.h"
+
 namespace dock {
 
-// Arrives with the dock's watcher; nothing to watch until then.
-void dock_watch_thread(shell::Shell&, platform::Platform&, std::stop_token) {}
+DockOverlay::DockOverlay(shell::Shell& shell, platform::Platform& platform, StateBuilder build_state)
+    : shell_(shell), platform_(platform), build_state_(std::move(build_state)) {}
+
+bool DockOverlay::enabled() {
+  auto data = state::app_state(shell_).lock();
+  autohide_ = data->config.dock_autohide;
+  hide_taskbar_ = data->config.hide_taskbar;
+  dir_ = data->dir;
+  return data->config.dock;
+}
+
+void DockOverlay::reset() {
+  local_ = {};
+  last_sent_.reset();  // the new page gets the whole state
+}
+
+void DockOverlay::periodic(std::uint64_t tick) {
+  if (hide_taskbar_ && tick % 2 == 0) rehide_taskbar();
+  if (tick % 40 == 1) (void)place_dock_window(shell_, platform_);
+  if (tick % 60 == 20)
+    shell_.post([&sh = shell_, &pf = platform_] {
+      wall::share_drop_target(sh, pf.windows(), kDockIdentity.label);
+      set_noactivate_toolwindow(sh, pf.windows(), kDockIdentity.label);
+    });
+  if (tick % 10 == 1) send_state();
+}
+
+void DockOverlay::rehide_taskbar() {
+  // Only a taskbar whose state is backed up is hidden, so that the exit can bring it back.
+  if (!taskbar_hidden_backup_exists(dir_)) return;
+  auto& windows = platform_.windows();
+  for (const auto bar : find_taskbar_windows(windows))
+    if (windows.is_window_visible(bar)) (void)windows.show_window(bar, platform::ShowCmd::kHide);
+}
+
+void DockOverlay::send_state() {
+  auto next = build_state_();
+  if (!dock_state_differs(last_sent_, next)) return;
+  state::emit_dock_state(shell_, next);
+  last_sent_ = std::move(next);
+}
+
+std::optional<overlay::Screen> DockOverlay::screen() {
+  const DockGeometry g = dock_shared(shell_)->geometry();
+  zone_ = dock_zone(g);
+  if (!zone_) return std::nullopt;
+  const auto& p = g.placed;
+  const int right = overlay::px(static_cast<double>(p.x) + p.width), bottom = overlay::px(static_cast<double>(p.y) + p.height);
+  return overlay::Screen{{p.x, p.y, right, bottom}, p.scale};
+}
+
+overlay::Probe DockOverlay::probe(const overlay::Screen&) {
+  overlay::Probe probe{dock_cover_points(*zone_)};
+  for (const auto& m : platform_.monitors().enum_display_monitors())
+    if (m.primary) {
+      probe.fullscreen_test = true;
+      probe.fullscreen_area = m.rect;
+      return probe;
+    }
+  probe.keep_fullscreen = true;  // no primary monitor: the last result stands
+  return probe;
+}
+
+overlay::Want DockOverlay::decide(const overlay::Frame& frame) { return dock_step(frame, *zone_, autohide_, local_); }
+
+void dock_watch_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop) {
+  DockOverlay dock(shell, platform, [&shell, &platform] { return build_dock_state(shell, platform); });
+  overlay::Watcher watcher(kDockIdentity, dock, shell, platform, clock, kDockSchedule);
+  watcher.run(stop);
+}
 
 }  // namespace dock

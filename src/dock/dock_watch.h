@@ -1,15 +1,61 @@
-// The dock's watcher thread: follows the cursor against the dock's solid zone, shows and tucks
-// the dock, switches click-through, and keeps the dock's state, placement and window styles fresh.
+// The dock's watcher: the dock as an overlay of the watcher engine (its setting, its zone from
+// the placement and the page's rectangle, its cover points and rules), the periodic work of its
+// ticks (the taskbar hidden again, the placement, the drop target and window styles, the state
+// sent when it changed), and the body of its thread.
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <stop_token>
+#include <string>
 
+#include "base/clock.h"
+#include "dock/dock_watch_rules.h"
+#include "overlay/watcher.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "state/events.h"
 
 namespace dock {
 
-// Body of the dock's watcher thread; returns when `stop` is requested.
-void dock_watch_thread(shell::Shell& shell, platform::Platform& platform, std::stop_token stop);
+inline constexpr overlay::Identity kDockIdentity{"dock", state::event::kDockHover, state::event::kDockVisible};
+// The cover tests on ticks 5, 15, 25, ...; the visible flag told again every 2 s, on ticks 7, 47, ...
+inline constexpr overlay::Schedule kDockSchedule{5, 40, 7};
+
+class DockOverlay final : public overlay::Overlay {
+ public:
+  // Builds the state the page is sent (build_dock_state, or a test's own).
+  using StateBuilder = std::function<state::DockState()>;
+
+  DockOverlay(shell::Shell& shell, platform::Platform& platform, StateBuilder build_state);
+
+  // Also copies, under the same lock, the settings the rest of the tick reads.
+  bool enabled() override;
+  void reset() override;
+  void periodic(std::uint64_t tick) override;
+  std::optional<overlay::Screen> screen() override;
+  overlay::Probe probe(const overlay::Screen& screen) override;
+  overlay::Want decide(const overlay::Frame& frame) override;
+
+ private:
+  void rehide_taskbar();
+  void send_state();
+
+  shell::Shell& shell_;
+  platform::Platform& platform_;
+  StateBuilder build_state_;
+  // This tick's copies of the settings and of the zone.
+  std::string autohide_;
+  bool hide_taskbar_ = false;
+  std::filesystem::path dir_;
+  std::optional<DockZone> zone_;
+
+  std::optional<state::DockState> last_sent_;
+  DockWatch local_;
+};
+
+// The dock watcher's thread body: ticks until `stop` is requested.
+void dock_watch_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop);
 
 }  // namespace dock

@@ -85,18 +85,7 @@ overlay::Want isla_step(const overlay::Frame& f, double offset, IslaWatch& local
     held = f.fullscreen ? shared.hold_important : true;
 
   const bool visible = !f.covered || shared.hover || shared.expanded || held;
-  if (f.shown != visible) {
-    local.hide_at.reset();
-    if (visible)
-      local.hidden = false;
-    else if (f.fullscreen)
-      local.hide_at = now + kHideDelay;
-  }
-  if (local.hide_at && now >= *local.hide_at) {
-    local.hidden = true;
-    local.hide_at.reset();
-  }
-  return overlay::Want{hover, !(hover || drag), visible, local.hidden};
+  return overlay::Want{hover, !(hover || drag), visible, local.hide.step(f, visible, kHideDelay)};
 }
 
 }  // namespace isla

@@ -25,8 +25,7 @@ struct IslaWatch {
   std::optional<Instant> edge_since;  // since when the cursor rests in the edge zone
   std::optional<Instant> drag_since;  // when a held button was first seen in the drag zone
   std::optional<platform::Point> drag_anchor;  // the cursor then
-  std::optional<Instant> hide_at;     // when the window is to be hidden
-  bool hidden = false;                // the window is to stay hidden
+  overlay::DelayedHide hide;  // the window itself, over a full-screen application
 };
 
 // The zones of one tick in physical pixels, from the monitor and the island's solid size.

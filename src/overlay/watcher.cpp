@@ -17,8 +17,24 @@ int px(double v) {
 
 int px_round(double v) { return px(std::round(v)); }
 
-Watcher::Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock)
-    : id_(id), overlay_(overlay), shell_(shell), platform_(platform), clock_(clock) {}
+bool DelayedHide::step(const Frame& f, bool visible, std::chrono::nanoseconds delay) {
+  if (f.shown != visible) {
+    hide_at_.reset();
+    if (visible)
+      hidden_ = false;
+    else if (f.fullscreen)
+      hide_at_ = f.now + delay;
+  }
+  if (hide_at_ && f.now >= *hide_at_) {
+    hidden_ = true;
+    hide_at_.reset();
+  }
+  return hidden_;
+}
+
+Watcher::Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock,
+                 Schedule schedule)
+    : id_(id), schedule_(schedule), overlay_(overlay), shell_(shell), platform_(platform), clock_(clock) {}
 
 void Watcher::run(std::stop_token stop) {
   while (clock_.sleep_for(kTick, stop)) tick();
@@ -42,7 +58,7 @@ void Watcher::tick() {
   if (!screen) return;
   Frame f;
   f.tick = tick_;
-  f.probed = tick_ % kProbeEvery == 1;
+  f.probed = tick_ % kProbeEvery == schedule_.probe_phase;
   if (f.probed) probe(*screen, own);
   f.now = clock_.monotonic();
   f.screen = *screen;
@@ -53,6 +69,8 @@ void Watcher::tick() {
   f.shown = shown_;
   f.hovering = hovering_;
   apply(overlay_.decide(f));
+  if (schedule_.resend_every && tick_ % schedule_.resend_every == schedule_.resend_phase && shown_)
+    state::emit_flag(shell_, id_.label, id_.visible_event, *shown_);
 }
 
 void Watcher::fresh_start(bool same_window) {
@@ -70,7 +88,9 @@ void Watcher::probe(const Screen& screen, platform::Hwnd own) {
   // One enumeration serves both tests.
   const auto rects = wall::visible_window_rects(platform_.windows());
   covered_ = !p.points.empty() && wall::points_covered(rects, p.points, own);
-  fullscreen_ = p.fullscreen_test && wall::fullscreen_app_covers(platform_.windows(), rects, screen.rect, own);
+  if (p.keep_fullscreen) return;
+  const platform::Rect area = p.fullscreen_area.value_or(screen.rect);
+  fullscreen_ = p.fullscreen_test && wall::fullscreen_app_covers(platform_.windows(), rects, area, own);
 }
 
 void Watcher::apply(const Want& want) {

@@ -2,8 +2,9 @@
 // share. Every 50 ms a tick reads the cursor and the left button, runs the cover and full-screen
 // tests on every tenth tick, asks the overlay's own rules what they want, and then carries out
 // only what changed: the window's click-through switch, hiding it and showing it again on top,
-// and the page's :hover and :visible events. The overlay supplies its window, its screen, what
-// the cover tests look at and its rules; the engine holds no lock of the overlay's while it
+// and the page's :hover and :visible events (the visible flag also again at fixed ticks when the
+// overlay asks for it). The overlay supplies its window, its screen, what the cover tests look
+// at, its rules and the phases of its ticks; the engine holds no lock of the overlay's while it
 // calls the shell.
 #pragma once
 
@@ -25,8 +26,15 @@ namespace overlay {
 using Instant = std::chrono::nanoseconds;
 
 inline constexpr std::chrono::milliseconds kTick{50};
-// The cover and full-screen tests run on ticks 1, 11, 21, ...
+// The cover and full-screen tests run on every tenth tick, at the overlay's phase.
 inline constexpr std::uint64_t kProbeEvery = 10;
+
+// Which ticks carry the engine's periodic work, as tick mod period = phase.
+struct Schedule {
+  std::uint64_t probe_phase = 1;   // the cover tests: ticks 1, 11, 21, ... by default
+  std::uint64_t resend_every = 0;  // the visible flag told again; 0: only on change
+  std::uint64_t resend_phase = 0;
+};
 
 // Logical pixels times a scale, as whole physical pixels: truncated toward zero, saturated to 32
 // bits, not-a-number as 0.
@@ -44,6 +52,8 @@ struct Screen {
 struct Probe {
   std::vector<platform::Point> points;  // covered when another visible window holds one of them
   bool fullscreen_test = false;         // whether to look for a full-screen application over the screen
+  std::optional<platform::Rect> fullscreen_area;  // where to look instead of the screen
+  bool keep_fullscreen = false;  // no full-screen test this time: the last result stands
 };
 
 // One tick as the rules see it.
@@ -68,6 +78,18 @@ struct Want {
   bool hidden = false;
 };
 
+// The window itself hidden over a full-screen application: a delay after the page was told the
+// overlay is tucked away (its own animation comes first), and shown again once it is visible.
+class DelayedHide {
+ public:
+  // This tick's visibility against the one last reported; true while the window is to be hidden.
+  bool step(const Frame& frame, bool visible, std::chrono::nanoseconds delay);
+
+ private:
+  std::optional<Instant> hide_at_;
+  bool hidden_ = false;
+};
+
 // One overlay's part. Its methods run on the watcher's thread, one tick at a time.
 class Overlay {
  public:
@@ -75,10 +97,11 @@ class Overlay {
   // The setting that switches the overlay on.
   virtual bool enabled() = 0;
   // True once after a fresh start was asked for from outside (a wake from sleep).
-  virtual bool take_reset() = 0;
+  virtual bool take_reset() { return false; }
   // Forgets the rules' own state: on a reset, and when the window was made anew.
   virtual void reset() = 0;
-  // Work of some ticks that concerns the window (the island's drop-target refresh).
+  // Work of some ticks that concerns the window (the island's drop-target refresh, the dock's
+  // placement and styles).
   virtual void periodic(std::uint64_t tick) { (void)tick; }
   // The overlay's monitor; none ends the tick with everything kept.
   virtual std::optional<Screen> screen() = 0;
@@ -95,7 +118,8 @@ struct Identity {
 
 class Watcher {
  public:
-  Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock);
+  Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock,
+          Schedule schedule = {});
 
   // Ticks every 50 ms of the clock until `stop` is requested.
   void run(std::stop_token stop);
@@ -108,6 +132,7 @@ class Watcher {
   void apply(const Want& want);
 
   Identity id_;
+  Schedule schedule_;
   Overlay& overlay_;
   shell::Shell& shell_;
   platform::Platform& platform_;
