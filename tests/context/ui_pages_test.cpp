@@ -197,7 +197,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
   const Case cases[] = {
       {"/index.html", {"app.css"}, {"app.js"}},
       {"/isla.html", {"isla.css"}, {"isla.js"}},
-      {"/dock.html", {}, {"dock.js"}},
+      {"/dock.html", {"dock.css"}, {"dock.js"}},
       {"/menubar.html", {}, {"menubar.js"}},
       {"/control.html", {}, {"control.js"}},
       {"/spot.html", {}, {"spot.js"}},
