@@ -1,7 +1,7 @@
 // The dock's page on the test host, opened alone with its time stopped, and the ways the page
 // tests drive and read it.
 import assert from 'node:assert/strict';
-import { startHost, launchBrowser, openWindowPage, fakeCommands, until } from './harness.mjs';
+import { startWithWindow, fakeCommands, until } from './harness.mjs';
 
 export const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
 
@@ -34,16 +34,9 @@ let host, browser;
 
 // Starts the host with a dock window and a browser; returns what stops them.
 export async function startDock() {
-  host = await startHost();
-  browser = await launchBrowser();
-  const control = await openWindowPage(browser, host, 'main');
-  await control.evaluate(() => window.__SHELL__.core.invoke('open_window', { label: 'dock', page: 'dock.html', width: 1280, height: 380, transparent: true }));
-  await control.close();
-  return async () => {
-    await browser?.close();
-    const r = await host?.stop();
-    assert.equal(r?.code, 0, 'the host ends cleanly: ' + host?.stderr.join(''));
-  };
+  let stop;
+  ({ host, browser, stop } = await startWithWindow({ label: 'dock', page: 'dock.html', width: 1280, height: 380, transparent: true }));
+  return stop;
 }
 
 // Opens the dock page in a fresh context whose clock stands still until a test moves it, and

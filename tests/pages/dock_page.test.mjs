@@ -104,6 +104,10 @@ test('the icon size is the set size unless the row with room to magnify would no
   assert.equal(await page.locator('.it').first().evaluate((el) => el.getBoundingClientRect().width), 41);
   const [, , w] = await lastHit(page);
   assert.equal(w, 16 + 24 * 47 + 13, 'the rectangle follows the smaller row');
+  // A wider window (another resolution) has room for the set size.
+  await page.setViewportSize({ width: 1600, height: 380 });
+  await until(async () => (await lastHit(page))[2] === 16 + 24 * 58 + 13, 'the rectangle of the row at size 52');
+  assert.deepEqual(await lastHit(page), [(1600 - 1421) / 2, 304, 1421, 76]);
   await done(page);
 });
 
