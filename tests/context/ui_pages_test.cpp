@@ -196,8 +196,8 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
   };
   const Case cases[] = {
       {"/index.html", {"app.css"}, {"app.js"}},
-      {"/isla.html", {"isla.css"}, {"isla.js"}},
-      {"/dock.html", {}, {"dock.js"}},
+      {"/isla.html", {"lib/overlay.css", "isla.css"}, {"isla.js"}},
+      {"/dock.html", {"lib/overlay.css", "dock.css"}, {"dock.js"}},
       {"/menubar.html", {}, {"menubar.js"}},
       {"/control.html", {}, {"control.js"}},
       {"/spot.html", {}, {"spot.js"}},
@@ -218,7 +218,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
     EXPECT_EQ(loaded.styles, c.styles) << c.page;
     EXPECT_EQ(loaded.scripts, c.scripts) << c.page;
   }
-  EXPECT_EQ(store.each_page().size(), 66u);
+  EXPECT_EQ(store.each_page().size(), 72u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Starts a shell host on a fresh simulated drive and a headless Chromium, for page tests.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -100,6 +101,22 @@ export async function openWindowPage(browser, host, label) {
   await page.waitForFunction(() => window.__SHELL__ !== undefined);
   page.errors = errors;
   return page;
+}
+
+// Starts the test host and a browser with one window open (the options of `open_window`, a test
+// host command); gives both and what stops them, checking that the host ends cleanly.
+export async function startWithWindow(options) {
+  const host = await startHost();
+  const browser = await launchBrowser();
+  const control = await openWindowPage(browser, host, 'main');
+  await control.evaluate((o) => window.__SHELL__.core.invoke('open_window', o), options);
+  await control.close();
+  const stop = async () => {
+    await browser.close();
+    const r = await host.stop();
+    assert.equal(r.code, 0, 'the host ends cleanly: ' + host.stderr.join(''));
+  };
+  return { host, browser, stop };
 }
 
 // Answers some commands in the context's pages instead of the core: command -> reply, { error }

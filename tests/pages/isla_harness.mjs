@@ -1,7 +1,7 @@
 // The island's page on the test host, opened alone with its time stopped, and the ways the page
 // tests drive and read it.
 import assert from 'node:assert/strict';
-import { startHost, launchBrowser, openWindowPage, fakeCommands, until } from './harness.mjs';
+import { startWithWindow, fakeCommands, until } from './harness.mjs';
 
 export const T0 = Date.UTC(2025, 2, 10, 9, 41);
 export const STYLE = { style: 'pill', notchW: 0, notchH: 0, hardware: false, sides: false, mac: false, left: 'clock', right: 'battery', shortcut: false };
@@ -11,16 +11,9 @@ let host, browser;
 
 // Starts the host with an island window and a browser; returns what stops them.
 export async function startIsla() {
-  host = await startHost();
-  browser = await launchBrowser();
-  const control = await openWindowPage(browser, host, 'main');
-  await control.evaluate(() => window.__SHELL__.core.invoke('open_window', { label: 'isla', page: 'isla.html', width: 420, height: 340, transparent: true }));
-  await control.close();
-  return async () => {
-    await browser?.close();
-    const r = await host?.stop();
-    assert.equal(r?.code, 0, 'the host ends cleanly: ' + host?.stderr.join(''));
-  };
+  let stop;
+  ({ host, browser, stop } = await startWithWindow({ label: 'isla', page: 'isla.html', width: 420, height: 340, transparent: true }));
+  return stop;
 }
 
 // Opens the island page in a fresh context whose clock stands still until a test moves it.
