@@ -15,7 +15,7 @@ namespace bench {
 struct Target {
   std::string benchmark;  // the benchmark's name, with its arguments ("BM_SaveState/50000")
   std::string what;       // what the line calls the figure
-  double limit = 0;       // in the benchmark's time unit
+  double limit = 0;       // in the benchmark's time unit; 0: a figure shown beside the others, no target
 };
 
 namespace detail {
@@ -77,8 +77,16 @@ inline int run_with_targets(int argc, char** argv, const std::vector<Target>& ta
     const auto& f = it->second;
     const char* unit = detail::unit_name(f.unit);
     if (f.failed) {
-      std::printf("%s: failed (target < %g %s)\n", t.what.c_str(), t.limit, unit);
+      if (t.limit == 0)
+        std::printf("%s: failed\n", t.what.c_str());
+      else
+        std::printf("%s: failed (target < %g %s)\n", t.what.c_str(), t.limit, unit);
       rc = 1;
+      continue;
+    }
+    if (t.limit == 0) {
+      std::printf("%s: %s %s (CPU %s %s)\n", t.what.c_str(), detail::number(f.real).c_str(), unit,
+                  detail::number(f.cpu).c_str(), unit);
       continue;
     }
     std::printf("%s: %s %s (target < %g %s; CPU %s %s)\n", t.what.c_str(), detail::number(f.real).c_str(), unit,

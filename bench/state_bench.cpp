@@ -1,10 +1,13 @@
-// save_state with a library of the user's items: both files built and written atomically, with
-// 500 items (a large library) and 50,000 (far beyond any real one, to show the cost grows
-// linearly). Target: under 20 ms for both.
+// save_state with a library of the user's items, 500 (a large library) and 50,000 (far beyond any
+// real one, to show the cost grows linearly): after a change of one item, when both files are
+// built and written atomically, and after a change of the settings alone, when library.json is
+// left as it is. Beside them, the bare write of library.json: what the disk itself takes.
+// Target: under 20 ms.
 #include <stdlib.h>
 
 #include <filesystem>
 
+#include "base/file.h"
 #include "figures.h"
 #include "platform/sim/sim_platform.h"
 #include "state/secrets.h"
@@ -48,17 +51,43 @@ struct Fixture {
   }
 };
 
+// Each save after a change of one item: library.json is written again.
 void BM_SaveState(benchmark::State& st) {
   Fixture f(static_cast<int>(st.range(0)));
   state::save_state(f.data);  // the keys are protected once, as after the first save of a run
+  const std::size_t first = f.data.library.size() - static_cast<std::size_t>(st.range(0));
+  std::size_t next = 0;
   bool flip = false;
   for (auto _ : st) {
     f.data.config.sound = (flip = !flip);
+    f.data.library[first + next++ % static_cast<std::size_t>(st.range(0))].added += 1;
     state::save_state(f.data);
   }
   st.counters["library_bytes"] = static_cast<double>(fs::file_size(f.root / "appdata" / "library.json"));
 }
 BENCHMARK(BM_SaveState)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Each save after a change of the settings alone: library.json stays as it is.
+void BM_SaveSettings(benchmark::State& st) {
+  Fixture f(static_cast<int>(st.range(0)));
+  state::save_state(f.data);
+  bool flip = false;
+  for (auto _ : st) {
+    f.data.config.sound = (flip = !flip);
+    state::save_state(f.data);
+  }
+}
+BENCHMARK(BM_SaveSettings)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// library.json's text written through a temporary file, flushed and renamed, without building
+// it: what the disk takes, the floor of a save that changed the library.
+void BM_WriteLibraryText(benchmark::State& st) {
+  Fixture f(static_cast<int>(st.range(0)));
+  const std::string text = state::serialize_library(f.data.library);
+  for (auto _ : st)
+    if (!base::write_file_atomic(f.root / "appdata" / "library.json", text)) st.SkipWithError("write failed");
+}
+BENCHMARK(BM_WriteLibraryText)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The same texts without the disk, to tell building from writing.
 void BM_BuildTexts(benchmark::State& st) {
@@ -77,6 +106,9 @@ BENCHMARK(BM_BuildTexts)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return bench::run_with_targets(argc, argv,
-                                 {{"BM_SaveState/500", "save_state, 500 items", 20},
-                                  {"BM_SaveState/50000", "save_state, 50,000 items", 20}});
+                                 {{"BM_SaveState/500", "save_state, 500 items, one item changed", 20},
+                                  {"BM_SaveState/50000", "save_state, 50,000 items, one item changed", 20},
+                                  {"BM_SaveSettings/500", "save_state, 500 items, settings changed", 20},
+                                  {"BM_SaveSettings/50000", "save_state, 50,000 items, settings changed", 20},
+                                  {"BM_WriteLibraryText/50000", "library.json of 50,000 items written alone, the disk's floor", 0}});
 }

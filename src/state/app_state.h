@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "state/config.h"
 #include "state/item.h"
 #include "state/payloads.h"
+#include "state/store_mark.h"
 
 namespace state {
 
@@ -24,6 +26,7 @@ struct AppStateData {
   std::vector<WallStatus> statuses;   // one per monitor, same order
   std::filesystem::path dir;          // the application-data folder
   platform::Files* files = nullptr;   // protects the secrets when the record is saved
+  std::optional<LibraryMark> library_mark;  // library.json as this record last wrote it
 };
 
 // The first library item whose id equals `id` exactly, or nullptr.

@@ -1,9 +1,13 @@
 #include "state/item.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
 #include <charconv>
 #include <type_traits>
 
+#include "base/json_scan.h"
 #include "base/json_string.h"
 #include "state/record_table.h"
 #include "state/strict_reader.h"
@@ -37,42 +41,105 @@ MemberKeys member_keys() {
   return keys;
 }
 
+// The text being written, through a pointer into a string sized ahead; it grows (twice its size)
+// only when a piece would not fit.
+class Cursor {
+ public:
+  explicit Cursor(std::size_t expected) { out_.resize(expected); }
+  // Room for `n` more bytes at the end; advance() says how many were used.
+  char* room(std::size_t n) {
+    if (out_.size() - at_ < n) out_.resize(std::max(out_.size() * 2, at_ + n));
+    return out_.data() + at_;
+  }
+  void advance(std::size_t n) { at_ += n; }
+  void put(std::string_view s) {
+    std::memcpy(room(s.size()), s.data(), s.size());
+    at_ += s.size();
+  }
+  std::string take() && {
+    out_.resize(at_);
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_;
+  std::size_t at_ = 0;
+};
+
+// `s` quoted as the JSON writer writes it. Plain runs, UTF-8 sequences, quotes and backslashes
+// (as in Windows paths) are copied here; a string with a control byte or bytes that are not
+// UTF-8 goes through the writer itself.
+void put_string(Cursor& out, const std::string& s, std::string& scratch) {
+  char* const begin = out.room(2 * s.size() + 2);
+  char* w = begin;
+  *w++ = '"';
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p != end) {
+    const auto c = static_cast<unsigned char>(*p);
+    std::size_t n = 0;
+    if (base::detail::plain_in_string(c)) {
+      n = base::detail::plain_run(p, end);
+    } else if (c >= 0x80) {
+      n = base::detail::utf8_sequence(p, end);
+    } else if (c == '"' || c == '\\') {
+      *w++ = '\\';
+      n = 1;
+    }
+    if (n == 0) {
+      scratch.clear();
+      base::append_json_string(scratch, s);
+      return out.put(scratch);
+    }
+    std::memcpy(w, p, n);
+    w += n;
+    p += n;
+  }
+  *w++ = '"';
+  out.advance(static_cast<std::size_t>(w - begin));
+}
+
 // The item in the indented form, its braces at depth 1.
-void append_item(std::string& out, const Item& item, const MemberKeys& keys) {
-  out += '{';
+void put_item(Cursor& out, const Item& item, const MemberKeys& keys, std::string& scratch) {
+  out.put("{");
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    out += keys[i];
+    out.put(keys[i]);
     std::visit(
         [&](auto member) {
           using T = std::remove_cvref_t<decltype(item.*member)>;
           const T& v = item.*member;
           if constexpr (std::is_same_v<T, std::string>) {
-            base::append_json_string(out, v);
+            put_string(out, v, scratch);
           } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
             if (v)
-              base::append_json_string(out, *v);
+              put_string(out, *v, scratch);
             else
-              out += "null";
+              out.put("null");
           } else if constexpr (std::is_same_v<T, bool>) {
-            out += v ? "true" : "false";
+            out.put(v ? "true" : "false");
           } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-            char digits[20];
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+            char* digits = out.room(20);
+            out.advance(static_cast<std::size_t>(std::to_chars(digits, digits + 20, v).ptr - digits));
           } else {
-            out += base::to_json(field_value_json(v));
+            out.put(base::to_json(field_value_json(v)));
           }
         },
         kItem.fields[i].member);
   }
-  out += "\n  }";
+  out.put("\n  }");
 }
 
-// About the length of the item's indented form: its texts and what surrounds them. Escapes
-// make it longer, which the string's own growth then takes care of.
+// About the length of the item's indented form: its texts and what surrounds them.
 std::size_t item_length(const Item& item) {
   constexpr std::size_t kFrame = 200;  // names, quotes, indents, numbers, true/false and null
   return kFrame + item.id.size() + item.name.size() + item.kind.size() + item.src.size() +
          (item.thumb ? item.thumb->size() : 0) + (item.accent ? item.accent->size() : 0);
+}
+
+// One more value into a digest.
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+  return h ^ (h >> 32);
 }
 
 }  // namespace
@@ -85,19 +152,44 @@ std::string serialize_library(const std::vector<Item>& library) {
   std::size_t length = 4;
   for (const auto& item : library)
     if (!item.builtin) length += item_length(item);
-  std::string out;
-  out.reserve(length);
-  out += '[';
+  Cursor out(length);
+  out.put("[");
   const MemberKeys keys = member_keys();
+  std::string scratch;
   bool any = false;
   for (const auto& item : library) {
     if (item.builtin) continue;
-    out += any ? ",\n  " : "\n  ";
+    out.put(any ? ",\n  " : "\n  ");
     any = true;
-    append_item(out, item, keys);
+    put_item(out, item, keys, scratch);
   }
-  out += any ? "\n]" : "]";
-  return out;
+  out.put(any ? "\n]" : "]");
+  return std::move(out).take();
+}
+
+std::uint64_t library_digest(const std::vector<Item>& library) {
+  const std::hash<std::string_view> text;
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const auto& item : library) {
+    if (item.builtin) continue;
+    for (const auto& field : kItem.fields)
+      std::visit(
+          [&](auto member) {
+            using T = std::remove_cvref_t<decltype(item.*member)>;
+            const T& v = item.*member;
+            if constexpr (std::is_same_v<T, std::string>)
+              h = mix(h, text(v));
+            else if constexpr (std::is_same_v<T, std::optional<std::string>>)
+              h = v ? mix(mix(h, 1), text(*v)) : mix(h, 0);
+            else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::uint64_t>)
+              h = mix(h, v);
+            else
+              h = mix(h, text(base::to_json(field_value_json(v))));
+          },
+          field.member);
+    h = mix(h, 0x1f);  // the end of an item
+  }
+  return h;
 }
 
 base::Result<std::vector<Item>> read_library(std::string_view text) {

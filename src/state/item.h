@@ -35,6 +35,9 @@ void serialize_item(const Item& item, std::string& out);
 // library.json's text: the user's items (never the built-in ones) in the indented form, the
 // same text as writing their item_json indented, built directly.
 std::string serialize_library(const std::vector<Item>& library);
+// A digest of what serialize_library writes (the user's items), to tell whether the file on disk
+// still holds the library without writing the text.
+std::uint64_t library_digest(const std::vector<Item>& library);
 // The whole text of library.json. Any fault anywhere makes the whole file invalid.
 base::Result<std::vector<Item>> read_library(std::string_view text);
 

@@ -53,6 +53,31 @@ std::optional<std::string> read_state_file(const fs::path& path) {
   return std::nullopt;
 }
 
+// True when library.json is still the file this record last wrote, and the items are the same.
+bool library_file_current(const AppStateData& data, const fs::path& path, std::uint64_t digest) {
+  if (!data.library_mark || data.library_mark->digest != digest) return false;
+  std::error_code ec;
+  const auto bytes = fs::file_size(path, ec);
+  if (ec) return false;
+  const auto written = fs::last_write_time(path, ec);
+  return !ec && bytes == data.library_mark->bytes && written == data.library_mark->written;
+}
+
+void save_library(AppStateData& data) {
+  const fs::path path = data.dir / kLibraryFile;
+  const std::uint64_t digest = library_digest(data.library);
+  if (library_file_current(data, path, digest)) return;
+  data.library_mark.reset();
+  if (auto s = base::write_file_atomic(path, serialize_library(data.library)); !s) {
+    std::cerr << "estado: no pude guardar " << kLibraryFile << ": " << s.error() << "\n";
+    return;
+  }
+  std::error_code ec;
+  LibraryMark mark{digest, fs::file_size(path, ec), {}};
+  if (!ec) mark.written = fs::last_write_time(path, ec);
+  if (!ec) data.library_mark = mark;
+}
+
 }  // namespace
 
 AppStateData load_state(const fs::path& dir, platform::Files& files) {
@@ -101,8 +126,7 @@ AppStateData load_state(const fs::path& dir, platform::Files& files) {
 }
 
 void save_state(AppStateData& data) {
-  if (auto s = base::write_file_atomic(data.dir / kLibraryFile, serialize_library(data.library)); !s)
-    std::cerr << "estado: no pude guardar " << kLibraryFile << ": " << s.error() << "\n";
+  save_library(data);
 
   if (!data.files) {
     std::cerr << "estado: no pude guardar " << kConfigFile << ": sin protección de claves\n";

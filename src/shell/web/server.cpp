@@ -4,8 +4,11 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <deque>
 #include <list>
 #include <mutex>
@@ -41,9 +44,6 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
   void start(Request req) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(0);  // sizes are checked as the message arrives, see read()
-    ws_.text(true);
-    // A message goes as one frame in one write, not as a frame per few KiB.
-    ws_.auto_fragment(false);
     auto self = shared_from_this();
     ws_.async_accept(req, [self](beast::error_code ec) {
       if (ec) return;
@@ -65,7 +65,7 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
         return;
       }
       self->queue_.push_back(msg);
-      if (self->queue_.size() == 1 && self->open_) self->write();
+      if (!self->writing_ && self->open_) self->write();
     });
   }
 
@@ -101,24 +101,53 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
     });
   }
 
+  // Messages go out as text frames written here rather than by the WebSocket stream, which
+  // moves at most 64 KiB per send: a larger message then took two sends and two wake-ups of the
+  // page. The text itself is shared by every page it goes to. Only close frames are written by
+  // the stream, never while a message is on its way.
   void write() {
-    auto self = shared_from_this();
-    ws_.async_write(asio::buffer(*queue_.front()), [self](beast::error_code ec, std::size_t) {
+    writing_ = std::move(queue_.front());
+    queue_.pop_front();
+    const std::array<asio::const_buffer, 2> frame{asio::buffer(header_, text_frame_header(writing_->size(), header_)),
+                                                  asio::buffer(*writing_)};
+    auto whole = [](const beast::error_code& ec, std::size_t) -> std::size_t {
+      return ec ? 0 : std::numeric_limits<std::size_t>::max();
+    };
+    asio::async_write(ws_.next_layer(), frame, whole, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      self->queued_bytes_ -= self->writing_->size();
+      self->writing_.reset();
       if (ec) return self->finish();
-      self->queued_bytes_ -= self->queue_.front()->size();
-      self->queue_.pop_front();
+      if (self->close_reason_) return self->send_close();
       if (!self->queue_.empty()) self->write();
     });
   }
 
+  // The header of a final, unmasked text frame of `n` bytes; returns its length.
+  static std::size_t text_frame_header(std::size_t n, unsigned char (&h)[10]) {
+    h[0] = 0x81;
+    if (n < 126) {
+      h[1] = static_cast<unsigned char>(n);
+      return 2;
+    }
+    const int bytes = n <= 0xFFFF ? 2 : 8;
+    h[1] = bytes == 2 ? 126 : 127;
+    for (int i = 0; i < bytes; ++i) h[1 + bytes - i] = static_cast<unsigned char>(n >> (8 * i));
+    return 2 + static_cast<std::size_t>(bytes);
+  }
+
+  // Messages not yet begun are dropped; the close frame follows the one on its way.
   void do_close(std::uint16_t code, const std::string& reason) {
     if (closed_) return;
     closed_ = true;
     queue_.clear();
+    queued_bytes_ = writing_ ? writing_->size() : 0;
     if (!open_) return;
-    auto self = shared_from_this();
-    websocket::close_reason cr{static_cast<websocket::close_code>(code), reason};
-    ws_.async_close(cr, [self](beast::error_code) { self->finish(); });
+    close_reason_ = websocket::close_reason{static_cast<websocket::close_code>(code), reason};
+    if (!writing_) send_close();
+  }
+
+  void send_close() {
+    ws_.async_close(*close_reason_, [self = shared_from_this()](beast::error_code) { self->finish(); });
   }
 
   void finish() {
@@ -132,6 +161,9 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
   std::shared_ptr<WsHandler> handler_;
   beast::flat_buffer buffer_;
   std::deque<std::shared_ptr<const std::string>> queue_;
+  std::shared_ptr<const std::string> writing_;           // the message on its way, out of queue_
+  unsigned char header_[10] = {};                        // its frame header
+  std::optional<websocket::close_reason> close_reason_;  // a close asked for, sent after writing_
   std::size_t queued_bytes_ = 0;
   bool oversized_ = false;
   std::string prefix_;

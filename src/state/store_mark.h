@@ -1,0 +1,18 @@
+// What a save left in library.json, so that a later save whose library did not change leaves
+// the file alone.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace state {
+
+struct LibraryMark {
+  std::uint64_t digest = 0;  // library_digest of the items written
+  std::uintmax_t bytes = 0;  // the file's size and time right after the write
+  std::filesystem::file_time_type written{};
+
+  bool operator==(const LibraryMark&) const = default;
+};
+
+}  // namespace state
