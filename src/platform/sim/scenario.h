@@ -41,6 +41,9 @@
 //                                  defaults: written only where the value is missing
 //   "desktopFiles": [ { "name": "Notas.txt", "public": false, "content": "..." } ]
 //                                  created when missing in the user's (or the public) Desktop
+//   "userFiles": [ { "path": "Documents/Informe.docx", "content": "..." } ]
+//                                  created when missing below the user's profile folder; the
+//                                  path is plain names joined by "/"
 #pragma once
 
 #include <cstdint>
@@ -117,6 +120,11 @@ struct DesktopFileSpec {
   std::string content;
 };
 
+struct UserFileSpec {
+  std::string path;  // below the profile folder, "/" between plain names
+  std::string content;
+};
+
 struct Scenario {
   std::string user = "alex";
   std::string language = "es-ES";
@@ -130,6 +138,7 @@ struct Scenario {
   std::vector<WindowSpec> windows;
   std::vector<RegistryDefault> registry;
   std::vector<DesktopFileSpec> desktop_files;
+  std::vector<UserFileSpec> user_files;
 };
 
 // Reads a scenario; errors name the place ("windows[2].rect: missing `left`").
