@@ -1,8 +1,6 @@
 // spot_files over a profile of 100,000 files in the sim: the first query walks the folders
 // (bounded by the index cap), every later one answers from the index. Target: under 50 ms a
 // query after the first.
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include "shell/task_runtime.h"
 #include "shell/test/test_shell.h"
 #include "spot/file_search.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -19,16 +18,13 @@ namespace fs = std::filesystem;
 constexpr int kFiles = 100000;
 
 struct Fixture {
-  fs::path root;
+  test_support::TempDir root;
   std::unique_ptr<sim::SimPlatform> sim;
   std::unique_ptr<shell::TaskRuntime> runtime;
   std::unique_ptr<shell::test::TestShell> shell;
 
   Fixture() {
-    std::string tmpl = (fs::temp_directory_path() / "qb-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    root = tmpl;
-    auto made = sim::SimPlatform::create({root, std::nullopt});
+    auto made = sim::SimPlatform::create({root.path(), std::nullopt});
     auto rt = shell::TaskRuntime::create();
     if (!made || !rt) std::abort();
     sim = std::move(*made);
@@ -51,8 +47,6 @@ struct Fixture {
     runtime.reset();
     shell.reset();
     sim.reset();
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
   base::Json search(const std::string& q) {
     auto index = spot::file_index(*shell, *sim);
