@@ -1,6 +1,6 @@
 // The launcher in the desktop view against the real core: the view's keyboard presses its hot
-// key, which shows it on the monitor under the cursor; clicking another window hides it; with
-// Alt+Space held by another program the sim's controls show the chord as taken.
+// key, which shows it on the monitor under the cursor; clicking another window hides it; the sim's
+// controls press the chord, and refuse another program a chord that Quillbeam holds.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startHost, launchBrowser, openDesktopView, together, until } from './harness.mjs';
@@ -44,12 +44,13 @@ test('Alt+Space on the view\'s keyboard shows the launcher; another window takin
   await until(async () => (await spotWindow())?.visible === false, 'the launcher hidden on focus loss');
 });
 
-test('the hold control gives Alt+Space to another program', async () => {
-  const box = view.locator('[data-control="hold-alt-space"]');
-  await box.check();
-  await until(async () => (await scene()).sim.hotKeys.held.length === 1, 'the chord held');
+test('the controls press the chord, and another program cannot take a chord Quillbeam holds', async () => {
+  await view.click('#btn-controls');
+  await view.locator('[data-control="press-alt-space"]').click();
+  await until(async () => (await spotWindow())?.visible === true, 'the launcher shown by the button');
+  await view.locator('[data-control="hold-alt-space"]').check();
+  await until(async () => /registered that chord/.test(await view.locator('#controls-status').textContent()), 'the refusal');
+  assert.equal((await scene()).sim.hotKeys.held.length, 0);
   const r = await control('press_hot_key', { modifiers: 1, vk: 0x20 });
-  assert.equal(r.id, null, 'the press goes to the other program');
-  await box.uncheck();
-  await until(async () => (await scene()).sim.hotKeys.held.length === 0, 'the chord let go');
+  assert.notEqual(r.id, null, 'the press still reaches Quillbeam');
 });
