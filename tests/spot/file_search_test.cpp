@@ -198,5 +198,19 @@ TEST_F(SpotTest, TheCommandSearchesTheUsersFoldersOfTheSim) {
   EXPECT_FALSE(call("spot", "spot_files", {{"q", 5}}).ok()) << "the query must be text";
 }
 
+// The scenario's files of the user's folders stay below the profile folder.
+TEST(ScenarioUserFiles, PathsArePlainNamesBelowTheProfile) {
+  for (const char* bad : {"../outside.txt", "Documents/../../x", "/etc/x", "Documents\\x.txt", "", "Documents/", "a//b"}) {
+    auto j = sim::default_scenario_json();
+    j["userFiles"] = Json::array({{{"path", bad}}});
+    EXPECT_FALSE(sim::load_scenario(j).ok()) << bad;
+  }
+  test_support::TempDir dir;
+  auto j = sim::default_scenario_json();
+  j["userFiles"] = Json::array({{{"path", "Documents/Nueva carpeta/plan.txt"}, {"content", "hola"}}});
+  ASSERT_TRUE(sim::SimPlatform::create({dir.path(), j}).ok());
+  EXPECT_TRUE(fs::exists(dir.path() / "Users/alex/Documents/Nueva carpeta/plan.txt"));
+}
+
 }  // namespace
 }  // namespace spot_test
