@@ -8,6 +8,7 @@
 #include "context/deployment.h"
 #include "state/app_state.h"
 #include "app/wall_binding.h"
+#include "spot/spot_window.h"
 
 namespace app {
 
@@ -52,6 +53,7 @@ void App::on_window_event(const std::string& label, shell::WindowEvent& event) {
     event.prevent_close = true;
     (void)shell_->hide(label);
   }
+  if (label == spot::kSpotLabel) spot::on_spot_window_event(*shell_, event);
 }
 
 bool App::dispatch_command(shell::Invocation& call, shell::Reply& reply) {

@@ -13,6 +13,7 @@
 #include "isla/now_playing.h"
 #include "menubar/menubar.h"
 #include "spot/hotkey.h"
+#include "spot/spot_state.h"
 #include "state/app_state.h"
 #include "state/builtin.h"
 #include "state/lang.h"
@@ -102,6 +103,7 @@ base::Status App::setup_app() {
   const auto isla_state = isla::register_isla_state(sh, *clock_);
   isla::register_weather(sh, options_.weather, net_);
   isla::register_now_playing_cache(sh);
+  spot::register_spot_state(sh, *clock_);
   // The converter and the video optimisation jobs, found through the shell by their commands.
   wall_.register_background_work();
 

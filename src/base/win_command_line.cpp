@@ -4,6 +4,10 @@ namespace base {
 
 std::string quote_windows_arg(std::string_view arg) {
   if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos) return std::string(arg);
+  return quoted_windows_arg(arg);
+}
+
+std::string quoted_windows_arg(std::string_view arg) {
   std::string out = "\"";
   std::size_t slashes = 0;
   for (const char c : arg) {
@@ -28,6 +32,48 @@ std::string windows_command_line(const std::vector<std::string>& argv) {
     if (!out.empty()) out += ' ';
     out += quote_windows_arg(a);
   }
+  return out;
+}
+
+std::vector<std::string> split_windows_args(std::string_view line) {
+  std::vector<std::string> out;
+  std::string arg;
+  bool in_arg = false, quoted = false;
+  std::size_t slashes = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\\') {
+      ++slashes;
+      in_arg = true;
+      continue;
+    }
+    if (c == '"') {
+      arg.append(slashes / 2, '\\');
+      if (slashes % 2 == 1) {
+        arg += '"';
+      } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+        arg += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+      slashes = 0;
+      in_arg = true;
+      continue;
+    }
+    arg.append(slashes, '\\');
+    slashes = 0;
+    if (!quoted && (c == ' ' || c == '\t')) {
+      if (in_arg) out.push_back(std::move(arg));
+      arg.clear();
+      in_arg = false;
+      continue;
+    }
+    arg += c;
+    in_arg = true;
+  }
+  arg.append(slashes, '\\');
+  if (in_arg) out.push_back(std::move(arg));
   return out;
 }
 

@@ -95,8 +95,11 @@ class Processes {
   // CREATE_NO_WINDOW. The command line is built by base::windows_command_line.
   virtual base::Result<Pid> spawn_detached(const std::vector<std::string>& argv, bool no_window = false) = 0;
   virtual base::Result<std::unique_ptr<ChildProcess>> start_piped(const RunRequest& req) = 0;
-  // ShellExecuteW with the "open" verb on a file, folder or URL.
-  virtual base::Status shell_open(const std::string& target, const std::vector<std::string>& args = {}) = 0;
+  // ShellExecuteW(no owner, "open", target, parameters, directory, SW_SHOWNORMAL) on a file,
+  // folder, program or URL; empty strings are passed as empty strings. An error when it
+  // answers 32 or less.
+  virtual base::Status shell_open(const std::string& target, const std::string& parameters,
+                                  const std::string& directory) = 0;
   virtual std::vector<ProcessEntry> list() = 0;
   virtual std::optional<std::filesystem::path> image_path(Pid pid) = 0;
   // GetApplicationUserModelId of a packaged process; nothing for others or when it cannot be opened.

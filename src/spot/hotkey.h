@@ -1,19 +1,29 @@
-// The launcher's hot-key thread, as set-up starts it.
+// The launcher's hot key: Alt+Space, or Ctrl+Alt+Space when another program holds Alt+Space,
+// owned by the hot-key thread that set-up starts.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <stop_token>
+#include <string>
 
-namespace platform {
-class Platform;
-}
-namespace shell {
-class Shell;
-}
+#include "platform/platform.h"
+#include "shell/shell.h"
 
 namespace spot {
 
-// Body of the launcher's hot-key thread: registers the launcher shortcut and stores its label;
-// returns when `stop` is requested, or at once when no shortcut can be registered.
+inline constexpr int kSpotHotKeyId = 0x5142;
+// How long one wait for a press lasts before the thread looks at its stop token again.
+inline constexpr std::uint32_t kHotKeyWaitMs = 100;
+
+// Registers the first free chord (without auto-repeat) under kSpotHotKeyId; its label in the UI
+// language of this moment, or none when every chord is taken.
+std::optional<std::string> register_spot_hot_key(platform::HotKeys& keys);
+
+// Body of the launcher's hot-key thread: registers the shortcut and stores its label, then posts
+// a toggle of the launcher to the event loop for every press until `stop` is requested, and
+// lets the shortcut go. With no chord free it says so on the standard error stream and returns.
 void spot_hotkey_thread(shell::Shell& shell, platform::Platform& platform, std::stop_token stop);
 
 }  // namespace spot

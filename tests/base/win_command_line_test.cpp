@@ -7,41 +7,6 @@
 
 namespace {
 
-// How a child splits its command line (CommandLineToArgvW for the arguments after the first):
-// 2n backslashes before a quote give n and toggle quoting, 2n+1 give n and a literal quote, a
-// doubled quote inside quotes is one literal quote.
-std::vector<std::string> split_like_windows(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i == line.size()) break;
-    std::string arg;
-    bool quoted = false;
-    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-      std::size_t slashes = 0;
-      while (i < line.size() && line[i] == '\\') ++slashes, ++i;
-      if (i < line.size() && line[i] == '"') {
-        arg.append(slashes / 2, '\\');
-        if (slashes % 2) {
-          arg += '"';
-        } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-          arg += '"';
-          ++i;
-        } else {
-          quoted = !quoted;
-        }
-        ++i;
-      } else {
-        arg.append(slashes, '\\');
-        if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) arg += line[i++];
-      }
-    }
-    out.push_back(arg);
-  }
-  return out;
-}
-
 TEST(WindowsCommandLine, PlainArgumentsStayBareAndBlanksAreQuoted) {
   EXPECT_EQ(base::windows_command_line({"shutdown", "/r", "/t", "0"}), "shutdown /r /t 0");
   EXPECT_EQ(base::windows_command_line({"rundll32.exe", "powrprof.dll,SetSuspendState", "0,1,0"}),
@@ -60,8 +25,31 @@ TEST(WindowsCommandLine, AQuoteOrBackslashNeverAddsOrSplitsAnArgument) {
   };
   for (const auto& arg : hostile) {
     const std::vector<std::string> argv = {"explorer.exe", arg};
-    EXPECT_EQ(split_like_windows(base::windows_command_line(argv)), argv) << arg;
+    EXPECT_EQ(base::split_windows_args(base::windows_command_line(argv)), argv) << arg;
   }
+}
+
+TEST(WindowsCommandLine, AlwaysQuotedArgumentsReadBackTheSame) {
+  for (const std::string arg : {"D:\\", "plain", "", "a \"b\"", "\\\\server\\share\\"})
+    EXPECT_EQ(base::split_windows_args(base::quoted_windows_arg(arg) + " next"), (std::vector<std::string>{arg, "next"})) << arg;
+  EXPECT_EQ(base::quoted_windows_arg("c"), "\"c\"");
+}
+
+// How a program's run-time splits what follows its name.
+TEST(WindowsCommandLine, SplitsAsTheRunTimeDoes) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"a b\tc", {"a", "b", "c"}},
+      {"  \"a b\"  c ", {"a b", "c"}},
+      {"\"D:\\\" \"x\"", {"D:\" x"}},  // the naive quoting of a dropped drive swallows the next one
+      {"\"D:\\\\\" \"x\"", {"D:\\", "x"}},
+      {"a\\\\\"b c\"", {"a\\b c"}},    // 2n backslashes before a quote: n, and the quote opens
+      {"a\\\\\\\"b", {"a\\\"b"}},      // 2n+1: n and a literal quote
+      {"a\\b\\\\c", {"a\\b\\\\c"}},  // backslashes elsewhere stay as they are
+      {"\"a\"\"b\"", {"a\"b"}},            // a doubled quote inside quotes
+      {"\"\" x", {"", "x"}},
+      {"", {}},
+  };
+  for (const auto& [line, args] : cases) EXPECT_EQ(base::split_windows_args(line), args) << line;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/sim/json_util.h"
 #include "platform/sim/sim_notifications.h"
 #include "platform/sim/sim_bluetooth.h"
+#include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_media_sessions.h"
 
 namespace sim {
@@ -186,7 +187,9 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
     if (!mods) return base::err(mods.error());
     if (!vk) return base::err(vk.error());
     if (*mods < 0 || *mods > 0xFFFF) return base::err("`modifiers` is out of range");
-    auto id = sim.press_hot_key(static_cast<std::uint32_t>(*mods), *vk);
+    auto repeat = get_bool_or(args, "repeat", false);
+    if (!repeat) return base::err(repeat.error());
+    auto id = sim.press_hot_key(static_cast<std::uint32_t>(*mods), *vk, *repeat);
     return Json{{"id", id ? Json(*id) : Json()}};
   }
   if (op == "journal") {
@@ -204,6 +207,7 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
   if (auto r = apply_notif_control(sim, op, args)) return std::move(*r);
   if (auto bt = apply_bluetooth_control(sim, op, args)) return std::move(*bt);
   if (auto media = apply_media_control(sim, op, args)) return std::move(*media);
+  if (auto keys = apply_hot_key_control(sim, op, args)) return std::move(*keys);
   return base::err("unknown control operation `" + std::string(op) + "`");
 }
 

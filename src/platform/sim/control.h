@@ -20,7 +20,8 @@
 //                 the shell's thumbnail of a file: a flat colour (#rrggbb or #rrggbbaa, grey by
 //                 default) or a PNG file's pixels; none again; or an item without image factory
 //   fail_next     {op, count?}                   (count 1 by default, 0 disarms)
-//   press_hot_key {modifiers, vk}                -> {id: number|null}
+//   press_hot_key {modifiers, vk, repeat?}       -> {id: number|null}
+//   hold_hot_key  {modifiers, vk, held?}         another program holds the chord (sim_hot_keys.h)
 //   journal       {since?}                       -> {records: [{seq, op, args}], last}
 //   snapshot      {}                             -> the snapshot
 //   post_toast, notif_db                         the notification database (sim_notifications.h)

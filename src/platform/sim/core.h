@@ -44,6 +44,7 @@ struct HotKey {
   int id = 0;
   std::uint32_t modifiers = 0;  // without MOD_NOREPEAT
   int vk = 0;
+  bool no_repeat = false;  // registered with MOD_NOREPEAT: a held chord fires once
 };
 
 struct Core {
@@ -62,6 +63,7 @@ struct Core {
   platform::Point cursor{};
   std::set<int> keys_down;
   std::vector<HotKey> hot_keys;
+  std::vector<HotKey> held_hot_keys;  // chords other programs have registered
   std::deque<int> hot_key_queue;
   std::condition_variable hot_key_cv;
   std::filesystem::path wallpaper;

@@ -285,10 +285,37 @@ base::Result<PowerSpec> load_power(const Json& j, PowerSpec base) {
   return base;
 }
 
+static base::Result<std::vector<UserFileSpec>> load_user_files(const Json& j) {
+  std::vector<UserFileSpec> out;
+  if (!j.contains("userFiles")) return out;
+  if (!j["userFiles"].is_array()) return base::err("scenario: `userFiles` must be a list");
+  for (std::size_t i = 0; i < j["userFiles"].size(); ++i) {
+    const std::string where = "scenario: userFiles[" + std::to_string(i) + "]";
+    const auto& e = j["userFiles"][i];
+    if (auto s = only_keys(e, {"path", "content"}); !s) return base::err(where + ": " + s.error());
+    UserFileSpec f;
+    QB_TRY(path, get_string(e, "path"));
+    std::size_t start = 0;
+    for (;;) {
+      const auto cut = path->find('/', start);
+      if (!safe_file_name(std::string_view(*path).substr(start, cut == std::string::npos ? std::string::npos : cut - start)))
+        return base::err(where + ": `path` must be plain names joined by /");
+      if (cut == std::string::npos) break;
+      start = cut + 1;
+    }
+    f.path = *path;
+    auto content = get_opt_string(e, "content");
+    if (!content) return base::err(where + ": " + content.error());
+    f.content = content->value_or("");
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
 base::Result<Scenario> load_scenario(const Json& j) {
   if (auto s = only_keys(j, {"user", "language", "layout", "foregroundRule", "taskbarAutohide", "wallpaper",
                              "power", "monitors", "processes", "windows", "registry", "desktopFiles",
-                             "installed", "shortcuts"});
+                             "installed", "shortcuts", "userFiles"});
       !s)
     return base::err("scenario: " + s.error());
   Scenario sc;
@@ -437,6 +464,8 @@ base::Result<Scenario> load_scenario(const Json& j) {
       sc.shortcuts.push_back(std::move(*s));
     }
   }
+  QB_TRY(user_files, load_user_files(j));
+  sc.user_files = std::move(*user_files);
   return sc;
 }
 
@@ -510,6 +539,14 @@ Json default_scenario_json() {
     {"folder": "startMenu", "name": "Google Chrome", "target": "Program Files/Google/Chrome/Application/chrome.exe"},
     {"folder": "desktop", "name": "Google Chrome", "target": "Program Files/Google/Chrome/Application/chrome.exe"},
     {"folder": "desktop", "name": "Microsoft Edge", "target": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe"}
+  ],
+  "userFiles": [
+    {"path": "Documents/Informe anual.docx", "content": "Informe anual\r\n"},
+    {"path": "Documents/Presupuesto 2026.xlsx", "content": "Presupuesto\r\n"},
+    {"path": "Documents/Proyectos/Viaje a Lisboa.txt", "content": "Vuelos y hotel\r\n"},
+    {"path": "Downloads/factura-marzo.pdf", "content": "Factura\r\n"},
+    {"path": "Pictures/Vacaciones/playa.txt", "content": "Fotos de la playa\r\n"},
+    {"path": "Music/Lista de viaje.m3u", "content": "#EXTM3U\r\n"}
   ]
 })";
   return base::parse_json(kText).value();

@@ -47,6 +47,9 @@
 //                    "arguments": "", "icon": "", "iconIndex": 0 } ]
 //                                  shortcut files (sim_shortcuts.h) created when missing in the
 //                                  user's Start menu ("startMenu") or Desktop ("desktop")
+//   "userFiles": [ { "path": "Documents/Informe.docx", "content": "..." } ]
+//                                  created when missing below the user's profile folder; the
+//                                  path is plain names joined by "/"
 #pragma once
 
 #include <cstdint>
@@ -132,6 +135,11 @@ struct ShortcutSpec {
   int icon_index = 0;
 };
 
+struct UserFileSpec {
+  std::string path;  // below the profile folder, "/" between plain names
+  std::string content;
+};
+
 struct Scenario {
   std::string user = "alex";
   std::string language = "es-ES";
@@ -147,6 +155,7 @@ struct Scenario {
   std::vector<DesktopFileSpec> desktop_files;
   std::vector<std::string> installed;  // relative to the sim root
   std::vector<ShortcutSpec> shortcuts;
+  std::vector<UserFileSpec> user_files;
 };
 
 // Reads a scenario; errors name the place ("windows[2].rect: missing `left`").

@@ -72,6 +72,12 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
     if (fs::exists(lnk, ec)) continue;
     QB_TRY_OK(write_shortcut_file(lnk, {s.target, s.arguments, s.icon, s.icon_index}));
   }
+  for (const auto& f : scenario.user_files) {
+    const fs::path file = known_folder_path(root, scenario.user, platform::KnownFolder::kProfile) / f.path;
+    if (fs::exists(file, ec)) continue;
+    fs::create_directories(file.parent_path(), ec);
+    QB_TRY_OK(base::write_file_atomic(file, f.content));
+  }
 
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const auto pid = static_cast<platform::Pid>(::getpid());
@@ -251,19 +257,6 @@ base::Status SimPlatform::close(Hwnd h) {
   return {};
 }
 
-std::optional<int> SimPlatform::press_hot_key(std::uint32_t modifiers, int vk) {
-  Lock l(core_->mu);
-  const std::uint32_t mods = modifiers & ~platform::HotKeys::kModNoRepeat;
-  std::optional<int> id;
-  for (const auto& k : core_->hot_keys)
-    if (k.modifiers == mods && k.vk == vk) id = k.id;
-  core_->journal.add("hot_key_pressed", {{"modifiers", modifiers}, {"vk", vk}, {"id", id ? Json(*id) : Json()}});
-  if (id) {
-    core_->hot_key_queue.push_back(*id);
-    core_->hot_key_cv.notify_all();
-  }
-  return id;
-}
 
 base::Result<Hwnd> SimPlatform::add_window(const Json& spec) {
   Hwnd h = 0;

@@ -118,8 +118,15 @@ class SimPlatform final : public platform::Platform {
   // The user closes a window: an application window goes away; one of ours is sent WM_CLOSE
   // through the message handler.
   base::Status close(platform::Hwnd h);
-  // Presses a hot key combination; the id of the registration it matched, if any.
-  std::optional<int> press_hot_key(std::uint32_t modifiers, int vk);
+  // Presses a hot key combination; the id of the registration it matched, if any. A chord that
+  // another program holds goes to that program. `repeat`: the keyboard's auto-repeat of a chord
+  // held down, which a registration made with MOD_NOREPEAT does not see. The program that gets
+  // a hot key may take the foreground, as the user's input.
+  std::optional<int> press_hot_key(std::uint32_t modifiers, int vk, bool repeat = false);
+  // Another program registers the chord (held) or lets it go; an error when it is ours.
+  base::Status hold_hot_key(std::uint32_t modifiers, int vk, bool held);
+  // {registered: [{id, modifiers, vk, noRepeat}], held: [{modifiers, vk}]}, for the snapshot.
+  base::Json hot_keys_json();
 
   // ---- what a test or the desktop view changes
   base::Result<platform::Hwnd> add_window(const base::Json& window_spec);  // as in the scenario

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 
 #include "base/win_command_line.h"
@@ -111,10 +113,43 @@ base::Result<platform::Pid> SimProcesses::spawn_detached(const std::vector<std::
   return runner_.spawn_detached(*exe, argv);
 }
 
-base::Status SimProcesses::shell_open(const std::string& target, const std::vector<std::string>& args) {
-  if (target.empty()) return base::err("nothing to open");
+bool SimProcesses::shell_target_exists(const std::string& target) {
+  // A URL or URI ("https:", "mailto:"): its scheme is longer than a drive letter.
+  const auto colon = target.find(':');
+  if (colon != std::string::npos && colon >= 2 &&
+      target.find_first_of("\\/") > colon && std::isalpha(static_cast<unsigned char>(target[0])))
+    return true;
+  fs::path file;
+  if (colon == 1 && target.size() > 2 && (target[2] == '\\' || target[2] == '/')) {
+    // A path of the system drive, C:.
+    if (std::toupper(static_cast<unsigned char>(target[0])) != 'C') return false;
+    std::string rest = target.substr(3);
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    file = core_.root / rest;
+  } else if (!target.empty() && target[0] == '/') {
+    file = target;
+  } else if (target.find_first_of("\\/:") == std::string::npos) {
+    // A bare program name is looked for where Windows keeps its own programs.
+    file = core_.root / "Windows" / "System32" / target;
+  } else {
+    return false;
+  }
+  std::error_code ec;
+  return fs::exists(file, ec);
+}
+
+base::Status SimProcesses::shell_open(const std::string& target, const std::string& parameters,
+                                      const std::string& directory) {
+  if (target.empty()) return base::err("ShellExecute answered 2: nothing to open");
+  const bool found = shell_target_exists(target);
   Lock l(core_.mu);
-  core_.journal.add("shell_open", {{"target", target}, {"args", args}});
+  core_.journal.add("shell_open", {{"target", target},
+                                   {"parameters", parameters},
+                                   {"directory", directory},
+                                   {"args", base::split_windows_args(parameters)},
+                                   {"found", found}});
+  if (core_.fail_now("run")) return base::err("ShellExecute answered 31: no application is associated");
+  if (!found) return base::err("ShellExecute answered 2: the system cannot find the file specified");
   return {};
 }
 

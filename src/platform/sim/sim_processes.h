@@ -27,7 +27,8 @@ class SimProcesses final : public platform::Processes {
   base::Result<platform::RunOutput> run(const platform::RunRequest& req) override;
   base::Result<platform::Pid> spawn_detached(const std::vector<std::string>& argv, bool no_window = false) override;
   base::Result<std::unique_ptr<platform::ChildProcess>> start_piped(const platform::RunRequest& req) override;
-  base::Status shell_open(const std::string& target, const std::vector<std::string>& args = {}) override;
+  // Journals the target, the parameter string and the arguments a program would read from it.
+  base::Status shell_open(const std::string& target, const std::string& parameters, const std::string& directory) override;
   std::vector<platform::ProcessEntry> list() override;
   std::optional<std::filesystem::path> image_path(platform::Pid pid) override;
   std::optional<std::string> app_user_model_id(platform::Pid pid) override;
@@ -49,6 +50,8 @@ class SimProcesses final : public platform::Processes {
   base::Status begin(const char* how, const std::vector<std::string>& argv, const std::optional<std::filesystem::path>& cwd,
                      base::Json extra = base::Json::object());
   platform::RunOutput respond(const std::string& program, const platform::RunRequest& req);
+  // Whether ShellExecute would find the target: a URL, or a file of the sim's drive.
+  bool shell_target_exists(const std::string& target);
   base::Result<std::filesystem::path> locate(const std::string& argv0, const std::optional<std::filesystem::path>& cwd);
 
   Core& core_;

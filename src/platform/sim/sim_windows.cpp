@@ -489,13 +489,17 @@ int SimInput::send_input(const std::vector<platform::InputEvent>& events) {
 bool SimHotKeys::register_hot_key(int id, std::uint32_t modifiers, int vk) {
   Lock l(core_.mu);
   const std::uint32_t mods = modifiers & ~kModNoRepeat;
-  for (const auto& k : core_.hot_keys)
-    if (k.modifiers == mods && k.vk == vk && k.id != id) {
-      core_.journal.add("hot_key_register", {{"id", id}, {"modifiers", modifiers}, {"vk", vk}, {"ok", false}});
-      return false;
-    }
+  const auto same_chord = [&](const HotKey& k) { return k.modifiers == mods && k.vk == vk; };
+  // Taken by another registration of ours, or held by another program.
+  const bool taken =
+      std::any_of(core_.held_hot_keys.begin(), core_.held_hot_keys.end(), same_chord) ||
+      std::any_of(core_.hot_keys.begin(), core_.hot_keys.end(), [&](const HotKey& k) { return same_chord(k) && k.id != id; });
+  if (taken) {
+    core_.journal.add("hot_key_register", {{"id", id}, {"modifiers", modifiers}, {"vk", vk}, {"ok", false}});
+    return false;
+  }
   std::erase_if(core_.hot_keys, [&](const HotKey& k) { return k.id == id; });
-  core_.hot_keys.push_back({id, mods, vk});
+  core_.hot_keys.push_back({id, mods, vk, (modifiers & kModNoRepeat) != 0});
   core_.journal.add("hot_key_register", {{"id", id}, {"modifiers", modifiers}, {"vk", vk}, {"ok", true}});
   return true;
 }

@@ -92,6 +92,7 @@ Json SimPlatform::snapshot() {
   }
   snap["desktopFiles"] = desktop_files(user_desktop, public_desktop);
   snap["bluetooth"] = bluetooth_->snapshot();
+  snap["hotKeys"] = hot_keys_json();
   return snap;
 }
 

@@ -9,6 +9,7 @@
 
 import { h, clear } from './dom.js';
 import { BLUETOOTH } from './bluetooth.js';
+import { HOT_KEYS } from './hotkeys.js';
 
 // The song the media buttons start: two tracks with 8 x 8 PNG covers.
 const SONG = {
@@ -48,6 +49,7 @@ export const CONTROLS = [
   { kind: 'button', id: 'media-play-pause', label: 'Play / pause', op: 'media_play_pause', args: () => ({}), group: 'media' },
   { kind: 'button', id: 'media-next', label: 'Next track', op: 'media_next', args: () => ({}), group: 'media' },
   { kind: 'button', id: 'media-stop', label: 'Stop media', op: 'media_stop', args: () => ({}), group: 'media' },
+  HOT_KEYS,
 ];
 
 export class Controls {
