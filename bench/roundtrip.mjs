@@ -1,12 +1,15 @@
 // Page-to-core round trips in headless Chromium beside a bare WebSocket echo of the same bytes on
 // the same server. Invokes and echoes alternate in blocks on one page and one socket, so that a
 // change of load falls on both alike. Measured: the latency of a trivial command, the core's CPU
-// time for large calls, the core's CPU time for each extra listener of a large event, and the
-// resident memory of an idle Quillbeam with its main window open. Each figure is printed beside
-// its target. Run with scripts/bench.
+// time for large calls, the core's CPU time for each extra listener of a large event beside a
+// bare loopback send of the same bytes (bench/loopback_floor.cpp), and the resident memory of an
+// idle Quillbeam with its main window open. Each figure is printed beside its target. Run with
+// scripts/bench.
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { cpuNs } from './proc_cpu.mjs';
-import { startHost, launchBrowser, openWindowPage, until } from '../tests/pages/harness.mjs';
+import { buildDir, startHost, launchBrowser, openWindowPage, until } from '../tests/pages/harness.mjs';
 
 const N = Number(process.env.QB_BENCH_CALLS || 10000);
 const BLOCK = Number(process.env.QB_BENCH_BLOCK || 500);
@@ -119,13 +122,25 @@ let expected = 0;
 const delivered = async () => {
   await until(async () => (await Promise.all(listeners.map((p) => p.evaluate(() => window.got)))).every((g) => g >= expected), 'every event delivered');
 };
+// The floor, in blocks between the core's: the same frame sent bare to as many sockets of
+// another process, by a program that does nothing else (its own CPU time, not the core's).
+const frameBytes = 10 + JSON.stringify({ t: 'event', event: 'bench:big', payload: { data: payload(64 * 1024) } }).length;
+const floor = { perExtra: 0, rounds: 0 };
+const bareSends = (n) => {
+  const out = JSON.parse(execFileSync(path.join(buildDir, 'bench/loopback_floor'), [frameBytes, n, n, EXTRA_LISTENERS].map(String)));
+  floor.perExtra += out.per_extra_us * n;
+  floor.rounds += n;
+};
 const events = await alternate(pid, BIG_CALLS / 2, BIG_BLOCK, {
   alone: async (n) => { await setListening(false); await emits(n); },
   shared: async (n) => { await setListening(true); expected += n; await emits(n); await delivered(); },
+  floor: async (n) => { bareSends(n); },
 });
 const perListener = (events.cpu.shared - events.cpu.alone) / EXTRA_LISTENERS;
 console.log(`event with a 64 KiB payload: ${perListener.toFixed(1)} us of core CPU per extra listener ` +
   `(${ms(events.cpu.alone)} with one listener) (target < 50 us)`);
+console.log(`  beside it, the floor: the same ${frameBytes} bytes sent bare over loopback TCP, ` +
+  `${(floor.perExtra / floor.rounds).toFixed(1)} us of CPU per extra socket`);
 for (const p of listeners) await p.close();
 await host.stop();
 

@@ -15,8 +15,10 @@ namespace {
 
 constexpr const char* kLibraryFile = "library.json";
 constexpr const char* kConfigFile = "config.json";
-// Neither file comes near this; a larger one is refused unread and kept aside.
-constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
+// Files larger than these are refused unread and kept aside. The settings never come near theirs;
+// the library's takes some 200,000 items, far beyond any real one, and whatever a save writes.
+constexpr std::uintmax_t kMaxLibraryBytes = 64u << 20;
+constexpr std::uintmax_t kMaxConfigBytes = 8u << 20;
 
 // Temporary files of a save that was cut short ("." + name + ".tmp-...").
 void remove_stale_temp_files(const fs::path& dir) {
@@ -44,12 +46,12 @@ void keep_bad_file(const fs::path& path, const std::string& why) { keep_file_asi
 
 // The file's text; none when it is missing, or when it cannot be read or is too large, and is
 // then kept aside.
-std::optional<std::string> read_state_file(const fs::path& path) {
+std::optional<std::string> read_state_file(const fs::path& path, std::uintmax_t max_bytes) {
   std::error_code ec;
   if (!fs::exists(path, ec) && !ec) return std::nullopt;
-  auto r = base::read_file_at_most(path, kMaxFileBytes);
+  auto r = base::read_file_at_most(path, max_bytes);
   if (r && *r) return std::move(**r);
-  keep_bad_file(path, r ? "más de " + std::to_string(kMaxFileBytes >> 20) + " MiB" : "no se puede leer");
+  keep_bad_file(path, r ? "más de " + std::to_string(max_bytes >> 20) + " MiB" : "no se puede leer");
   return std::nullopt;
 }
 
@@ -90,7 +92,7 @@ AppStateData load_state(const fs::path& dir, platform::Files& files) {
 
   std::vector<Item> saved;
   const fs::path library_path = dir / kLibraryFile;
-  if (auto text = read_state_file(library_path)) {
+  if (auto text = read_state_file(library_path, kMaxLibraryBytes)) {
     auto items = read_library(*text);
     if (items)
       saved = std::move(*items);
@@ -107,7 +109,7 @@ AppStateData load_state(const fs::path& dir, platform::Files& files) {
 
   bool save_now = false;
   const fs::path config_path = dir / kConfigFile;
-  if (auto text = read_state_file(config_path)) {
+  if (auto text = read_state_file(config_path, kMaxConfigBytes)) {
     auto read = read_settings(*text, files);
     if (read) {
       data.config = std::move(read->config);

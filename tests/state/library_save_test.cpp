@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "state/builtin.h"
 #include "state/store.h"
 #include "state_fixture.h"
 
@@ -127,4 +128,19 @@ TEST_F(LibrarySaveTest, AFailedWriteIsTriedAgainByTheNextSave) {
   data_.config.sound = !data_.config.sound;
   state::save_state(data_);
   EXPECT_EQ(state_test::read_text(library_file()), state::serialize_library(data_.library));
+}
+
+TEST_F(LibrarySaveTest, ALibraryLargerThanTheSettingsLimitReadsBack) {
+  // One file for every item: items whose file is gone are dropped at start.
+  const fs::path clip = dir_ / "library" / "clip.mp4";
+  ASSERT_TRUE(base::write_file_atomic(clip, "data").ok());
+  data_.library = state::builtin_wallpapers();
+  const std::string long_name(1000, 'n');
+  for (int i = 0; i < 9000; ++i)
+    data_.library.push_back({"big" + std::to_string(i), long_name, "video", clip.string(), std::nullopt, false, 1, std::nullopt, 1});
+  state::save_state(data_);
+  ASSERT_GT(fs::file_size(library_file()), 8u << 20);
+  const AppStateData again = state::load_state(dir_, files());
+  EXPECT_FALSE(fs::exists(dir_ / "library.json.bad"));
+  EXPECT_EQ(again.library.size(), state::builtin_wallpapers().size() + 9000);
 }

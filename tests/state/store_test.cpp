@@ -96,8 +96,8 @@ TEST_F(StoreTest, EachDamagedStartKeepsItsOwnCopyUpToTheLatestFew) {
 }
 
 TEST_F(StoreTest, SettingsThatAreNoRecordAndFilesTooLargeAreKeptAside) {
-  // The files' size limit; white space makes a file of any length.
-  const std::size_t limit = 8u << 20;
+  // The files' size limits; white space makes a file of any length.
+  const std::size_t limit = 8u << 20, library_limit = 64u << 20;
   auto padded = [](std::string text, std::size_t size) {
     text.resize(size, ' ');
     return text;
@@ -114,7 +114,7 @@ TEST_F(StoreTest, SettingsThatAreNoRecordAndFilesTooLargeAreKeptAside) {
       {"settings as a list of values", "config.json", R"([{}, false, false, 0.5, "contain"])", true, "contain"},
       {"settings as text", "config.json", R"("contain")", false, "cover"},
       {"settings one byte over the limit", "config.json", padded(R"({"fit":"contain"})", limit + 1), false, "cover"},
-      {"a library one byte over the limit", "library.json", padded("[]", limit + 1), false, "cover"},
+      {"a library one byte over its limit", "library.json", padded("[]", library_limit + 1), false, "cover"},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir_);
