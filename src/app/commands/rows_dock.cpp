@@ -4,6 +4,7 @@
 #include "dock/dock_state.h"
 #include "dock/dock_window.h"
 #include "dock/taskbar_setting.h"
+#include "isla/quick_actions.h"
 
 namespace app::commands {
 
@@ -26,6 +27,9 @@ std::vector<Row> dock_rows() {
           [](Context& c, double x, double y, double w, double h) { dock::set_dock_hit_rect(c.shell, x, y, w, h); }),
       row<>("toggle_win_taskbar", Run::kLoop, {},
             [](Context& c) { return Json(dock::toggle_hide_taskbar(c.shell, c.platform)); }),
+      // Windows' own taskbar settings page; whether it opens is not reported.
+      row<>("taskbar_settings", Run::kLoop, {},
+            [](Context& c) { (void)isla::open_with_explorer(c.platform.processes(), "ms-settings:taskbar"); }),
   };
 }
 
