@@ -6,47 +6,17 @@
 // comes back.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHost, launchBrowser, openDesktopView, together, until } from './harness.mjs';
+import { until } from './harness.mjs';
+import { startDesktop } from './desktop_session.mjs';
 
-let app, browser, view;
+let d, view;
+before(async () => { d = await startDesktop(); view = d.view; });
+after(async () => { await d?.stop(); });
 
-before(async () => {
-  [app, browser] = await together(startHost({ product: true }), launchBrowser());
-  const ctx = await browser.newContext({ viewport: { width: 2000, height: 1150 } });
-  await ctx.addInitScript(() => localStorage.setItem('quillbeam_tour_done_v1', '1'));
-  view = await openDesktopView(ctx, app);
-  await view.evaluate(() => window.__VIEW__.setZoom(1));
-});
-
-after(async () => {
-  await browser?.close();
-  const r = await app?.stop();
-  assert.equal(r?.code, 0, 'Quillbeam ends cleanly: ' + app?.stderr.join(''));
-});
-
-// ---- the view, the screen and the mouse
-const scene = () => app.api('scene');
-const control = (op, args) => app.api('control', { op, args });
-const simWindow = async (label) => {
-  const s = await scene();
-  const hwnd = s.windows.find((w) => w.label === label)?.hwnd;
-  return hwnd ? s.sim.windows.find((w) => w.hwnd === hwnd) : null;
-};
-const taskbarsShown = async () => (await scene()).sim.windows.filter((w) => w.class === 'Shell_TrayWnd').map((w) => w.visible);
-const appHwnd = async (title) => (await scene()).sim.windows.find((w) => w.role === 'app' && w.title === title).hwnd;
-
-async function frameOf(label) {
-  const el = await view.$(`iframe[data-label="${label}"]`);
-  return el && el.contentFrame();
-}
-const invokeMain = async (cmd, args) => (await frameOf('main')).evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a), [cmd, args]);
-const setConfig = async (patch) => {
-  const { config } = await invokeMain('get_state', {});
-  return invokeMain('set_config', { config: { ...config, ...patch } });
-};
+const taskbarsShown = async () => (await d.scene()).sim.windows.filter((w) => w.class === 'Shell_TrayWnd').map((w) => w.visible);
 
 // What the dock's page shows: its items in order, and whether it is slid out of view.
-const dockPage = async () => (await frameOf('dock')).evaluate(() => ({
+const dockPage = async () => (await d.frameOf('dock')).evaluate(() => ({
   hidden: document.getElementById('dock').classList.contains('hidden'),
   items: [...document.querySelectorAll('#row > .it, #row > .sep')].map((el) => el.classList.contains('sep') ? { sep: true } : {
     key: el.dataset.key, name: el.querySelector('.tip').textContent, running: el.classList.contains('running'),
@@ -57,15 +27,9 @@ const dockIs = (pred, what, ms) => until(async () => pred(await dockPage()), wha
 const SETTINGS = 'shell:AppsFolder\\windows.immersivecontrolpanel_cw5n1h2txyewy!microsoft.windows.immersivecontrolpanel';
 const itemOf = (page, tail) => page.items.find((i) => i.key?.toLowerCase().endsWith(tail.toLowerCase()));
 
-async function moveTo(x, y, steps = 8) {
-  const c = await view.evaluate(([sx, sy]) => window.__VIEW__.fromScreen(sx, sy), [x, y]);
-  await view.mouse.move(c.x, c.y, { steps });
-}
-const cursorAt = (x, y) => until(async () => { const k = (await scene()).sim.cursor; return k.x === x && k.y === y; }, `the cursor at ${x},${y}`);
-
 test('switched on, the dock hides the taskbar and shows the pins and the running applications with their pictures', async () => {
   assert.ok((await taskbarsShown()).every(Boolean), 'the taskbars shown before');
-  await setConfig({ dock: true, hideTaskbar: true });
+  await d.setConfig({ dock: true, hideTaskbar: true });
   await view.waitForSelector('iframe[data-label="dock"]');
   await until(async () => (await taskbarsShown()).every((v) => !v), 'every taskbar hidden');
 
@@ -82,11 +46,11 @@ test('switched on, the dock hides the taskbar and shows the pins and the running
   assert.ok(page.items.some((i) => i.sep), 'the divider before the places');
   assert.equal(page.items.at(-1).key, 'shell:RecycleBinFolder');
   // The page draws what the core built.
-  const core = await invokeMain('dock_state', {});
+  const core = await d.invokeMain('dock_state', {});
   assert.deepEqual(page.items.filter((i) => i.key).map((i) => [i.key, i.name, i.running]),
     core.items.filter((i) => i.kind !== 'sep').map((i) => [i.key, i.name, i.running]));
 
-  const w = await simWindow('dock');
+  const w = await d.simWindow('dock');
   assert.deepEqual([w.rect.left, w.rect.top, w.rect.right, w.rect.bottom], [0, 700, 1920, 1080], 'a band on the bottom edge of the monitor');
   assert.equal(w.clickThrough, true);
 });
@@ -94,61 +58,58 @@ test('switched on, the dock hides the taskbar and shows the pins and the running
 test('a new window adds its running item and closing it takes the item away', async () => {
   const settings = async () => itemOf(await dockPage(), SETTINGS);
   assert.equal((await settings()).running, false, 'Settings pinned and not running while its window is cloaked');
-  const hwnd = (await control('add_window', {
+  const hwnd = (await d.control('add_window', {
     class: 'SettingsWindow', title: 'Configuración', pid: 7512, appId: SETTINGS.replace(/^.*[\\/]/, ''),
     rect: { left: 2100, top: 100, right: 3400, bottom: 900 },
   })).hwnd;
   await until(async () => (await settings()).running, 'the pinned Settings marked running');
   assert.equal((await dockPage()).items.filter((i) => i.key === SETTINGS).length, 1, 'and listed once');
-  await control('close', { hwnd });
+  await d.control('close', { hwnd });
   await until(async () => !(await settings()).running, 'the running mark gone');
 
-  const notepad = await appHwnd('Sin título: Bloc de notas');
-  await control('close', { hwnd: notepad });
+  const notepad = await d.appHwnd('Sin título: Bloc de notas');
+  await d.control('close', { hwnd: notepad });
   await dockIs((p) => !itemOf(p, 'Microsoft.WindowsNotepad_8wekyb3d8bbwe!App'), 'the unpinned Notepad gone with its window');
 });
 
 test('a maximised window tucks the dock and the bottom edge brings it out; over full screen its window hides', async () => {
-  const edge = await appHwnd('Nueva pestaña - Microsoft Edge');
-  await control('move', { hwnd: edge, left: 200, top: 100, right: 1400, bottom: 800 });
-  await moveTo(960, 400);
+  const edge = await d.appHwnd('Nueva pestaña - Microsoft Edge');
+  await d.control('move', { hwnd: edge, left: 200, top: 100, right: 1400, bottom: 800 });
+  await d.moveTo(960, 400);
   await dockIs((p) => !p.hidden, 'the dock out while nothing covers it');
-  await control('maximize', { hwnd: edge });
+  await d.control('maximize', { hwnd: edge });
   await dockIs((p) => p.hidden, 'the dock tucked under the maximised window');
 
-  await moveTo(960, 1079, 12);
-  await cursorAt(960, 1079);
+  await d.moveTo(960, 1079, 12);
+  await d.cursorAt(960, 1079);
   await dockIs((p) => !p.hidden, 'the dock out at the bottom edge');
-  assert.equal((await simWindow('dock')).clickThrough, false, 'it takes the mouse at the edge');
-  await moveTo(960, 300, 12);
+  assert.equal((await d.simWindow('dock')).clickThrough, false, 'it takes the mouse at the edge');
+  await d.moveTo(960, 300, 12);
   await dockIs((p) => p.hidden, 'tucked again once the mouse went away');
-  await until(async () => (await simWindow('dock')).clickThrough, 'click-through again');
+  await until(async () => (await d.simWindow('dock')).clickThrough, 'click-through again');
 
   // Going full screen tucks the dock that was out, and then hides its window.
-  await control('restore', { hwnd: edge });
+  await d.control('restore', { hwnd: edge });
   await dockIs((p) => !p.hidden, 'the dock out beside the restored window');
-  await control('fullscreen', { hwnd: edge });
+  await d.control('fullscreen', { hwnd: edge });
   await dockIs((p) => p.hidden, 'the dock tucked over the full-screen window');
-  await until(async () => (await simWindow('dock')).visible === false, 'the dock window hidden over the full-screen window');
-  await control('fullscreen', { hwnd: edge, on: false });
-  await control('restore', { hwnd: edge });
-  await moveTo(960, 1079, 12);
-  await until(async () => (await simWindow('dock')).visible === true, 'the dock window shown again');
+  await until(async () => (await d.simWindow('dock')).visible === false, 'the dock window hidden over the full-screen window');
+  await d.control('fullscreen', { hwnd: edge, on: false });
+  await d.control('restore', { hwnd: edge });
+  await d.moveTo(960, 1079, 12);
+  await until(async () => (await d.simWindow('dock')).visible === true, 'the dock window shown again');
   await dockIs((p) => !p.hidden, 'and the dock out');
 });
 
 test('a click beside the dock reaches the window below; switched off, the dock goes and the taskbar comes back', async () => {
-  const edge = await appHwnd('Nueva pestaña - Microsoft Edge');
-  const main = (await simWindow('main')).hwnd;
-  await control('activate', { hwnd: main });
+  const edge = await d.appHwnd('Nueva pestaña - Microsoft Edge');
+  const main = (await d.simWindow('main')).hwnd;
+  await d.control('activate', { hwnd: main });
   // Inside the dock's band, away from its shelf, lies the Edge window.
-  await moveTo(250, 760);
-  await cursorAt(250, 760);
-  await view.mouse.down();
-  await view.mouse.up();
-  await until(async () => (await scene()).sim.foreground === edge, 'the window below took the click');
+  await d.clickAt(250, 760);
+  await until(async () => (await d.scene()).sim.foreground === edge, 'the window below took the click');
 
-  await setConfig({ dock: false });
-  await until(async () => !(await simWindow('dock')), 'the dock window closed');
+  await d.setConfig({ dock: false });
+  await until(async () => !(await d.simWindow('dock')), 'the dock window closed');
   await until(async () => (await taskbarsShown()).every(Boolean), 'every taskbar shown again');
 });

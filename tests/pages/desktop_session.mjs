@@ -1,0 +1,55 @@
+// Quillbeam itself in the desktop view, for tests that drive it as a person would: the product
+// on a fresh sim, one browser with the view open at zoom 1 and the tour marked done, and the
+// calls those tests share (the scene, the sim's controls, windows by label, the main page's
+// commands and settings, the mouse in screen pixels).
+import assert from 'node:assert/strict';
+import { startHost, launchBrowser, openDesktopView, together, until } from './harness.mjs';
+
+export async function startDesktop({ clock = false } = {}) {
+  const [app, browser] = await together(startHost({ product: true }), launchBrowser());
+  const ctx = await browser.newContext({ viewport: { width: 2000, height: 1150 } });
+  if (clock) await ctx.clock.install();
+  await ctx.addInitScript(() => localStorage.setItem('quillbeam_tour_done_v1', '1'));
+  const view = await openDesktopView(ctx, app);
+  await view.evaluate(() => window.__VIEW__.setZoom(1));
+
+  const scene = () => app.api('scene');
+  const control = (op, args) => app.api('control', { op, args });
+  // The sim's record of the window a label names; null while there is none.
+  const simWindow = async (label) => {
+    const s = await scene();
+    const hwnd = s.windows.find((w) => w.label === label)?.hwnd;
+    return hwnd ? s.sim.windows.find((w) => w.hwnd === hwnd) : null;
+  };
+  const appHwnd = async (title) => (await scene()).sim.windows.find((w) => w.role === 'app' && w.title === title).hwnd;
+  // A window's page, as a frame of the view.
+  const frameOf = async (label) => {
+    const el = await view.$(`iframe[data-label="${label}"]`);
+    return el && el.contentFrame();
+  };
+  const invokeMain = async (cmd, args) => (await frameOf('main')).evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a), [cmd, args]);
+  const setConfig = async (patch) => {
+    const { config } = await invokeMain('get_state', {});
+    return invokeMain('set_config', { config: { ...config, ...patch } });
+  };
+  // Moves the mouse to a screen point in steps, as a hand would.
+  const moveTo = async (x, y, steps = 8) => {
+    const c = await view.evaluate(([sx, sy]) => window.__VIEW__.fromScreen(sx, sy), [x, y]);
+    await view.mouse.move(c.x, c.y, { steps });
+  };
+  // The sim's cursor follows the view's mouse once per frame; the watchers see it from there.
+  const cursorAt = (x, y) => until(async () => { const k = (await scene()).sim.cursor; return k.x === x && k.y === y; }, `the cursor at ${x},${y}`);
+  const clickAt = async (x, y) => {
+    await moveTo(x, y);
+    await cursorAt(x, y);
+    await view.mouse.down();
+    await view.mouse.up();
+  };
+  // Ends the browser, then Quillbeam, which must end cleanly.
+  const stop = async () => {
+    await browser.close();
+    const r = await app.stop();
+    assert.equal(r?.code, 0, 'Quillbeam ends cleanly: ' + app.stderr.join(''));
+  };
+  return { app, browser, view, scene, control, simWindow, appHwnd, frameOf, invokeMain, setConfig, moveTo, cursorAt, clickAt, stop };
+}
