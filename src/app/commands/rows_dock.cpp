@@ -5,6 +5,7 @@
 #include "dock/dock_window.h"
 #include "dock/taskbar_setting.h"
 #include "isla/quick_actions.h"
+#include "spot/app_list.h"
 
 namespace app::commands {
 
@@ -25,6 +26,9 @@ std::vector<Row> dock_rows() {
       row<form::Number, form::Number, form::Number, form::Number>(
           "dock_hit", Run::kLoop, {"x", "y", "w", "h"},
           [](Context& c, double x, double y, double w, double h) { dock::set_dock_hit_rect(c.shell, x, y, w, h); }),
+      row<>("dock_apps", Run::kTask, {}, [](Context& c) {
+        return spot::dock_apps(c.platform, [&c](std::function<void()> work) { c.runtime.spawn_blocking(std::move(work)); });
+      }),
       row<>("toggle_win_taskbar", Run::kLoop, {},
             [](Context& c) { return Json(dock::toggle_hide_taskbar(c.shell, c.platform)); }),
       // Windows' own taskbar settings page; whether it opens is not reported.

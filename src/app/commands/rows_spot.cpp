@@ -1,4 +1,6 @@
+#include "app/app.h"
 #include "app/commands/rows.h"
+#include "spot/app_list.h"
 #include "spot/file_search.h"
 #include "spot/spot_open.h"
 #include "spot/spot_state.h"
@@ -8,6 +10,10 @@ namespace app::commands {
 
 std::vector<Row> spot_rows() {
   return {
+      row<>("spot_apps", Run::kTask, {}, [](Context& c) {
+        return spot::spot_apps(c.shell, c.platform, c.app ? c.app->clock() : base::real_clock(),
+                               [&c](std::function<void()> work) { c.runtime.spawn_blocking(std::move(work)); });
+      }),
       row<form::Text>("spot_files", Run::kTask, {"q"},
                       [](Context& c, std::string q) {
                         auto index = spot::file_index(c.shell, c.platform);
