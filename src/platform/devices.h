@@ -240,13 +240,14 @@ class ShellItems {
   virtual base::Result<Image> icon(const std::filesystem::path& file, int size) = 0;
   // IShellLinkW + IPersistFile::Load.
   virtual base::Result<ShortcutInfo> read_shortcut(const std::filesystem::path& lnk) = 0;
-  // The Applications folder (shell:AppsFolder): display name and parsing name of each entry.
+  // The Applications folder (shell:AppsFolder): display name and parsing name of each entry; an
+  // error when the folder cannot be read.
   struct AppEntry {
     std::string name;
     std::string app_id;
     std::optional<std::filesystem::path> path;
   };
-  virtual std::vector<AppEntry> applications() = 0;
+  virtual base::Result<std::vector<AppEntry>> applications() = 0;
   // A string of the file's version resource in its first translation ("FileDescription",
   // "ProductName"); nothing when the file has none.
   virtual std::optional<std::string> version_string(const std::filesystem::path& exe, const std::string& name) = 0;

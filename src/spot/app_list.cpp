@@ -95,7 +95,8 @@ std::vector<AppEntry> folder_apps(const std::vector<platform::ShellItems::AppEnt
 }
 
 std::vector<AppEntry> list_installed_apps(platform::Platform& platform) {
-  std::vector<AppEntry> list = folder_apps(platform.shell_items().applications());
+  auto items = platform.shell_items().applications();
+  std::vector<AppEntry> list = items ? folder_apps(*items) : std::vector<AppEntry>{};
   return list.empty() ? list_start_menu_apps(platform) : list;
 }
 

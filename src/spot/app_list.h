@@ -42,7 +42,7 @@ std::vector<AppEntry> list_start_menu_apps(platform::Platform& platform);
 // The Applications folder's items as entries, without unnamed items and the ones whose names hold
 // an uninstaller's or a readme's word, sorted and de-duplicated.
 std::vector<AppEntry> folder_apps(const std::vector<platform::ShellItems::AppEntry>& items);
-// The Applications folder, or the Start menu when the folder gives no entry.
+// The Applications folder, or the Start menu when the folder cannot be read or gives no entry.
 std::vector<AppEntry> list_installed_apps(platform::Platform& platform);
 
 // The last list and when it was made; held only to read or replace it.

@@ -200,6 +200,10 @@ base::Result<platform::Image> SimShellItems::icon(const std::filesystem::path&, 
   return base::err(not_available("icon").error());
 }
 
+base::Result<std::vector<platform::ShellItems::AppEntry>> SimShellItems::applications() {
+  return base::err(not_available("the Applications folder").error());
+}
+
 base::Result<platform::ShortcutInfo> SimShellItems::read_shortcut(const std::filesystem::path& lnk) {
   return read_shortcut_file(core_.root, lnk);
 }

@@ -76,7 +76,9 @@ class SimShellItems final : public platform::ShellItems {
   std::unique_ptr<platform::ShellItem> item_from_parsing_name(const std::filesystem::path& path) override;
   base::Result<platform::Image> icon(const std::filesystem::path& file, int size) override;
   base::Result<platform::ShortcutInfo> read_shortcut(const std::filesystem::path& lnk) override;
-  std::vector<AppEntry> applications() override { return {}; }
+  // The Applications folder is not modelled: reading it fails, and callers fall back on the
+  // Start-menu shortcuts.
+  base::Result<std::vector<AppEntry>> applications() override;
   std::optional<std::string> version_string(const std::filesystem::path& exe, const std::string& name) override {
     return versions_.get(exe, name);
   }
