@@ -38,11 +38,13 @@ void DockOverlay::periodic(std::uint64_t tick) {
 }
 
 void DockOverlay::rehide_taskbar() {
-  // Only a taskbar whose state is backed up is hidden, so that the exit can bring it back.
-  if (!taskbar_hidden_backup_exists(dir_)) return;
   auto& windows = platform_.windows();
-  for (const auto bar : find_taskbar_windows(windows))
-    if (windows.is_window_visible(bar)) (void)windows.show_window(bar, platform::ShowCmd::kHide);
+  auto bars = find_taskbar_windows(windows);
+  std::erase_if(bars, [&](platform::Hwnd bar) { return !windows.is_window_visible(bar); });
+  // Only a taskbar whose state is backed up is hidden, so that the exit can bring it back; the
+  // file is looked for only when there is something to hide.
+  if (bars.empty() || !taskbar_hidden_backup_exists(dir_)) return;
+  for (const auto bar : bars) (void)windows.show_window(bar, platform::ShowCmd::kHide);
 }
 
 void DockOverlay::send_state() {
@@ -63,13 +65,12 @@ std::optional<overlay::Screen> DockOverlay::screen() {
 
 overlay::Probe DockOverlay::probe(const overlay::Screen&) {
   overlay::Probe probe{dock_cover_points(*zone_)};
-  for (const auto& m : platform_.monitors().enum_display_monitors())
-    if (m.primary) {
-      probe.fullscreen_test = true;
-      probe.fullscreen_area = m.rect;
-      return probe;
-    }
-  probe.keep_fullscreen = true;  // no primary monitor: the last result stands
+  if (const auto primary = wall::primary_display(platform_.monitors())) {
+    probe.fullscreen_test = true;
+    probe.fullscreen_area = primary->rect;
+  } else {
+    probe.keep_fullscreen = true;  // no primary monitor: the last result stands
+  }
   return probe;
 }
 

@@ -1,14 +1,13 @@
 #include "dock/dock_window.h"
 
-#include <cmath>
-#include <limits>
-
 #include "dock/dock_seed.h"
 #include "dock/window_actions.h"
+#include "overlay/watcher.h"
 #include "platform/platform.h"
 #include "shell/overlay_window.h"
 #include "state/app_state.h"
 #include "state/lang.h"
+#include "wall/desktop.h"
 
 namespace dock {
 
@@ -23,25 +22,10 @@ shell::WindowOptions window_options() {
   return options;
 }
 
-// Rounded to the nearest integer and saturated to 32 bits; NaN gives 0.
-std::int32_t to_i32(double v) {
-  if (std::isnan(v)) return 0;
-  const double r = std::round(v);
-  if (r <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  if (r >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(r);
-}
-
-std::optional<platform::DisplayMonitor> primary_monitor(platform::Platform& platform) {
-  for (auto& m : platform.monitors().enum_display_monitors())
-    if (m.primary) return m;
-  return std::nullopt;
-}
-
 }  // namespace
 
 DockBand dock_band(const platform::Rect& ref, double scale, const std::string& position) {
-  const std::int32_t band = to_i32(kBandThickness * scale);
+  const std::int32_t band = overlay::px_round(kBandThickness * scale);
   const std::int32_t w = ref.width(), h = ref.height();
   DockBand b;
   b.placed.scale = scale;
@@ -79,7 +63,7 @@ base::Status create_dock_window(shell::Shell& shell, platform::Platform& platfor
 
 base::Status place_dock_window(shell::Shell& shell, platform::Platform& platform) {
   if (!shell.has_window(kLabel)) return state::text_error(kDockOff);
-  const auto monitor = primary_monitor(platform);
+  const auto monitor = wall::primary_display(platform.monitors());
   if (!monitor) return state::text_error(kNoDisplay);
   bool whole = false;
   std::string position;

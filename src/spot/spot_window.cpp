@@ -3,6 +3,7 @@
 #include "overlay/watcher.h"
 #include "spot/spot_state.h"
 #include "state/events.h"
+#include "wall/desktop.h"
 
 namespace spot {
 
@@ -35,9 +36,7 @@ std::optional<platform::DisplayMonitor> spot_monitor(platform::Platform& platfor
   const platform::Point cursor = platform.input().get_cursor_pos();
   for (const auto& m : monitors)
     if (m.rect.contains(cursor)) return m;
-  for (const auto& m : monitors)
-    if (m.primary) return m;
-  return std::nullopt;
+  return wall::primary_display(platform.monitors());
 }
 
 void show_spot(shell::Shell& shell, platform::Platform& platform) {

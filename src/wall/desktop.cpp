@@ -81,6 +81,12 @@ std::optional<Hwnd> find_desktop_layer(platform::Windows& windows) {
   return found;
 }
 
+std::optional<platform::DisplayMonitor> primary_display(platform::Monitors& monitors) {
+  for (auto& m : monitors.enum_display_monitors())
+    if (m.primary) return m;
+  return std::nullopt;
+}
+
 std::optional<Point> get_cursor_pos(platform::Input& input) { return input.get_cursor_pos(); }
 
 Hwnd window_hwnd(shell::Shell& shell, std::string_view label) {

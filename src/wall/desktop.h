@@ -53,6 +53,8 @@ std::optional<platform::Hwnd> find_desktop_layer(platform::Windows& windows);
 
 // GetCursorPos: the cursor, or none when it cannot be read.
 std::optional<platform::Point> get_cursor_pos(platform::Input& input);
+// The monitor the system marks as primary; none when it marks none.
+std::optional<platform::DisplayMonitor> primary_display(platform::Monitors& monitors);
 
 // The native handle of a shell window, 0 when the shell has none for that label.
 platform::Hwnd window_hwnd(shell::Shell& shell, std::string_view label);
