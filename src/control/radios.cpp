@@ -13,19 +13,12 @@ constexpr state::TextTriple kRefused{"Windows didn't allow changing this connect
                                      "Windows no permitió cambiar esta conexión",
                                      "Windows n'a pas permis de changer cette connexion"};
 
-template <class T>
-base::Result<T> await(base::Result<platform::Async<T>> started, std::chrono::milliseconds limit) {
-  if (!started) return base::err(started.error());
-  if (!*started) return base::err("the call gave no operation");
-  return (*started)->wait_for(limit);
-}
-
 }  // namespace
 
 platform::RadioList list_radios(platform::RadioApi& api, std::chrono::milliseconds limit) {
   // Whatever access Windows grants, the radios can still be read.
-  (void)await(api.request_access(), limit);
-  auto radios = await(api.get_radios(), limit);
+  (void)await_operation(api.request_access(), limit);
+  auto radios = await_operation(api.get_radios(), limit);
   if (!radios) return {};
   return std::move(*radios);
 }
@@ -53,7 +46,7 @@ base::Status set_radio_thread(platform::RadioApi& api, int k, bool on, std::chro
     }
   }
   if (!radio) return state::text_error(kNoRadio);
-  auto access = await(radio->set_state(on ? platform::kRadioOn : platform::kRadioOff), limit);
+  auto access = await_operation(radio->set_state(on ? platform::kRadioOn : platform::kRadioOff), limit);
   if (!access) return base::err(access.error());
   if (*access != platform::kRadioAccessAllowed) return state::text_error(kRefused);
   return {};

@@ -5,6 +5,7 @@
 #include "platform/devices.h"
 #include "platform/gdi.h"
 #include "platform/media_frames.h"
+#include "platform/bluetooth.h"
 #include "platform/radios.h"
 #include "platform/system.h"
 #include "platform/transcoding.h"
@@ -37,6 +38,8 @@ class Platform {
   virtual Libraries& libraries() = 0;
   virtual RadioApi& radio_api() = 0;
   virtual NetworkInformation& network_information() = 0;
+  virtual WlanApi& wlan_api() = 0;
+  virtual BluetoothApi& bluetooth_api() = 0;
 };
 
 }  // namespace platform

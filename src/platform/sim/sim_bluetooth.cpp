@@ -175,6 +175,13 @@ Json SimBluetooth::snapshot() {
           {"answers", {{"delayMs", answers_.delay_ms}, {"hang", answers_.hang}, {"fault", answers_.fault}, {"waiting", waiting_}}}};
 }
 
+std::vector<SimBluetooth::Paired> SimBluetooth::paired() {
+  std::lock_guard l(mu_);
+  std::vector<Paired> out;
+  for (const auto& d : devices_) out.push_back({d.id, d.name, like_prefix(d.id, "BTHLE\\DEV_"), d.connected});
+  return out;
+}
+
 std::optional<base::Result<Json>> apply_bluetooth_control(SimPlatform& sim, std::string_view op, const Json& args) {
   auto& bt = sim.bluetooth();
   auto done = [](const base::Status& s) -> base::Result<Json> {

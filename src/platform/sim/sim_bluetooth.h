@@ -52,6 +52,16 @@ class SimBluetooth {
   std::optional<platform::RunOutput> answer(const platform::RunRequest& req);
   base::Json snapshot();
 
+  // The paired devices as Windows.Devices.Enumeration finds them (sim_bluetooth_winrt.h), in
+  // the order they were paired; `le` for Low Energy ones.
+  struct Paired {
+    std::string id;
+    std::string name;
+    bool le = false;
+    bool connected = false;
+  };
+  std::vector<Paired> paired();
+
  private:
   struct Device {
     std::string id;

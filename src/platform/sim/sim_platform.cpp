@@ -14,6 +14,7 @@
 #include "platform/sim/sim_media_sessions.h"
 #include "platform/sim/sim_media_frames.h"
 #include "platform/sim/sim_notifications.h"
+#include "platform/sim/sim_bluetooth_winrt.h"
 #include "platform/sim/sim_radios.h"
 #include "platform/sim/sim_wlan.h"
 #include "platform/sim/sim_processes.h"
@@ -134,6 +135,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   processes_->add_answer("powershell", [bt = bluetooth_.get()](const platform::RunRequest& req) { return bt->answer(req); });
   radio_api_ = std::make_unique<SimRadioApi>(c.notifier, clock_);
   wlan_api_ = std::make_unique<SimWlanApi>(c.notifier, *radio_api_);
+  bluetooth_api_ = std::make_unique<SimBluetoothApi>(*bluetooth_, *radio_api_, c.notifier, clock_);
   processes_->add_answer("taskkill", [p = processes_.get()](const platform::RunRequest& req) { return answer_taskkill(*p, req); });
 
   SimWindows* w = windows_.get();
@@ -174,6 +176,8 @@ SimBluetooth& SimPlatform::bluetooth() { return *bluetooth_; }
 SimVersions& SimPlatform::versions() { return shell_items_->versions(); }
 platform::RadioApi& SimPlatform::radio_api() { return *radio_api_; }
 platform::NetworkInformation& SimPlatform::network_information() { return *wlan_api_; }
+platform::WlanApi& SimPlatform::wlan_api() { return *wlan_api_; }
+platform::BluetoothApi& SimPlatform::bluetooth_api() { return *bluetooth_api_; }
 
 bool SimPlatform::suspend() {
   if (!clock_.suspend()) return false;

@@ -52,6 +52,7 @@ class SimBluetooth;
 class SimVersions;
 class SimRadioApi;
 class SimWlanApi;
+class SimBluetoothApi;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
@@ -101,6 +102,8 @@ class SimPlatform final : public platform::Platform {
   platform::Libraries& libraries() override;
   platform::RadioApi& radio_api() override;
   platform::NetworkInformation& network_information() override;
+  platform::WlanApi& wlan_api() override;
+  platform::BluetoothApi& bluetooth_api() override;
 
   const std::filesystem::path& root() const;
   // The computer's clocks, which stand still while it sleeps (suspend and resume below).
@@ -207,6 +210,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimBluetooth> bluetooth_;
   std::unique_ptr<SimRadioApi> radio_api_;
   std::unique_ptr<SimWlanApi> wlan_api_;
+  std::unique_ptr<SimBluetoothApi> bluetooth_api_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };
 

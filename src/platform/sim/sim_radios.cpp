@@ -21,9 +21,10 @@ template <std::size_t N>
 base::Result<int> lookup(const std::pair<std::string_view, int> (&table)[N], const std::string& name, const char* what) {
   for (const auto& [n, v] : table)
     if (n == name) return v;
-  std::string known;
-  for (const auto& e : table) known += (known.empty() ? "" : ", ") + std::string(e.first);
-  return base::err(std::string("`") + what + "` must be one of " + known);
+  std::string msg = "`";
+  msg.append(what).append("` must be one of ");
+  for (std::size_t i = 0; i < N; ++i) msg.append(i ? ", " : "").append(table[i].first);
+  return base::err(msg);
 }
 
 template <std::size_t N>

@@ -4,6 +4,7 @@
 #include "platform/sim/core.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/sim_bluetooth.h"
+#include "platform/sim/sim_bluetooth_winrt.h"
 #include "platform/sim/sim_radios.h"
 #include "platform/sim/sim_wlan.h"
 #include "platform/sim/sim_platform.h"
@@ -96,6 +97,7 @@ Json SimPlatform::snapshot() {
   snap["bluetooth"] = bluetooth_->snapshot();
   snap["radios"] = radio_api_->snapshot();
   snap["wifi"] = wlan_api_->snapshot();
+  snap["bluetoothWinrt"] = bluetooth_api_->snapshot();
   snap["hotKeys"] = hot_keys_json();
   return snap;
 }

@@ -1,5 +1,5 @@
 // The control operations of the sim's radios, Wi-Fi and Bluetooth devices for the control centre:
-// radio_* (sim_radios.h) and wifi_* (sim_wlan.h).
+// radio_* (sim_radios.h), wifi_* (sim_wlan.h) and bt_fault (sim_bluetooth_winrt.h).
 #pragma once
 
 #include <optional>

@@ -50,6 +50,15 @@ export const CONTROLS = [
   { kind: 'button', id: 'media-next', label: 'Next track', op: 'media_next', args: () => ({}), group: 'media' },
   { kind: 'button', id: 'media-stop', label: 'Stop media', op: 'media_stop', args: () => ({}), group: 'media' },
   HOT_KEYS,
+  { kind: 'toggle', id: 'wifi-radio', label: 'Wi-Fi radio', op: 'radio_switch', args: (on) => ({ kind: 'wifi', on }), value: (s) => s.sim.radios?.radios?.find((r) => r.kind === 'wifi')?.on, show: (s) => !!s.sim.radios?.radios?.some((r) => r.kind === 'wifi') },
+  { kind: 'toggle', id: 'bt-radio', label: 'Bluetooth radio', op: 'radio_switch', args: (on) => ({ kind: 'bluetooth', on }), value: (s) => s.sim.radios?.radios?.find((r) => r.kind === 'bluetooth')?.on, show: (s) => !!s.sim.radios?.radios?.some((r) => r.kind === 'bluetooth') },
+  { kind: 'select', id: 'radio-access', label: 'Switching radios', op: 'radio_access', args: (v) => ({ status: v }), options: [['allowed', 'Allowed'], ['denied_by_user', 'Denied by the user'], ['denied_by_system', 'Denied by the system']], value: (s) => s.sim.radios?.access, show: (s) => !!s.sim.radios },
+  { kind: 'select', id: 'radio-fault', label: 'Switching a radio', op: 'radio_fault', args: (v) => ({ call: 'set_state', kind: v }), options: [['none', 'Answers'], ['fail', 'Fails'], ['hang', 'Never answers']], value: (s) => s.sim.radios?.faults?.set_state?.kind ?? 'none', show: (s) => !!s.sim.radios },
+  { kind: 'toggle', id: 'wifi-adapter', label: 'Wi-Fi adapter', op: 'wifi_adapter', args: (on) => ({ present: on }), value: (s) => s.sim.wifi?.present, show: (s) => !!s.sim.wifi },
+  { kind: 'toggle', id: 'wifi-ethernet', label: 'A cable carries the internet', op: 'wifi_ethernet', args: (on) => ({ on }), value: (s) => s.sim.wifi?.ethernet, show: (s) => !!s.sim.wifi },
+  { kind: 'button', id: 'wifi-leave', label: 'Drop the Wi-Fi connection', op: 'wifi_leave', args: () => ({}), show: (s) => !!s.sim.wifi?.connected },
+  { kind: 'select', id: 'wifi-fault', label: 'Joining a Wi-Fi network', op: 'wifi_fault', args: (v) => ({ call: 'connect_result', kind: v }), options: [['none', 'Windows answers'], ['fail', 'The attempt fails'], ['hang', 'Windows never answers']], value: (s) => s.sim.wifi?.faults?.connect_result?.kind ?? 'none', show: (s) => !!s.sim.wifi },
+  { kind: 'select', id: 'bt-list-fault', label: 'Listing paired Bluetooth devices', op: 'bt_fault', args: (v) => ({ call: 'find_all_classic', kind: v }), options: [['none', 'Answers'], ['fail', 'Fails'], ['hang', 'Never answers']], value: (s) => s.sim.bluetoothWinrt?.faults?.find_all_classic?.kind ?? 'none', show: (s) => !!s.sim.bluetoothWinrt },
 ];
 
 export class Controls {
