@@ -275,7 +275,9 @@ TEST_F(WifiCommandTest, ConnectingKeepsOnlyTheProfilesOfNetworksThatJoined) {
     test_support::CaptureCerr cerr;
     const auto s = control::control_wifi_connect(api(), c.join, kShort);
     EXPECT_EQ(error_of(s), c.error) << c.name;
-    if (!c.join.password.empty()) EXPECT_EQ(error_of(s).find(c.join.password), std::string::npos) << c.name;
+    if (!c.join.password.empty()) {
+      EXPECT_EQ(error_of(s).find(c.join.password), std::string::npos) << c.name;
+    }
     EXPECT_EQ(cerr.text().find(secret), std::string::npos) << c.name;
     const Json wifi = snapshot("wifi");
     EXPECT_EQ(wifi["connected"], c.connected) << c.name;

@@ -20,6 +20,11 @@ std::string_view kind_name(DeviceFault::Kind k) {
 
 }  // namespace
 
+base::Result<Json> empty_or_error(const base::Status& s) {
+  if (!s) return base::err(s.error());
+  return Json::object();
+}
+
 std::string fault_text(std::string_view call) { return platform::hresult_text(std::string(call) + " failed", 0x80004005); }
 
 base::Status DeviceFaults::set(const Json& args) {
@@ -38,16 +43,12 @@ base::Status DeviceFaults::set(const Json& args) {
   if (k == std::end(kKinds)) return base::err("`kind` must be fail, delay, hang or none");
   DeviceFault f;
   f.kind = k->second;
-  if (args.contains("ms")) {
-    QB_TRY(ms, get_int(args, "ms"));
-    if (*ms < 0 || *ms > 600000) return base::err("`ms` must be from 0 to 600000");
-    f.delay = std::chrono::milliseconds(*ms);
-  }
-  if (args.contains("count")) {
-    QB_TRY(count, get_int(args, "count"));
-    if (*count < -1 || *count > 1000000 || *count == 0) return base::err("`count` must be -1 (every call) or 1 to 1000000");
-    f.count = static_cast<int>(*count);
-  }
+  const auto ms = args.contains("ms") ? get_int(args, "ms") : base::Result<long long>(0);
+  const auto count = args.contains("count") ? get_int(args, "count") : base::Result<long long>(-1);
+  if (!ms || *ms < 0 || *ms > 600000) return base::err("`ms` must be from 0 to 600000");
+  if (!count || *count < -1 || *count == 0 || *count > 1000000) return base::err("`count` must be -1 (every call) or 1 to 1000000");
+  f.delay = std::chrono::milliseconds(*ms);
+  f.count = static_cast<int>(*count);
   faults_[*call] = f;
   return {};
 }

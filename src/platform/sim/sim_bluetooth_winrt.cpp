@@ -124,8 +124,7 @@ Json SimBluetoothApi::snapshot() {
 std::optional<base::Result<Json>> apply_bt_winrt_control(SimPlatform& sim, std::string_view op, const Json& args) {
   if (op != "bt_fault") return std::nullopt;
   auto& api = dynamic_cast<SimBluetoothApi&>(sim.bluetooth_api());
-  QB_TRY_OK(api.set_fault(args));
-  return Json::object();
+  return empty_or_error(api.set_fault(args));
 }
 
 }  // namespace sim

@@ -153,10 +153,6 @@ Json SimRadioApi::snapshot() {
 
 std::optional<base::Result<Json>> apply_radio_control(SimPlatform& sim, std::string_view op, const Json& args) {
   auto& api = dynamic_cast<SimRadioApi&>(sim.radio_api());
-  auto done = [](const base::Status& s) -> base::Result<Json> {
-    if (!s) return base::err(s.error());
-    return Json::object();
-  };
   if (op == "radios") {
     if (!args.contains("radios") || !args["radios"].is_array()) return base::err("`radios` must be an array");
     std::vector<SimRadioApi::RadioSpec> list;
@@ -174,7 +170,7 @@ std::optional<base::Result<Json>> apply_radio_control(SimPlatform& sim, std::str
     QB_TRY(name, get_string(args, "kind"));
     QB_TRY(kind, lookup(kKinds, *name, "kind"));
     QB_TRY(on, get_bool_or(args, "on", true));
-    return done(api.switch_radio(*kind, *on));
+    return empty_or_error(api.switch_radio(*kind, *on));
   }
   if (op == "radio_access") {
     QB_TRY(name, get_string(args, "status"));
@@ -182,7 +178,7 @@ std::optional<base::Result<Json>> apply_radio_control(SimPlatform& sim, std::str
     api.set_access(*status);
     return Json::object();
   }
-  if (op == "radio_fault") return done(api.set_fault(args));
+  if (op == "radio_fault") return empty_or_error(api.set_fault(args));
   return std::nullopt;
 }
 

@@ -59,10 +59,6 @@ base::Result<SimWifiNetwork> network_arg(const Json& n) {
 
 std::optional<base::Result<Json>> apply_wlan_control(SimPlatform& sim, std::string_view op, const Json& args) {
   auto& api = dynamic_cast<SimWlanApi&>(sim.wlan_api());
-  auto done = [](const base::Status& s) -> base::Result<Json> {
-    if (!s) return base::err(s.error());
-    return Json::object();
-  };
   if (op == "wifi_networks") {
     if (!args.contains("networks") || !args["networks"].is_array()) return base::err("`networks` must be an array");
     std::vector<SimWifiNetwork> list;
@@ -83,7 +79,7 @@ std::optional<base::Result<Json>> apply_wlan_control(SimPlatform& sim, std::stri
   }
   if (op == "wifi_forget" || op == "wifi_join") {
     QB_TRY(name, get_string(args, "name"));
-    return done(op == "wifi_forget" ? api.forget(*name) : api.join(*name));
+    return empty_or_error(op == "wifi_forget" ? api.forget(*name) : api.join(*name));
   }
   if (op == "wifi_leave") {
     api.leave();
@@ -101,7 +97,7 @@ std::optional<base::Result<Json>> apply_wlan_control(SimPlatform& sim, std::stri
     api.set_adapter(*present, *service);
     return Json::object();
   }
-  if (op == "wifi_fault") return done(api.set_fault(args));
+  if (op == "wifi_fault") return empty_or_error(api.set_fault(args));
   return std::nullopt;
 }
 
