@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "platform/transcoding.h"
 #include "platform/windows.h"
+#include "platform/audio.h"
 
 namespace platform {
 

@@ -9,6 +9,8 @@
 #include "platform/sim/json_util.h"
 #include "platform/sim/peers.h"
 #include "platform/sim/sim_bluetooth.h"
+#include "platform/sim/sim_audio.h"
+#include "platform/sim/sim_brightness.h"
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_libraries.h"
 #include "platform/sim/sim_media_sessions.h"
@@ -130,6 +132,8 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   if (auto s = notifications_->ensure(); !s) c.journal.add("notifications_unavailable", {{"reason", s.error()}});
   bluetooth_ = std::make_unique<SimBluetooth>(c.notifier);
   processes_->add_answer("powershell", [bt = bluetooth_.get()](const platform::RunRequest& req) { return bt->answer(req); });
+  brightness_ = std::make_unique<SimBrightness>(c);
+  processes_->add_answer("powershell", [b = brightness_.get()](const platform::RunRequest& req) { return b->answer(req); });
   processes_->add_answer("taskkill", [p = processes_.get()](const platform::RunRequest& req) { return answer_taskkill(*p, req); });
 
   SimWindows* w = windows_.get();
@@ -168,6 +172,8 @@ const fs::path& SimPlatform::root() const { return core_->root; }
 base::Clock& SimPlatform::clock() { return clock_; }
 SimBluetooth& SimPlatform::bluetooth() { return *bluetooth_; }
 SimVersions& SimPlatform::versions() { return shell_items_->versions(); }
+SimAudio& SimPlatform::sound() { return *audio_; }
+SimBrightness& SimPlatform::brightness() { return *brightness_; }
 
 bool SimPlatform::suspend() {
   if (!clock_.suspend()) return false;

@@ -50,6 +50,7 @@ class SimLibraries;
 class SimNotifications;
 class SimBluetooth;
 class SimVersions;
+class SimBrightness;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
@@ -169,6 +170,9 @@ class SimPlatform final : public platform::Platform {
   SimBluetooth& bluetooth();
   // The version resources of the drive's programs.
   SimVersions& versions();
+  // The sound outputs behind audio(), and the display brightness the sim's PowerShell reads and sets.
+  SimAudio& sound();
+  SimBrightness& brightness();
 
  private:
   SimPlatform();
@@ -201,6 +205,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimLibraries> libraries_;
   std::unique_ptr<SimNotifications> notifications_;
   std::unique_ptr<SimBluetooth> bluetooth_;
+  std::unique_ptr<SimBrightness> brightness_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };
 

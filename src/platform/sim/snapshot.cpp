@@ -4,6 +4,8 @@
 #include "platform/sim/core.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/sim_bluetooth.h"
+#include "platform/sim/sim_audio.h"
+#include "platform/sim/sim_brightness.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/sim/sim_system.h"
 
@@ -84,7 +86,8 @@ Json SimPlatform::snapshot() {
             {"power", {{"battery", core_->scenario.power.battery},
                        {"charger", core_->scenario.power.charger},
                        {"percent", core_->scenario.power.percent ? Json(*core_->scenario.power.percent) : Json()},
-                       {"saver", core_->scenario.power.saver}}},
+                       {"saver", core_->scenario.power.saver},
+                       {"secondsLeft", core_->scenario.power.seconds_left ? Json(*core_->scenario.power.seconds_left) : Json()}}},
             {"suspended", clock_.suspended()},
             {"windows", std::move(windows)}};
     user_desktop = known_folder_path(core_->root, core_->scenario.user, platform::KnownFolder::kDesktop);
@@ -93,6 +96,8 @@ Json SimPlatform::snapshot() {
   snap["desktopFiles"] = desktop_files(user_desktop, public_desktop);
   snap["bluetooth"] = bluetooth_->snapshot();
   snap["hotKeys"] = hot_keys_json();
+  snap["audio"] = audio_->snapshot();
+  snap["brightness"] = brightness_->snapshot();
   return snap;
 }
 
