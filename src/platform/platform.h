@@ -5,10 +5,12 @@
 #include "platform/devices.h"
 #include "platform/gdi.h"
 #include "platform/media_frames.h"
+#include "platform/radios.h"
 #include "platform/system.h"
 #include "platform/transcoding.h"
 #include "platform/windows.h"
 #include "platform/audio.h"
+#include "platform/wlan.h"
 
 namespace platform {
 
@@ -34,6 +36,8 @@ class Platform {
   virtual MediaFrames& media_frames() = 0;
   virtual Transcoding& transcoding() = 0;
   virtual Libraries& libraries() = 0;
+  virtual RadioApi& radio_api() = 0;
+  virtual NetworkInformation& network_information() = 0;
 };
 
 }  // namespace platform

@@ -16,6 +16,8 @@
 #include "platform/sim/sim_media_sessions.h"
 #include "platform/sim/sim_media_frames.h"
 #include "platform/sim/sim_notifications.h"
+#include "platform/sim/sim_radios.h"
+#include "platform/sim/sim_wlan.h"
 #include "platform/sim/sim_processes.h"
 #include "platform/sim/sim_shortcuts.h"
 #include "platform/sim/sim_taskkill.h"
@@ -134,6 +136,8 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   processes_->add_answer("powershell", [bt = bluetooth_.get()](const platform::RunRequest& req) { return bt->answer(req); });
   brightness_ = std::make_unique<SimBrightness>(c);
   processes_->add_answer("powershell", [b = brightness_.get()](const platform::RunRequest& req) { return b->answer(req); });
+  radio_api_ = std::make_unique<SimRadioApi>(c.notifier, clock_);
+  wlan_api_ = std::make_unique<SimWlanApi>(c.notifier, *radio_api_);
   processes_->add_answer("taskkill", [p = processes_.get()](const platform::RunRequest& req) { return answer_taskkill(*p, req); });
 
   SimWindows* w = windows_.get();
@@ -174,6 +178,8 @@ SimBluetooth& SimPlatform::bluetooth() { return *bluetooth_; }
 SimVersions& SimPlatform::versions() { return shell_items_->versions(); }
 SimAudio& SimPlatform::sound() { return *audio_; }
 SimBrightness& SimPlatform::brightness() { return *brightness_; }
+platform::RadioApi& SimPlatform::radio_api() { return *radio_api_; }
+platform::NetworkInformation& SimPlatform::network_information() { return *wlan_api_; }
 
 bool SimPlatform::suspend() {
   if (!clock_.suspend()) return false;

@@ -51,6 +51,8 @@ class SimNotifications;
 class SimBluetooth;
 class SimVersions;
 class SimBrightness;
+class SimRadioApi;
+class SimWlanApi;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
@@ -98,6 +100,8 @@ class SimPlatform final : public platform::Platform {
   platform::MediaFrames& media_frames() override;
   platform::Transcoding& transcoding() override;
   platform::Libraries& libraries() override;
+  platform::RadioApi& radio_api() override;
+  platform::NetworkInformation& network_information() override;
 
   const std::filesystem::path& root() const;
   // The computer's clocks, which stand still while it sleeps (suspend and resume below).
@@ -206,6 +210,8 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimNotifications> notifications_;
   std::unique_ptr<SimBluetooth> bluetooth_;
   std::unique_ptr<SimBrightness> brightness_;
+  std::unique_ptr<SimRadioApi> radio_api_;
+  std::unique_ptr<SimWlanApi> wlan_api_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };
 

@@ -6,6 +6,8 @@
 #include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_audio.h"
 #include "platform/sim/sim_brightness.h"
+#include "platform/sim/sim_radios.h"
+#include "platform/sim/sim_wlan.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/sim/sim_system.h"
 
@@ -95,6 +97,8 @@ Json SimPlatform::snapshot() {
   }
   snap["desktopFiles"] = desktop_files(user_desktop, public_desktop);
   snap["bluetooth"] = bluetooth_->snapshot();
+  snap["radios"] = radio_api_->snapshot();
+  snap["wifi"] = wlan_api_->snapshot();
   snap["hotKeys"] = hot_keys_json();
   snap["audio"] = audio_->snapshot();
   snap["brightness"] = brightness_->snapshot();

@@ -1,0 +1,15 @@
+// The name of the Wi-Fi connection that carries the internet connection.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/wlan.h"
+
+namespace control {
+
+// The body of a short-lived thread: the WLAN profile name of the internet connection, nothing
+// when there is none, it is not Wi-Fi, its name is empty or any read fails.
+std::optional<std::string> wifi_name_thread(platform::NetworkInformation& info);
+
+}  // namespace control
