@@ -6,6 +6,8 @@
 #include "state/settings_json.h"
 #include "control/brightness.h"
 #include "control/device_calls.h"
+#include "control/radios.h"
+#include "control/wifi_name.h"
 #include "control/volume.h"
 #include "state/lang.h"
 #include "wall/desktop.h"
@@ -14,6 +16,8 @@ namespace control {
 
 namespace {
 constexpr state::TextTriple kUnknown{"unknown", "desconocido", "inconnu"};
+// RadioKind of Windows.Devices.Radios.
+constexpr int kWifiKind = 1, kBluetoothKind = 3;
 }  // namespace
 
 base::Json control_state_json(const ControlState& s) {
@@ -28,23 +32,32 @@ base::Json control_state_json(const ControlState& s) {
       {"battery", s.battery ? base::Json::array({s.battery->first, s.battery->second}) : base::Json()}};
 }
 
-AudioRadioReading audio_radio_state_thread(platform::Platform& platform) {
+AudioRadioReading audio_radio_state_thread(platform::Platform& platform, std::chrono::milliseconds limit) {
   AudioRadioReading r;
   const VolumeReading v = read_volume(platform.audio());
   r.volume = v.volume;
   r.muted = v.muted;
+  const auto radios = list_radios(platform.radio_api(), limit);
+  r.wifi = radio_state(radios, kWifiKind);
+  r.bluetooth = radio_state(radios, kBluetoothKind);
   return r;
 }
 
 ControlState read_control_state(shell::Shell& shell, platform::Platform& platform, bool brightness) {
   auto calls = device_calls(shell);
   ControlState s;
-  const auto reading = calls->run<AudioRadioReading>([&platform] { return audio_radio_state_thread(platform); });
+  const auto limit = calls->limits().device;
+  const auto reading = calls->run<AudioRadioReading>([&platform, limit] { return audio_radio_state_thread(platform, limit); });
   if (reading.value) {
     s.volume = reading.value->volume;
     s.muted = reading.value->muted;
     s.wifi = reading.value->wifi;
     s.bluetooth = reading.value->bluetooth;
+  }
+  // The name only while the Wi-Fi radio is on.
+  if (s.wifi == true) {
+    auto name = calls->run<std::optional<std::string>>([&platform] { return wifi_name_thread(platform.network_information()); });
+    if (name.value) s.wifi_name = *name.value;
   }
   if (brightness) s.brightness = read_brightness(platform.processes(), calls->limits().powershell);
   const auto power = wall::battery_status(platform.power());
@@ -62,6 +75,8 @@ base::Status control_set(shell::Shell& shell, platform::Platform& platform, std:
     const bool muted = value > 0.5;
     return device_answer(calls->run<base::Status>([&platform, muted] { return set_mute_thread(platform.audio(), muted); }));
   }
+  if (what == "wifi" || what == "bluetooth")
+    return set_radio(platform.radio_api(), what == "wifi" ? 0 : 1, value > 0.5, calls->limits().device);
   if (what == "brightness") return set_brightness(platform.processes(), value, calls->limits().powershell);
   return state::text_error(kUnknown);
 }

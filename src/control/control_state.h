@@ -4,6 +4,7 @@
 // not answer leaves its part at the default and never holds the caller.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,8 +41,8 @@ struct AudioRadioReading {
 // shortest decimal of its 32-bit float and null when it is not finite.
 base::Json control_state_json(const ControlState& state);
 
-// The body of the audio-and-radio thread.
-AudioRadioReading audio_radio_state_thread(platform::Platform& platform);
+// The body of the audio-and-radio thread; each wait on the radios within `limit`.
+AudioRadioReading audio_radio_state_thread(platform::Platform& platform, std::chrono::milliseconds limit);
 
 // The snapshot; the brightness only when asked for, since it starts PowerShell.
 ControlState read_control_state(shell::Shell& shell, platform::Platform& platform, bool brightness);

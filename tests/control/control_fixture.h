@@ -16,19 +16,13 @@
 #include "state/app_state.h"
 #include "state/lang.h"
 #include "state/store.h"
+#include "dock/sim_fixture.h"
+#include "test_support/sim_scene.h"
 #include "test_support/temp_dir.h"
 
 namespace control_test {
 
 using base::Json;
-
-inline shell::ShellSetup shell_setup() {
-  shell::ShellSetup setup;
-  setup.identifier = "com.corvantix.tovask";
-  setup.product_name = "Dravo OS Quillbeam";
-  setup.version = "0.9.0";
-  return setup;
-}
 
 class ControlTest : public ::testing::Test {
  protected:
@@ -37,7 +31,7 @@ class ControlTest : public ::testing::Test {
     auto made = sim::SimPlatform::create({root.path() / "sim", sim::default_scenario_json()});
     ASSERT_TRUE(made.ok()) << made.error();
     sim = std::move(*made);
-    sh = std::make_unique<shell::test::TestShell>(shell_setup(), *sim);
+    sh = std::make_unique<shell::test::TestShell>(dock_test::shell_setup(), *sim);
     std::filesystem::create_directories(dir());
     auto data = state::load_state(dir(), sim->files());
     data.config.control_center = true;
@@ -54,22 +48,9 @@ class ControlTest : public ::testing::Test {
 
   // The payloads of the events of this name, in order.
   std::vector<Json> payloads(const std::string& event, const std::string& label = "control") {
-    std::vector<Json> out;
-    for (const auto& e : sh->events())
-      if (e.event == event) {
-        EXPECT_EQ(e.label, label) << event;
-        out.push_back(e.payload);
-      }
-    return out;
+    return test_support::event_payloads(*sh, event, label);
   }
-
-  platform::Hwnd app_window(const std::string& class_name) {
-    const Json snap = sim->snapshot();
-    for (const auto& w : snap["windows"])
-      if (w["class"] == class_name && w["role"] == "app") return sim::hwnd_from_json(w["hwnd"]).value();
-    ADD_FAILURE() << "no window of class " << class_name;
-    return 0;
-  }
+  platform::Hwnd app_window(const std::string& class_name) { return test_support::app_window_of(*sim, class_name); }
 
   test_support::TempDir root;
   std::unique_ptr<sim::SimPlatform> sim;

@@ -102,6 +102,31 @@ TEST_F(ControlStateTest, ReadsTheDefaultOutputTheBatteryAndTheBrightnessOnlyWhen
   EXPECT_EQ(state().battery, std::nullopt);
 }
 
+TEST_F(ControlStateTest, TheRadiosAndTheWifiName) {
+  control("wifi_join", {{"profile", "Casa 5G"}});
+  ControlState s = state();
+  EXPECT_EQ(s.wifi, true);
+  EXPECT_EQ(s.wifi_name, "Casa 5G");
+  EXPECT_EQ(s.bluetooth, true);
+  ASSERT_TRUE(set("wifi", 0.4).ok());
+  s = state();
+  EXPECT_EQ(s.wifi, false);
+  EXPECT_EQ(s.wifi_name, std::nullopt) << "no name while the radio is off";
+  ASSERT_TRUE(set("wifi", 1).ok());
+  control("wifi_leave", Json::object());
+  s = state();
+  EXPECT_EQ(s.wifi, true);
+  EXPECT_EQ(s.wifi_name, std::nullopt) << "on, but not joined";
+  control("radios", {{"radios", Json::array({{{"kind", "wifi"}, {"on", true}}})}});
+  s = state();
+  EXPECT_EQ(s.bluetooth, std::nullopt);
+  EXPECT_EQ(set("bluetooth", 1).error(), "This computer doesn't have that connection");
+  control("radios", {{"radios", Json::array()}});
+  s = state();
+  EXPECT_EQ(s.wifi, std::nullopt);
+  EXPECT_EQ(s.wifi_name, std::nullopt);
+}
+
 TEST_F(ControlStateTest, WithoutASoundDeviceTheVolumeIsNullAndChangesFail) {
   for (const auto& ep : sim->sound().active_endpoints()) ASSERT_TRUE(sim->sound().remove_endpoint(ep.id).ok());
   const ControlState s = state();

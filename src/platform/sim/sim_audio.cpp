@@ -37,29 +37,28 @@ std::string endpoint_id(int n) {
 class Volume final : public platform::AudioEndpointVolume {
  public:
   Volume(SimAudio& audio, std::string id) : audio_(audio), id_(std::move(id)) {}
-  ComResult<float> get_master_volume_level_scalar() override {
-    if (auto e = audio_.enter("audio_volume")) return *e;
-    const auto ep = audio_.find(id_);
-    if (!ep) return kUnplugged;
-    return ep->volume;
-  }
+  ComResult<float> get_master_volume_level_scalar() override { return read(&SimAudio::Endpoint::volume); }
   ComStatus set_master_volume_level_scalar(float level) override {
     if (auto e = audio_.enter("audio_set_volume")) return *e;
     if (!(level >= 0.0f && level <= 1.0f)) return ComError{0x80070057, "The parameter is incorrect."};
     return audio_.write(id_, level, std::nullopt);
   }
-  ComResult<bool> get_mute() override {
-    if (auto e = audio_.enter("audio_volume")) return *e;
-    const auto ep = audio_.find(id_);
-    if (!ep) return kUnplugged;
-    return ep->muted;
-  }
+  ComResult<bool> get_mute() override { return read(&SimAudio::Endpoint::muted); }
   ComStatus set_mute(bool muted) override {
     if (auto e = audio_.enter("audio_set_mute")) return *e;
     return audio_.write(id_, std::nullopt, muted);
   }
 
  private:
+  // The volume and the mute are read by the same call, "audio_volume".
+  template <class T>
+  ComResult<T> read(T SimAudio::Endpoint::*field) {
+    if (auto e = audio_.enter("audio_volume")) return *e;
+    const auto ep = audio_.find(id_);
+    if (!ep) return kUnplugged;
+    return (*ep).*field;
+  }
+
   SimAudio& audio_;
   const std::string id_;
 };
