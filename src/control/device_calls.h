@@ -50,7 +50,7 @@ class DeviceCalls {
     auto slot = std::make_shared<std::promise<T>>();
     auto result = slot->get_future();
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    start([slot, body = std::move(body)]() mutable { slot->set_value(body()); }, finished);
+    start([slot = std::move(slot), body = std::move(body)]() mutable { slot->set_value(body()); }, finished);
     if (result.wait_for(limits().device) != std::future_status::ready) return {CallEnd::kTimedOut, std::nullopt};
     try {
       return {CallEnd::kDone, result.get()};
