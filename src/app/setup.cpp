@@ -132,7 +132,7 @@ base::Status App::setup_app() {
   dock::apply_hide_taskbar(sh, platform_);
   if (read_flag(sh, &state::Config::control_center))
     report("Centro de control: ", control::create_control_window(sh, platform_));
-  if (auto st = start_thread("control-watch", [this](std::stop_token s) { control::control_watch_thread(*shell_, platform_, s); });
+  if (auto st = start_thread("control-watch", [this](std::stop_token s) { control::control_watch_thread(*shell_, platform_, *clock_, s); });
       !st)
     return st;
   if (read_flag(sh, &state::Config::menu_bar)) report("Barra de menús: ", menubar::create_menubar_window(sh, platform_));

@@ -25,6 +25,16 @@ struct PowerStatus {
   bool saver = false;
 };
 
+// SYSTEM_POWER_STATUS as GetSystemPowerStatus fills it in.
+struct SystemPowerStatus {
+  std::uint8_t ac_line_status = 255;        // 0 offline, 1 online, 255 unknown
+  std::uint8_t battery_flag = 255;          // 1 high, 2 low, 4 critical, 8 charging, 128 none; 255 unknown
+  std::uint8_t battery_life_percent = 255;  // 255 unknown
+  std::uint8_t system_status_flag = 0;      // 1: battery saver on
+  std::uint32_t battery_life_time = 0xFFFFFFFF;       // seconds; 0xFFFFFFFF unknown
+  std::uint32_t battery_full_life_time = 0xFFFFFFFF;
+};
+
 class Power {
  public:
   virtual ~Power() = default;
@@ -32,6 +42,8 @@ class Power {
   // SetSuspendState(false, ...) and LockWorkStation.
   virtual base::Status sleep() = 0;
   virtual base::Status lock_workstation() = 0;
+  // The raw status; nullopt when the call fails.
+  virtual std::optional<SystemPowerStatus> get_system_power_status() = 0;
 };
 
 // Windows.Media.Control: the media sessions of the applications that own the system media
@@ -109,24 +121,6 @@ class Media {
  public:
   virtual ~Media() = default;
   virtual Async<std::unique_ptr<MediaSessionManager>> request_manager() = 0;  // RequestAsync
-};
-
-// Core Audio render endpoints and the default-endpoint policy.
-struct AudioEndpoint {
-  std::string id;
-  std::string name;
-  bool is_default = false;
-};
-
-class Audio {
- public:
-  virtual ~Audio() = default;
-  virtual std::vector<AudioEndpoint> endpoints() = 0;
-  virtual base::Status set_default(const std::string& id) = 0;
-  virtual base::Result<float> volume() = 0;  // 0..1 of the default endpoint
-  virtual base::Status set_volume(float v) = 0;
-  virtual base::Result<bool> muted() = 0;
-  virtual base::Status set_muted(bool m) = 0;
 };
 
 // WLAN API.

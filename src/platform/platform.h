@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "platform/transcoding.h"
 #include "platform/windows.h"
+#include "platform/audio.h"
 #include "platform/wlan.h"
 
 namespace platform {

@@ -19,6 +19,7 @@
 #include "sim_fixture.h"
 #include "state/app_state.h"
 #include "state/store.h"
+#include "test_support/sim_scene.h"
 #include "test_support/temp_dir.h"
 
 namespace dock_test {
@@ -88,23 +89,9 @@ class DockWatchTest : public ::testing::Test {
   bool click_through() { return ex_style() & platform::ws_ex::kTransparent; }
 
   // The payloads of the events of this name, in order.
-  std::vector<Json> payloads(const std::string& event) {
-    std::vector<Json> out;
-    for (const auto& e : sh->events())
-      if (e.event == event) {
-        EXPECT_EQ(e.label, "dock") << event;
-        out.push_back(e.payload);
-      }
-    return out;
-  }
+  std::vector<Json> payloads(const std::string& event) { return test_support::event_payloads(*sh, event, "dock"); }
 
-  platform::Hwnd app_window(const std::string& class_name) {
-    const Json snap = sim->snapshot();
-    for (const auto& w : snap["windows"])
-      if (w["class"] == class_name && w["role"] == "app") return sim::hwnd_from_json(w["hwnd"]).value();
-    ADD_FAILURE() << "no window of class " << class_name;
-    return 0;
-  }
+  platform::Hwnd app_window(const std::string& class_name) { return test_support::app_window_of(*sim, class_name); }
 
   std::filesystem::path dir() const { return root.path() / "appdata"; }
   // Points at a depth below the dock's screen edge, and well away from it.

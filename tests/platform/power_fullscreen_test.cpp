@@ -33,7 +33,7 @@ TEST(SimPower, FollowsTheChargerAndTheChargeAndCanFail) {
 
   ASSERT_TRUE(sim::apply_control(*sim, "power", Json{{"percent", nullptr}}).ok());
   EXPECT_FALSE(sim->power().get_power_status()->percent) << "a charge the system does not know";
-  EXPECT_EQ(sim->snapshot()["power"], (Json{{"battery", true}, {"charger", false}, {"percent", nullptr}, {"saver", false}}));
+  EXPECT_EQ(sim->snapshot()["power"], (Json{{"battery", true}, {"charger", false}, {"percent", nullptr}, {"saver", false}, {"secondsLeft", nullptr}}));
 
   for (const Json& bad : {Json{{"percent", 101}}, Json{{"charger", "yes"}}, Json{{"volts", 5}}})
     EXPECT_FALSE(sim::apply_control(*sim, "power", bad).ok()) << bad.dump();

@@ -1,7 +1,62 @@
 #include "app/commands/rows.h"
+#include "control/audio_outputs.h"
+#include "control/battery.h"
+#include "control/control_commands.h"
+#include "control/control_state.h"
+#include "shell/blocking.h"
 
 namespace app::commands {
 
-std::vector<Row> control_rows() { return {}; }
+namespace {
+
+constexpr const char* kUnfinished = "the blocking job did not finish";
+
+// Runs `work` on the runtime's blocking pool and waits for its value.
+template <class T>
+base::Result<T> blocking(Context& c, std::function<T()> work) {
+  return shell::await_blocking<T>([&c](std::function<void()> job) { c.runtime.spawn_blocking(std::move(job)); },
+                                  std::move(work), kUnfinished);
+}
+
+}  // namespace
+
+std::vector<Row> control_rows() {
+  return {
+      row<form::Rect, form::RectOpt>("control_hit", Run::kLoop, {"pill", "panel"},
+                                     [](Context& c, HitRect pill, std::optional<HitRect> panel) {
+                                       control::control_hit(c.shell, pill, panel);
+                                     }),
+      row<form::Flag>("control_focus", Run::kLoop, {"on"},
+                      [](Context& c, bool on) { control::control_focus(c.shell, c.platform, on); }),
+      row<form::Text>("control_action", Run::kLoop, {"name"},
+                      [](Context& c, std::string name) { return control::control_action(c.shell, c.platform, name); }),
+      // Never fails once its argument is read: a job that did not finish answers the defaults.
+      row<form::Flag>("control_state", Run::kTask, {"brightness"}, [](Context& c, bool brightness) {
+        auto state = blocking<control::ControlState>(
+            c, [&c, brightness] { return control::read_control_state(c.shell, c.platform, brightness); });
+        return control::control_state_json(state ? *state : control::ControlState{});
+      }),
+      row<form::Text, form::Number>("control_set", Run::kTask, {"what", "value"},
+                                    [](Context& c, std::string what, double value) -> base::Status {
+                                      QB_TRY(done, blocking<base::Status>(c, [&c, what, value] {
+                                               return control::control_set(c.shell, c.platform, what, value);
+                                             }));
+                                      return *done;
+                                    }),
+      row<>("control_audio_list", Run::kTask, {}, [](Context& c) -> base::Result<Json> {
+        QB_TRY(list, blocking<base::Result<Json>>(c, [&c] { return control::control_audio_list(c.shell, c.platform); }));
+        return *list;
+      }),
+      row<form::Text>("control_audio_default", Run::kTask, {"id"}, [](Context& c, std::string id) -> base::Status {
+        QB_TRY(done, blocking<base::Status>(c, [&c, id] { return control::control_audio_default(c.shell, c.platform, id); }));
+        return *done;
+      }),
+      // Never fails: every failure reads as a computer without a battery.
+      row<>("control_battery", Run::kTask, {}, [](Context& c) {
+        auto info = blocking<Json>(c, [&c] { return control::battery_json(control::battery_info(c.platform.power().get_system_power_status())); });
+        return info ? *info : Json(nullptr);
+      }),
+  };
+}
 
 }  // namespace app::commands

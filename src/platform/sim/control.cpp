@@ -9,6 +9,7 @@
 #include "platform/sim/json_util.h"
 #include "platform/sim/sim_notifications.h"
 #include "platform/sim/sim_bluetooth.h"
+#include "platform/sim/sim_control_centre.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_media_sessions.h"
 #include "platform/sim/wifi_bt_control.h"
@@ -209,6 +210,7 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
   if (auto bt = apply_bluetooth_control(sim, op, args)) return std::move(*bt);
   if (auto media = apply_media_control(sim, op, args)) return std::move(*media);
   if (auto keys = apply_hot_key_control(sim, op, args)) return std::move(*keys);
+  if (auto cc = apply_control_core_control(sim, op, args)) return std::move(*cc);
   if (auto net = apply_wifi_bt_control(sim, op, args)) return std::move(*net);
   return base::err("unknown control operation `" + std::string(op) + "`");
 }

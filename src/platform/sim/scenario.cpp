@@ -263,7 +263,7 @@ base::Result<std::vector<MonitorSpec>> load_monitors(const Json& j) {
 }
 
 base::Result<PowerSpec> load_power(const Json& j, PowerSpec base) {
-  QB_TRY_OK(only_keys(j, {"battery", "charger", "percent", "saver"}));
+  QB_TRY_OK(only_keys(j, {"battery", "charger", "percent", "saver", "secondsLeft"}));
   auto battery = get_bool_or(j, "battery", base.battery);
   auto charger = get_bool_or(j, "charger", base.charger);
   auto saver = get_bool_or(j, "saver", base.saver);
@@ -280,6 +280,15 @@ base::Result<PowerSpec> load_power(const Json& j, PowerSpec base) {
       if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 100)
         return base::err("`percent` must be an integer from 0 to 100, or null");
       base.percent = static_cast<int>(it->get<long long>());
+    }
+  }
+  if (auto it = j.find("secondsLeft"); it != j.end()) {
+    if (it->is_null()) {
+      base.seconds_left.reset();
+    } else {
+      if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() >= 0xFFFFFFFFLL)
+        return base::err("`secondsLeft` must be an integer from 0 to 4294967294, or null");
+      base.seconds_left = static_cast<std::uint32_t>(it->get<long long>());
     }
   }
   return base;

@@ -111,6 +111,8 @@ struct PowerSpec {
   bool charger = true;
   std::optional<int> percent = 100;  // 0..100; nullopt: the charge is unknown
   bool saver = false;
+  // Windows' estimate of the battery time left while on battery; nullopt: still working it out.
+  std::optional<std::uint32_t> seconds_left;
 };
 
 struct RegistryDefault {

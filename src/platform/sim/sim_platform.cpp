@@ -9,6 +9,8 @@
 #include "platform/sim/json_util.h"
 #include "platform/sim/peers.h"
 #include "platform/sim/sim_bluetooth.h"
+#include "platform/sim/sim_audio.h"
+#include "platform/sim/sim_brightness.h"
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_libraries.h"
 #include "platform/sim/sim_media_sessions.h"
@@ -133,6 +135,8 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   if (auto s = notifications_->ensure(); !s) c.journal.add("notifications_unavailable", {{"reason", s.error()}});
   bluetooth_ = std::make_unique<SimBluetooth>(c.notifier);
   processes_->add_answer("powershell", [bt = bluetooth_.get()](const platform::RunRequest& req) { return bt->answer(req); });
+  brightness_ = std::make_unique<SimBrightness>(c);
+  processes_->add_answer("powershell", [b = brightness_.get()](const platform::RunRequest& req) { return b->answer(req); });
   radio_api_ = std::make_unique<SimRadioApi>(c.notifier, clock_);
   wlan_api_ = std::make_unique<SimWlanApi>(c.notifier, *radio_api_);
   bluetooth_api_ = std::make_unique<SimBluetoothApi>(*bluetooth_, *radio_api_, c.notifier, clock_);
@@ -174,6 +178,8 @@ const fs::path& SimPlatform::root() const { return core_->root; }
 base::Clock& SimPlatform::clock() { return clock_; }
 SimBluetooth& SimPlatform::bluetooth() { return *bluetooth_; }
 SimVersions& SimPlatform::versions() { return shell_items_->versions(); }
+SimAudio& SimPlatform::sound() { return *audio_; }
+SimBrightness& SimPlatform::brightness() { return *brightness_; }
 platform::RadioApi& SimPlatform::radio_api() { return *radio_api_; }
 platform::NetworkInformation& SimPlatform::network_information() { return *wlan_api_; }
 platform::WlanApi& SimPlatform::wlan_api() { return *wlan_api_; }

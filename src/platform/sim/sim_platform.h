@@ -50,6 +50,7 @@ class SimLibraries;
 class SimNotifications;
 class SimBluetooth;
 class SimVersions;
+class SimBrightness;
 class SimRadioApi;
 class SimWlanApi;
 class SimBluetoothApi;
@@ -176,6 +177,9 @@ class SimPlatform final : public platform::Platform {
   SimBluetooth& bluetooth();
   // The version resources of the drive's programs.
   SimVersions& versions();
+  // The sound outputs behind audio(), and the display brightness the sim's PowerShell reads and sets.
+  SimAudio& sound();
+  SimBrightness& brightness();
 
  private:
   SimPlatform();
@@ -208,6 +212,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimLibraries> libraries_;
   std::unique_ptr<SimNotifications> notifications_;
   std::unique_ptr<SimBluetooth> bluetooth_;
+  std::unique_ptr<SimBrightness> brightness_;
   std::unique_ptr<SimRadioApi> radio_api_;
   std::unique_ptr<SimWlanApi> wlan_api_;
   std::unique_ptr<SimBluetoothApi> bluetooth_api_;

@@ -5,6 +5,8 @@
 #include "platform/sim/json_util.h"
 #include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_bluetooth_winrt.h"
+#include "platform/sim/sim_audio.h"
+#include "platform/sim/sim_brightness.h"
 #include "platform/sim/sim_radios.h"
 #include "platform/sim/sim_wlan.h"
 #include "platform/sim/sim_platform.h"
@@ -87,7 +89,8 @@ Json SimPlatform::snapshot() {
             {"power", {{"battery", core_->scenario.power.battery},
                        {"charger", core_->scenario.power.charger},
                        {"percent", core_->scenario.power.percent ? Json(*core_->scenario.power.percent) : Json()},
-                       {"saver", core_->scenario.power.saver}}},
+                       {"saver", core_->scenario.power.saver},
+                       {"secondsLeft", core_->scenario.power.seconds_left ? Json(*core_->scenario.power.seconds_left) : Json()}}},
             {"suspended", clock_.suspended()},
             {"windows", std::move(windows)}};
     user_desktop = known_folder_path(core_->root, core_->scenario.user, platform::KnownFolder::kDesktop);
@@ -99,6 +102,8 @@ Json SimPlatform::snapshot() {
   snap["wifi"] = wlan_api_->snapshot();
   snap["bluetoothWinrt"] = bluetooth_api_->snapshot();
   snap["hotKeys"] = hot_keys_json();
+  snap["audio"] = audio_->snapshot();
+  snap["brightness"] = brightness_->snapshot();
   return snap;
 }
 

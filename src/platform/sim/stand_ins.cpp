@@ -26,6 +26,27 @@ std::optional<platform::PowerStatus> SimPower::get_power_status() {
   return s;
 }
 
+std::optional<platform::SystemPowerStatus> SimPower::get_system_power_status() {
+  Lock l(core_.mu);
+  if (core_.fail_now("get_power_status")) return std::nullopt;
+  const PowerSpec& p = core_.scenario.power;
+  platform::SystemPowerStatus s;
+  s.system_status_flag = p.saver ? 1 : 0;
+  if (!p.battery) {
+    s.ac_line_status = 1;
+    s.battery_flag = 128;
+    return s;
+  }
+  s.ac_line_status = p.charger ? 1 : 0;
+  if (!p.percent) return s;  // the charge and the flags unknown
+  const int pc = *p.percent;
+  s.battery_life_percent = static_cast<std::uint8_t>(pc);
+  s.battery_flag = pc > 66 ? 1 : (pc < 5 ? 2 | 4 : (pc < 33 ? 2 : 0));
+  if (p.charger && pc < 100) s.battery_flag |= 8;
+  if (!p.charger && p.seconds_left) s.battery_life_time = *p.seconds_left;
+  return s;
+}
+
 base::Status SimPower::sleep() {
   Lock l(core_.mu);
   core_.journal.add("sleep", base::Json::object());
@@ -37,36 +58,6 @@ base::Status SimPower::lock_workstation() {
   // As the system words a refused lock (ERROR_ACCESS_DENIED as an HRESULT).
   if (core_.fail_now("lock_workstation")) return base::err("Access is denied. (0x80070005)");
   core_.journal.add("lock_workstation", base::Json::object());
-  return {};
-}
-
-std::vector<platform::AudioEndpoint> SimAudio::endpoints() { return {{kEndpointId, "Altavoces (Audio de alta definición)", true}}; }
-
-base::Status SimAudio::set_default(const std::string& id) {
-  if (id != kEndpointId) return base::err("no audio endpoint " + id);
-  return {};
-}
-
-base::Result<float> SimAudio::volume() {
-  Lock l(core_.mu);
-  return volume_;
-}
-
-base::Status SimAudio::set_volume(float v) {
-  if (!(v >= 0.0f && v <= 1.0f)) return base::err("volume must be from 0 to 1");
-  Lock l(core_.mu);
-  volume_ = v;
-  return {};
-}
-
-base::Result<bool> SimAudio::muted() {
-  Lock l(core_.mu);
-  return muted_;
-}
-
-base::Status SimAudio::set_muted(bool m) {
-  Lock l(core_.mu);
-  muted_ = m;
   return {};
 }
 

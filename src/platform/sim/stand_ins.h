@@ -1,5 +1,5 @@
 // The power status from the scenario's power model, and simple stand-ins for the device areas
-// until their models arrive: one audio endpoint, no WLAN interface, no radios, no brightness,
+// until their models arrive: no WLAN interface, no radios, no brightness,
 // and shell items that are not available except the desktop picture and the taskbar's app-bar state.
 #pragma once
 
@@ -19,26 +19,10 @@ class SimPower final : public platform::Power {
   std::optional<platform::PowerStatus> get_power_status() override;
   base::Status sleep() override;
   base::Status lock_workstation() override;
+  std::optional<platform::SystemPowerStatus> get_system_power_status() override;
 
  private:
   Core& core_;
-};
-
-class SimAudio final : public platform::Audio {
- public:
-  static constexpr const char* kEndpointId = "{0.0.0.00000000}.{5a1c0de0-0000-4000-8000-000000000001}";
-  explicit SimAudio(Core& core) : core_(core) {}
-  std::vector<platform::AudioEndpoint> endpoints() override;
-  base::Status set_default(const std::string& id) override;
-  base::Result<float> volume() override;
-  base::Status set_volume(float v) override;
-  base::Result<bool> muted() override;
-  base::Status set_muted(bool m) override;
-
- private:
-  Core& core_;
-  float volume_ = 0.5f;  // under core_.mu
-  bool muted_ = false;
 };
 
 class SimWlan final : public platform::Wlan {

@@ -59,6 +59,14 @@ export const CONTROLS = [
   { kind: 'button', id: 'wifi-leave', label: 'Drop the Wi-Fi connection', op: 'wifi_leave', args: () => ({}), show: (s) => !!s.sim.wifi?.connected },
   { kind: 'select', id: 'wifi-fault', label: 'Joining a Wi-Fi network', op: 'wifi_fault', args: (v) => ({ call: 'connect_result', kind: v }), options: [['none', 'Windows answers'], ['fail', 'The attempt fails'], ['hang', 'Windows never answers']], value: (s) => s.sim.wifi?.faults?.connect_result?.kind ?? 'none', show: (s) => !!s.sim.wifi },
   { kind: 'select', id: 'bt-list-fault', label: 'Listing paired Bluetooth devices', op: 'bt_fault', args: (v) => ({ call: 'find_all_classic', kind: v }), options: [['none', 'Answers'], ['fail', 'Fails'], ['hang', 'Never answers']], value: (s) => s.sim.bluetoothWinrt?.faults?.find_all_classic?.kind ?? 'none', show: (s) => !!s.sim.bluetoothWinrt },
+  { kind: 'button', id: 'audio-add', label: 'Connect headphones (sound output)', op: 'audio_add', args: () => ({ name: 'Auriculares (WH-1000XM4)' }), group: 'audio', show: (s) => !!s.sim.audio },
+  { kind: 'button', id: 'audio-remove', label: 'Unplug the last sound output', op: 'audio_remove', args: (s) => ({ id: s.sim.audio.endpoints.at(-1).id }), group: 'audio', show: (s) => s.sim.audio?.endpoints.length > 0 },
+  { kind: 'button', id: 'audio-next-default', label: 'Next output as default', op: 'audio_default', group: 'audio', show: (s) => s.sim.audio?.endpoints.filter((e) => e.active).length > 1,
+    args: (s) => { const on = s.sim.audio.endpoints.filter((e) => e.active); const i = on.findIndex((e) => e.id === s.sim.audio.defaults[0]); return { id: on[(i + 1) % on.length].id }; } },
+  { kind: 'toggle', id: 'brightness-adjustable', label: 'Display brightness adjustable', op: 'brightness', args: (on) => ({ levels: on ? [80] : [] }), value: (s) => s.sim.brightness?.levels.length > 0, show: (s) => !!s.sim.brightness },
+  { kind: 'toggle', id: 'hang-audio', label: 'Sound device hangs', op: 'device_hang', args: (on) => ({ call: 'audio_volume', hang: on }), value: (s) => s.sim.audio?.hung.includes('audio_volume'), show: (s) => !!s.sim.audio },
+  { kind: 'toggle', id: 'hang-brightness', label: 'Brightness query hangs', op: 'device_hang', args: (on) => ({ call: 'brightness', hang: on }), value: (s) => !!s.sim.brightness?.hung, show: (s) => !!s.sim.brightness },
+  { kind: 'range', id: 'battery-left', label: 'Battery time left (min)', min: 0, max: 600, op: 'power', args: (n) => ({ secondsLeft: n * 60 }), value: (s) => (s.sim.power?.secondsLeft ?? 0) / 60, show: (s) => !!s.sim.power?.battery && !s.sim.power?.charger },
 ];
 
 export class Controls {

@@ -1,0 +1,51 @@
+// control_state on a busy sim: four sound outputs, ten paired Bluetooth devices and the Wi-Fi
+// joined, each snapshot read on its device thread and written as the page's JSON text, without
+// the brightness (which starts PowerShell only when the panel opens). Target: under 2 ms.
+#include <cstdlib>
+
+#include "control/control_state.h"
+#include "figures.h"
+#include "platform/sim/control.h"
+#include "platform/sim/sim_audio.h"
+#include "platform/sim/sim_bluetooth.h"
+#include "platform/sim/sim_platform.h"
+#include "shell/test/test_shell.h"
+#include "state/app_state.h"
+#include "state/store.h"
+#include "test_support/temp_dir.h"
+
+namespace {
+
+struct Fixture {
+  test_support::TempDir root;
+  std::unique_ptr<sim::SimPlatform> sim;
+  std::unique_ptr<shell::test::TestShell> shell;
+
+  Fixture() {
+    auto made = sim::SimPlatform::create({root.path() / "sim", std::nullopt});
+    if (!made) std::abort();
+    sim = std::move(*made);
+    shell::ShellSetup setup;
+    setup.identifier = "com.corvantix.tovask";
+    shell = std::make_unique<shell::test::TestShell>(setup, *sim);
+    state::register_app_state(*shell, state::load_state(root.path() / "appdata", sim->files()));
+    for (const char* name : {"HDMI (NVIDIA High Definition Audio)", "Auriculares (WH-1000XM4)"})
+      if (!sim->sound().add_endpoint(name, std::nullopt)) std::abort();
+    for (int i = 0; i < 10; ++i)
+      if (!sim->bluetooth().pair("Device " + std::to_string(i), i % 2 == 1)) std::abort();
+    if (!sim::apply_control(*sim, "wifi_join", {{"profile", "Casa 5G"}})) std::abort();
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Fixture f;
+  benchmark::RegisterBenchmark("BM_ControlState", [&](benchmark::State& st) {
+    for (auto _ : st) {
+      auto text = base::to_json(control::control_state_json(control::read_control_state(*f.shell, *f.sim, false)));
+      benchmark::DoNotOptimize(text);
+    }
+  })->Unit(benchmark::kMicrosecond);
+  return bench::run_with_targets(argc, argv, {{"BM_ControlState", "control_state, 4 outputs, 10 devices", 2000}});
+}

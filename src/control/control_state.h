@@ -1,0 +1,52 @@
+// control_state and control_set: one snapshot of the quick status the pill and the panel show,
+// and one change from the panel (volume, mute, radios, brightness). Device work runs on fresh
+// threads and PowerShell in its own process, each within its time limit, so one device that does
+// not answer leaves its part at the default and never holds the caller.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+
+namespace control {
+
+struct ControlState {
+  std::optional<float> volume;
+  bool muted = false;
+  std::optional<bool> wifi;
+  std::optional<std::string> wifi_name;
+  std::optional<bool> bluetooth;
+  std::optional<std::uint32_t> brightness;
+  std::optional<std::pair<bool, int>> battery;  // plugged, percent
+  friend bool operator==(const ControlState&, const ControlState&) = default;
+};
+
+// What the audio-and-radio thread hands back.
+struct AudioRadioReading {
+  std::optional<float> volume;
+  bool muted = false;
+  std::optional<bool> wifi;
+  std::optional<bool> bluetooth;
+};
+
+// {"volume","muted","wifi","wifiName","bluetooth","brightness","battery"}, the volume as the
+// shortest decimal of its 32-bit float and null when it is not finite.
+base::Json control_state_json(const ControlState& state);
+
+// The body of the audio-and-radio thread; each wait on the radios within `limit`.
+AudioRadioReading audio_radio_state_thread(platform::Platform& platform, std::chrono::milliseconds limit);
+
+// The snapshot; the brightness only when asked for, since it starts PowerShell.
+ControlState read_control_state(shell::Shell& shell, platform::Platform& platform, bool brightness);
+// One change: "volume", "mute", "wifi", "bluetooth" or "brightness".
+base::Status control_set(shell::Shell& shell, platform::Platform& platform, std::string_view what, double value);
+
+}  // namespace control

@@ -1,0 +1,45 @@
+#include "control/control_watch.h"
+
+#include "control/control.h"
+#include "state/app_state.h"
+
+namespace control {
+
+ControlOverlay::ControlOverlay(shell::Shell& shell, platform::Platform& platform)
+    : shell_(shell), platform_(platform), shared_(control_zones(shell)) {}
+
+bool ControlOverlay::enabled() {
+  auto data = state::app_state(shell_).lock();
+  return data->config.control_center;
+}
+
+// The reveal and the hover outlive a window made anew; only the new window is not hidden.
+void ControlOverlay::reset() { local_.hidden = false; }
+
+void ControlOverlay::periodic(std::uint64_t tick) {
+  if (tick % 40 == 1) (void)place_control_window(shell_, platform_);
+}
+
+std::optional<overlay::Screen> ControlOverlay::screen() {
+  const auto m = primary_monitor(platform_);
+  if (!m) return std::nullopt;
+  origin_ = control_origin(*m);
+  zones_ = shared_->get();
+  return overlay::Screen{{m->x, m->y, overlay::px(static_cast<double>(m->x) + m->width),
+                          overlay::px(static_cast<double>(m->y) + m->height)},
+                         m->scale};
+}
+
+overlay::Probe ControlOverlay::probe(const overlay::Screen&) {
+  return overlay::Probe{control_cover_points(zones_.pill, origin_), true};
+}
+
+overlay::Want ControlOverlay::decide(const overlay::Frame& frame) { return control_step(frame, zones_, origin_, local_); }
+
+void control_watch_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop) {
+  ControlOverlay overlay(shell, platform);
+  overlay::Watcher watcher(kControlIdentity, overlay, shell, platform, clock, kControlSchedule);
+  watcher.run(stop);
+}
+
+}  // namespace control

@@ -1,0 +1,99 @@
+// The fresh threads of the control centre's device calls. Each call runs on a thread of its own
+// and is waited for up to a time limit; a call that has not ended by then is answered as timed
+// out, and its thread stays owned here until it ends: finished ones are joined at the next call,
+// the rest when the owner goes away.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/result.h"
+#include "shell/shell.h"
+
+namespace control {
+
+// The time limits of the control centre's waits.
+struct Limits {
+  std::chrono::milliseconds device{5000};       // one Core Audio or radio call
+  std::chrono::milliseconds powershell{15000};  // one PowerShell run
+};
+
+enum class CallEnd { kDone, kAbnormal, kTimedOut };
+
+template <class T>
+struct CallResult {
+  CallEnd end = CallEnd::kAbnormal;
+  std::optional<T> value;  // set when kDone
+};
+
+class DeviceCalls {
+ public:
+  DeviceCalls() = default;
+  ~DeviceCalls();
+  DeviceCalls(const DeviceCalls&) = delete;
+  DeviceCalls& operator=(const DeviceCalls&) = delete;
+
+  Limits limits();
+  void set_limits(Limits limits);
+
+  // Runs `body` on a fresh thread and waits for it up to the device limit.
+  template <class T>
+  CallResult<T> run(std::function<T()> body) {
+    auto slot = std::make_shared<std::promise<T>>();
+    auto result = slot->get_future();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    start([slot = std::move(slot), body = std::move(body)]() mutable { slot->set_value(body()); }, finished);
+    if (result.wait_for(limits().device) != std::future_status::ready) return {CallEnd::kTimedOut, std::nullopt};
+    try {
+      return {CallEnd::kDone, result.get()};
+    } catch (const std::future_error&) {
+      return {CallEnd::kAbnormal, std::nullopt};
+    }
+  }
+
+  // Threads started and not yet joined.
+  std::size_t unjoined();
+
+ private:
+  struct Call {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+  // Joins the calls that have ended, then starts `work`; an exception ends only its thread and
+  // reaches the crash hook, the promise it held broken.
+  void start(std::function<void()> work, std::shared_ptr<std::atomic<bool>> finished);
+  // Joins the calls that have ended; under mu_.
+  void reap();
+
+  std::mutex mu_;
+  Limits limits_;
+  std::vector<Call> calls_;
+};
+
+// The error of a call that did not end with its own answer: "error" for an abnormal end, else
+// the time-out text.
+base::Error unfinished_call(CallEnd end);
+
+// A device thread's own answer, or the error of one that did not give it.
+template <class T>
+base::Result<T> device_answer(CallResult<base::Result<T>> r) {
+  if (r.end != CallEnd::kDone) return unfinished_call(r.end);
+  return std::move(*r.value);
+}
+inline base::Status device_answer(CallResult<base::Status> r) {
+  if (r.end != CallEnd::kDone) return unfinished_call(r.end);
+  return std::move(*r.value);
+}
+
+// The shell's one DeviceCalls, made on first use.
+std::shared_ptr<DeviceCalls> device_calls(shell::Shell& shell);
+
+}  // namespace control
