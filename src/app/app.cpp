@@ -9,6 +9,7 @@
 #include "state/app_state.h"
 #include "app/wall_binding.h"
 #include "spot/spot_window.h"
+#include "spot/start_window.h"
 
 namespace app {
 
@@ -54,6 +55,7 @@ void App::on_window_event(const std::string& label, shell::WindowEvent& event) {
     (void)shell_->hide(label);
   }
   if (label == spot::kSpotLabel) spot::on_spot_window_event(*shell_, event);
+  if (label == spot::kStartLabel) spot::on_start_window_event(*shell_, event);
 }
 
 bool App::dispatch_command(shell::Invocation& call, shell::Reply& reply) {

@@ -18,10 +18,11 @@ struct Open {
   const char* target;
 };
 struct Lock {};
+struct Sleep {};
 struct Start {
   std::array<const char*, 4> argv;
 };
-using Action = std::variant<Chord, Open, Lock, Start>;
+using Action = std::variant<Chord, Open, Lock, Sleep, Start>;
 
 struct Entry {
   std::string_view name;
@@ -42,7 +43,7 @@ const std::array<Entry, 16> kActions = {{
     {"power", Open{"ms-settings:powersleep"}},
     {"datetime", Open{"ms-settings:dateandtime"}},
     {"lock", Lock{}},
-    {"sleep", Start{{"rundll32.exe", "powrprof.dll,SetSuspendState", "0,1,0", nullptr}}},
+    {"sleep", Sleep{}},
     {"restart", Start{{"shutdown", "/r", "/t", "0"}}},
     {"shutdown", Start{{"shutdown", "/s", "/t", "0"}}},
 }};
@@ -68,6 +69,8 @@ base::Status run_quick_action(platform::Platform& platform, std::string_view nam
     if (const auto* o = std::get_if<Open>(&e.action)) return open_with_explorer(platform.processes(), o->target);
     // A refused lock reports the system's text of the failure with its code.
     if (std::holds_alternative<Lock>(e.action)) return platform.power().lock_workstation();
+    // Asked of the power interface: the rundll32 form hibernates wherever hibernation is on.
+    if (std::holds_alternative<Sleep>(e.action)) return platform.power().suspend();
     return start_hidden(platform.processes(), std::get<Start>(e.action).argv);
   }
   // The same text in every language.

@@ -39,8 +39,10 @@ class Power {
  public:
   virtual ~Power() = default;
   virtual std::optional<PowerStatus> get_power_status() = 0;  // nullopt when the call fails
-  // SetSuspendState(false, ...) and LockWorkStation.
-  virtual base::Status sleep() = 0;
+  // SetSuspendState(FALSE, FALSE, FALSE): the computer sleeps, also where hibernation is on;
+  // it returns once the computer has woken again.
+  virtual base::Status suspend() = 0;
+  // LockWorkStation.
   virtual base::Status lock_workstation() = 0;
   // The raw status; nullopt when the call fails.
   virtual std::optional<SystemPowerStatus> get_system_power_status() = 0;

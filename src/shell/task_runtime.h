@@ -35,6 +35,10 @@ class TaskRuntime {
   void spawn_in_order(std::function<void()> task);
   // Blocking work (files, processes, network) that must not hold up a worker.
   void spawn_blocking(std::function<void()> work);
+  // Work on a new thread of its own, started now rather than when a pool thread is free; the
+  // runtime joins it once it has ended, and stop() waits for it as for the pools. An error when
+  // the thread cannot start or the runtime has stopped.
+  base::Status spawn_thread(std::string name, std::function<void()> work);
 
   // Drops the work not yet started and waits up to `limit` for the running work to end. An error
   // says how many threads still run; the runtime must then outlive them.
@@ -42,10 +46,12 @@ class TaskRuntime {
 
  private:
   class Pool;
+  class OwnThreads;
   TaskRuntime();
 
   std::unique_ptr<Pool> workers_;
   std::unique_ptr<Pool> blocking_;
+  std::unique_ptr<OwnThreads> own_;
 };
 
 }  // namespace shell

@@ -2,18 +2,6 @@
 
 namespace spot {
 
-void SpotState::stamp_shown() {
-  const auto now = clock_.monotonic();
-  std::lock_guard lock(shown_mu_);
-  shown_at_ = now;
-}
-
-bool SpotState::shown_within(std::chrono::nanoseconds grace) {
-  const auto now = clock_.monotonic();
-  std::lock_guard lock(shown_mu_);
-  return shown_at_ && now - *shown_at_ < grace;
-}
-
 void SpotState::set_hotkey_label(std::string label) {
   std::lock_guard lock(label_mu_);
   hotkey_label_ = std::move(label);

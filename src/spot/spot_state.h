@@ -10,29 +10,27 @@
 
 #include "base/clock.h"
 #include "shell/shell.h"
+#include "spot/shown_stamp.h"
 
 namespace spot {
 
 class SpotState {
  public:
-  explicit SpotState(base::Clock& clock) : clock_(clock) {}
+  explicit SpotState(base::Clock& clock) : clock_(clock), shown_(clock) {}
   SpotState(const SpotState&) = delete;
   SpotState& operator=(const SpotState&) = delete;
 
   base::Clock& clock() { return clock_; }
 
-  // The launcher was shown now.
-  void stamp_shown();
-  // True when it was shown less than `grace` ago; false before the first show.
-  bool shown_within(std::chrono::nanoseconds grace);
+  // The instant of the launcher's last show.
+  ShownStamp& shown() { return shown_; }
 
   void set_hotkey_label(std::string label);
   std::string hotkey_label();
 
  private:
   base::Clock& clock_;
-  std::mutex shown_mu_;
-  std::optional<std::chrono::nanoseconds> shown_at_;
+  ShownStamp shown_;
   std::mutex label_mu_;
   std::string hotkey_label_;
 };

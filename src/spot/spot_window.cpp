@@ -3,24 +3,14 @@
 #include "overlay/watcher.h"
 #include "spot/spot_state.h"
 #include "state/events.h"
-#include "wall/desktop.h"
 
 namespace spot {
 
 namespace {
 
-shell::WindowOptions window_options() {
-  return shell::WindowOptions{.label = kSpotLabel,
-                              .page = "spot.html",
-                              .title = "Quillbeam Buscar",
-                              .width = kSpotW,
-                              .height = kSpotH,
-                              .transparent = true,
-                              .decorations = false,
-                              .always_on_top = true,
-                              .skip_taskbar = true,
-                              .resizable = false,
-                              .visible = false};
+OnDemandWindow spot_window(shell::Shell& shell) {
+  return {on_demand_options(kSpotLabel, "spot.html", "Quillbeam Buscar", kSpotW, kSpotH), spot_position,
+          state::event::kSpotOpen, spot_state(shell)->shown()};
 }
 
 }  // namespace
@@ -31,43 +21,14 @@ platform::Point spot_position(const platform::DisplayMonitor& m) {
   return {overlay::px(x), overlay::px(y)};
 }
 
-std::optional<platform::DisplayMonitor> spot_monitor(platform::Platform& platform) {
-  const auto monitors = platform.monitors().enum_display_monitors();
-  const platform::Point cursor = platform.input().get_cursor_pos();
-  for (const auto& m : monitors)
-    if (m.rect.contains(cursor)) return m;
-  return wall::primary_display(platform.monitors());
-}
+void show_spot(shell::Shell& shell, platform::Platform& platform) { show_on_demand(shell, platform, spot_window(shell)); }
 
-void show_spot(shell::Shell& shell, platform::Platform& platform) {
-  if (!shell.has_window(kSpotLabel) && !shell.create_window(window_options())) return;
-  if (const auto monitor = spot_monitor(platform)) {
-    const platform::Point at = spot_position(*monitor);
-    (void)shell.set_position(kSpotLabel, at.x, at.y);
-  }
-  spot_state(shell)->stamp_shown();
-  (void)shell.show(kSpotLabel);
-  (void)shell.unminimize(kSpotLabel);
-  (void)shell.set_focus(kSpotLabel);
-  state::emit_open(shell, kSpotLabel, state::event::kSpotOpen);
-}
+void hide_spot(shell::Shell& shell) { hide_on_demand(shell, kSpotLabel); }
 
-void hide_spot(shell::Shell& shell) {
-  if (shell.has_window(kSpotLabel)) (void)shell.hide(kSpotLabel);
-}
-
-void toggle_spot(shell::Shell& shell, platform::Platform& platform) {
-  const bool visible = shell.has_window(kSpotLabel) && shell.is_visible(kSpotLabel).value_or(false);
-  if (visible)
-    hide_spot(shell);
-  else
-    show_spot(shell, platform);
-}
+void toggle_spot(shell::Shell& shell, platform::Platform& platform) { toggle_on_demand(shell, platform, spot_window(shell)); }
 
 void on_spot_window_event(shell::Shell& shell, const shell::WindowEvent& event) {
-  if (event.kind != shell::WindowEvent::Kind::kFocusLost) return;
-  if (spot_state(shell)->shown_within(kFocusGrace)) return;
-  hide_spot(shell);
+  hide_on_focus_loss(shell, kSpotLabel, spot_state(shell)->shown(), event);
 }
 
 }  // namespace spot

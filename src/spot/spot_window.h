@@ -3,25 +3,19 @@
 // unless it was shown a moment before.
 #pragma once
 
-#include <chrono>
-#include <optional>
-
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "spot/on_demand_window.h"
 
 namespace spot {
 
 inline constexpr const char* kSpotLabel = "spot";
 inline constexpr double kSpotW = 780;  // logical pixels
 inline constexpr double kSpotH = 640;
-// A focus loss this soon after a show is the show's own doing, not the user's.
-inline constexpr std::chrono::milliseconds kFocusGrace{600};
 
 // The window's top-left corner on a monitor, in physical pixels: centred across it, 22 % of its
 // height down less 26 logical pixels; truncated and saturated to 32 bits, not clamped.
 platform::Point spot_position(const platform::DisplayMonitor& monitor);
-// The monitor that holds the cursor, else the primary one; none when there is neither.
-std::optional<platform::DisplayMonitor> spot_monitor(platform::Platform& platform);
 
 // Makes the window when it is missing, places it, notes the instant, shows and focuses it and
 // sends it spot:open. A window that cannot be made leaves the launcher unshown, silently.

@@ -52,7 +52,7 @@ TEST_F(QuickActions, EachNameDoesItsOneThingAndNothingElse) {
       {"power", open("ms-settings:powersleep")},
       {"datetime", open("ms-settings:dateandtime")},
       {"lock", Json::array({{"lock_workstation", Json::object()}})},
-      {"sleep", Json::array({{"spawn_detached", start_of({"rundll32.exe", "powrprof.dll,SetSuspendState", "0,1,0"}, true)}})},
+      {"sleep", Json::array({{"suspend", Json::object()}})},
       {"restart", Json::array({{"spawn_detached", start_of({"shutdown", "/r", "/t", "0"}, true)}})},
       {"shutdown", Json::array({{"spawn_detached", start_of({"shutdown", "/s", "/t", "0"}, true)}})},
   };

@@ -9,6 +9,18 @@
 using namespace std::chrono_literals;
 using shell::TaskRuntime;
 
+namespace {
+
+// Options whose system refuses the `refused`-th thread started.
+shell::TaskRuntimeOptions refusing_thread(std::size_t workers, std::size_t blocking, std::atomic<int>& started, int refused) {
+  return {workers, blocking, [&started, refused](std::string name, base::Thread::Body body) -> base::Result<base::Thread> {
+            if (++started == refused) return base::err("Resource temporarily unavailable");
+            return base::Thread::start(std::move(name), std::move(body));
+          }};
+}
+
+}  // namespace
+
 TEST(TaskRuntime, WorkRunsOnItsNamedPools) {
   auto rt = TaskRuntime::create({1, 1});
   ASSERT_TRUE(rt.ok()) << rt.error();
@@ -46,11 +58,7 @@ TEST(TaskRuntime, TasksInOrderRunOneAfterTheOtherWhileOtherTasksGoOnBesideThem) 
 TEST(TaskRuntime, AThreadThatCannotStartFailsTheWholeRuntime) {
   // The system refuses the third thread: the blocking pool's first.
   std::atomic<int> started{0};
-  shell::TaskRuntimeOptions o{2, 2, [&](std::string name, base::Thread::Body body) -> base::Result<base::Thread> {
-                                if (++started == 3) return base::err("Resource temporarily unavailable");
-                                return base::Thread::start(std::move(name), std::move(body));
-                              }};
-  auto rt = TaskRuntime::create(o);
+  auto rt = TaskRuntime::create(refusing_thread(2, 2, started, 3));
   ASSERT_FALSE(rt.ok()) << "no runtime short of a thread";
   EXPECT_EQ(rt.error(), "the task runtime cannot start its thread blocking: Resource temporarily unavailable");
 }
@@ -74,4 +82,44 @@ TEST(TaskRuntime, StopWaitsForRunningWorkOnlyUpToItsLimit) {
   release.set_value();
   EXPECT_TRUE((*rt)->stop(1s).ok()) << "ends once its work ends";
   EXPECT_FALSE(queued_ran) << "work not yet started is dropped";
+}
+
+TEST(TaskRuntime, WorkOnItsOwnThreadStartsThoughEveryPoolThreadIsBusyAndStopWaitsForIt) {
+  auto rt = TaskRuntime::create({1, 1});
+  ASSERT_TRUE(rt.ok()) << rt.error();
+  std::promise<void> release, busy;
+  auto gate = release.get_future().share();
+  (*rt)->spawn_blocking([&, gate] {
+    busy.set_value();
+    gate.wait();
+  });
+  busy.get_future().wait();
+  // Each piece of work gets a thread of its own; the ended ones are joined as the next starts.
+  for (int i = 0; i < 3; ++i) {
+    std::promise<std::string> ran;
+    ASSERT_TRUE((*rt)->spawn_thread("own", [&] { ran.set_value(base::current_thread_name()); }).ok());
+    EXPECT_EQ(ran.get_future().get(), "own");
+  }
+  std::promise<void> inside;
+  ASSERT_TRUE((*rt)->spawn_thread("own", [&, gate] {
+                     inside.set_value();
+                     gate.wait();
+                   }).ok());
+  inside.get_future().wait();
+  EXPECT_EQ((*rt)->stop(50ms).error(), "2 task threads did not end within 50 ms") << "the pool's and its own";
+  EXPECT_FALSE((*rt)->spawn_thread("own", [] {}).ok()) << "none once stopping";
+  release.set_value();
+  EXPECT_TRUE((*rt)->stop(1s).ok());
+}
+
+TEST(TaskRuntime, WorkWhoseThreadCannotStartIsAnError) {
+  std::atomic<int> started{0};
+  auto rt = TaskRuntime::create(refusing_thread(1, 1, started, 3));  // the pools' two, then the work's
+  ASSERT_TRUE(rt.ok()) << rt.error();
+  bool ran = false;
+  auto st = (*rt)->spawn_thread("own", [&] { ran = true; });
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error(), "cannot start the thread own: Resource temporarily unavailable");
+  EXPECT_TRUE((*rt)->stop(1s).ok());
+  EXPECT_FALSE(ran);
 }

@@ -19,5 +19,6 @@ std::vector<Row> notchx_rows();   // the island's weather and connected devices
 std::vector<Row> actions_rows();  // the island's quick button and the Mac edition's commands
 std::vector<Row> ai_rows();       // the launcher's AI question
 std::vector<Row> control_net_rows();  // the control centre's Wi-Fi and Bluetooth devices
+std::vector<Row> start_rows();    // the start panel
 
 }  // namespace app::commands

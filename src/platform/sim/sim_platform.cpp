@@ -116,7 +116,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   processes_ = std::make_unique<SimProcesses>(c, *registry_);
   files_ = std::make_unique<SimFiles>(c);
   sync_ = std::make_unique<SimSync>(c);
-  power_ = std::make_unique<SimPower>(c);
+  power_ = std::make_unique<SimPower>(c, [this] { return suspend(); });
   media_ = std::make_unique<SimMedia>(c, clock_);
   audio_ = std::make_unique<SimAudio>(c);
   wlan_ = std::make_unique<SimWlan>();

@@ -47,9 +47,8 @@ std::optional<platform::SystemPowerStatus> SimPower::get_system_power_status() {
   return s;
 }
 
-base::Status SimPower::sleep() {
-  Lock l(core_.mu);
-  core_.journal.add("sleep", base::Json::object());
+base::Status SimPower::suspend() {
+  if (!sleep_()) return base::err("the computer already sleeps");
   return {};
 }
 

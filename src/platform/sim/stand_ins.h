@@ -3,6 +3,7 @@
 // and shell items that are not available except the desktop picture and the taskbar's app-bar state.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -15,14 +16,17 @@ namespace sim {
 
 class SimPower final : public platform::Power {
  public:
-  explicit SimPower(Core& core) : core_(core) {}
+  // `sleep` puts the sim computer to sleep, false when it already sleeps.
+  SimPower(Core& core, std::function<bool()> sleep) : core_(core), sleep_(std::move(sleep)) {}
   std::optional<platform::PowerStatus> get_power_status() override;
-  base::Status sleep() override;
+  // The computer stays asleep until the sim wakes it; the call returns at once.
+  base::Status suspend() override;
   base::Status lock_workstation() override;
   std::optional<platform::SystemPowerStatus> get_system_power_status() override;
 
  private:
   Core& core_;
+  std::function<bool()> sleep_;
 };
 
 class SimWlan final : public platform::Wlan {
