@@ -92,8 +92,8 @@ test('files dropped on a program start it with each path as one argument', async
   assert.equal(await dock('dock_drop', { paths: paths.slice(1, 2), target: null }), null);
   assert.equal((await pins()).at(-1), paths[1]);
   assert.deepEqual(await starts(more), []);
-  // A shell place no part of the program opens is refused.
-  assert.equal((await dock('dock_click', { key: 'shell:Startup' })).error, "Couldn't open");
+  // A shell place no part of the program opens is refused, in the desktop's language.
+  assert.equal((await dock('dock_click', { key: 'shell:Startup' })).error, 'No se pudo abrir');
   assert.deepEqual(await starts(more), []);
 });
 
