@@ -11,6 +11,7 @@
 #include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_hot_keys.h"
 #include "platform/sim/sim_media_sessions.h"
+#include "platform/sim/sim_file_drag.h"
 
 namespace sim {
 using base::Json;
@@ -208,6 +209,7 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
   if (auto bt = apply_bluetooth_control(sim, op, args)) return std::move(*bt);
   if (auto media = apply_media_control(sim, op, args)) return std::move(*media);
   if (auto keys = apply_hot_key_control(sim, op, args)) return std::move(*keys);
+  if (auto drag = apply_file_drag_control(sim, op, args)) return std::move(*drag);
   return base::err("unknown control operation `" + std::string(op) + "`");
 }
 

@@ -27,6 +27,7 @@
 //   post_toast, notif_db                         the notification database (sim_notifications.h)
 //   bluetooth_*   the Bluetooth devices and PowerShell's answers about them (sim_bluetooth.h)
 //   media_*       the media sessions, as sim_media_sessions.h lists them
+//   drag_files    files dragged over windows and dropped (sim_file_drag.h)
 #pragma once
 
 #include <string_view>

@@ -21,6 +21,7 @@
 #include "platform/sim/sim_transcoding.h"
 #include "platform/sim/sim_windows.h"
 #include "platform/sim/stand_ins.h"
+#include "platform/sim/sim_file_drag.h"
 
 namespace sim {
 namespace fs = std::filesystem;
@@ -131,6 +132,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   bluetooth_ = std::make_unique<SimBluetooth>(c.notifier);
   processes_->add_answer("powershell", [bt = bluetooth_.get()](const platform::RunRequest& req) { return bt->answer(req); });
   processes_->add_answer("taskkill", [p = processes_.get()](const platform::RunRequest& req) { return answer_taskkill(*p, req); });
+  file_drag_ = std::make_unique<SimFileDrag>();
 
   SimWindows* w = windows_.get();
   auto server = PeerServer::start(*peers_, [w](const Json& req) { return w->answer_peer(req); });
@@ -168,6 +170,7 @@ const fs::path& SimPlatform::root() const { return core_->root; }
 base::Clock& SimPlatform::clock() { return clock_; }
 SimBluetooth& SimPlatform::bluetooth() { return *bluetooth_; }
 SimVersions& SimPlatform::versions() { return shell_items_->versions(); }
+SimFileDrag& SimPlatform::file_drag() { return *file_drag_; }
 
 bool SimPlatform::suspend() {
   if (!clock_.suspend()) return false;

@@ -50,6 +50,7 @@ class SimLibraries;
 class SimNotifications;
 class SimBluetooth;
 class SimVersions;
+class SimFileDrag;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
@@ -169,6 +170,8 @@ class SimPlatform final : public platform::Platform {
   SimBluetooth& bluetooth();
   // The version resources of the drive's programs.
   SimVersions& versions();
+  // Files the user drags over windows (sim_file_drag.h).
+  SimFileDrag& file_drag();
 
  private:
   SimPlatform();
@@ -201,6 +204,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimLibraries> libraries_;
   std::unique_ptr<SimNotifications> notifications_;
   std::unique_ptr<SimBluetooth> bluetooth_;
+  std::unique_ptr<SimFileDrag> file_drag_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };
 

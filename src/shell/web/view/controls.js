@@ -10,6 +10,7 @@
 import { h, clear } from './dom.js';
 import { BLUETOOTH } from './bluetooth.js';
 import { HOT_KEYS } from './hotkeys.js';
+import { FILE_DRAG } from './file_drag.js';
 
 // The song the media buttons start: two tracks with 8 x 8 PNG covers.
 const SONG = {
@@ -50,6 +51,7 @@ export const CONTROLS = [
   { kind: 'button', id: 'media-next', label: 'Next track', op: 'media_next', args: () => ({}), group: 'media' },
   { kind: 'button', id: 'media-stop', label: 'Stop media', op: 'media_stop', args: () => ({}), group: 'media' },
   HOT_KEYS,
+  FILE_DRAG,
 ];
 
 export class Controls {
