@@ -178,5 +178,10 @@ test('tints and glass icons set the body classes and the tint colour', async () 
     await emit(page, 'dock:state', dockState(over));
     assert.deepEqual(await classes(), { cls, tint }, JSON.stringify(over));
   }
+  // A glass icon's picture sits at 68 % in the middle of its tile, and the tile where the icon is.
+  await emit(page, 'dock:state', dockState({ glassIcons: true }));
+  const [it, ic, pic] = await Promise.all(['', ' .ic', ' .ic > *'].map((sub) => boxOf(page, itemSel('C:\\Apps\\notes.exe') + sub)));
+  assert.deepEqual([ic.left, ic.top, ic.width], [it.left, it.top, it.width]);
+  assert.ok(Math.abs(pic.width - 0.68 * it.width) < 0.5 && Math.abs(pic.x - it.x) < 0.5 && Math.abs(pic.y - it.y) < 0.5, JSON.stringify({ it, pic }));
   await done(page);
 });

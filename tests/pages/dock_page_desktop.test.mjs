@@ -29,16 +29,24 @@ const itemOnScreen = async (tail) => {
   }, tail);
   return { x: Math.round(w.rect.left + c.x), y: Math.round(w.rect.top + c.y) };
 };
+// Moves onto a screen point of the dock and on a little once the dock takes the mouse there, as
+// a hand that keeps moving would.
+const onto = async (x, y, steps = 10) => {
+  await d.moveTo(x, y, steps);
+  await until(async () => !(await d.simWindow('dock')).clickThrough, 'the dock taking the mouse');
+  await d.moveTo(x + 2, y, 2);
+  await d.moveTo(x, y, 2);
+};
 const widths = () => dock(() => [...document.querySelectorAll('#row > .it')].map((el) => el.getBoundingClientRect().width));
 
 test('the icons grow under the mouse as it runs along the dock and shrink back when it leaves', async () => {
   const rest = await widths();
   const s = Math.max(...rest);
   const a = await itemOnScreen('::search');
-  await d.moveTo(a.x, a.y - 200, 4);
-  await d.moveTo(a.x, a.y, 10);
-  await until(async () => Math.max(...(await widths())) > s * 1.7, 'the icon under the mouse magnified');
   const b = await itemOnScreen(NOTEPAD);
+  await d.moveTo(a.x, a.y - 200, 4);
+  await onto(a.x, a.y);
+  await until(async () => Math.max(...(await widths())) > s * 1.7, 'the icon under the mouse magnified');
   await d.moveTo(b.x, b.y, 20);
   await until(async () => {
     const w = await widths();
@@ -96,10 +104,12 @@ test('pictures of the dock with its menu open, in each language', async () => {
     await until(async () => { const f = await d.frameOf('dock'); return f && (await f.evaluate(() => window.I18N && window.I18N.lang)) === lang; }, `the dock in ${lang}`);
     await until(() => dock(() => document.querySelectorAll('#row > .it').length > 5 && !document.getElementById('dock').classList.contains('hidden')), 'the dock drawn');
     const at = await itemOnScreen(NOTEPAD);
-    await d.moveTo(at.x, at.y, 6);
+    await onto(at.x, at.y, 6);
     const c = await d.view.evaluate(([x, y]) => window.__VIEW__.fromScreen(x, y), [at.x, at.y]);
-    await d.view.mouse.click(c.x, c.y, { button: 'right' });
-    await until(async () => (await dock(() => document.querySelector('#menu .mi:last-child')?.textContent)) === last, `the menu in ${lang}`);
+    await until(async () => {
+      await d.view.mouse.click(c.x, c.y, { button: 'right' });
+      return (await dock(() => document.querySelector('#menu .mi:last-child')?.textContent)) === last;
+    }, `the menu in ${lang}`);
     const w = await d.simWindow('dock');
     const tl = await d.view.evaluate(([x, y]) => window.__VIEW__.fromScreen(x, y), [w.rect.left, w.rect.top]);
     const br = await d.view.evaluate(([x, y]) => window.__VIEW__.fromScreen(x, y), [w.rect.right, w.rect.bottom]);
