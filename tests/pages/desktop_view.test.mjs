@@ -246,7 +246,9 @@ test('a file dragged from the file browser drops onto the window under the point
   const [drop] = await frame.evaluate(() => window.drops);
   assert.deepEqual(drop.paths, [path.join(desktop, 'sea.png')]);
   const zoom = await page.evaluate(() => window.__VIEW__.zoom);
-  near(drop.position, { x: 1000, y: 600 }, Math.ceil(2 / zoom), 'drop position');
+  // In physical pixels of the window, as the web view gives it.
+  const { rect } = (await scene()).sim.windows.find((w) => w.hwnd === s.windows.find((x) => x.label === 'main').hwnd);
+  near(drop.position, { x: 1000 - rect.left, y: 600 - rect.top }, Math.ceil(2 / zoom), 'drop position');
   assert.equal(await page.locator('#drop-overlay').isVisible(), false);
   await page.locator('[data-tool="files"]').click();
 });

@@ -42,8 +42,8 @@ export async function startDock() {
 // Opens the dock page in a fresh context whose clock stands still until a test moves it, and
 // waits for its first drawing. `fakes` answers commands in the page (dock_state with `state`,
 // dock_icon with a picture, dock_hit with null unless given); the others reach the host.
-export async function openDock({ state = dockState(), lang = 'en', fakes = {}, viewport = bandOf(state.position) } = {}) {
-  const ctx = await browser.newContext({ viewport });
+export async function openDock({ state = dockState(), lang = 'en', fakes = {}, viewport = bandOf(state.position), scale = 1 } = {}) {
+  const ctx = await browser.newContext({ viewport, deviceScaleFactor: scale });
   await fakeCommands(ctx, { get_lang: lang, dock_state: state, dock_icon: PNG, dock_hit: null, ...fakes });
   await ctx.clock.install({ time: Date.UTC(2025, 2, 10, 9, 41) });
   await ctx.clock.pauseAt(Date.UTC(2025, 2, 10, 9, 41, 1));
@@ -68,6 +68,24 @@ export const drawn = (page) => page.locator('#row > *').evaluateAll((els) => els
   el.dataset.key, el.querySelector('.tip').textContent,
   ...['running', 'active'].filter((c) => el.classList.contains(c)),
 ])));
+
+// Brings the dock into view and waits until it rests there.
+export async function showDock(page) {
+  await emit(page, 'dock:visible', true);
+  await until(() => page.locator('#dock').evaluate((el) => getComputedStyle(el).transform === 'none' || getComputedStyle(el).transform === 'matrix(1, 0, 0, 1, 0, 0)'), 'the dock at rest');
+}
+
+export const lastHit = async (page) => {
+  const { x, y, w, h } = (await callsOf(page, 'dock_hit')).at(-1);
+  return [x, y, w, h];
+};
+
+// An element's box and its centre.
+export const boxOf = (page, selector) => page.locator(selector).first().evaluate((el) => {
+  const r = el.getBoundingClientRect();
+  return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height, x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
+});
+export const itemSel = (key) => `.it[data-key="${key.replace(/\\/g, '\\\\')}"]`;
 
 export async function done(page) {
   assert.deepEqual(page.errors, []);

@@ -61,7 +61,7 @@ test('on each edge the bar sits centred 8 pixels from it and the reported rectan
   ];
   for (const [position, row, hit] of EDGES) {
     const page = await openDock({ state: dockState({ position }) });
-    const classes = await page.evaluate(() => document.body.className.split(' ').filter(Boolean).sort());
+    const classes = await page.evaluate(() => document.body.className.split(' ').filter((c) => c === 'vert' || c.startsWith('pos-')).sort());
     assert.deepEqual(classes, { bottom: ['pos-bottom'], left: ['pos-left', 'vert'], right: ['pos-right', 'vert'], Left: [] }[position]);
     assert.deepEqual(await lastHit(page), hit, `${position}: reported while the dock is still out of view`);
     await emit(page, 'dock:visible', true);
@@ -78,6 +78,7 @@ test('on each edge the bar sits centred 8 pixels from it and the reported rectan
 
 test('the icon size is the set size unless the row with room to magnify would not fit', async () => {
   const page = await openDock();
+  await emit(page, 'dock:visible', true);
   // icons, separators, size, magnify, magLevel, window length, icon size
   const SIZES = [
     [8, 1, 52, true, 1.8, 1280, 52],
@@ -113,6 +114,7 @@ test('the icon size is the set size unless the row with room to magnify would no
 
 test('a new state redraws in its order, keeps the elements and icons of the items that stay', async () => {
   const page = await openDock();
+  await emit(page, 'dock:visible', true);
   await page.locator('.it').evaluateAll((els) => els.forEach((el) => { el.dataset.seen = '1'; }));
   await forget(page);
   const next = [ITEMS[0], ITEMS[1], ITEMS[2], item('C:\\Apps\\paint.exe', 'Paint', 'app', 'running', 'active'),
@@ -161,7 +163,8 @@ test('dock:visible slides the bar out of view and back; dock:hover false puts th
   const shown = () => tip.evaluate((el) => getComputedStyle(el).opacity);
   await until(async () => (await rowBox(page))[1] === 304, 'the row at rest');
   await page.locator('.it[data-key="::search"]').hover();
-  await until(async () => (await shown()) === '1', 'the tooltip on hover');
+  await run(page, 500);
+  await until(async () => (await shown()) === '1', 'the tooltip on hover, once the icon has grown');
   await emit(page, 'dock:hover', true);
   await emit(page, 'dock:hover', false);
   await until(async () => (await shown()) === '0', 'the tooltip gone on dock:hover false');

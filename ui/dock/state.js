@@ -10,6 +10,19 @@ export const S = {
   state: { ...DEFAULT_STATE },
   visible: false,
   hovering: false,
+  // The icon size s of the last drawing, and the scales of the row's elements in display order.
+  size: DEFAULT_STATE.size,
+  scales: [],
+  // The cursor along the dock in CSS pixels, or null.
+  mouseX: null,
+  // Keys of programs being started.
+  bouncing: new Set(),
+  // The drag in progress: { item, el, x, y, moved, movable, marks }.
+  drag: null,
+  // The key of the item files are dragged over, or null.
+  dropKey: null,
+  // The item of the open menu ({ key: '' } away from any item), or null.
+  menu: null,
   lastHit: '',
 };
 
@@ -41,6 +54,22 @@ export function readState(p) {
 }
 
 export const isVertical = (st) => st.position === 'left' || st.position === 'right';
+// Along the dock and away from its screen edge, in CSS pixels.
+export const along = (st, e) => (isVertical(st) ? e.clientY : e.clientX);
+export function away(st, dx, dy) {
+  if (st.position === 'left') return dx;
+  if (st.position === 'right') return -dx;
+  return -dy;
+}
+
+export const magLevel = (st) => (st.magLevel === 0 || st.magLevel === null || !Number.isFinite(st.magLevel) ? 1.8 : st.magLevel);
+
+// The greatest scale an icon of size s grows to: no icon passes 160 pixels.
+export const maxScale = (st, s) => (st.magnify ? Math.max(1, Math.min(magLevel(st), 160 / s)) : 1);
+
+// A pin of the user's: the only kind of item a drag moves.
+export const userPin = (item) => item.pinned && !item.fixed;
+
 export const macLook = (st) => st.mac && !st.glassIcons;
 
 // The icon size in CSS pixels: the set size, made smaller when the row, with room for the
@@ -49,8 +78,7 @@ export function iconSize(st, windowLength) {
   const seps = st.items.filter((it) => it.kind === 'sep').length;
   const n = Math.max(1, st.items.length - seps);
   const room = windowLength - 48 - 13 * seps;
-  const m = st.magLevel === 0 || st.magLevel === null || !Number.isFinite(st.magLevel) ? 1.8 : st.magLevel;
-  const grow = st.magnify ? (Math.min(m, 2.4) - 1) * 2.7 : 0;
+  const grow = st.magnify ? (Math.min(magLevel(st), 2.4) - 1) * 2.7 : 0;
   const size = Number.isFinite(st.size) ? st.size : DEFAULT_STATE.size;
   return Math.max(20, Math.min(size, Math.floor((room - 6 * n) / (n + grow))));
 }

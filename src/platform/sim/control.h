@@ -29,6 +29,7 @@
 //   media_*       the media sessions, as sim_media_sessions.h lists them
 //   radio*, wifi_*, bt_fault  the radios, the Wi-Fi and the paired Bluetooth devices of the
 //                 control centre (wifi_bt_control.h)
+//   drag_files    files dragged over windows and dropped (sim_file_drag.h)
 #pragma once
 
 #include <string_view>

@@ -26,6 +26,7 @@
 #include "platform/sim/sim_transcoding.h"
 #include "platform/sim/sim_windows.h"
 #include "platform/sim/stand_ins.h"
+#include "platform/sim/sim_file_drag.h"
 
 namespace sim {
 namespace fs = std::filesystem;
@@ -141,6 +142,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   wlan_api_ = std::make_unique<SimWlanApi>(c.notifier, *radio_api_);
   bluetooth_api_ = std::make_unique<SimBluetoothApi>(*bluetooth_, *radio_api_, c.notifier, clock_);
   processes_->add_answer("taskkill", [p = processes_.get()](const platform::RunRequest& req) { return answer_taskkill(*p, req); });
+  file_drag_ = std::make_unique<SimFileDrag>();
 
   SimWindows* w = windows_.get();
   auto server = PeerServer::start(*peers_, [w](const Json& req) { return w->answer_peer(req); });
@@ -184,6 +186,7 @@ platform::RadioApi& SimPlatform::radio_api() { return *radio_api_; }
 platform::NetworkInformation& SimPlatform::network_information() { return *wlan_api_; }
 platform::WlanApi& SimPlatform::wlan_api() { return *wlan_api_; }
 platform::BluetoothApi& SimPlatform::bluetooth_api() { return *bluetooth_api_; }
+SimFileDrag& SimPlatform::file_drag() { return *file_drag_; }
 
 bool SimPlatform::suspend() {
   if (!clock_.suspend()) return false;

@@ -54,6 +54,7 @@ class SimBrightness;
 class SimRadioApi;
 class SimWlanApi;
 class SimBluetoothApi;
+class SimFileDrag;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
@@ -180,6 +181,8 @@ class SimPlatform final : public platform::Platform {
   // The sound outputs behind audio(), and the display brightness the sim's PowerShell reads and sets.
   SimAudio& sound();
   SimBrightness& brightness();
+  // Files the user drags over windows (sim_file_drag.h).
+  SimFileDrag& file_drag();
 
  private:
   SimPlatform();
@@ -216,6 +219,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimRadioApi> radio_api_;
   std::unique_ptr<SimWlanApi> wlan_api_;
   std::unique_ptr<SimBluetoothApi> bluetooth_api_;
+  std::unique_ptr<SimFileDrag> file_drag_;
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };
 

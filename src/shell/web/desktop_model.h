@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,14 @@
 #include "platform/types.h"
 
 namespace shell::web {
+
+// Files dragged over a top-level window: "enter", "over", "drop" or "leave".
+struct FileDrag {
+  std::string phase;
+  platform::Hwnd hwnd = 0;
+  std::vector<std::string> paths;
+  platform::Point screen{};  // physical screen pixels
+};
 
 class DesktopModel {
  public:
@@ -25,6 +34,8 @@ class DesktopModel {
   virtual void unsubscribe(std::uint64_t id) = 0;
   // Close requests (WM_CLOSE) posted to the shell's own windows since the last call.
   virtual std::vector<platform::Hwnd> take_close_requests() = 0;
+  // File drags over windows since the last call, in order.
+  virtual std::vector<FileDrag> take_file_drags() = 0;
 };
 
 }  // namespace shell::web

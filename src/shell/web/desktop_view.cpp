@@ -132,6 +132,8 @@ void WebShell::push_scene() {
 void WebShell::on_desktop_change() {
   for (Hwnd h : desktop_.take_close_requests())
     if (auto label = label_of(h)) window_close_requested(*label);
+  for (const auto& d : desktop_.take_file_drags())
+    if (auto label = label_of(d.hwnd)) deliver_file_drag(*label, d.phase, d.paths, d.screen);
   const Hwnd fg = platform().windows().get_foreground_window();
   if (fg != last_foreground_) {
     if (auto old = label_of(last_foreground_)) window_focus_changed(*old, false);
@@ -147,6 +149,17 @@ void WebShell::on_desktop_change() {
     last_sizes_[w.hwnd] = size;
   }
   schedule_scene_push();
+}
+
+// The web view's own drag events, with the pointer in physical pixels of the window.
+void WebShell::deliver_file_drag(const std::string& label, const std::string& phase, const Json& paths,
+                                 platform::Point screen) {
+  platform::Point at = screen;
+  if (auto h = native_handle(label))
+    if (auto r = platform().windows().get_window_rect(*h)) at = {screen.x - r->left, screen.y - r->top};
+  const Json payload = phase == "leave" ? Json(nullptr)
+                                        : Json{{"paths", paths}, {"position", {{"x", at.x}, {"y", at.y}}}};
+  deliver(label, "shell:drag-" + phase, payload);
 }
 
 void WebShell::begin_drag(const std::string& label) {
@@ -207,8 +220,7 @@ base::Result<Json> WebShell::view_api(std::string_view op, const Json& args) {
     QB_TRY(y, base::number_or(op, args, "y", 0));
     Json paths = args.value("paths", Json::array());
     if (!paths.is_array()) return base::err("paths must be a list");
-    deliver(*label, "shell:drag-drop",
-            Json{{"paths", paths}, {"position", {{"x", static_cast<int>(*x)}, {"y", static_cast<int>(*y)}}}});
+    deliver_file_drag(*label, "drop", paths, {static_cast<int>(*x), static_cast<int>(*y)});
     return Json(nullptr);
   }
   if (op == "close") {

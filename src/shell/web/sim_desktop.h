@@ -19,12 +19,15 @@ class SimDesktop final : public DesktopModel {
   std::uint64_t subscribe(std::function<void()> on_change) override;
   void unsubscribe(std::uint64_t id) override;
   std::vector<platform::Hwnd> take_close_requests() override;
+  std::vector<FileDrag> take_file_drags() override;
 
  private:
   sim::SimPlatform& sim_;
   std::mutex mu_;
   std::vector<platform::Hwnd> closes_;
-  std::map<std::uint64_t, std::function<void()>> listeners_;  // woken when a close arrives
+  std::vector<FileDrag> drags_;
+  std::map<std::uint64_t, std::function<void()>> listeners_;  // woken when a close or a drag arrives
+  void queue(const std::function<void()>& add);
 };
 
 }  // namespace shell::web

@@ -81,6 +81,7 @@ class WebShell final : public ShellCore {
   void schedule_scene_push();
   void on_desktop_change();
   void follow_drag(int x, int y, bool left_down);
+  void deliver_file_drag(const std::string& label, const std::string& phase, const Json& paths, platform::Point screen);
 
   std::string secret_for(const std::string& label);
   std::optional<std::string> label_for_secret(std::string_view secret);

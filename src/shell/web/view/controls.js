@@ -10,6 +10,7 @@
 import { h, clear } from './dom.js';
 import { BLUETOOTH } from './bluetooth.js';
 import { HOT_KEYS } from './hotkeys.js';
+import { FILE_DRAG } from './file_drag.js';
 
 // The song the media buttons start: two tracks with 8 x 8 PNG covers.
 const SONG = {
@@ -67,6 +68,7 @@ export const CONTROLS = [
   { kind: 'toggle', id: 'hang-audio', label: 'Sound device hangs', op: 'device_hang', args: (on) => ({ call: 'audio_volume', hang: on }), value: (s) => s.sim.audio?.hung.includes('audio_volume'), show: (s) => !!s.sim.audio },
   { kind: 'toggle', id: 'hang-brightness', label: 'Brightness query hangs', op: 'device_hang', args: (on) => ({ call: 'brightness', hang: on }), value: (s) => !!s.sim.brightness?.hung, show: (s) => !!s.sim.brightness },
   { kind: 'range', id: 'battery-left', label: 'Battery time left (min)', min: 0, max: 600, op: 'power', args: (n) => ({ secondsLeft: n * 60 }), value: (s) => (s.sim.power?.secondsLeft ?? 0) / 60, show: (s) => !!s.sim.power?.battery && !s.sim.power?.charger },
+  FILE_DRAG,
 ];
 
 export class Controls {

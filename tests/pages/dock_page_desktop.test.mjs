@@ -1,0 +1,119 @@
+// The dock's page in the desktop view against the real core, driven as a person would: the
+// icons magnify under the mouse and settle back; files dragged from the sim's desktop come over
+// the dock as the web view's own drag events, in physical pixels of the window, open the dock to
+// them and are dropped on an application; the glass look follows the settings.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { until } from './harness.mjs';
+import { startDesktop } from './desktop_session.mjs';
+
+let d;
+before(async () => {
+  d = await startDesktop();
+  await d.setConfig({ dock: true, hideTaskbar: true, dockAutohide: 'never' });
+  await until(async () => (await d.frameOf('dock')) && (await dock((f) => !document.getElementById('dock').classList.contains('hidden'))), 'the dock shown');
+});
+after(async () => { await d?.stop(); });
+
+const dock = async (fn, arg) => (await d.frameOf('dock')).evaluate(fn, arg);
+const NOTEPAD = 'Microsoft.WindowsNotepad_8wekyb3d8bbwe!App';
+// An item's centre on the screen, by the end of its key.
+const itemOnScreen = async (tail) => {
+  const w = await d.simWindow('dock');
+  const c = await dock((t) => {
+    const el = [...document.querySelectorAll('#row > .it')].find((e) => e.dataset.key.endsWith(t));
+    const r = el.getBoundingClientRect();
+    return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
+  }, tail);
+  return { x: Math.round(w.rect.left + c.x), y: Math.round(w.rect.top + c.y) };
+};
+// Moves onto a screen point of the dock and on a little once the dock takes the mouse there, as
+// a hand that keeps moving would.
+const onto = async (x, y, steps = 10) => {
+  await d.moveTo(x, y, steps);
+  await until(async () => !(await d.simWindow('dock')).clickThrough, 'the dock taking the mouse');
+  await d.moveTo(x + 2, y, 2);
+  await d.moveTo(x, y, 2);
+};
+const widths = () => dock(() => [...document.querySelectorAll('#row > .it')].map((el) => el.getBoundingClientRect().width));
+
+test('the icons grow under the mouse as it runs along the dock and shrink back when it leaves', async () => {
+  const rest = await widths();
+  const s = Math.max(...rest);
+  const a = await itemOnScreen('::search');
+  const b = await itemOnScreen(NOTEPAD);
+  await d.moveTo(a.x, a.y - 200, 4);
+  await onto(a.x, a.y);
+  await until(async () => Math.max(...(await widths())) > s * 1.7, 'the icon under the mouse magnified');
+  await d.moveTo(b.x, b.y, 20);
+  await until(async () => {
+    const w = await widths();
+    const i = await dock((t) => [...document.querySelectorAll('#row > .it')].findIndex((e) => e.dataset.key.endsWith(t)), NOTEPAD);
+    return w[i] === Math.max(...w) && w[i] > s * 1.7 && w[1] < s * 1.1;
+  }, 'the zoom followed the mouse');
+  assert.equal((await d.simWindow('dock')).clickThrough, false, 'the dock takes the mouse while it is on it');
+  await d.moveTo(b.x, 300, 10);
+  await until(async () => (await widths()).every((w) => Math.abs(w - s) < 0.01), 'every icon back at rest');
+});
+
+test('files dragged over the dock open it to them and drop on an application in the window\'s own pixels', async () => {
+  const desktop = path.join(d.app.root, 'Users/alex/Desktop');
+  mkdirSync(desktop, { recursive: true });
+  writeFileSync(path.join(desktop, 'nota.txt'), 'hola');
+  const file = path.join(desktop, 'nota.txt');
+  await dock(() => {
+    window.drags = [];
+    for (const p of ['enter', 'over', 'drop', 'leave']) window.__SHELL__.event.listen('shell:drag-' + p, (e) => window.drags.push([p, e.payload]));
+  });
+  const w = await d.simWindow('dock');
+  const at = await itemOnScreen(NOTEPAD);
+  const drag = (x, y, drop = false) => d.control('drag_files', { paths: [file], x, y, drop });
+  // From above the band, then a rest on the item with the button held, as a hand would.
+  for (let i = 0; i <= 6; i++) { await drag(at.x, 400 + i * ((at.y - 400) / 6) | 0); await new Promise((r) => setTimeout(r, 60)); }
+  await until(async () => { await drag(at.x, at.y); return !(await d.simWindow('dock')).clickThrough; }, 'the dock taking the drag');
+  await until(async () => { await drag(at.x, at.y); return dock(() => document.getElementById('dropbar').classList.contains('show')); }, 'the drop hint');
+  const hint = await dock(() => [document.getElementById('dropbar').textContent, [...document.querySelectorAll('.droptarget')].map((e) => e.dataset.key)]);
+  assert.match(hint[0], /Bloc de notas|Notepad/);
+  assert.ok(hint[1].length === 1 && hint[1][0].endsWith(NOTEPAD), 'the application under the files marked');
+  await drag(at.x, at.y, true);
+  await until(() => dock(() => window.drags.some(([p]) => p === 'drop')), 'the drop on the dock');
+  const drags = await dock(() => window.drags);
+  assert.equal(drags[0][0], 'enter');
+  const [, dropped] = drags.find(([p]) => p === 'drop');
+  assert.deepEqual(dropped, { paths: [file], position: { x: at.x - w.rect.left, y: at.y - w.rect.top } });
+  assert.equal(await dock(() => document.getElementById('dropbar').classList.contains('show')), false);
+  await d.moveTo(at.x, 300, 6);
+});
+
+test('the glass look follows the settings', async () => {
+  const look = () => dock(() => [document.documentElement.classList.contains('glass'), document.documentElement.style.getPropertyValue('--gl')]);
+  await d.setConfig({ glass: true, glassLevel: 0.8 });
+  await until(async () => JSON.stringify(await look()) === JSON.stringify([true, '0.8']), 'glass on');
+  await d.setConfig({ glass: false });
+  await until(async () => (await look())[0] === false, 'glass off');
+});
+
+test('pictures of the dock with its menu open, in each language', async () => {
+  const shots = path.join(process.env.QB_BUILD_DIR || path.resolve(import.meta.dirname, '../../build'), 'tests/pages/screenshots');
+  mkdirSync(shots, { recursive: true });
+  // language, the menu's last entry
+  for (const [lang, last] of [['es', 'Ajustes del Dock…'], ['en', 'Dock Settings…'], ['fr', 'Réglages du Dock…']]) {
+    await d.invokeMain('set_lang', { lang });
+    await until(async () => { const f = await d.frameOf('dock'); return f && (await f.evaluate(() => window.I18N && window.I18N.lang)) === lang; }, `the dock in ${lang}`);
+    await until(() => dock(() => document.querySelectorAll('#row > .it').length > 5 && !document.getElementById('dock').classList.contains('hidden')), 'the dock drawn');
+    const at = await itemOnScreen(NOTEPAD);
+    await onto(at.x, at.y, 6);
+    const c = await d.view.evaluate(([x, y]) => window.__VIEW__.fromScreen(x, y), [at.x, at.y]);
+    await until(async () => {
+      await d.view.mouse.click(c.x, c.y, { button: 'right' });
+      return (await dock(() => document.querySelector('#menu .mi:last-child')?.textContent)) === last;
+    }, `the menu in ${lang}`);
+    const w = await d.simWindow('dock');
+    const tl = await d.view.evaluate(([x, y]) => window.__VIEW__.fromScreen(x, y), [w.rect.left, w.rect.top]);
+    const br = await d.view.evaluate(([x, y]) => window.__VIEW__.fromScreen(x, y), [w.rect.right, w.rect.bottom]);
+    await d.view.screenshot({ path: path.join(shots, `dock_menu_${lang}.png`), clip: { x: tl.x, y: tl.y, width: br.x - tl.x, height: br.y - tl.y } });
+    await d.view.mouse.click(c.x, c.y - 300);
+  }
+});
