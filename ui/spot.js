@@ -11,6 +11,7 @@ import { render, select } from './spot/render.js';
 import { openRow, hide } from './spot/open.js';
 
 const FOCUS_MS = 30;
+const FOCUS_TRIES = 10;
 
 function showRows(parts, files) {
   S.rows = joinRows(parts, files);
@@ -79,7 +80,15 @@ function showHotkey() {
     () => { $('hk').textContent = ''; });
 }
 
-const focusSoon = () => setTimeout(() => $('q').focus(), FOCUS_MS);
+// The window takes the keyboard before its field does (a frame in a bigger page needs both). A
+// window that is not shown yet cannot take it: a few more tries follow.
+function focusSoon(tries = FOCUS_TRIES) {
+  setTimeout(() => {
+    window.focus();
+    $('q').focus();
+    if (document.activeElement !== $('q') && tries > 1) focusSoon(tries - 1);
+  }, FOCUS_MS);
+}
 
 function onOpen() {
   const body = document.body;

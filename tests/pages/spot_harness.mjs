@@ -60,4 +60,39 @@ export async function done(page) {
   await page.context().close();
 }
 
+// The ways the desktop tests drive and read the launcher of a desktop session
+// (desktop_session.mjs): what its page shows, the sim's journal, and typing into it.
+export function launcherOf(s) {
+  const spot = () => s.simWindow('spot');
+  const rows = async () => drawn(await s.frameOf('spot'));
+  const shown = () => until(async () => (await spot())?.visible === true, 'the launcher shown');
+  const hidden = () => until(async () => (await spot())?.visible === false, 'the launcher hidden');
+  const journalSince = async (since) => (await s.control('journal', { since })).records;
+  const lastSeq = async () => (await s.control('journal', {})).last;
+  // Opens the launcher with its chord over the primary monitor and types `text` into it.
+  const ask = async (text) => {
+    if ((await spot())?.visible) {
+      await s.view.keyboard.press('Escape');
+      await hidden();
+    }
+    // The view's own controls let go of the keyboard first, as Windows would take it from them.
+    await s.view.evaluate(() => document.activeElement?.blur());
+    await s.control('cursor', { x: 900, y: 500 });
+    await s.view.keyboard.press('Alt+Space');
+    await shown();
+    await until(async () => (await s.frameOf('spot'))?.evaluate(() => document.activeElement?.id === 'q' && document.hasFocus()), 'the field focused');
+    await s.view.keyboard.type(text);
+    await (await s.frameOf('spot')).evaluate(() => window.QuillbeamSpot.settled());
+  };
+  // Enter on the selected row; gives what the sim's shell was asked to open.
+  const enter = async () => {
+    const since = await lastSeq();
+    await s.view.keyboard.press('Enter');
+    await hidden();
+    const opened = await until(async () => (await journalSince(since)).filter((r) => r.op === 'shell_open'), 'the opening');
+    return opened.map((r) => [r.args.target, r.args.found]);
+  };
+  return { spot, rows, shown, hidden, journalSince, lastSeq, ask, enter };
+}
+
 export { until };
