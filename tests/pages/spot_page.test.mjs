@@ -198,6 +198,9 @@ test('the result area grows with the rows up to its limit, and opening the launc
     return on.top >= res.top && on.bottom <= res.bottom;
   });
   assert.ok(await inView(), 'the selected row scrolled into view');
+  await page.keyboard.press('Enter');  // the last row: the AI's
+  await until(async () => (await drawn(page)).at(-1).includes('big'), 'the answer');
+  assert.deepEqual(await area(), [460, 'auto', true], 'taller with an answer');
   await page.locator('#q').fill('pl');
   await settled(page);
 

@@ -3,8 +3,6 @@
 import { calcValue } from './calc.js';
 import { rankApps } from './rank.js';
 
-export const KIND_ORDER = ['calc', 'app', 'file', 'folder', 'web', 'ai'];
-
 // The rows before the files come: what the page can tell by itself.
 export function firstRows(raw, q, prepared) {
   const value = calcValue(raw);
