@@ -200,7 +200,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
       {"/dock.html", {"lib/overlay.css", "dock.css"}, {"dock.js"}},
       {"/menubar.html", {}, {"menubar.js"}},
       {"/control.html", {}, {"control.js"}},
-      {"/spot.html", {}, {"spot.js"}},
+      {"/spot.html", {"lib/overlay.css", "spot.css"}, {"spot.js"}},
       {"/start.html", {}, {"start.js"}},
       {"/wall.html", {"widgets.css"}, {"wall.js"}},
       {"/widgets_edit.html", {"widgets.css"}, {"widgets.js"}},
@@ -218,7 +218,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
     EXPECT_EQ(loaded.styles, c.styles) << c.page;
     EXPECT_EQ(loaded.scripts, c.scripts) << c.page;
   }
-  EXPECT_EQ(store.each_page().size(), 76u);
+  EXPECT_EQ(store.each_page().size(), 81u);
 }
 
 }  // namespace

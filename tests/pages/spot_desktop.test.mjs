@@ -1,13 +1,17 @@
 // The launcher in the desktop view against the real core: the view's keyboard presses its hot
 // key, which shows it on the monitor under the cursor; clicking another window hides it; the sim's
-// controls press the chord, and refuse another program a chord that Quillbeam holds.
+// controls press the chord, and refuse another program a chord that Quillbeam holds. Typed into,
+// it ranks the sim's applications, calculates, searches the web, finds the profile's files and
+// opens the choice through the sim's shell.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
+import { launcherOf } from './spot_harness.mjs';
 
-let d, view;
-before(async () => { d = await startDesktop(); view = d.view; });
+let d, view, L;
+
+before(async () => { d = await startDesktop(); view = d.view; L = launcherOf(d); });
 after(async () => { await d?.stop(); });
 
 const spotWindow = () => d.simWindow('spot');
@@ -37,4 +41,49 @@ test('the controls press the chord, and another program cannot take a chord Quil
   assert.equal((await d.scene()).sim.hotKeys.held.length, 0);
   const r = await d.control('press_hot_key', { modifiers: 1, vk: 0x20 });
   assert.notEqual(r.id, null, 'the press still reaches Quillbeam');
+});
+
+test('typing ranks the sim\'s applications, offers the calculator and the web, and Enter opens the choice', async () => {
+  await L.ask('pai');
+  const sections = (rows) => rows.filter(([k]) => k === '#').map(([, t]) => t);
+  assert.deepEqual((await L.rows()).slice(0, 2), [['#', 'Aplicaciones'], ['Paint', 'on']]);
+  const [[target, found]] = await L.enter();
+  assert.match(target, /[\\/]Start Menu[\\/]Programs[\\/]Paint\.lnk$/);
+  assert.equal(found, true, 'the shortcut exists');
+
+  await L.ask('2+3*4');
+  assert.deepEqual((await L.rows()).slice(0, 2), [['#', 'Calculadora'], ['= 14 | Intro para copiar', 'on']]);
+  const since = await L.lastSeq();
+  await view.keyboard.press('Enter');
+  await L.hidden();
+  assert.deepEqual((await L.journalSince(since)).filter((r) => r.op === 'shell_open'), [], 'copying opens nothing');
+
+  await L.ask('vuelos lisboa');
+  assert.deepEqual(sections(await L.rows()), ['Web', 'IA']);
+  assert.deepEqual(await L.enter(), [['https://www.google.com/search?q=vuelos%20lisboa', true]]);
+});
+
+test('the launcher finds files and folders of the sim\'s profile and opens them', async () => {
+  await L.ask('viaje');
+  const rows = await L.rows();
+  const files = rows.slice(rows.findIndex(([k, t]) => k === '#' && t === 'Archivos') + 1, rows.findIndex(([k, t]) => k === '#' && t === 'Web'));
+  assert.deepEqual(files.map(([t]) => t.replace(/(?:[A-Z]:)?[\\/].*$/, '')), ['Viaje a Lisboa.txt', 'Lista de viaje.m3u']);
+  const first = await d.frameOf('spot').then((f) => f.locator('.row[data-i="0"] small').textContent());
+  assert.match(first, /[\\/]Documents[\\/]Proyectos$/);
+  const [[target, found]] = await L.enter();
+  assert.match(target, /[\\/]Documents[\\/]Proyectos[\\/]Viaje a Lisboa\.txt$/);
+  assert.equal(found, true);
+
+  await L.ask('vacac');
+  const [head, folder] = await L.rows();
+  assert.deepEqual(head, ['#', 'Archivos']);
+  assert.match(folder[0], /^Vacaciones.*[\\/]Pictures$/);
+  assert.deepEqual(await d.frameOf('spot').then((f) => f.locator('.row[data-i="0"] use').getAttribute('href')), '#i-folder');
+});
+
+test('a click outside the panel hides the launcher', async () => {
+  await L.ask('x');
+  const w = await spotWindow();
+  await d.clickAt(w.rect.left + 20, w.rect.top + 300);
+  await L.hidden();
 });

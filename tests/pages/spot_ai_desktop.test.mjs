@@ -1,0 +1,71 @@
+// The launcher's AI row in the desktop view against the real core, on a desktop whose scenario
+// points the five providers' hosts at an HTTPS fake on 127.0.0.1: each provider answers with the
+// user's key in its own header, a rate limit and a missing key become messages.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { until } from './harness.mjs';
+import { startDesktop } from './desktop_session.mjs';
+import { startFakeHttps } from './fake_https.mjs';
+import { launcherOf } from './spot_harness.mjs';
+
+const PROVIDERS = [
+  ['gemini', 'generativelanguage.googleapis.com', '/v1beta/openai/chat/completions', 'gemini-2.0-flash'],
+  ['openai', 'api.openai.com', '/v1/chat/completions', 'gpt-4o-mini'],
+  ['deepseek', 'api.deepseek.com', '/chat/completions', 'deepseek-chat'],
+  ['anthropic', 'api.anthropic.com', '/v1/messages', 'claude-haiku-4-5'],
+  ['groq', 'api.groq.com', '/openai/v1/chat/completions', 'llama-3.3-70b-versatile'],
+];
+
+const asked = [];
+
+function answerAi(req, res) {
+  let text = '';
+  req.on('data', (c) => { text += c; });
+  req.on('end', () => {
+    const body = JSON.parse(text);
+    const host = req.headers.host.replace(/:\d+$/, '');
+    asked.push({ host, path: req.url, headers: req.headers, body });
+    const question = body.messages.at(-1).content;
+    if (question === 'límite') {
+      res.writeHead(429);
+      return res.end();
+    }
+    const answer = `\n Luz dispersada, dice ${host}. \n`;
+    res.writeHead(200, { 'content-type': 'application/json' });
+    res.end(JSON.stringify(req.url === '/v1/messages' ? { content: [{ type: 'text', text: answer }] } : { choices: [{ message: { role: 'assistant', content: answer } }] }));
+  });
+}
+
+test('the AI row is answered by each provider with the user\'s key, and a missing key or a rate limit becomes a message', async () => {
+  const service = await startFakeHttps(PROVIDERS.map(([, host]) => host), answerAi);
+  const s = await startDesktop({ scenario: { services: service.services } });
+  try {
+    const A = launcherOf(s);
+    await until(async () => (await s.scene()).sim.hotKeys.registered.length === 1, 'the hot key registered');
+    const aiRow = async () => (await A.rows()).at(-1);
+    const askAi = async (question) => {
+      await A.ask(question);
+      await s.view.keyboard.press('ArrowUp');
+      await s.view.keyboard.press('Enter');
+      await until(async () => !['Pensando…', 'Preguntar a la IA: ' + question].includes((await aiRow())[0]), 'the answer of ' + question, 15000);
+      return aiRow();
+    };
+    for (const [preset, host, path, model] of PROVIDERS) {
+      await s.setConfig({ aiPreset: preset, aiKey: '  sk-' + preset + ' ', aiModel: '' });
+      asked.length = 0;
+      assert.deepEqual(await askAi('¿cielo <b>azul</b>?'), [`Luz dispersada, dice ${host}. | Intro para copiar`, 'on', 'big'], preset);
+      const [r] = asked;
+      assert.deepEqual([r.host, r.path, r.body.model, r.body.messages.at(-1)], [host, path, model, { content: '¿cielo <b>azul</b>?', role: 'user' }], preset);
+      if (preset === 'anthropic') assert.deepEqual([r.headers['x-api-key'], r.headers.authorization], ['sk-anthropic', undefined]);
+      else assert.equal(r.headers.authorization, 'Bearer sk-' + preset, preset);
+    }
+    assert.deepEqual(await askAi('límite'), ['Demasiadas preguntas seguidas: espera un poco', 'on']);
+    await s.setConfig({ aiKey: ' ' });
+    asked.length = 0;
+    assert.deepEqual(await askAi('hola'), ['Falta la clave de la IA (gratis con Gemini): Quillbeam › Ajustes › Dock › Conseguir clave gratis', 'on']);
+    assert.deepEqual(asked, [], 'nothing sent without a key');
+  } finally {
+    await s.stop();
+    service.close();
+  }
+});
