@@ -5,11 +5,12 @@
 namespace sim {
 namespace {
 
-constexpr std::array<std::string_view, 22> kOps = {
+constexpr std::array<std::string_view, 24> kOps = {
     "set_parent", "set_window_pos", "send_message_timeout", "find_window", "create_window", "create_mutex",
     "registry_write", "protect", "unprotect", "run", "set_foreground_window",
     "get_system_metrics", "get_module_handle", "load_image", "get_icon_info", "get_di_bits", "delete_object",
-    "destroy_icon", "get_power_status", "load_library", "send_input", "lock_workstation"};
+    "destroy_icon", "get_power_status", "load_library", "send_input", "lock_workstation",
+    "save_shortcut", "elevate"};
 
 }  // namespace
 
