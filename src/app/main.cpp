@@ -104,6 +104,11 @@ int run(int argc, char** argv) {
   }
   const std::vector<std::string> args(argv, argv + argc);
   (*sim)->set_command_line(args);
+  // An elevated copy of this program runs its icon run on the same simulated computer.
+  (*sim)->set_elevated_entry([](const std::vector<std::string>& argv, platform::Platform& elevated) {
+    app::EntryDeps deps{elevated};
+    return app::process_entry(argv, deps);
+  });
   shell::web::SimDesktop desktop(**sim);
 
   shell::web::WebShellOptions options;

@@ -1,10 +1,199 @@
 #include "dock/desktop_icons.h"
 
-namespace dock {
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <system_error>
+#include <vector>
 
-// Desktop-icon restyling comes with the dock; until then the icon run reports a failure.
-base::Result<int> set_public_desktop_mac_icons(platform::Platform&, bool) {
-  return base::err("desktop icon restyling is not available in this build");
+#include "base/file.h"
+#include "base/unicode.h"
+#include "dock/desktop_icon_file.h"
+#include "dock/desktop_icons_backup.h"
+#include "dock/icon_tile.h"
+#include "dock/shell_icons.h"
+#include "platform/platform.h"
+#include "state/lang.h"
+
+namespace dock {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kTileSize = 256;
+
+bool is_lnk(const fs::path& p) {
+  const std::string ext = p.extension().string();
+  return ext.size() == 4 && ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'l' &&
+         std::tolower(static_cast<unsigned char>(ext[2])) == 'n' && std::tolower(static_cast<unsigned char>(ext[3])) == 'k';
+}
+
+std::string error_text(const std::string& what, const fs::path& p, const std::error_code& ec) {
+  return what + " " + p.string() + ": " + ec.message();
+}
+
+// The desktop's shortcuts, in name order.
+base::Result<std::vector<fs::path>> list_shortcuts(const fs::path& desktop) {
+  std::error_code ec;
+  fs::directory_iterator it(desktop, ec);
+  if (ec) return base::err(error_text("cannot list", desktop, ec));
+  std::vector<fs::path> out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;  // an entry that cannot be read ends nothing but itself
+    if (is_lnk(it->path())) out.push_back(it->path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The names the icon folder already holds, so no new icon replaces one in use.
+std::set<std::string> taken_names(const fs::path& icons) {
+  std::set<std::string> taken;
+  std::error_code ec;
+  for (fs::directory_iterator it(icons, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    taken.insert(icon_name_key(base::utf8_lossy(it->path().filename().string())));
+  return taken;
+}
+
+base::Status write_backup(const fs::path& store, const std::vector<IconEntry>& entries) {
+  return base::write_file_atomic(store / kIconBackupFile, format_icon_backup(entries));
+}
+
+struct Restyle {
+  platform::Platform& platform;
+  fs::path store;
+  fs::path icons;
+  std::vector<IconEntry> entries;
+  std::set<std::string> taken;
+  int count = 0;
+};
+
+// Nothing when the shortcut is skipped; an error ends the whole pass.
+base::Status restyle_one(Restyle& r, const fs::path& lnk_path) {
+  const std::string lnk = base::utf8_lossy(lnk_path.string());
+  if (std::any_of(r.entries.begin(), r.entries.end(), [&](const IconEntry& e) { return e.lnk == lnk; })) return {};
+  auto picture = shell_item_icon(r.platform, lnk);
+  if (!picture) return {};
+  auto link = r.platform.shell_items().load_shell_link(lnk_path, /*writable=*/true);
+  if (!link) return {};
+  IconEntry entry{lnk, "", 0};
+  if (auto old = link->icon_location()) entry = {lnk, base::utf8_lossy(old->path), old->index};
+  const Rgba tile = render_mac_icon(*picture, kTileSize);
+  const fs::path icon = r.icons / unique_icon_file_name(icon_name_stem(lnk_path.filename().string()), r.taken);
+  QB_TRY(bytes, tile_icon_file(tile));
+  QB_TRY_OK(base::write_file_atomic(icon, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+  // The old icon is on record before the shortcut changes.
+  r.entries.push_back(entry);
+  const auto unused = [&] {
+    r.entries.pop_back();
+    r.taken.erase(icon_name_key(base::utf8_lossy(icon.filename().string())));
+    std::error_code ec;
+    fs::remove(icon, ec);
+  };
+  if (auto st = write_backup(r.store, r.entries); !st) {
+    unused();
+    return st;
+  }
+  if (!link->set_icon_location(icon.string(), 0) || !link->save()) {
+    unused();
+    return {};
+  }
+  ++r.count;
+  return {};
+}
+
+base::Result<int> restyle(platform::Platform& platform, const fs::path& desktop, const fs::path& store) {
+  Restyle r{platform, store, store / kMacIconsFolder, read_icon_backup(store), {}, 0};
+  std::error_code ec;
+  fs::create_directories(r.icons, ec);
+  if (ec) return base::err(error_text("cannot create", r.icons, ec));
+  QB_TRY(shortcuts, list_shortcuts(desktop));
+  r.taken = taken_names(r.icons);
+  for (const auto& lnk : *shortcuts) QB_TRY_OK(restyle_one(r, lnk));
+  QB_TRY_OK(write_backup(store, r.entries));
+  return r.count;
+}
+
+// Whether the entry's shortcut has its old icon back; a shortcut that no longer exists counts
+// as done, since there is nothing left to restore.
+bool restore_one(platform::Platform& platform, const IconEntry& e, int& count) {
+  const fs::path lnk(e.lnk);
+  auto link = platform.shell_items().load_shell_link(lnk, /*writable=*/true);
+  if (!link) {
+    std::error_code ec;
+    return fs::symlink_status(lnk, ec).type() == fs::file_type::not_found;
+  }
+  if (!link->set_icon_location(e.icon, e.index) || !link->save()) return false;
+  ++count;
+  return true;
+}
+
+int restore(platform::Platform& platform, const fs::path& store) {
+  int count = 0;
+  std::vector<IconEntry> kept;
+  for (const auto& e : read_icon_backup(store))
+    if (!restore_one(platform, e, count)) kept.push_back(e);
+  std::error_code ec;
+  if (kept.empty()) {
+    fs::remove(store / kIconBackupFile, ec);
+    fs::remove_all(store / kMacIconsFolder, ec);
+  } else {
+    // The shortcuts not put back keep their record and the icon files they point at.
+    (void)write_backup(store, kept);
+  }
+  return count;
+}
+
+}  // namespace
+
+base::Result<fs::path> program_data_dir(platform::Files& files) {
+  QB_TRY(data, files.known_folder(platform::KnownFolder::kProgramData));
+  return *data / "Quillbeam";
+}
+
+base::Result<int> set_desktop_mac_icons(platform::Platform& platform, const fs::path& desktop, const fs::path& store,
+                                        bool on) {
+  int count = 0;
+  if (on) {
+    QB_TRY(n, restyle(platform, desktop, store));
+    count = *n;
+  } else {
+    count = restore(platform, store);
+  }
+  platform.shell_items().notify_icons_changed();
+  return count;
+}
+
+base::Result<int> user_desktop_mac_icons(platform::Platform& platform, const fs::path& app_dir, bool on) {
+  auto desktop = platform.files().known_folder(platform::KnownFolder::kDesktop);
+  if (!desktop) return state::text_error({"Can't find your desktop", "No encuentro tu escritorio", "Bureau introuvable"});
+  return set_desktop_mac_icons(platform, *desktop, app_dir, on);
+}
+
+base::Status own_folder_protected(platform::Platform& platform) {
+  auto& processes = platform.processes();
+  const auto exe = processes.image_path(processes.current_pid());
+  if (!exe) return base::err(std::string("the path of this program cannot be read"));
+  auto open = platform.files().users_can_write(exe->parent_path());
+  if (open && !*open) return {};
+  return state::text_error(
+      {"Quillbeam is in a folder that any user can change, so it does not ask for administrator rights: the public "
+       "desktop shortcuts stay as they were",
+       "Quillbeam está en una carpeta que cualquier usuario puede cambiar, así que no pide permiso de administrador: "
+       "los accesos del escritorio público se quedan como estaban",
+       "Quillbeam se trouve dans un dossier que tout utilisateur peut modifier, il ne demande donc pas l'autorisation "
+       "administrateur : les raccourcis du bureau public restent tels quels"});
+}
+
+base::Result<int> set_public_desktop_mac_icons(platform::Platform& platform, bool on) {
+  QB_TRY_OK(own_folder_protected(platform));
+  auto desktop = platform.files().known_folder(platform::KnownFolder::kPublicDesktop);
+  if (!desktop) return state::text_error({"No public desktop", "Sin escritorio público", "Pas de bureau public"});
+  QB_TRY(store, program_data_dir(platform.files()));
+  std::error_code ec;
+  fs::create_directories(*store, ec);
+  if (ec) return base::err(error_text("cannot create", *store, ec));
+  return set_desktop_mac_icons(platform, *desktop, *store, on);
 }
 
 }  // namespace dock

@@ -216,6 +216,21 @@ class ShellItem {
   virtual std::optional<std::string> display_name() = 0;
 };
 
+// A shortcut loaded through IShellLinkW and IPersistFile.
+class ShellLink {
+ public:
+  virtual ~ShellLink() = default;
+  struct IconLocation {
+    std::string path;  // empty when the shortcut has no icon location of its own
+    int index = 0;
+  };
+  // IShellLinkW::GetIconLocation into a buffer of 1024 UTF-16 units.
+  virtual base::Result<IconLocation> icon_location() = 0;
+  virtual base::Status set_icon_location(const std::string& path, int index) = 0;
+  // IPersistFile::Save(nullptr, TRUE).
+  virtual base::Status save() = 0;
+};
+
 namespace abm {
 inline constexpr std::uint32_t kGetState = 0x4;
 inline constexpr std::uint32_t kSetState = 0xA;
@@ -251,6 +266,11 @@ class ShellItems {
   // field 0. ABM_GETSTATE answers the taskbar state (bit 0 ABS_AUTOHIDE, bit 1 ABS_ALWAYSONTOP);
   // ABM_SETSTATE sets it from lParam and answers 0.
   virtual std::uintptr_t app_bar_message(std::uint32_t message, Hwnd bar, std::intptr_t lparam) = 0;
+  // CoCreateInstance(CLSID_ShellLink) and IPersistFile::Load with STGM_READWRITE when `writable`,
+  // else STGM_READ; null when a step fails.
+  virtual std::unique_ptr<ShellLink> load_shell_link(const std::filesystem::path& lnk, bool writable) = 0;
+  // SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr): icons changed.
+  virtual void notify_icons_changed() = 0;
   // SystemParametersInfoW(SPI_GETDESKWALLPAPER / SPI_SETDESKWALLPAPER).
   virtual std::filesystem::path desktop_wallpaper() = 0;
   virtual base::Status set_desktop_wallpaper(const std::filesystem::path& p) = 0;

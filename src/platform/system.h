@@ -109,6 +109,10 @@ class Processes {
   virtual std::vector<std::string> command_line() = 0;
   // RegisterApplicationRestart.
   virtual base::Status register_restart(const std::string& args) = 0;
+  // ShellExecuteExW with the verb "runas" (the elevation prompt), SEE_MASK_NOCLOSEPROCESS and
+  // SW_HIDE; waits for the program without a time limit and answers its exit code as a signed
+  // 32-bit number (0 when it cannot be read). An error when the user declines or it cannot start.
+  virtual base::Result<int> run_elevated(const std::filesystem::path& exe, const std::string& parameters) = 0;
 };
 
 // ---------------------------------------------------------------- folders, protection, mutex
@@ -143,6 +147,9 @@ class Files {
   // The user's display language (GetUserDefaultUILanguage as a locale name, "es-ES").
   virtual std::string ui_language() = 0;
   virtual std::string user_name() = 0;
+  // Whether a user without administrator rights may create, replace or delete files in the
+  // folder (its security descriptor grants that to such users); an error when it cannot be read.
+  virtual base::Result<bool> users_can_write(const std::filesystem::path& folder) = 0;
 };
 
 // A named kernel mutex held for as long as the handle lives.

@@ -100,6 +100,9 @@ class Windows {
                                                             std::intptr_t lparam, std::uint32_t flags,
                                                             std::uint32_t timeout_ms) = 0;
   virtual bool post_message(Hwnd h, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) = 0;
+  // SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, area, SMTO_ABORTIFHUNG, timeout):
+  // tells every top-level window that a setting of `area` changed; the answers are not read.
+  virtual void broadcast_setting_change(const std::string& area, std::uint32_t timeout_ms) = 0;
 };
 
 class Monitors {

@@ -181,8 +181,40 @@ TEST_F(EntryTest, MaintenanceAndIconRunsComeBeforeTheGuard) {
   auto first = sim->sync().create_mutex(app::kInstanceMutex);
   EXPECT_EQ(run({"--restore-taskbar"}), 0);
   EXPECT_EQ(run({"--restore-taskbar", "--mac-icons-public"}), 0);
-  // The icon operation is not available yet: its failure is the exit code -1.
-  EXPECT_EQ(run({"--mac-icons-public", "on"}), -1);
+  // Not elevated, the public shortcut cannot be saved: the run changes nothing and ends at once.
+  EXPECT_EQ(run({"--mac-icons-public", "on"}), 0);
+  EXPECT_EQ(shells_built, 0);
+}
+
+TEST_F(EntryTest, TheElevatedIconRunEndsWithItsCountOrMinusOne) {
+  make_sim();
+  auto first = sim->sync().create_mutex(app::kInstanceMutex);
+  sim->set_elevated_entry([this](const std::vector<std::string>& argv, platform::Platform& elevated) {
+    app::EntryDeps deps{elevated};
+    deps.build_shell = [this](context::AppContext, app::ShellHooks) -> base::Result<std::unique_ptr<shell::Shell>> {
+      ++shells_built;
+      return base::err(std::string("no shell in the icon run"));
+    };
+    return app::process_entry(argv, deps);
+  });
+  auto& processes = sim->processes();
+  const fs::path exe = *processes.image_path(processes.current_pid());
+  const fs::path public_desktop = *sim->files().known_folder(platform::KnownFolder::kPublicDesktop);
+  auto elevated_run = [&](const std::string& parameters) { return processes.run_elevated(exe, parameters).value(); };
+  // The public desktop's one shortcut, restyled and restored; a word other than "on" means off.
+  EXPECT_EQ(elevated_run("--mac-icons-public"), 1);
+  EXPECT_EQ(elevated_run("--mac-icons-public on"), 0);
+  EXPECT_EQ(elevated_run("--mac-icons-public ON"), 1);
+  EXPECT_EQ(elevated_run("--mac-icons-public off"), 0);
+  // No public desktop: -1.
+  fs::rename(public_desktop, public_desktop.parent_path() / "Desktop.moved");
+  EXPECT_EQ(elevated_run("--mac-icons-public on"), -1);
+  fs::rename(public_desktop.parent_path() / "Desktop.moved", public_desktop);
+  // A program that ordinary users could replace does not run as administrator: -1.
+  const fs::path user_programs = dir.path() / "Users" / "alex" / "AppData" / "Local" / "Programs";
+  fs::create_directories(user_programs);
+  sim->set_own_image(user_programs / "quillbeam.exe");
+  EXPECT_EQ(processes.run_elevated(user_programs / "quillbeam.exe", "--mac-icons-public on").value(), -1);
   EXPECT_EQ(shells_built, 0);
 }
 

@@ -10,6 +10,8 @@
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/shell_core.h"
+#include "shell/test/test_shell.h"
+#include "state/app_state.h"
 #include "test_support/temp_dir.h"
 
 namespace dock_test {
@@ -44,6 +46,36 @@ class SimTest : public ::testing::Test {
   test_support::TempDir dir;
   std::unique_ptr<sim::SimPlatform> sim;
   std::size_t start = 0;
+};
+
+// A sim on the default scenario rooted beside an application-data folder; with_settings()
+// adds a test shell whose shared state keeps its files there.
+class AppDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = sim::SimPlatform::create({dir.path() / "sim", std::nullopt});
+    ASSERT_TRUE(made.ok()) << made.error();
+    sim = std::move(*made);
+    std::filesystem::create_directories(app_dir);
+  }
+  void with_settings() {
+    sh = std::make_unique<shell::test::TestShell>(shell_setup(), *sim);
+    state::AppStateData data;
+    data.dir = app_dir;
+    data.files = &sim->files();
+    state::register_app_state(*sh, std::move(data));
+  }
+  state::Config stored() { return state::app_state(*sh).lock()->config; }
+  int journalled(const std::string& op) {
+    int n = 0;
+    for (const auto& r : sim->journal()) n += r.op == op;
+    return n;
+  }
+
+  test_support::TempDir dir;
+  std::filesystem::path app_dir = dir.path() / "appdata";
+  std::unique_ptr<sim::SimPlatform> sim;
+  std::unique_ptr<shell::test::TestShell> sh;
 };
 
 }  // namespace dock_test

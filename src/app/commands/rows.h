@@ -20,5 +20,6 @@ std::vector<Row> actions_rows();  // the island's quick button and the Mac editi
 std::vector<Row> ai_rows();       // the launcher's AI question
 std::vector<Row> control_net_rows();  // the control centre's Wi-Fi and Bluetooth devices
 std::vector<Row> start_rows();    // the start panel
+std::vector<Row> taskbar_rows();  // the taskbar's colours and the desktop's icons
 
 }  // namespace app::commands

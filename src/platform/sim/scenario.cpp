@@ -98,8 +98,10 @@ base::Result<ShortcutSpec> load_shortcut(const Json& j) {
   QB_TRY_OK(only_keys(j, {"folder", "name", "target", "arguments", "icon", "iconIndex"}));
   ShortcutSpec s;
   QB_TRY(folder, get_string(j, "folder"));
-  if (*folder != "startMenu" && *folder != "desktop") return base::err("`folder` must be startMenu or desktop");
-  s.desktop = *folder == "desktop";
+  if (*folder != "startMenu" && *folder != "desktop" && *folder != "publicDesktop")
+    return base::err("`folder` must be startMenu, desktop or publicDesktop");
+  s.desktop = *folder != "startMenu";
+  s.is_public = *folder == "publicDesktop";
   QB_TRY(name, get_string(j, "name"));
   if (!safe_file_name(*name)) return base::err("`name` must be a plain file name");
   s.name = *name;
@@ -528,6 +530,9 @@ Json default_scenario_json() {
     {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", "name": "AppsUseLightTheme", "type": "REG_DWORD", "data": 1},
     {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", "name": "SystemUsesLightTheme", "type": "REG_DWORD", "data": 0},
     {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", "name": "EnableTransparency", "type": "REG_DWORD", "data": 1},
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", "name": "ColorPrevalence", "type": "REG_DWORD", "data": 0},
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\DWM", "name": "AccentColor", "type": "REG_DWORD", "data": 4292311040},
+    {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\DWM", "name": "ColorizationColor", "type": "REG_DWORD", "data": 3288365268},
     {"hive": "HKCU", "key": "Control Panel\\International", "name": "LocaleName", "type": "REG_SZ", "data": "es-ES"},
     {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Notifications\\Settings\\Contoso.ChatDesk_x1y2z3!ChatDesk", "name": "Enabled", "type": "REG_DWORD", "data": 1},
     {"hive": "HKCU", "key": "Software\\Microsoft\\Windows\\CurrentVersion\\Notifications\\Settings\\MSEdge", "name": "ShowBanner", "type": "REG_DWORD", "data": 1},
@@ -547,7 +552,9 @@ Json default_scenario_json() {
     {"folder": "startMenu", "name": "Configuración", "target": "Windows/ImmersiveControlPanel/SystemSettings.exe"},
     {"folder": "startMenu", "name": "Google Chrome", "target": "Program Files/Google/Chrome/Application/chrome.exe"},
     {"folder": "desktop", "name": "Google Chrome", "target": "Program Files/Google/Chrome/Application/chrome.exe"},
-    {"folder": "desktop", "name": "Microsoft Edge", "target": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe"}
+    {"folder": "desktop", "name": "Microsoft Edge", "target": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe"},
+    {"folder": "publicDesktop", "name": "Microsoft Edge", "target": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe",
+     "icon": "Program Files (x86)/Microsoft/Edge/Application/msedge.exe", "iconIndex": 0}
   ],
   "userFiles": [
     {"path": "Documents/Informe anual.docx", "content": "Informe anual\r\n"},

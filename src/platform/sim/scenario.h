@@ -130,6 +130,7 @@ struct DesktopFileSpec {
 
 struct ShortcutSpec {
   bool desktop = false;  // else the Start menu
+  bool is_public = false;  // with desktop: the public desktop shared by all users
   std::string name;      // without ".lnk"
   std::string target;
   std::string arguments;

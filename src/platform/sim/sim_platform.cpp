@@ -11,6 +11,7 @@
 #include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_audio.h"
 #include "platform/sim/sim_brightness.h"
+#include "platform/sim/sim_elevated.h"
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_libraries.h"
 #include "platform/sim/sim_media_sessions.h"
@@ -72,8 +73,10 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
     QB_TRY_OK(base::write_file_atomic(root / rel, "MZ"));  // a program's first bytes
   }
   for (const auto& s : scenario.shortcuts) {
-    const fs::path lnk = known_folder_path(root, scenario.user, s.desktop ? platform::KnownFolder::kDesktop
-                                                                          : platform::KnownFolder::kPrograms) /
+    const auto folder = !s.desktop ? platform::KnownFolder::kPrograms
+                        : s.is_public ? platform::KnownFolder::kPublicDesktop
+                                      : platform::KnownFolder::kDesktop;
+    const fs::path lnk = known_folder_path(root, scenario.user, folder) /
                          (s.name + ".lnk");
     if (fs::exists(lnk, ec)) continue;
     QB_TRY_OK(write_shortcut_file(lnk, {s.target, s.arguments, s.icon, s.icon_index}));
@@ -125,6 +128,16 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   display_ = std::make_unique<SimDisplay>();
   gdi_ = std::make_unique<SimGdi>(c, options.icon_groups);
   shell_items_ = std::make_unique<SimShellItems>(c, *gdi_);
+  elevated_shell_items_ = std::make_unique<SimShellItems>(c, *gdi_, /*elevated=*/true);
+  elevated_view_ = std::make_unique<ElevatedView>(*this, *elevated_shell_items_);
+  processes_->set_elevated_runner([this](const fs::path& program, const std::string& parameters) {
+    std::function<int(const std::vector<std::string>&, platform::Platform&)> entry;
+    {
+      std::lock_guard l(elevated_mu_);
+      entry = elevated_entry_;
+    }
+    return run_elevated_copy(*core_, processes_->own_image(), program, parameters, entry, *elevated_view_);
+  });
   av_ = std::make_unique<AvLoader>();
   media_frames_ = std::make_unique<SimMediaFrames>(*av_);
   transcoding_ = std::make_unique<SimTranscoding>(c, *av_);
@@ -373,6 +386,13 @@ base::Status SimPlatform::set_responder(const std::string& program, Responder fn
 void SimPlatform::set_command_line(std::vector<std::string> argv) { processes_->set_command_line(std::move(argv)); }
 
 void SimPlatform::set_system_metric(int index, int value) { gdi_->set_system_metric(index, value); }
+
+void SimPlatform::set_elevated_entry(std::function<int(const std::vector<std::string>&, platform::Platform&)> entry) {
+  std::lock_guard l(elevated_mu_);
+  elevated_entry_ = std::move(entry);
+}
+
+void SimPlatform::set_own_image(const fs::path& image) { processes_->set_own_image(image); }
 
 void SimPlatform::set_shell_pictures(const fs::path& file, ShellPictures pictures) {
   shell_items_->set_pictures(file, std::move(pictures));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,6 +175,12 @@ class SimPlatform final : public platform::Platform {
 
   // The notification database Windows keeps for the user (sim_notifications.h).
   SimNotifications& notifications();
+  // An elevated copy of this program (the elevation prompt accepted): the entry it runs, with
+  // a view of this computer whose shortcut saves have administrator rights.
+  void set_elevated_entry(std::function<int(const std::vector<std::string>& argv, platform::Platform& elevated)> entry);
+  // Where this program's image lies, as the computer reports it (/proc/self/exe by default).
+  void set_own_image(const std::filesystem::path& image);
+
   // The Bluetooth devices that the sim's PowerShell lists.
   SimBluetooth& bluetooth();
   // The version resources of the drive's programs.
@@ -220,6 +227,10 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimWlanApi> wlan_api_;
   std::unique_ptr<SimBluetoothApi> bluetooth_api_;
   std::unique_ptr<SimFileDrag> file_drag_;
+  std::unique_ptr<SimShellItems> elevated_shell_items_;
+  std::unique_ptr<platform::Platform> elevated_view_;
+  std::mutex elevated_mu_;
+  std::function<int(const std::vector<std::string>&, platform::Platform&)> elevated_entry_;  // under elevated_mu_
   std::unique_ptr<PeerServer> server_;  // last: stops before the areas it calls go away
 };
 

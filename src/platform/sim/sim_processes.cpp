@@ -161,16 +161,14 @@ std::vector<platform::ProcessEntry> SimProcesses::list() {
     for (const auto& p : core_.scenario.processes)
       out.push_back({p.pid, p.parent, p.exe, p.path.empty() ? fs::path() : core_.root / p.path});
   }
-  std::error_code ec;
-  out.push_back({core_.own_pid, static_cast<platform::Pid>(::getppid()), core_.own_exe, fs::read_symlink("/proc/self/exe", ec)});
+  out.push_back({core_.own_pid, static_cast<platform::Pid>(::getppid()), core_.own_exe, own_image()});
   return out;
 }
 
 std::optional<fs::path> SimProcesses::image_path(platform::Pid pid) {
   if (pid == core_.own_pid) {
-    std::error_code ec;
-    auto p = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
+    auto p = own_image();
+    if (p.empty()) return std::nullopt;
     return p;
   }
   Lock l(core_.mu);
@@ -237,6 +235,26 @@ base::Status SimProcesses::set_responder(const std::string& name, Responder fn) 
   else
     responders_.erase(program);
   return {};
+}
+
+base::Result<int> SimProcesses::run_elevated(const fs::path& exe, const std::string& parameters) {
+  if (!elevated_runner_) return base::err("ShellExecuteEx: nothing starts elevated on the simulated computer");
+  return elevated_runner_(exe, parameters);
+}
+
+void SimProcesses::set_own_image(fs::path image) {
+  Lock l(core_.mu);
+  own_image_ = std::move(image);
+}
+
+fs::path SimProcesses::own_image() {
+  {
+    Lock l(core_.mu);
+    if (own_image_) return *own_image_;
+  }
+  std::error_code ec;
+  auto p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : p;
 }
 
 void SimProcesses::add_answer(const std::string& name, Answer fn) { answers_.emplace_back(windows_program(name), std::move(fn)); }

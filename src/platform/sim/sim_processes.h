@@ -36,6 +36,14 @@ class SimProcesses final : public platform::Processes {
   platform::Pid current_pid() override { return core_.own_pid; }
   std::vector<std::string> command_line() override;
   base::Status register_restart(const std::string& args) override;
+  base::Result<int> run_elevated(const std::filesystem::path& exe, const std::string& parameters) override;
+
+  // What run_elevated does; set before use (without one, nothing starts elevated).
+  using ElevatedRunner = std::function<base::Result<int>(const std::filesystem::path& exe, const std::string& parameters)>;
+  void set_elevated_runner(ElevatedRunner fn) { elevated_runner_ = std::move(fn); }
+  // The image path this process has (/proc/self/exe unless a test installs it elsewhere).
+  void set_own_image(std::filesystem::path image);
+  std::filesystem::path own_image();
 
   // `name` as windows_program gives it ("powershell"); an empty function removes it.
   base::Status set_responder(const std::string& name, Responder fn);
@@ -60,6 +68,8 @@ class SimProcesses final : public platform::Processes {
   std::map<std::string, Responder> responders_;  // under core_.mu
   std::vector<std::pair<std::string, Answer>> answers_;  // set before use
   platform::Pid next_stand_in_pid_ = 20000;      // under core_.mu
+  std::optional<std::filesystem::path> own_image_;  // under core_.mu
+  ElevatedRunner elevated_runner_;
 };
 
 }  // namespace sim

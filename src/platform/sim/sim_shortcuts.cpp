@@ -2,7 +2,9 @@
 
 #include "base/file.h"
 #include "base/json.h"
+#include "platform/sim/core.h"
 #include "platform/sim/json_util.h"
+#include "platform/sim/sim_system.h"
 
 namespace sim {
 namespace fs = std::filesystem;
@@ -46,6 +48,58 @@ base::Status write_shortcut_file(const fs::path& lnk, const platform::ShortcutIn
   std::error_code ec;
   fs::create_directories(lnk.parent_path(), ec);
   return base::write_file_atomic(lnk, j.dump());
+}
+
+namespace {
+
+class SimShellLink final : public platform::ShellLink {
+ public:
+  SimShellLink(Core& core, fs::path lnk, base::Json content, bool writable, bool elevated)
+      : core_(core), lnk_(std::move(lnk)), content_(std::move(content)), writable_(writable), elevated_(elevated) {}
+
+  base::Result<IconLocation> icon_location() override {
+    QB_TRY(icon, get_opt_string(content_, "icon"));
+    IconLocation out{on_drive(core_.root, icon->value_or("")).string(), 0};
+    if (auto it = content_.find("iconIndex"); it != content_.end() && it->is_number_integer()) out.index = it->get<int>();
+    return out;
+  }
+
+  base::Status set_icon_location(const std::string& path, int index) override {
+    content_["icon"] = path;
+    content_["iconIndex"] = index;
+    return {};
+  }
+
+  base::Status save() override {
+    const bool allowed = elevated_ || sim_users_can_write(core_.root, lnk_.parent_path());
+    {
+      std::unique_lock l(core_.mu);
+      const bool failed = core_.fail_now("save_shortcut");
+      core_.journal.add("save_shortcut", {{"path", lnk_.string()}, {"elevated", elevated_}, {"ok", writable_ && allowed && !failed}});
+      if (!writable_) return base::err("Access is denied: the shortcut was opened for reading. (0x80070005)");
+      if (!allowed || failed) return base::err("Access is denied. (0x80070005)");
+    }
+    QB_TRY_OK(base::write_file_atomic(lnk_, content_.dump()));
+    core_.notifier.notify();
+    return {};
+  }
+
+ private:
+  Core& core_;
+  fs::path lnk_;
+  base::Json content_;
+  bool writable_;
+  bool elevated_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::ShellLink> load_shortcut_link(Core& core, const fs::path& lnk, bool writable, bool elevated) {
+  auto text = base::read_file_at_most(lnk, kMaxBytes);
+  if (!text || !*text) return nullptr;
+  auto j = base::parse_json(**text);
+  if (!j || !j->is_object()) return nullptr;
+  return std::make_unique<SimShellLink>(core, lnk, std::move(*j), writable, elevated);
 }
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "base/result.h"
 #include "platform/devices.h"
@@ -14,5 +15,13 @@ namespace sim {
 base::Result<platform::ShortcutInfo> read_shortcut_file(const std::filesystem::path& root, const std::filesystem::path& lnk);
 // Writes the paths as given, creating the folder.
 base::Status write_shortcut_file(const std::filesystem::path& lnk, const platform::ShortcutInfo& info);
+
+struct Core;
+
+// A loaded shortcut whose icon location can be changed and saved. Saving needs the file opened
+// writable, and, in a folder only administrators may change, an elevated process; every save is
+// journalled ("save_shortcut") and can be made to fail (fail point "save_shortcut").
+std::unique_ptr<platform::ShellLink> load_shortcut_link(Core& core, const std::filesystem::path& lnk, bool writable,
+                                                        bool elevated);
 
 }  // namespace sim

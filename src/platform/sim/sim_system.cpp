@@ -1,5 +1,7 @@
 #include "platform/sim/sim_system.h"
 
+#include <sys/stat.h>
+
 #include "platform/sim/named_mutex.h"
 
 namespace sim {
@@ -123,6 +125,29 @@ base::Result<std::string> SimFiles::unprotect(const std::string& blob) {
     if (core_.fail_now("unprotect")) return base::err("the data could not be unprotected");
   }
   return protector_.unprotect(blob);
+}
+
+bool sim_users_can_write(const fs::path& root, const fs::path& folder) {
+  const fs::path path = folder.lexically_normal();
+  const fs::path rel = path.lexically_relative(root.lexically_normal());
+  if (!rel.empty() && *rel.begin() != "..") {
+    std::vector<std::string> parts;
+    for (const auto& p : rel) parts.push_back(ascii_lower(p.string()));
+    if (parts.empty() || parts[0] == ".") return false;  // the drive's root
+    if (parts[0] == "windows" || parts[0] == "program files" || parts[0] == "program files (x86)" ||
+        parts[0] == "programdata")
+      return false;
+    return !(parts.size() >= 3 && parts[0] == "users" && parts[1] == "public" && parts[2] == "desktop");
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return true;
+  return st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+base::Result<bool> SimFiles::users_can_write(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return base::err("the rights of " + folder.string() + " cannot be read: no such folder");
+  return sim_users_can_write(core_.root, folder);
 }
 
 std::string SimFiles::ui_language() { return core_.scenario.language; }

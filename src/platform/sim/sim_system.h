@@ -32,6 +32,11 @@ class SimRegistry final : public platform::Registry {
 std::filesystem::path known_folder_path(const std::filesystem::path& root, const std::string& user, platform::KnownFolder id);
 std::vector<platform::KnownFolder> all_known_folders();
 
+// The sim's rights on its drive: Windows, the program folders, ProgramData and the public
+// desktop are the administrators'; the rest is the user's. Outside the drive the host's own
+// rights tell: a folder counts as the users' when it is not root's or others may write to it.
+bool sim_users_can_write(const std::filesystem::path& root, const std::filesystem::path& folder);
+
 class SimFiles final : public platform::Files {
  public:
   explicit SimFiles(Core& core);
@@ -40,6 +45,7 @@ class SimFiles final : public platform::Files {
   base::Result<std::string> unprotect(const std::string& blob) override;
   std::string ui_language() override;
   std::string user_name() override;
+  base::Result<bool> users_can_write(const std::filesystem::path& folder) override;
 
  private:
   Core& core_;

@@ -424,6 +424,11 @@ bool SimWindows::post_message(Hwnd h, std::uint32_t msg, std::uintptr_t wparam, 
   return deliver(h, msg, wparam, lparam, "post_message").has_value();
 }
 
+void SimWindows::broadcast_setting_change(const std::string& area, std::uint32_t timeout_ms) {
+  Lock l(core_.mu);
+  core_.journal.add("setting_change", {{"area", area}, {"timeoutMs", timeout_ms}});
+}
+
 // ------------------------------------------------------------------------- monitors
 
 std::vector<platform::DisplayMonitor> SimMonitors::enum_display_monitors() {

@@ -57,6 +57,8 @@ class SimWindows final : public platform::Windows {
                                                     std::intptr_t lparam, std::uint32_t flags,
                                                     std::uint32_t timeout_ms) override;
   bool post_message(platform::Hwnd h, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) override;
+  // Journalled as "setting_change" with the area.
+  void broadcast_setting_change(const std::string& area, std::uint32_t timeout_ms) override;
 
   // The same calls as another sim process asks them (peer channel).
   base::Json answer_peer(const base::Json& request);

@@ -198,6 +198,18 @@ base::Result<platform::ShortcutInfo> SimShellItems::read_shortcut(const std::fil
   return read_shortcut_file(core_.root, lnk);
 }
 
+std::unique_ptr<platform::ShellLink> SimShellItems::load_shell_link(const std::filesystem::path& lnk, bool writable) {
+  return load_shortcut_link(core_, lnk, writable, elevated_);
+}
+
+void SimShellItems::notify_icons_changed() {
+  {
+    Lock l(core_.mu);
+    core_.journal.add("icons_changed", base::Json::object());
+  }
+  core_.notifier.notify();
+}
+
 std::optional<std::string> SimShellItems::display_name(const std::string& key) {
   if (!is_shell_name(key)) {
     const std::string name = std::filesystem::path(key).filename().string();

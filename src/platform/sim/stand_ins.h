@@ -60,10 +60,16 @@ struct IconLook;
 // the bitmaps live in the GDI area's handle table.
 class SimShellItems final : public platform::ShellItems {
  public:
-  SimShellItems(Core& core, SimGdi& gdi) : core_(core), gdi_(gdi), versions_(core.root) {}
+  // `elevated`: the shell items of an elevated copy of this program (its shortcut saves may
+  // change folders that only administrators may change).
+  SimShellItems(Core& core, SimGdi& gdi, bool elevated = false)
+      : core_(core), gdi_(gdi), versions_(core.root), elevated_(elevated) {}
   std::unique_ptr<platform::ShellItem> item_from_parsing_name(const std::filesystem::path& path) override;
   base::Result<platform::Image> icon(const std::filesystem::path& file, int size) override;
   base::Result<platform::ShortcutInfo> read_shortcut(const std::filesystem::path& lnk) override;
+  std::unique_ptr<platform::ShellLink> load_shell_link(const std::filesystem::path& lnk, bool writable) override;
+  // Journalled as "icons_changed".
+  void notify_icons_changed() override;
   // The Applications folder is not modelled: reading it fails, and callers fall back on the
   // Start-menu shortcuts.
   base::Result<std::vector<AppEntry>> applications() override;
@@ -92,6 +98,7 @@ class SimShellItems final : public platform::ShellItems {
   SimGdi& gdi_;
   std::map<std::string, ShellPictures> pictures_;  // under core_.mu, by key_of
   SimVersions versions_;
+  const bool elevated_;
 };
 
 }  // namespace sim

@@ -1,0 +1,297 @@
+// Desktop shortcuts restyled with tile icons and restored on the sim: icon file names and
+// content, the backup, both desktops (the public one through the elevated copy) and the setting.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/file.h"
+#include "dock/desktop_icon_file.h"
+#include "dock/desktop_icons.h"
+#include "dock/desktop_icons_backup.h"
+#include "dock/desktop_icons_setting.h"
+#include "platform/sim/sim_platform.h"
+#include "shell/test/test_shell.h"
+#include "sim_fixture.h"
+#include "state/app_state.h"
+#include "state/lang.h"
+#include "test_support/capture_cerr.h"
+#include "test_support/temp_dir.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+TEST(IconFileName, KeepsLettersDigitsBlanksAndHyphensOfAnyScript) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"My App (x64).lnk", "My App x64"}, {"Über-Tool!.lnk", "Über-Tool"}, {"!!!.lnk", ""},
+      {"  a b  .lnk", "a b"},             {"a.b.lnk", "ab"},             {"日本語 ٣ Ⅻ.lnk", "日本語 ٣ Ⅻ"},
+      {".lnk", "lnk"},                    {"C:\\x/y.lnk", "Cxy"},        {"\xff" "A.lnk", "A"},
+  };
+  for (const auto& [name, stem] : cases) EXPECT_EQ(dock::icon_name_stem(name), stem) << name;
+}
+
+TEST(IconFileName, NamesThatCleanUpAlikeGetNamesOfTheirOwn) {
+  std::set<std::string> taken = {dock::icon_name_key("Edge.ico")};
+  EXPECT_EQ(dock::unique_icon_file_name("My App x64", taken), "My App x64.ico");
+  EXPECT_EQ(dock::unique_icon_file_name("My App x64", taken), "My App x64 (2).ico");
+  EXPECT_EQ(dock::unique_icon_file_name("my app X64", taken), "my app X64 (3).ico");
+  EXPECT_EQ(dock::unique_icon_file_name("EDGE", taken), "EDGE (2).ico");
+  EXPECT_EQ(dock::unique_icon_file_name("", taken), ".ico");
+}
+
+std::uint32_t le(const std::vector<std::uint8_t>& b, std::size_t at, int n) {
+  std::uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + i];
+  return v;
+}
+
+TEST(IconFile, HoldsSevenPngImagesLargestFirst) {
+  const auto tile = dock::blank_image(256, 256);
+  auto bytes = dock::tile_icon_file(tile);
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  const auto& b = *bytes;
+  EXPECT_EQ(le(b, 0, 2), 0u);
+  EXPECT_EQ(le(b, 2, 2), 1u);
+  ASSERT_EQ(le(b, 4, 2), 7u);
+  std::uint32_t next = 118;
+  const std::uint32_t sizes[] = {256, 128, 64, 48, 32, 24, 16};
+  for (int i = 0; i < 7; ++i) {
+    const std::size_t d = 6 + 16 * i;
+    EXPECT_EQ(b[d], sizes[i] == 256 ? 0 : sizes[i]);
+    EXPECT_EQ(b[d + 1], b[d]);
+    EXPECT_EQ(le(b, d + 4, 2), 0u);
+    EXPECT_EQ(le(b, d + 6, 2), 32u);
+    const std::uint32_t length = le(b, d + 8, 4), offset = le(b, d + 12, 4);
+    EXPECT_EQ(offset, next);
+    next += length;
+    // The stream is a PNG whose header gives the size.
+    ASSERT_LE(offset + 24, b.size());
+    EXPECT_EQ(std::string(b.begin() + offset + 1, b.begin() + offset + 4), "PNG");
+    EXPECT_EQ(b[offset + 19], sizes[i] & 0xFF);
+    EXPECT_EQ(b[offset + 18], sizes[i] >> 8);
+  }
+  EXPECT_EQ(next, b.size());
+}
+
+TEST(IconBackup, WritesTheIndentedFormAndReadsOnlyWholeRecords) {
+  const std::vector<dock::IconEntry> entries = {{"C:\\D\\a.lnk", "", 0}, {"b \"q\".lnk", "x.dll", -3}};
+  const std::string text = dock::format_icon_backup(entries);
+  EXPECT_EQ(text,
+            "[\n  {\n    \"lnk\": \"C:\\\\D\\\\a.lnk\",\n    \"icon\": \"\",\n    \"index\": 0\n  },\n"
+            "  {\n    \"lnk\": \"b \\\"q\\\".lnk\",\n    \"icon\": \"x.dll\",\n    \"index\": -3\n  }\n]");
+  EXPECT_EQ(dock::parse_icon_backup(text).value(), entries);
+  EXPECT_EQ(dock::format_icon_backup({}), "[]");
+  for (const char* bad : {"[{\"lnk\":\"a\",\"icon\":\"\"}]", "[{\"lnk\":\"a\",\"icon\":\"\",\"index\":2147483648}]",
+                          "[{\"lnk\":\"a\",\"icon\":1,\"index\":0}]", "[] x", "{}"})
+    EXPECT_FALSE(dock::parse_icon_backup(bad).ok()) << bad;
+}
+
+class DesktopIconsTest : public dock_test::AppDirTest {
+ protected:
+  void SetUp() override {
+    AppDirTest::SetUp();
+    desktop = sim->files().known_folder(platform::KnownFolder::kDesktop).value();
+    public_desktop = sim->files().known_folder(platform::KnownFolder::kPublicDesktop).value();
+    public_store = dock::program_data_dir(sim->files()).value();
+    // The elevated copy's icon run.
+    sim->set_elevated_entry([this](const std::vector<std::string>& argv, platform::Platform& elevated) {
+      if (during_elevated_run) during_elevated_run();
+      auto r = dock::set_public_desktop_mac_icons(elevated, argv.back() == "on");
+      return r ? *r : -1;
+    });
+  }
+  platform::ShortcutInfo link(const fs::path& lnk) { return sim->shell_items().read_shortcut(lnk).value(); }
+  std::vector<dock::IconEntry> backup(const fs::path& store) {
+    auto text = base::read_file(store / dock::kIconBackupFile);
+    if (!text) return {};
+    return dock::parse_icon_backup(*text).value();
+  }
+
+  fs::path desktop, public_desktop, public_store;
+  std::function<void()> during_elevated_run;
+  test_support::CaptureCerr cerr;
+};
+
+TEST_F(DesktopIconsTest, TheUsersShortcutsTakeTilesAndGetTheirIconsBack) {
+  const fs::path chrome = desktop / "Google Chrome.lnk", edge = desktop / "Microsoft Edge.lnk";
+  ASSERT_TRUE(base::write_file_atomic(desktop / "Edge copy.LNK", "{\"target\":\"x.exe\",\"icon\":\"/icons/x.dll\",\"iconIndex\":-2}").ok());
+  auto on = dock::set_desktop_mac_icons(*sim, desktop, app_dir, true);
+  ASSERT_TRUE(on.ok()) << on.error();
+  EXPECT_EQ(*on, 3);
+  EXPECT_EQ(link(chrome).icon_path, app_dir / "mac_icons" / "Google Chrome.ico");
+  EXPECT_EQ(link(desktop / "Edge copy.LNK").icon_path, app_dir / "mac_icons" / "Edge copy.ico");
+  auto ico = base::read_file(app_dir / "mac_icons" / "Microsoft Edge.ico");
+  ASSERT_TRUE(ico.ok());
+  EXPECT_EQ(ico->substr(0, 6), std::string("\0\0\1\0\7\0", 6));
+  EXPECT_EQ(backup(app_dir), (std::vector<dock::IconEntry>{{(desktop / "Edge copy.LNK").string(), "/icons/x.dll", -2},
+                                                           {chrome.string(), "", 0},
+                                                           {edge.string(), "", 0}}));
+  EXPECT_EQ(journalled("icons_changed"), 1);
+
+  // Recorded shortcuts are left alone; a new one is taken in.
+  ASSERT_TRUE(base::write_file_atomic(desktop / "New.lnk", "{\"target\":\"y.exe\"}").ok());
+  EXPECT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, true).value(), 1);
+  EXPECT_EQ(backup(app_dir).size(), 4u);
+
+  EXPECT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, false).value(), 4);
+  EXPECT_EQ(link(chrome).icon_path, fs::path());
+  EXPECT_EQ(link(desktop / "Edge copy.LNK").icon_path, fs::path("/icons/x.dll"));
+  EXPECT_EQ(link(desktop / "Edge copy.LNK").icon_index, -2);
+  EXPECT_FALSE(fs::exists(app_dir / dock::kIconBackupFile));
+  EXPECT_FALSE(fs::exists(app_dir / "mac_icons"));
+}
+
+TEST_F(DesktopIconsTest, AnEmptyDesktopWritesAnEmptyBackupAndOffWithoutOneIsZero) {
+  const fs::path empty = dir.path() / "empty desktop";
+  fs::create_directories(empty);
+  EXPECT_EQ(dock::set_desktop_mac_icons(*sim, empty, app_dir, false).value(), 0);
+  EXPECT_EQ(dock::set_desktop_mac_icons(*sim, empty, app_dir, true).value(), 0);
+  EXPECT_EQ(base::read_file(app_dir / dock::kIconBackupFile).value(), "[]");
+  EXPECT_TRUE(fs::is_directory(app_dir / "mac_icons"));
+  EXPECT_FALSE(dock::set_desktop_mac_icons(*sim, dir.path() / "missing", app_dir, true).ok());
+}
+
+TEST_F(DesktopIconsTest, AnUnreadableBackupIsKeptAside) {
+  ASSERT_TRUE(base::write_file_atomic(app_dir / dock::kIconBackupFile, "[{\"lnk\": \"C:\\\\old.lnk\"").ok());
+  EXPECT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, true).value(), 2);
+  EXPECT_EQ(base::read_file(app_dir / "desktop_icons_backup.json.bad").value(), "[{\"lnk\": \"C:\\\\old.lnk\"");
+  EXPECT_EQ(backup(app_dir).size(), 2u);
+}
+
+TEST_F(DesktopIconsTest, ShortcutsNotPutBackStayRecordedWithTheirIcons) {
+  ASSERT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, true).value(), 2);
+  const auto recorded = backup(app_dir);
+  ASSERT_TRUE(sim->fail_next("save_shortcut", 1).ok());
+  EXPECT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, false).value(), 1);
+  EXPECT_EQ(backup(app_dir), (std::vector<dock::IconEntry>{recorded[0]}));
+  EXPECT_TRUE(fs::exists(app_dir / "mac_icons" / "Google Chrome.ico"));
+  EXPECT_EQ(link(desktop / "Microsoft Edge.lnk").icon_path, fs::path());
+
+  // A deleted shortcut has nothing left to restore and leaves the record.
+  fs::remove(desktop / "Google Chrome.lnk");
+  EXPECT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, false).value(), 0);
+  EXPECT_FALSE(fs::exists(app_dir / dock::kIconBackupFile));
+  EXPECT_FALSE(fs::exists(app_dir / "mac_icons"));
+}
+
+TEST_F(DesktopIconsTest, ABackupThatCannotBeWrittenStopsBeforeAShortcutChanges) {
+  // A folder in the backup's place, which neither a write nor keeping it aside can move.
+  const fs::path blocked = app_dir / dock::kIconBackupFile;
+  for (const char* suffix : {"", ".bad", ".bad.1", ".bad.2", ".bad.3", ".bad.4"}) {
+    fs::path p = blocked;
+    p += suffix;
+    fs::create_directories(p / "inside");
+  }
+  auto on = dock::set_desktop_mac_icons(*sim, desktop, app_dir, true);
+  EXPECT_FALSE(on.ok());
+  EXPECT_EQ(link(desktop / "Google Chrome.lnk").icon_path, fs::path());
+  EXPECT_EQ(link(desktop / "Microsoft Edge.lnk").icon_path, fs::path());
+  EXPECT_EQ(journalled("save_shortcut"), 0);
+}
+
+TEST_F(DesktopIconsTest, OnlyTheElevatedCopyChangesThePublicDesktop) {
+  const fs::path edge = public_desktop / "Microsoft Edge.lnk";
+  const fs::path before = link(edge).icon_path;
+  // This process has no administrator rights: the shortcut cannot be saved.
+  fs::create_directories(public_store);
+  EXPECT_EQ(dock::set_desktop_mac_icons(*sim, public_desktop, public_store, true).value(), 0);
+  EXPECT_EQ(link(edge).icon_path, before);
+
+  auto count = dock::elevated_public_mac_icons(*sim, true);
+  ASSERT_TRUE(count.ok()) << count.error();
+  EXPECT_EQ(*count, 1);
+  // The same name as the user's Edge shortcut, in the public store.
+  EXPECT_EQ(link(edge).icon_path, public_store / "mac_icons" / "Microsoft Edge.ico");
+  EXPECT_EQ(dock::elevated_public_mac_icons(*sim, false).value(), 1);
+  EXPECT_EQ(link(edge).icon_path, before);
+  EXPECT_FALSE(fs::exists(public_store / dock::kIconBackupFile));
+}
+
+TEST_F(DesktopIconsTest, NoElevationForAProgramInAFolderUsersCanChange) {
+  const fs::path programs = dir.path() / "sim" / "Users" / "alex" / "AppData" / "Local" / "Programs" / "Quillbeam";
+  fs::create_directories(programs);
+  sim->set_own_image(programs / "quillbeam.exe");
+  auto count = dock::elevated_public_mac_icons(*sim, true);
+  ASSERT_FALSE(count.ok());
+  EXPECT_NE(count.error().find("a folder that any user can change"), std::string::npos) << count.error();
+  EXPECT_EQ(journalled("run_elevated"), 0);
+  // The icon run refuses too.
+  EXPECT_FALSE(dock::set_public_desktop_mac_icons(*sim, true).ok());
+
+  sim->set_own_image(dir.path() / "sim" / "Program Files" / "Quillbeam" / "quillbeam.exe");
+  fs::create_directories(dir.path() / "sim" / "Program Files" / "Quillbeam");
+  EXPECT_TRUE(dock::elevated_public_mac_icons(*sim, true).ok());
+}
+
+class DesktopIconsSettingTest : public DesktopIconsTest {
+ protected:
+  void SetUp() override {
+    DesktopIconsTest::SetUp();
+    with_settings();
+  }
+  bool stored_on() { return stored().desktop_mac_icons; }
+};
+
+TEST_F(DesktopIconsSettingTest, BothDesktopsAreRestyledAndRestored) {
+  EXPECT_EQ(dock::set_desktop_icons(*sh, *sim, true).value(), 3);
+  EXPECT_TRUE(stored_on());
+  EXPECT_EQ(backup(public_store).size(), 1u);
+  // Every switching-on asks for elevation while the public desktop has shortcuts.
+  EXPECT_EQ(dock::set_desktop_icons(*sh, *sim, true).value(), 0);
+  EXPECT_EQ(journalled("run_elevated"), 2);
+  EXPECT_EQ(dock::set_desktop_icons(*sh, *sim, false).value(), 3);
+  EXPECT_FALSE(stored_on());
+  // Nothing left to restore on the public desktop: no elevation.
+  EXPECT_EQ(dock::set_desktop_icons(*sh, *sim, false).value(), 0);
+  EXPECT_EQ(journalled("run_elevated"), 3);
+}
+
+TEST_F(DesktopIconsSettingTest, ADeclinedPromptFailsOnlyWhenTheUsersDesktopChangedNothing) {
+  ASSERT_TRUE(sim->fail_next("elevate", 2).ok());
+  EXPECT_EQ(dock::set_desktop_icons(*sh, *sim, true).value(), 2);
+  EXPECT_TRUE(stored_on());
+  ASSERT_TRUE(dock::set_desktop_icons(*sh, *sim, false).ok());
+  state::set_ui_lang(state::UiLang::kSpanish);
+  ASSERT_TRUE(dock::set_desktop_mac_icons(*sim, desktop, app_dir, true).ok());
+  auto declined = dock::set_desktop_icons(*sh, *sim, true);
+  state::set_ui_lang(state::UiLang::kEnglish);
+  ASSERT_FALSE(declined.ok());
+  EXPECT_EQ(declined.error(), "No diste permiso de administrador: los accesos del escritorio público se quedan como estaban");
+  EXPECT_FALSE(stored_on());
+}
+
+TEST_F(DesktopIconsSettingTest, ASecondCallWaitsForTheFirst) {
+  // While the first call is in its public step, a second one starts; it may not reach its own
+  // public step before the first has ended.
+  std::thread second;
+  std::mutex mu;
+  std::condition_variable cv;
+  std::atomic<bool> first_entered{false};
+  bool second_elevated = false;
+  bool overlapped = true;
+  during_elevated_run = [&] {
+    if (first_entered.exchange(true)) {
+      std::lock_guard l(mu);
+      second_elevated = true;
+      cv.notify_all();
+      return;
+    }
+    second = std::thread([&] { (void)dock::set_desktop_icons(*sh, *sim, true); });
+    std::unique_lock l(mu);
+    cv.wait_for(l, std::chrono::seconds(1), [&] { return second_elevated; });
+    overlapped = second_elevated;
+  };
+  EXPECT_EQ(dock::set_desktop_icons(*sh, *sim, true).value(), 3);
+  second.join();
+  EXPECT_FALSE(overlapped);
+  EXPECT_TRUE(second_elevated);
+  EXPECT_EQ(backup(app_dir).size(), 2u);
+  EXPECT_EQ(backup(public_store).size(), 1u);
+}
+
+}  // namespace
