@@ -18,5 +18,6 @@ std::vector<Row> spot_rows();     // launcher, start panel, widgets and online d
 std::vector<Row> notchx_rows();   // the island's weather and connected devices
 std::vector<Row> actions_rows();  // the island's quick button and the Mac edition's commands
 std::vector<Row> ai_rows();       // the launcher's AI question
+std::vector<Row> menubar_rows();  // the menu bar
 
 }  // namespace app::commands

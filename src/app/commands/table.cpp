@@ -7,7 +7,8 @@ const std::vector<Row>& command_table() {
     std::vector<Row> t;
     for (auto part : {app_rows(), wall_rows(), isla_rows(), notif_rows(), media_rows(), dock_rows(), control_rows(),
                       spot_rows(), notchx_rows(), actions_rows(),
-                      ai_rows()})
+                      ai_rows(),
+                      menubar_rows()})
       for (auto& r : part) t.push_back(std::move(r));
     return t;
   }();

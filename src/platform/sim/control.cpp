@@ -10,6 +10,7 @@
 #include "platform/sim/sim_notifications.h"
 #include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_hot_keys.h"
+#include "platform/sim/sim_foreground.h"
 #include "platform/sim/sim_media_sessions.h"
 
 namespace sim {
@@ -208,6 +209,7 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
   if (auto bt = apply_bluetooth_control(sim, op, args)) return std::move(*bt);
   if (auto media = apply_media_control(sim, op, args)) return std::move(*media);
   if (auto keys = apply_hot_key_control(sim, op, args)) return std::move(*keys);
+  if (auto front = apply_menubar_control(sim, op, args)) return std::move(*front);
   return base::err("unknown control operation `" + std::string(op) + "`");
 }
 

@@ -27,6 +27,7 @@
 //   post_toast, notif_db                         the notification database (sim_notifications.h)
 //   bluetooth_*   the Bluetooth devices and PowerShell's answers about them (sim_bluetooth.h)
 //   media_*       the media sessions, as sim_media_sessions.h lists them
+//   app_behaviour, guard_process, end_process, start_process, click_desktop   (sim_foreground.h)
 #pragma once
 
 #include <string_view>

@@ -169,6 +169,8 @@ class SimPlatform final : public platform::Platform {
   SimBluetooth& bluetooth();
   // The version resources of the drive's programs.
   SimVersions& versions();
+  // The operations of sim_foreground.h.
+  base::Result<base::Json> foreground_control(std::string_view op, const base::Json& args);
 
  private:
   SimPlatform();

@@ -93,6 +93,7 @@ Json SimPlatform::snapshot() {
   snap["desktopFiles"] = desktop_files(user_desktop, public_desktop);
   snap["bluetooth"] = bluetooth_->snapshot();
   snap["hotKeys"] = hot_keys_json();
+  snap["appBehaviour"] = app_behaviour_json(*core_);
   return snap;
 }
 
