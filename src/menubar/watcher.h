@@ -1,12 +1,10 @@
 // The menu bar as an overlay of the watcher engine: its setting, the primary monitor, the page's
-// zones and cover points, the periodic placement and front-application tracking, and the body of
-// its watcher thread (menubar_watch_thread, in menubar.h).
+// zones and cover points, the periodic placement and front-application tracking. The body of its
+// thread is menubar_watch_thread (menubar.h).
 #pragma once
 
-#include <stop_token>
+#include <memory>
 
-#include "base/clock.h"
-#include "menubar/watch_rules.h"
 #include "overlay/watcher.h"
 #include "state/events.h"
 
@@ -17,25 +15,8 @@ inline constexpr overlay::Identity kMenuBarIdentity{"menubar", state::event::kMe
 // The cover tests on ticks 4, 14, 24, ...; the visible flag told again every 2 s, on ticks 9, 49, ...
 inline constexpr overlay::Schedule kMenuBarSchedule{4, 40, 9};
 
-class MenuBarOverlay final : public overlay::Overlay {
- public:
-  MenuBarOverlay(shell::Shell& shell, platform::Platform& platform);
-
-  bool enabled() override;
-  void reset() override;
-  // Reads the primary monitor; with one, places the window every 2 s and follows the front
-  // application every 0.3 s.
-  void periodic(std::uint64_t tick) override;
-  std::optional<overlay::Screen> screen() override;
-  overlay::Probe probe(const overlay::Screen& screen) override;
-  overlay::Want decide(const overlay::Frame& frame) override;
-
- private:
-  shell::Shell& shell_;
-  platform::Platform& platform_;
-  std::optional<overlay::Screen> screen_;  // this tick's primary monitor
-  MenuBarZones zones_;                     // this tick's copy
-  MenuBarWatch local_;
-};
+// The menu bar's part of the engine's ticks. With a primary monitor it places the window every
+// 2 s (ticks 1, 41, ...) and follows the front application every 0.3 s (ticks 6, 12, ...).
+std::unique_ptr<overlay::Overlay> menubar_overlay(shell::Shell& shell, platform::Platform& platform);
 
 }  // namespace menubar

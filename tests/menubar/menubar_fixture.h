@@ -24,7 +24,7 @@ class MenuBarTest : public wall_test::WallTest {
     start(patch);
     set_menu_bar(true);
     ASSERT_TRUE(menubar::create_menubar_window(*sh_, *sim_).ok());
-    overlay_ = std::make_unique<menubar::MenuBarOverlay>(*sh_, *sim_);
+    overlay_ = menubar::menubar_overlay(*sh_, *sim_);
     watcher_ = std::make_unique<overlay::Watcher>(menubar::kMenuBarIdentity, *overlay_, *sh_, *sim_, clock_,
                                                   menubar::kMenuBarSchedule);
   }
@@ -99,7 +99,7 @@ class MenuBarTest : public wall_test::WallTest {
   }
 
   base::ManualClock clock_;
-  std::unique_ptr<menubar::MenuBarOverlay> overlay_;
+  std::unique_ptr<overlay::Overlay> overlay_;
   std::unique_ptr<overlay::Watcher> watcher_;
   std::uint64_t ticks_seen_ = 0;
 };

@@ -38,7 +38,9 @@ async function hoverBar() {
 async function choose(menu, action, clicks = 1) {
   await hoverBar();
   const f = await bar();
-  await f.click(`.t[data-m="${menu}"]`);
+  // The cursor passing over the titles opens the menu under it while another one is open.
+  await f.hover(`.t[data-m="${menu}"]`);
+  if (await f.evaluate(() => window.QuillbeamMenuBar.state().openMenu) !== menu) await f.click(`.t[data-m="${menu}"]`);
   await f.waitForSelector(`#drop.on .it[data-a="${action}"]`);
   for (let i = 0; i < clicks; i++) await f.click(`.it[data-a="${action}"]`);
 }
@@ -116,6 +118,10 @@ test('quit and force quit work with their confirmations, and a refused process i
   const f = await bar();
   await f.waitForSelector('.fq-row');
   const row = f.locator('.fq-row').filter({ hasText: /edge/i });
+  // The panel's zone reported and taken before the click.
+  await row.locator('.fq-btn').hover();
+  await new Promise((r) => setTimeout(r, 300));
+  await until(async () => (await d.simWindow('menubar')).clickThrough === false, 'the panel takes the mouse');
   await row.locator('.fq-btn').click();
   assert.equal(await row.locator('.fq-btn').textContent(), '¿Seguro?');
   await row.locator('.fq-btn').click();
@@ -144,7 +150,7 @@ test('the folder menu opens its places while the shell is in front, and clicks b
 });
 
 test('with the island and the dock on, the zones do not cover each other; screenshots in es, en and fr', async () => {
-  await d.setConfig({ isla: true, dock: true });
+  await d.setConfig({ menuBar: true, isla: true, dock: true });
   await view.waitForSelector('iframe[data-label="isla"]');
   await view.waitForSelector('iframe[data-label="dock"]');
   await hoverBar();
@@ -159,11 +165,15 @@ test('with the island and the dock on, the zones do not cover each other; screen
   if (!SHOTS) return;
   mkdirSync(SHOTS, { recursive: true });
   for (const lang of ['es', 'en', 'fr']) {
-    await d.setConfig({ lang });
+    await d.invokeMain('set_lang', { lang });
     await until(() => bar().then((f) => f.evaluate((l) => window.I18N.lang === l, lang)).catch(() => false), 'the bar in ' + lang);
-    await choose('edit', 'copy', 0);
+    await hoverBar();
+    const f = await bar();
+    await f.click('.t[data-m="edit"]');
+    await f.waitForSelector('#drop.on');
     await new Promise((r) => setTimeout(r, 700));
     await view.screenshot({ path: path.join(SHOTS, `menubar_${lang}.png`) });
-    await (await bar()).click('.t[data-m="edit"]');
+    await f.click('.t[data-m="edit"]');
   }
+  await d.invokeMain('set_lang', { lang: 'es' });
 });

@@ -86,7 +86,8 @@ test('menus open on click, follow the cursor while open, send their action and f
   ]);
   const title = await page.locator('.t[data-m="file"]').evaluate((el) => { const r = el.getBoundingClientRect(); return [r.left, r.bottom]; });
   const at = await page.locator('#drop').evaluate((el) => [parseFloat(el.style.left), parseFloat(el.style.top)]);
-  assert.deepEqual(at, [title[0], title[1] + 6]);
+  const px = (v) => Math.round(v * 100);
+  assert.deepEqual(at.map(px), [title[0], title[1] + 6].map(px), 'under its title');
   await page.hover('.t[data-m="app"]');
   assert.deepEqual(await rows(page), ['minimize | Hide Bloc de notas', '-', 'quitapp | Quit Bloc de notas | Alt+F4', '!forcequit | Force Quit Bloc de notas']);
   await page.click('.t[data-m="app"]');
