@@ -167,6 +167,9 @@ test('with the island and the dock on, the zones do not cover each other; screen
   for (const lang of ['es', 'en', 'fr']) {
     await d.invokeMain('set_lang', { lang });
     await until(() => bar().then((f) => f.evaluate((l) => window.I18N.lang === l, lang)).catch(() => false), 'the bar in ' + lang);
+    // The page that loaded anew is told of the hover once the cursor comes back.
+    await d.moveTo(900, 500);
+    await until(async () => (await d.simWindow('menubar')).clickThrough, 'the cursor away');
     await hoverBar();
     const f = await bar();
     await f.click('.t[data-m="edit"]');
