@@ -139,7 +139,7 @@ base::Status App::setup_app() {
 
   // The long-lived threads, in their fixed order; each body checks its own settings.
   const std::pair<const char*, base::Thread::Body> threads[] = {
-      {"menubar-watch", [this](std::stop_token s) { menubar::menubar_watch_thread(*shell_, platform_, s); }},
+      {"menubar-watch", [this](std::stop_token s) { menubar::menubar_watch_thread(*shell_, platform_, *clock_, s); }},
       {"dock-watch", [this](std::stop_token s) { dock::dock_watch_thread(*shell_, platform_, *clock_, s); }},
       {"updater", [this](std::stop_token s) { updater_->watch_loop(s); }},
       {"widget-clicks", [this](std::stop_token s) { widgets::widget_click_watcher(*shell_, platform_, s); }},

@@ -153,6 +153,20 @@ Result<std::vector<std::string>> decode<form::TextList>(std::string_view c, cons
 }
 
 template <>
+Result<std::vector<std::uint32_t>> decode<form::U32List>(std::string_view c, const Json& a, std::string_view k) {
+  const Json* v = member(a, k);
+  if (!v) return missing(c, k);
+  if (!v->is_array()) return invalid(c, k, mismatch(*v, "a sequence"));
+  std::vector<std::uint32_t> out;
+  out.reserve(v->size());
+  for (const auto& e : *v) {
+    QB_TRY(n, whole<std::uint32_t>(c, k, &e, "u32"));
+    out.push_back(*n);
+  }
+  return out;
+}
+
+template <>
 Result<HitRect> decode<form::Rect>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);

@@ -36,6 +36,7 @@ struct Rect { using type = HitRect; static constexpr std::string_view name = "re
 struct RectOpt { using type = std::optional<HitRect>; static constexpr std::string_view name = "rect?"; };
 struct AnyJson { using type = Json; static constexpr std::string_view name = "JSON"; };
 struct JsonOpt { using type = Json; static constexpr std::string_view name = "JSON?"; };  // null when left out
+struct U32List { using type = std::vector<std::uint32_t>; static constexpr std::string_view name = "u32 list"; };
 }  // namespace form
 
 // Decodes `args[key]` by `Form`. Errors read

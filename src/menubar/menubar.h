@@ -1,8 +1,10 @@
-// The menu-bar window and its watcher thread, as set-up and the settings command use them.
+// The menu-bar window `menubar` at the top-left corner of the primary monitor, and its watcher
+// thread, as set-up and the settings command use them.
 #pragma once
 
 #include <stop_token>
 
+#include "base/clock.h"
 #include "base/result.h"
 
 namespace platform {
@@ -14,11 +16,17 @@ class Shell;
 
 namespace menubar {
 
-// Creates the window `menubar` when missing, at the top-left corner of the primary monitor.
+// The window's fixed size in logical pixels: the bar and its drop-downs are drawn inside it.
+inline constexpr double kWindowW = 820;
+inline constexpr double kWindowH = 640;
+
+// Creates the window `menubar` when missing, places it and makes it click-through.
 base::Status create_menubar_window(shell::Shell& shell, platform::Platform& platform);
+// Sizes the window and moves it to the primary monitor's top-left corner.
+base::Status place_menubar_window(shell::Shell& shell, platform::Platform& platform);
 // Destroys the window `menubar` when it exists.
 void close_menubar_window(shell::Shell& shell);
 // Body of the menu bar's watcher thread; returns when `stop` is requested.
-void menubar_watch_thread(shell::Shell& shell, platform::Platform& platform, std::stop_token stop);
+void menubar_watch_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop);
 
 }  // namespace menubar

@@ -48,7 +48,6 @@ TEST_F(CommandsTest, SwitchingOnAnOverlayThatIsNotBuiltKeepsTheChoiceAndSaysNoWi
     const char* message;
   };
   const Case cases[] = {
-      {"menuBar", &state::Config::menu_bar, "menubar", "The menu bar isn't part of this version yet"},
       {"controlCenter", &state::Config::control_center, "control", "The control centre isn't part of this version yet"},
   };
   for (const auto& c : cases) {
@@ -59,6 +58,14 @@ TEST_F(CommandsTest, SwitchingOnAnOverlayThatIsNotBuiltKeepsTheChoiceAndSaysNoWi
     EXPECT_TRUE(stored().*c.flag) << c.key << " is kept on";
     EXPECT_FALSE(sh->has_window(c.label)) << c.label;
   }
+}
+
+TEST_F(CommandsTest, TheMenuBarWindowFollowsItsSetting) {
+  ASSERT_TRUE(set_config({{"menuBar", true}}).ok());
+  ASSERT_TRUE(sh->has_window("menubar"));
+  EXPECT_EQ(sim->windows().get_window_rect(sh->native_handle("menubar").value()).value(), (platform::Rect{0, 0, 820, 640}));
+  ASSERT_TRUE(set_config({{"menuBar", false}}).ok());
+  EXPECT_FALSE(sh->has_window("menubar"));
 }
 
 TEST_F(CommandsTest, TheDockWindowFollowsItsSettings) {

@@ -144,7 +144,7 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
       {"menu bar and control centre", false,
        {
         "menubar_app loop", "menubar_apps loop", "menubar_do loop action:text",
-        "menubar_hit loop bar:rect drop:rect?", "menubar_kill loop pids:JSON", "control_state task brightness:flag",
+        "menubar_hit loop bar:rect drop:rect?", "menubar_kill loop pids:u32 list", "control_state task brightness:flag",
         "control_set task what:text value:number", "control_action loop name:text", "control_focus loop on:flag",
         "control_hit loop pill:rect panel:rect?", "control_wifi_list task scan:flag",
         "control_wifi_connect task ssid:text profile:text password:text auth:i32 secure:flag",

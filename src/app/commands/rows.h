@@ -21,5 +21,6 @@ std::vector<Row> ai_rows();       // the launcher's AI question
 std::vector<Row> control_net_rows();  // the control centre's Wi-Fi and Bluetooth devices
 std::vector<Row> start_rows();    // the start panel
 std::vector<Row> taskbar_rows();  // the taskbar's colours and the desktop's icons
+std::vector<Row> menubar_rows();  // the menu bar
 
 }  // namespace app::commands

@@ -18,6 +18,7 @@
 #include "platform/sim/journal.h"
 #include "platform/sim/registry_model.h"
 #include "platform/sim/scenario.h"
+#include "platform/sim/sim_foreground.h"
 #include "platform/sim/window_model.h"
 
 namespace sim {
@@ -68,6 +69,7 @@ struct Core {
   std::condition_variable hot_key_cv;
   std::filesystem::path wallpaper;
   std::vector<std::string> command_line;
+  AppBehaviour apps;  // how other applications answer us (sim_foreground.h)
 
   Notifier notifier;
 

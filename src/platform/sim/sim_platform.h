@@ -190,6 +190,8 @@ class SimPlatform final : public platform::Platform {
   SimBrightness& brightness();
   // Files the user drags over windows (sim_file_drag.h).
   SimFileDrag& file_drag();
+  // The operations of sim_foreground.h.
+  base::Result<base::Json> foreground_control(std::string_view op, const base::Json& args);
 
  private:
   SimPlatform();

@@ -190,6 +190,7 @@ bool SimProcesses::terminate(platform::Pid pid, int exit_code) {
   {
     Lock l(core_.mu);
     core_.journal.add("terminate", {{"pid", pid}, {"exitCode", exit_code}});
+    if (guarded(core_, pid)) return false;  // access is denied
     auto& procs = core_.scenario.processes;
     const auto before = procs.size();
     std::erase_if(procs, [&](const ProcessSpec& p) { return p.pid == pid; });

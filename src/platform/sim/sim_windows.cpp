@@ -354,11 +354,13 @@ bool SimWindows::foreground_local(Hwnd h, Requester who) {
     if (core_.fail_now("set_foreground_window")) return false;
     if (!m.get(h)) return false;
     if (m.foreground() == m.ancestor(h, platform::Ancestor::kRoot)) return true;
-    bool refused = false;
-    if (!m.set_foreground(h, who, &refused)) {
+    // An application may keep itself from coming to the front, whatever the rule.
+    const bool unwilling = refuses_front(core_, m.ancestor(h, platform::Ancestor::kRoot));
+    bool refused = unwilling;
+    if (unwilling || !m.set_foreground(h, who, &refused)) {
       if (refused)
         core_.journal.add("foreground_refused", {{"hwnd", hwnd_json(h)}, {"foreground", hwnd_json(m.foreground())},
-                                                 {"rule", rule_name(m.rule())}});
+                                                 {"rule", unwilling ? "window" : rule_name(m.rule())}});
       return false;
     }
   }
@@ -395,7 +397,7 @@ std::optional<std::intptr_t> SimWindows::deliver(Hwnd h, std::uint32_t msg, std:
     if (msg == platform::wm::kSpawnWorker && w->role == Role::kProgman) {
       m.spawn_worker(h);
       closed = true;  // the desktop changed
-    } else if (msg == platform::wm::kClose && w->role == Role::kApp) {
+    } else if (msg == platform::wm::kClose && w->role == Role::kApp && !keeps_open(core_, h)) {
       m.destroy(h);  // the application closes
       closed = true;
     }
@@ -484,6 +486,7 @@ int SimInput::send_input(const std::vector<platform::InputEvent>& events) {
       core_.journal.add("send_input", std::move(j));
       if (e.kind == K::kKeyDown || e.kind == K::kKeyUp) core_.model.note_own_input();
     }
+    journal_keys(core_, events);
   }
   if (moved) core_.notifier.notify();
   return static_cast<int>(events.size());

@@ -104,6 +104,7 @@ Json SimPlatform::snapshot() {
   snap["hotKeys"] = hot_keys_json();
   snap["audio"] = audio_->snapshot();
   snap["brightness"] = brightness_->snapshot();
+  snap["appBehaviour"] = app_behaviour_json(*core_);
   return snap;
 }
 

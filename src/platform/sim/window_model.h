@@ -143,6 +143,12 @@ class WindowModel {
   void note_click(platform::Point p);
   // Keyboard input this process made up (SendInput): the last input is ours.
   void note_own_input() { last_input_ours_ = true; }
+  // The user clicks the bare desktop: the window holding the icons takes the foreground and
+  // stays at the bottom.
+  void focus_desktop(platform::Hwnd h) {
+    foreground_ = h;
+    last_input_ours_ = false;
+  }
 
   // ---- what the user does (control API); false for a handle that is not a window
   bool user_activate(platform::Hwnd h);

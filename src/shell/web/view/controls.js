@@ -69,6 +69,13 @@ export const CONTROLS = [
   { kind: 'toggle', id: 'hang-brightness', label: 'Brightness query hangs', op: 'device_hang', args: (on) => ({ call: 'brightness', hang: on }), value: (s) => !!s.sim.brightness?.hung, show: (s) => !!s.sim.brightness },
   { kind: 'range', id: 'battery-left', label: 'Battery time left (min)', min: 0, max: 600, op: 'power', args: (n) => ({ secondsLeft: n * 60 }), value: (s) => (s.sim.power?.secondsLeft ?? 0) / 60, show: (s) => !!s.sim.power?.battery && !s.sim.power?.charger },
   FILE_DRAG,
+  // What the menu bar acts on: the desktop clicked, and how the selected window's program answers.
+  { kind: 'button', id: 'click-desktop', label: 'Click the desktop', op: 'click_desktop', args: () => ({}) },
+  { kind: 'button', id: 'app-ignores-keys', label: 'Ignores keys', op: 'app_behaviour', args: (s, v) => behaviour(s, v, 'ignoresKeys'), group: 'app-behaviour' },
+  { kind: 'button', id: 'app-refuses-front', label: 'Refuses the front', op: 'app_behaviour', args: (s, v) => behaviour(s, v, 'refusesFront'), group: 'app-behaviour' },
+  { kind: 'button', id: 'app-keeps-open', label: 'Stays open on close', op: 'app_behaviour', args: (s, v) => behaviour(s, v, 'keepsOpen'), group: 'app-behaviour' },
+  { kind: 'button', id: 'app-guarded', label: 'Denies force quit', op: 'guard_process', args: (s, v) => guard(s, v), group: 'app-behaviour' },
+  { kind: 'button', id: 'app-end', label: 'Its process ends', op: 'end_process', args: (s, v) => { const w = selectedWindow(s, v); return w ? { pid: w.pid } : null; }, group: 'app-behaviour' },
 ];
 
 export class Controls {
@@ -171,4 +178,21 @@ export class Controls {
 
 function field(label, id, control) {
   return h('div', { class: 'ctl-field' }, h('label', { for: id, text: label }), control);
+}
+
+// The selected application window of the snapshot, and the switches of how its program answers.
+function selectedWindow(scene, view) {
+  return scene && view.selectedHwnd ? (scene.sim.windows || []).find((w) => w.hwnd === view.selectedHwnd) || null : null;
+}
+
+function behaviour(scene, view, flag) {
+  if (!selectedWindow(scene, view)) return null;
+  const on = ((scene.sim.appBehaviour || {})[flag] || []).includes(view.selectedHwnd);
+  return { hwnd: view.selectedHwnd, [flag]: !on };
+}
+
+function guard(scene, view) {
+  const w = selectedWindow(scene, view);
+  if (!w) return null;
+  return { pid: w.pid, guarded: !((scene.sim.appBehaviour || {}).guarded || []).includes(w.pid) };
 }

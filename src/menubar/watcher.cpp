@@ -1,0 +1,64 @@
+#include "menubar/watcher.h"
+
+#include <cstdint>
+
+#include "isla/window.h"
+#include "menubar/front_app.h"
+#include "menubar/menubar.h"
+#include "menubar/watch_rules.h"
+#include "state/app_state.h"
+
+namespace menubar {
+
+namespace {
+
+class MenuBarOverlay final : public overlay::Overlay {
+ public:
+  MenuBarOverlay(shell::Shell& shell, platform::Platform& platform) : shell_(shell), platform_(platform) {}
+
+  bool enabled() override { return state::app_state(shell_).lock()->config.menu_bar; }
+  void reset() override { local_ = {}; }
+
+  void periodic(std::uint64_t tick) override {
+    screen_.reset();
+    const auto m = isla::primary_monitor_rect(platform_.monitors());
+    if (!m) return;
+    screen_ = overlay::Screen{{m->x, m->y, static_cast<int>(m->x + std::int64_t{m->width}),
+                               static_cast<int>(m->y + std::int64_t{m->height})},
+                              m->scale};
+    if (tick % 40 == 1) (void)place_menubar_window(shell_, platform_);
+    if (tick % 6 == 0) track_front_app(shell_, platform_);
+  }
+
+  std::optional<overlay::Screen> screen() override {
+    if (screen_) zones_ = menubar_records(shell_)->zones.get();
+    return screen_;
+  }
+
+  overlay::Probe probe(const overlay::Screen& screen) override {
+    return overlay::Probe{bar_cover_points(zones_.bar, screen), true};
+  }
+
+  overlay::Want decide(const overlay::Frame& frame) override { return menubar_step(frame, zones_, local_); }
+
+ private:
+  shell::Shell& shell_;
+  platform::Platform& platform_;
+  std::optional<overlay::Screen> screen_;  // this tick's primary monitor
+  MenuBarZones zones_;                     // this tick's copy
+  MenuBarWatch local_;
+};
+
+}  // namespace
+
+std::unique_ptr<overlay::Overlay> menubar_overlay(shell::Shell& shell, platform::Platform& platform) {
+  return std::make_unique<MenuBarOverlay>(shell, platform);
+}
+
+void menubar_watch_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop) {
+  const auto bar = menubar_overlay(shell, platform);
+  overlay::Watcher watcher(kMenuBarIdentity, *bar, shell, platform, clock, kMenuBarSchedule);
+  watcher.run(stop);
+}
+
+}  // namespace menubar

@@ -1,0 +1,182 @@
+// The menu bar in the desktop view against the real core, driven with the mouse as a person
+// would: it names the sim's front application and follows the foreground; its menu rows send
+// their key chords to the window in front; its window rows minimise, maximise and close it; quit
+// and force-quit work with their confirmations and a refused process is reported; the system
+// menu opens its places; clicks beside the bar reach the window below; and with the island and
+// the dock on too, the zones do not cover each other. Screenshots in es, en and fr.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { until } from './harness.mjs';
+import { startDesktop } from './desktop_session.mjs';
+
+let d, view;
+before(async () => { d = await startDesktop(); view = d.view; });
+after(async () => { await d?.stop(); });
+
+const SHOTS = process.env.QB_SHOTS_DIR;
+const bar = () => d.frameOf('menubar');
+const appName = async () => (await bar()).evaluate(() => document.getElementById('appname').textContent);
+const journalSince = async (since, op) => (await d.control('journal', { since })).records.filter((r) => r.op === op).map((r) => r.args);
+const mark = async () => (await d.control('journal', {})).last;
+// The bar's solid strip in screen pixels (the window sits at the primary monitor's corner, scale 1).
+const barRect = async () => {
+  const w = await d.simWindow('menubar');
+  const r = await (await bar()).evaluate(() => { const b = document.getElementById('bar').getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]; });
+  return { left: w.rect.left + r[0], top: w.rect.top + r[1], right: w.rect.left + r[2], bottom: w.rect.top + r[3] };
+};
+
+// The cursor over the bar until it takes the mouse and unfolds.
+async function hoverBar() {
+  await d.moveTo(40, 20);
+  await until(async () => (await d.simWindow('menubar')).clickThrough === false, 'the bar takes the mouse');
+  await until(() => bar().then((f) => f.evaluate(() => document.body.classList.contains('wide'))), 'the menus unfolded');
+}
+
+// Clicks a bar title, then a row of its drop-down (twice for a row that asks first).
+async function choose(menu, action, clicks = 1) {
+  await hoverBar();
+  const f = await bar();
+  // The cursor passing over the titles opens the menu under it while another one is open.
+  await f.hover(`.t[data-m="${menu}"]`);
+  if (await f.evaluate(() => window.QuillbeamMenuBar.state().openMenu) !== menu) await f.click(`.t[data-m="${menu}"]`);
+  await f.waitForSelector(`#drop.on .it[data-a="${action}"]`);
+  for (let i = 0; i < clicks; i++) await f.click(`.it[data-a="${action}"]`);
+}
+
+// The core recorded a window of another program and the bar shows its name.
+const named = () => until(async () => {
+  const app = await d.invokeMain('menubar_app', {});
+  return !app.explorer && (await appName()) === app.name;
+}, 'the bar names the application in front');
+
+test('switched on, the bar names the front application and follows the foreground', async () => {
+  await d.setConfig({ menuBar: true });
+  await view.waitForSelector('iframe[data-label="menubar"]');
+  const w = await until(() => d.simWindow('menubar'), 'the menu-bar window');
+  assert.deepEqual([w.rect.left, w.rect.top, w.rect.right, w.rect.bottom], [0, 0, 820, 640]);
+  await until(async () => (await d.simWindow('menubar')).clickThrough, 'click-through');
+
+  const notepad = await d.appHwnd('Sin título: Bloc de notas');
+  await d.control('activate', { hwnd: notepad });
+  await named();
+  await hoverBar();
+  const titles = await (await bar()).evaluate(() => [...document.querySelectorAll('.t.more')].filter((t) => t.getBoundingClientRect().width > 0).map((t) => t.textContent));
+  assert.deepEqual(titles, ['Archivo', 'Edición', 'Ver', 'Ventana', 'Ayuda'], 'no folder menu for the notepad');
+
+  await d.control('click_desktop', {});
+  await until(async () => (await appName()) === 'Explorador', 'the desktop names the shell');
+  const edge = await d.appHwnd('Nueva pestaña - Microsoft Edge');
+  await d.control('activate', { hwnd: edge });
+  await until(async () => (await appName()) !== 'Explorador', 'the browser named');
+  await named();
+});
+
+test('menu rows send their key chords to the window in front, and window rows act on it', async () => {
+  const notepad = await d.appHwnd('Sin título: Bloc de notas');
+  await d.control('activate', { hwnd: notepad });
+  await until(async () => (await d.scene()).sim.foreground === notepad, 'the notepad in front');
+  await named();
+  for (const [menu, action, down] of [['edit', 'copy', [0x11, 0x43]], ['file', 'saveas', [0x11, 0x10, 0x53]], ['view', 'reload', [0x74]]]) {
+    const since = await mark();
+    await choose(menu, action);
+    const chords = () => journalSince(since, 'keys').then((k) => k.filter((r) => JSON.stringify(r.down) !== '[18]'));
+    const keys = await until(() => chords().then((k) => (k.length ? k : null)), action + ' sent');
+    assert.deepEqual(keys.map((k) => [k.hwnd, k.down, k.up]), [[notepad, down, down.slice().reverse()]], action);
+  }
+  await choose('window', 'maximize');
+  await until(async () => (await d.scene()).sim.windows.find((w) => w.hwnd === notepad).maximized, 'maximised');
+  await choose('window', 'minimize');
+  await until(async () => (await d.scene()).sim.windows.find((w) => w.hwnd === notepad).minimized, 'minimised');
+  await d.control('restore', { hwnd: notepad });
+  await until(async () => (await d.scene()).sim.foreground === notepad, 'back in front');
+  await choose('window', 'closewin');
+  await until(async () => !(await d.scene()).sim.windows.some((w) => w.hwnd === notepad), 'closed');
+});
+
+test('quit and force quit work with their confirmations, and a refused process is reported', async () => {
+  const paint = await d.appHwnd('Sin título: Paint');
+  await d.control('restore', { hwnd: paint });
+  await until(async () => (await d.scene()).sim.foreground === paint, 'paint in front');
+  await named();
+  // Paint asks to save: quitting leaves it open, force quit ends it after a second click.
+  await d.control('app_behaviour', { hwnd: paint, keepsOpen: true });
+  await choose('app', 'quitapp');
+  await new Promise((r) => setTimeout(r, 300));
+  assert.ok((await d.scene()).sim.windows.some((w) => w.hwnd === paint), 'still open');
+  await choose('app', '!forcequit', 1);
+  assert.equal(await (await bar()).evaluate(() => document.querySelector('.it[data-a="!forcequit"] .tx').textContent), '¿Seguro? Pulsa otra vez');
+  await (await bar()).click('.it[data-a="!forcequit"]');
+  await until(async () => !(await d.scene()).sim.windows.some((w) => w.hwnd === paint), 'paint ended');
+
+  // The force-quit panel: a process Windows does not let end is reported in a message box.
+  const edge = await d.appHwnd('Nueva pestaña - Microsoft Edge');
+  const pid = (await d.scene()).sim.windows.find((w) => w.hwnd === edge).pid;
+  await d.control('guard_process', { pid });
+  await choose('logo', '@forcequit');
+  const f = await bar();
+  await f.waitForSelector('.fq-row');
+  const row = f.locator('.fq-row').filter({ hasText: /edge/i });
+  // The panel's zone reported and taken before the click.
+  await row.locator('.fq-btn').hover();
+  await new Promise((r) => setTimeout(r, 300));
+  await until(async () => (await d.simWindow('menubar')).clickThrough === false, 'the panel takes the mouse');
+  await row.locator('.fq-btn').click();
+  assert.equal(await row.locator('.fq-btn').textContent(), '¿Seguro?');
+  await row.locator('.fq-btn').click();
+  const box = await until(async () => (await d.scene()).dialogs.find((x) => x.kind === 'message'), 'the message box');
+  assert.equal(box.text, 'Windows no dejó cerrarla (¿es del sistema o de administrador?)');
+  await d.app.api('dialog', { id: box.id, answer: null });
+  assert.ok((await d.scene()).sim.windows.some((w) => w.hwnd === edge), 'the browser still runs');
+});
+
+test('the folder menu opens its places while the shell is in front, and clicks beside the bar go through', async () => {
+  await d.control('click_desktop', {});
+  await until(async () => (await appName()) === 'Explorador', 'the shell in front');
+  for (const [action, target] of [['f_down', 'shell:Downloads'], ['f_trash', 'shell:RecycleBinFolder']]) {
+    const since = await mark();
+    await choose('go', action);
+    await until(async () => (await d.control('journal', { since })).records.some((r) => JSON.stringify(r.args).includes(target)), target + ' opened');
+  }
+  // Inside the bar's window, below the bar, lies the browser's window once it is moved there.
+  const edge = await d.appHwnd('Nueva pestaña - Microsoft Edge');
+  await d.control('move', { hwnd: edge, x: 100, y: 100, width: 900, height: 600 });
+  await d.control('click_desktop', {});
+  await d.moveTo(700, 500);
+  await until(async () => (await d.simWindow('menubar')).clickThrough, 'click-through away from the bar');
+  await d.clickAt(700, 500);
+  await until(async () => (await d.scene()).sim.foreground === edge, 'the window below took the click');
+});
+
+test('with the island and the dock on, the zones do not cover each other; screenshots in es, en and fr', async () => {
+  await d.setConfig({ menuBar: true, isla: true, dock: true });
+  await view.waitForSelector('iframe[data-label="isla"]');
+  await view.waitForSelector('iframe[data-label="dock"]');
+  await hoverBar();
+  const b = await barRect();
+  const isla = (await d.simWindow('isla')).rect;
+  const dock = (await d.simWindow('dock')).rect;
+  assert.ok(b.right < isla.left, `the unfolded bar (${b.right}) ends before the island (${isla.left})`);
+  assert.ok(b.bottom < dock.top, 'and above the dock');
+  // Over the bar only the bar is hovered.
+  assert.equal((await d.simWindow('isla')).clickThrough, true);
+
+  if (!SHOTS) return;
+  mkdirSync(SHOTS, { recursive: true });
+  for (const lang of ['es', 'en', 'fr']) {
+    await d.invokeMain('set_lang', { lang });
+    await until(() => bar().then((f) => f.evaluate((l) => window.I18N.lang === l, lang)).catch(() => false), 'the bar in ' + lang);
+    // The page that loaded anew is told of the hover once the cursor comes back.
+    await d.moveTo(900, 500);
+    await until(async () => (await d.simWindow('menubar')).clickThrough, 'the cursor away');
+    await hoverBar();
+    const f = await bar();
+    await f.click('.t[data-m="edit"]');
+    await f.waitForSelector('#drop.on');
+    await new Promise((r) => setTimeout(r, 700));
+    await view.screenshot({ path: path.join(SHOTS, `menubar_${lang}.png`) });
+    await f.click('.t[data-m="edit"]');
+  }
+  await d.invokeMain('set_lang', { lang: 'es' });
+});
