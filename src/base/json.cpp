@@ -3,6 +3,7 @@
 #include "base/json_scan.h"
 #include "base/json_string.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -304,5 +305,20 @@ Result<Json> parse_json(std::string_view text, const ReadOptions& opts) {
 }
 
 bool is_whole_number(const Json& j) { return j.is_number_integer(); }
+
+Json sorted_keys(const Json& j) {
+  if (j.is_array()) {
+    Json out = Json::array();
+    for (const auto& v : j) out.push_back(sorted_keys(v));
+    return out;
+  }
+  if (!j.is_object()) return j;
+  std::vector<std::pair<std::string, const Json*>> items;
+  for (auto it = j.begin(); it != j.end(); ++it) items.emplace_back(it.key(), &it.value());
+  std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  Json out = Json::object();
+  for (const auto& [k, v] : items) out[k] = sorted_keys(*v);
+  return out;
+}
 
 }  // namespace base

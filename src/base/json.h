@@ -48,6 +48,9 @@ struct ReadOptions {
 // "parse error at line 1, column 9: ...") and never quote the text itself.
 Result<Json> parse_json(std::string_view text, const ReadOptions& opts = {});
 
+// A copy of `j` with the keys of every object in it in ascending byte order.
+Json sorted_keys(const Json& j);
+
 // True for an integer literal only: 30.0 is a float even though its value is whole.
 bool is_whole_number(const Json& j);
 

@@ -150,6 +150,8 @@ class Files {
   // Whether a user without administrator rights may create, replace or delete files in the
   // folder (its security descriptor grants that to such users); an error when it cannot be read.
   virtual base::Result<bool> users_can_write(const std::filesystem::path& folder) = 0;
+  // An environment variable of the user's session; none when it is not set.
+  virtual std::optional<std::string> environment_variable(const std::string& name) = 0;
 };
 
 // A named kernel mutex held for as long as the handle lives.

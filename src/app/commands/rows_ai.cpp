@@ -1,8 +1,8 @@
 #include "app/app.h"
+#include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
 #include "base/unicode.h"
 #include "isla/quick_actions.h"
-#include "shell/blocking.h"
 #include "spot/ai_ask.h"
 #include "state/app_state.h"
 
@@ -23,12 +23,9 @@ std::vector<Row> ai_rows() {
         const spot::AiSettings settings = ai_settings(c.shell);
         if (settings.key.empty()) return base::err("no_key");
         if (!c.app) return base::err("the HTTPS client is not set up");
-        const auto client = c.app->net();
-        QB_TRY(answer, shell::await_blocking<base::Result<std::string>>(
-                           [&c](std::function<void()> work) { c.runtime.spawn_blocking(std::move(work)); },
-                           [client, settings, q = std::move(q)] { return spot::ask_ai(*client, settings, q); },
-                           "the blocking job did not run to its end"));
-        QB_TRY(text, std::move(*answer));
+        QB_TRY(text, on_blocking_pool<std::string>(c, [client = c.app->net(), settings, q = std::move(q)] {
+          return spot::ask_ai(*client, settings, q);
+        }));
         return Json(std::move(*text));
       }),
       row<form::Text>("ai_key_page", Run::kLoop, {"preset"}, [](Context& c, std::string preset) -> base::Status {

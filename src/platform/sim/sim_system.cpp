@@ -153,6 +153,11 @@ base::Result<bool> SimFiles::users_can_write(const fs::path& folder) {
 std::string SimFiles::ui_language() { return core_.scenario.language; }
 std::string SimFiles::user_name() { return core_.scenario.user; }
 
+std::optional<std::string> SimFiles::environment_variable(const std::string& name) {
+  if (name == "USERPROFILE") return known_folder_path(core_.root, core_.scenario.user, KnownFolder::kProfile).string();
+  return std::nullopt;
+}
+
 // ------------------------------------------------------------------------- sync
 
 platform::MutexResult SimSync::create_mutex(const std::string& name) {

@@ -46,6 +46,8 @@ class SimFiles final : public platform::Files {
   std::string ui_language() override;
   std::string user_name() override;
   base::Result<bool> users_can_write(const std::filesystem::path& folder) override;
+  // The session's variables the sim models: USERPROFILE, the user's profile folder.
+  std::optional<std::string> environment_variable(const std::string& name) override;
 
  private:
   Core& core_;

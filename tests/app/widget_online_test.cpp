@@ -1,0 +1,204 @@
+// The widgets' online data against fakes of the services' hosts on 127.0.0.1: the guarded data
+// fetch and the AI subscription's usage.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app_fixture.h"
+#include "test_support/fake_https.h"
+#include "widgets/claude_usage.h"
+#include "widgets/widget_fetch.h"
+
+using namespace app_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kToken = "sk-ant-oat-secret-51";
+
+class WidgetOnline : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    std::vector<std::string> hosts(widgets::kWidgetHosts.begin(), widgets::kWidgetHosts.end());
+    hosts.push_back(widgets::kUsageHost);
+    auto certs = test_support::make_test_certificates(dir.path() / "certs", hosts);
+    ASSERT_TRUE(certs.ok()) << certs.error();
+    auto server = test_support::FakeHttps::start(*certs);
+    ASSERT_TRUE(server.ok()) << server.error();
+    fake = std::move(*server);
+    for (const auto& h : hosts) options.net.connect_to.push_back(fake->connect_to(h));
+    options.net.ca_file = certs->ca;
+    ASSERT_TRUE(start().ok());
+  }
+  base::Result<Json> fetch(const std::string& url, Json auth = nullptr, Json header = nullptr) {
+    return sh->invoke("wall-0", "widget_fetch", Json{{"url", url}, {"auth", auth}, {"header", header}}, 30s);
+  }
+  base::Result<Json> usage() { return sh->invoke("wall-0", "claude_usage", Json::object(), 30s); }
+  void login(const std::string& text) {
+    auto profile = sim->files().known_folder(platform::KnownFolder::kProfile);
+    ASSERT_TRUE(profile.ok());
+    std::filesystem::create_directories(*profile / ".claude");
+    std::ofstream(*profile / ".claude" / ".credentials.json") << text;
+  }
+  static std::string login_json(const std::string& expires, const std::string& sub = "\"max\"") {
+    return std::string(R"({"claudeAiOauth":{"accessToken":")") + kToken + "\"" +
+           (expires.empty() ? "" : ",\"expiresAt\":" + expires) + ",\"subscriptionType\":" + sub + "}}";
+  }
+
+  std::unique_ptr<test_support::FakeHttps> fake;
+};
+
+}  // namespace
+
+TEST_F(WidgetOnline, AddressesOutsideTheServicesAreRefusedAndNothingIsSent) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://api.github.com/users/x", "solo https"},
+      {"HTTPS://api.github.com/users/x", "solo https"},
+      {"https://api.github.com:443/users/x", "servicio no permitido: api.github.com:443"},
+      {"https://API.GITHUB.COM/users/x", "servicio no permitido: API.GITHUB.COM"},
+      {"https://", "servicio no permitido: "},
+      {"https://evil.api.github.com/x", "servicio no permitido: evil.api.github.com"},
+      {"https://api.github.com.evil.net/x", "servicio no permitido: api.github.com.evil.net"},
+      {"https://api.github.com#@evil.net/x", "servicio no permitido: …@evil.net"},
+      // A key in the user part is not repeated in the error.
+      {"https://sk_live_9f:x@api.stripe.com/v1/charges", "servicio no permitido: …@api.stripe.com"},
+  };
+  for (const auto& [url, error] : cases) {
+    SCOPED_TRACE(url);
+    auto r = fetch(url);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), error);
+  }
+  EXPECT_TRUE(fake->requests().empty());
+}
+
+TEST_F(WidgetOnline, AnAllowedAddressIsFetchedAsGivenWithTheKeyUnderItsHeader) {
+  fake->answer("/api/v3/ticker/price?symbol=BTCUSDT", 200, R"({"symbol":"BTCUSDT","price":"1.5","a":{"z":1,"b":2}})");
+  fake->answer("?q=1", 200, "[1,2]");
+  struct Case {
+    std::string url;
+    Json auth, header;
+    std::optional<std::pair<std::string, std::string>> key_header;  // lower-case name, value
+  };
+  const Case cases[] = {
+      {"https://api.binance.com/api/v3/ticker/price?symbol=BTCUSDT", nullptr, nullptr, std::nullopt},
+      {"https://api.binance.com/api/v3/ticker/price?symbol=BTCUSDT", "Bearer k1", nullptr, {{"authorization", "Bearer k1"}}},
+      {"https://api.binance.com/api/v3/ticker/price?symbol=BTCUSDT", "k2", "X-Api-Key", {{"x-api-key", "k2"}}},
+      {"https://api.binance.com/api/v3/ticker/price?symbol=BTCUSDT", "", "X-Api-Key", std::nullopt},
+      {"https://plausible.io?q=1", nullptr, "X-Api-Key", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url + " " + c.auth.dump() + " " + c.header.dump());
+    const auto before = fake->requests().size();
+    auto r = fetch(c.url, c.auth, c.header);
+    ASSERT_TRUE(r.ok()) << r.error();
+    const auto seen = fake->requests();
+    ASSERT_EQ(seen.size(), before + 1);
+    const auto& req = seen.back();
+    EXPECT_EQ(req.method, "GET");
+    EXPECT_EQ(req.headers.at("user-agent"), "Quillbeam");
+    EXPECT_EQ(req.headers.count("authorization") + req.headers.count("x-api-key"), c.key_header ? 1u : 0u);
+    if (c.key_header) EXPECT_EQ(req.headers.at(c.key_header->first), c.key_header->second);
+    if (c.url.find("binance") != std::string::npos) {
+      EXPECT_EQ(req.target, "/api/v3/ticker/price?symbol=BTCUSDT");
+      // Written anew with every object's keys in ascending order.
+      EXPECT_EQ(base::to_json(*r), R"({"a":{"b":2,"z":1},"price":"1.5","symbol":"BTCUSDT"})");
+    } else {
+      EXPECT_EQ(req.headers.at("host"), "plausible.io");
+      EXPECT_EQ(base::to_json(*r), "[1,2]");
+    }
+  }
+}
+
+TEST_F(WidgetOnline, FailedAnswersRedirectsAndLineBreaksInHeadersAreErrors) {
+  fake->answer("/missing", 404, R"({"message":"Not Found"})");
+  fake->answer("/html", 200, "<html>not json</html>");
+  fake->answer("/twice", 200, R"({"a":1,"a":2})");
+  fake->route("/moved", {302, "", false, "https://api.github.com/landing"});
+  fake->answer("/landing", 200, "{}");
+  EXPECT_EQ(fetch("https://api.github.com/missing").error(), "HTTP 404");
+  auto html = fetch("https://api.github.com/html");
+  ASSERT_FALSE(html.ok());
+  EXPECT_NE(html.error().find("parse error"), std::string::npos) << html.error();
+  EXPECT_EQ(base::to_json(*fetch("https://api.github.com/twice")), R"({"a":2})");
+  // A redirect is not followed: the widget sees a failure, and the other address is never asked.
+  EXPECT_EQ(fetch("https://api.github.com/moved").error(), "HTTP 302");
+  EXPECT_EQ(fake->hits(), (std::vector<std::string>{"/missing", "/html", "/twice", "/moved"}));
+
+  // A line break in the key or the header's name would start a header of its own.
+  EXPECT_FALSE(fetch("https://api.github.com/x", "k\r\nX-Evil: 1").ok());
+  EXPECT_FALSE(fetch("https://api.github.com/x", "k", "X-A\r\nX-Evil").ok());
+  EXPECT_EQ(fake->hits().size(), 4u);
+}
+
+TEST_F(WidgetOnline, UsageIsAskedWithTheLoginAndItsTwoWindowsAreAnswered) {
+  clock.set_system(std::chrono::system_clock::time_point(1'800'000'000'000ms));
+  fake->answer("/api/oauth/usage", 200,
+               R"({"seven_day":{"utilization":41,"resets_at":"2027-01-01T00:00:00Z"},"five_hour":{"utilization":12.5},"extra":1})");
+  login(login_json("1800000060000", R"({"tier":"max","b":[1]})"));
+  auto r = usage();
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(base::to_json(*r),
+            R"({"five":{"utilization":12.5},"sub":{"b":[1],"tier":"max"},"week":{"resets_at":"2027-01-01T00:00:00Z","utilization":41}})");
+  const auto req = fake->requests().back();
+  EXPECT_EQ(req.headers.at("host"), widgets::kUsageHost);
+  EXPECT_EQ(req.headers.at("authorization"), std::string("Bearer ") + kToken);
+  EXPECT_EQ(req.headers.at("anthropic-beta"), "oauth-2025-04-20");
+  EXPECT_EQ(req.headers.at("user-agent"), "Quillbeam");
+
+  fake->answer("/api/oauth/usage", 200, R"({"five_hour":{"utilization":3}})");
+  login(login_json("", "7"));
+  EXPECT_EQ(base::to_json(*usage()), R"({"five":{"utilization":3},"sub":7,"week":null})");
+}
+
+TEST_F(WidgetOnline, UsageWithoutAValidLoginSendsNothing) {
+  clock.set_system(std::chrono::system_clock::time_point(1'800'000'000'000ms));
+  EXPECT_EQ(usage().error(), "no_login");
+  for (const char* text : {"not json", "{}", R"({"claudeAiOauth":{}})", R"({"claudeAiOauth":{"accessToken":5}})"}) {
+    login(text);
+    EXPECT_EQ(usage().error(), "no_login") << text;
+  }
+  login(login_json("1799999940000"));  // a minute ago
+  EXPECT_EQ(usage().error(), "expired");
+  EXPECT_TRUE(fake->requests().empty());
+
+  // No expiry known: the request is sent, and a refusal is its status alone.
+  fake->answer("/api/oauth/usage", 401, R"({"error":"bad token )" + std::string(kToken) + "\"}");
+  for (const char* expires : {"", "0", "-5", "\"soon\"", "1.5e12", "1800000000000", "99999999999999999999"}) {
+    login(login_json(expires));
+    auto r = usage();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "HTTP 401") << expires;
+  }
+  EXPECT_EQ(fake->requests().size(), 7u);
+}
+
+TEST(ClaudeUsageHome, TheProfileVariableComesFirstThenHome) {
+  test_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "h" / ".claude");
+  std::ofstream(dir.path() / "h" / ".claude" / ".credentials.json") << "{}";
+  const net::Client client;
+  const std::string home = (dir.path() / "h").string();
+  struct Case {
+    std::optional<std::string> profile, home;
+    const char* error;
+  };
+  // With a readable folder the login is read and found wanting; without one, nothing is read.
+  const Case cases[] = {
+      {home, std::nullopt, "no_login"},
+      {std::nullopt, home, "no_login"},
+      {std::string("\xff\xfe"), home, "no_login"},
+      {std::nullopt, std::nullopt, "no_login"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> asked;
+    auto env = [&](const char* name) -> std::optional<std::string> {
+      asked.push_back(name);
+      return std::string(name) == "USERPROFILE" ? c.profile : c.home;
+    };
+    EXPECT_EQ(widgets::claude_usage(client, env, 0).error(), c.error);
+    EXPECT_EQ(asked.front(), "USERPROFILE");
+    EXPECT_EQ(asked.size(), c.profile && c.profile != std::string("\xff\xfe") ? 1u : 2u);
+  }
+}
