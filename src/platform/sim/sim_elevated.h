@@ -40,6 +40,10 @@ class ElevatedView final : public platform::Platform {
   platform::MediaFrames& media_frames() override { return base_.media_frames(); }
   platform::Transcoding& transcoding() override { return base_.transcoding(); }
   platform::Libraries& libraries() override { return base_.libraries(); }
+  platform::RadioApi& radio_api() override { return base_.radio_api(); }
+  platform::NetworkInformation& network_information() override { return base_.network_information(); }
+  platform::WlanApi& wlan_api() override { return base_.wlan_api(); }
+  platform::BluetoothApi& bluetooth_api() override { return base_.bluetooth_api(); }
 
  private:
   platform::Platform& base_;
