@@ -38,26 +38,12 @@ class CommandsTest : public AppTest {
 
 }  // namespace
 
-// The overlay windows arrive with their own subsystems; until then switching one on keeps the
-// choice but says that no window was made.
-TEST_F(CommandsTest, SwitchingOnAnOverlayThatIsNotBuiltKeepsTheChoiceAndSaysNoWindowWasMade) {
-  struct Case {
-    const char* key;
-    bool state::Config::*flag;
-    const char* label;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"controlCenter", &state::Config::control_center, "control", "The control centre isn't part of this version yet"},
-  };
-  for (const auto& c : cases) {
-    ASSERT_TRUE(set_config({{c.key, false}}).ok()) << c.key;
-    auto r = set_config({{c.key, true}});
-    ASSERT_FALSE(r.ok()) << c.key;
-    EXPECT_EQ(r.error(), c.message);
-    EXPECT_TRUE(stored().*c.flag) << c.key << " is kept on";
-    EXPECT_FALSE(sh->has_window(c.label)) << c.label;
-  }
+TEST_F(CommandsTest, TheControlCentreWindowFollowsItsSetting) {
+  ASSERT_TRUE(set_config({{"controlCenter", true}}).ok());
+  EXPECT_TRUE(stored().control_center);
+  ASSERT_TRUE(sh->has_window("control"));
+  ASSERT_TRUE(set_config({{"controlCenter", false}}).ok());
+  EXPECT_FALSE(sh->has_window("control"));
 }
 
 TEST_F(CommandsTest, TheMenuBarWindowFollowsItsSetting) {

@@ -75,7 +75,7 @@ TEST_F(WidgetOnline, AddressesOutsideTheServicesAreRefusedAndNothingIsSent) {
 
 TEST_F(WidgetOnline, AnAllowedAddressIsFetchedAsGivenWithTheKeyUnderItsHeader) {
   fake->answer("/api/v3/ticker/price?symbol=BTCUSDT", 200, R"({"symbol":"BTCUSDT","price":"1.5","a":{"z":1,"b":2}})");
-  fake->answer("?q=1", 200, "[1,2]");
+  fake->answer("/?q=1", 200, "[1,2]");  // the client asks for the root
   struct Case {
     std::string url;
     Json auth, header;

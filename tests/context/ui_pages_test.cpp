@@ -198,10 +198,10 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
       {"/index.html", {"app.css"}, {"app.js"}},
       {"/isla.html", {"lib/overlay.css", "isla.css"}, {"isla.js"}},
       {"/dock.html", {"lib/overlay.css", "dock.css"}, {"dock.js"}},
-      {"/menubar.html", {}, {"menubar.js"}},
+      {"/menubar.html", {"lib/overlay.css", "menubar.css"}, {"menubar.js"}},
       {"/control.html", {}, {"control.js"}},
       {"/spot.html", {"lib/overlay.css", "spot.css"}, {"spot.js"}},
-      {"/start.html", {}, {"start.js"}},
+      {"/start.html", {"lib/overlay.css", "start.css"}, {"start.js"}},
       {"/wall.html", {"widgets.css"}, {"wall.js"}},
       {"/widgets_edit.html", {"widgets.css"}, {"widgets.js"}},
       {"/scenes/aurora.html", {}, {"tovask-scene.js"}},
@@ -218,7 +218,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
     EXPECT_EQ(loaded.styles, c.styles) << c.page;
     EXPECT_EQ(loaded.scripts, c.scripts) << c.page;
   }
-  EXPECT_EQ(store.each_page().size(), 81u);
+  EXPECT_EQ(store.each_page().size(), 92u);
 }
 
 }  // namespace

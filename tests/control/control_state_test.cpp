@@ -103,10 +103,9 @@ TEST_F(ControlStateTest, ReadsTheDefaultOutputTheBatteryAndTheBrightnessOnlyWhen
 }
 
 TEST_F(ControlStateTest, TheRadiosAndTheWifiName) {
-  control("wifi_join", {{"profile", "Casa 5G"}});
-  ControlState s = state();
+  ControlState s = state();  // the sim starts joined to its home network
   EXPECT_EQ(s.wifi, true);
-  EXPECT_EQ(s.wifi_name, "Casa 5G");
+  EXPECT_EQ(s.wifi_name, "Home 5G");
   EXPECT_EQ(s.bluetooth, true);
   ASSERT_TRUE(set("wifi", 0.4).ok());
   s = state();

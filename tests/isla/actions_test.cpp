@@ -61,7 +61,8 @@ TEST_F(QuickActions, EachNameDoesItsOneThingAndNothingElse) {
     const auto st = isla::run_quick_action(*sim_, name);
     ASSERT_TRUE(st.ok()) << name << ": " << st.error();
     Json got = Json::array();
-    for (const auto& r : asked(since)) got.push_back({r.op, r.args});
+    for (const auto& r : asked(since))
+      if (r.op != "keys") got.push_back({r.op, r.args});  // the sim's record of which window took the keys
     EXPECT_EQ(got, want) << name;
   }
   EXPECT_EQ(base::windows_command_line({"shutdown", "/r", "/t", "0"}), "shutdown /r /t 0") << "no quotes needed";

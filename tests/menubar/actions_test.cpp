@@ -158,7 +158,6 @@ TEST_F(MenuBarActions, SystemRowsOpenTheirPlacesAndRunTheirActions) {
       {"settings", {"explorer", "ms-settings:"}},
       {"store", {"explorer", "ms-windows-store:"}},
       {"tasks", {"taskmgr"}},
-      {"sleep", {"rundll32.exe", "powrprof.dll,SetSuspendState", "0,1,0"}},
       {"restart", {"shutdown", "/r", "/t", "0"}},
       {"shutdown", {"shutdown", "/s", "/t", "0"}},
   };
@@ -171,6 +170,13 @@ TEST_F(MenuBarActions, SystemRowsOpenTheirPlacesAndRunTheirActions) {
       if (r.args.contains("argv")) started.push_back(r.args["argv"].get<std::vector<std::string>>());
     EXPECT_EQ(started, std::vector<std::vector<std::string>>{c.argv});
   }
+  // Sleep asks the power interface to suspend and starts no program.
+  const auto mark = journal_mark();
+  ASSERT_TRUE(act("sleep").ok());
+  std::vector<std::string> ops;
+  for (const auto& r : sim_->journal(mark)) ops.push_back(r.op);
+  EXPECT_NE(std::find(ops.begin(), ops.end(), "suspend"), ops.end());
+  for (const auto& r : sim_->journal(mark)) EXPECT_FALSE(r.args.contains("argv")) << r.op;
   // Quillbeam's settings bring the main window forward; without one nothing happens.
   ASSERT_TRUE(act("quillbeam").ok());
 }

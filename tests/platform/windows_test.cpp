@@ -209,6 +209,7 @@ TEST_F(SimTest, SnapshotDescribesTheDesktopInPaintOrder) {
   EXPECT_EQ(snap["desktopFiles"], (base::Json{{{"name", "Google Chrome.lnk"}, {"public", false}},
                                               {{"name", "Léeme.txt"}, {"public", true}},
                                               {{"name", "Microsoft Edge.lnk"}, {"public", false}},
+                                              {{"name", "Microsoft Edge.lnk"}, {"public", true}},
                                               {{"name", "Notas.txt"}, {"public", false}}}));
 }
 
