@@ -108,7 +108,8 @@ test('the icon size is the set size unless the row with room to magnify would no
   // A wider window (another resolution) has room for the set size.
   await page.setViewportSize({ width: 1600, height: 380 });
   await until(async () => (await lastHit(page))[2] === 16 + 24 * 58 + 13, 'the rectangle of the row at size 52');
-  assert.deepEqual(await lastHit(page), [(1600 - 1421) / 2, 304, 1421, 76]);
+  const near = (r) => r.map((v) => Math.round(v * 100) / 100);  // the slide may leave a trace of a pixel
+  await until(async () => JSON.stringify(near(await lastHit(page))) === JSON.stringify([(1600 - 1421) / 2, 304, 1421, 76]), 'the rectangle settled');
   await done(page);
 });
 

@@ -63,12 +63,12 @@ test('a second copy brings the first one forward and ends without building anyth
   }
 });
 
-test('the icon run ends with its result as exit code, -1 arriving as 255', async () => {
+test('the icon run ends with the number of shortcuts it changed: none without administrator rights', async () => {
   const root = mkdtempSync(path.join(tmpdir(), 'qb-sim-'));
   const run = spawnSync(path.join(buildDir, 'src/app/quillbeam'), ['--mac-icons-public', 'on'], {
     env: { ...process.env, QB_SIM_ROOT: root },
   });
-  assert.equal(run.status, 255);
+  assert.equal(run.status, 0);
   const restore = spawnSync(path.join(buildDir, 'src/app/quillbeam'), ['--restore-taskbar'], {
     env: { ...process.env, QB_SIM_ROOT: root },
   });

@@ -164,7 +164,8 @@ test('the foot\'s places act at once; restart and shut down ask first for 3.5 se
 
   await page.click('.fb[data-a="restart"]');
   assert.deepEqual(await label(page, 'restart'), [true, 'Sure?']);
-  assert.equal(await page.locator('.fb.sure').evaluate((b) => getComputedStyle(b).backgroundColor), 'rgb(217, 58, 58)');
+  // Once its colour transition has run.
+  await until(async () => (await page.locator('.fb.sure').evaluate((b) => getComputedStyle(b).backgroundColor)) === 'rgb(217, 58, 58)', 'the asking colour');
   assert.deepEqual(await callsOf(page, 'start_do'), [], 'the first click only asks');
   await page.clock.runFor(3000);
   await page.click('.fb[data-a="restart"]');
