@@ -1,5 +1,7 @@
 #include "state/store.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 #include <system_error>
 
@@ -55,6 +57,14 @@ std::optional<std::string> read_state_file(const fs::path& path, std::uintmax_t 
   return std::nullopt;
 }
 
+bool file_identity(const fs::path& path, std::uint64_t& device, std::uint64_t& inode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  device = static_cast<std::uint64_t>(st.st_dev);
+  inode = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
 // True when library.json is still the file this record last wrote, and the items are the same.
 bool library_file_current(const AppStateData& data, const fs::path& path, std::uint64_t digest) {
   if (!data.library_mark || data.library_mark->digest != digest) return false;
@@ -62,7 +72,9 @@ bool library_file_current(const AppStateData& data, const fs::path& path, std::u
   const auto bytes = fs::file_size(path, ec);
   if (ec) return false;
   const auto written = fs::last_write_time(path, ec);
-  return !ec && bytes == data.library_mark->bytes && written == data.library_mark->written;
+  std::uint64_t device = 0, inode = 0;
+  return !ec && bytes == data.library_mark->bytes && written == data.library_mark->written &&
+         file_identity(path, device, inode) && device == data.library_mark->device && inode == data.library_mark->inode;
 }
 
 void save_library(AppStateData& data) {
@@ -77,7 +89,7 @@ void save_library(AppStateData& data) {
   std::error_code ec;
   LibraryMark mark{digest, fs::file_size(path, ec), {}};
   if (!ec) mark.written = fs::last_write_time(path, ec);
-  if (!ec) data.library_mark = mark;
+  if (!ec && file_identity(path, mark.device, mark.inode)) data.library_mark = mark;
 }
 
 }  // namespace
