@@ -28,26 +28,9 @@ bool in_control_zone(const Zones& z, const ControlOrigin& o, platform::Point c) 
 }
 
 overlay::Want control_step(const overlay::Frame& f, const Zones& zones, const ControlOrigin& origin, ControlWatch& local) {
-  const Instant now = f.now;
-  bool hover = false;
-  if (!f.cursor) {
-    local.strip_since.reset();
-  } else {
-    hover = in_control_zone(zones, origin, *f.cursor) && f.shown == true;
-    if (!in_reveal_strip(f.screen, origin, *f.cursor)) {
-      local.strip_since.reset();
-    } else {
-      if (!local.strip_since) local.strip_since = now;
-      if (now - *local.strip_since >= (f.fullscreen ? kStripDwellFullscreen : kStripDwell)) local.revealed_at = now;
-    }
-    if (hover) local.revealed_at = now;
-  }
-  const bool visible = (local.revealed_at && now - *local.revealed_at < kRevealFor) || !(f.covered || f.fullscreen);
-  if (visible)
-    local.hidden = false;
-  else if (f.fullscreen)
-    local.hidden = true;
-  return overlay::Want{hover, !hover, visible, local.hidden};
+  const bool in_zone = f.cursor && in_control_zone(zones, origin, *f.cursor);
+  const bool in_strip = f.cursor && in_reveal_strip(f.screen, origin, *f.cursor);
+  return overlay::strip_reveal_step(f, in_zone, in_strip, local);
 }
 
 }  // namespace control

@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "control/control_zones.h"
+#include "overlay/strip_reveal.h"
 #include "overlay/watcher.h"
 
 namespace control {
 
 using overlay::Instant;
 
-inline constexpr std::chrono::milliseconds kStripDwell{110};
-inline constexpr std::chrono::milliseconds kStripDwellFullscreen{400};
-inline constexpr std::chrono::milliseconds kRevealFor{800};
 inline constexpr double kPillMargin = 4;
 inline constexpr double kPanelMargin = 6;
 
@@ -37,11 +35,7 @@ bool in_reveal_strip(const overlay::Screen& screen, const ControlOrigin& origin,
 bool in_control_zone(const Zones& zones, const ControlOrigin& origin, platform::Point cursor);
 
 // The rules' state between ticks.
-struct ControlWatch {
-  std::optional<Instant> strip_since;  // since when the cursor rests in the reveal strip
-  std::optional<Instant> revealed_at;  // the last reveal
-  bool hidden = false;                 // the window itself hidden over a full-screen application
-};
+using ControlWatch = overlay::StripReveal;
 
 // One tick of the rules.
 overlay::Want control_step(const overlay::Frame& frame, const Zones& zones, const ControlOrigin& origin,

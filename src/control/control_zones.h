@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "base/guarded.h"
 #include "base/json_args.h"
 #include "shell/shell.h"
 
@@ -24,21 +24,8 @@ struct Zones {
   std::optional<HitRect> panel;  // only while the panel is open
 };
 
-class ControlZones {
- public:
-  Zones get() {
-    std::lock_guard lock(mu_);
-    return zones_;
-  }
-  void set(Zones z) {
-    std::lock_guard lock(mu_);
-    zones_ = std::move(z);
-  }
-
- private:
-  std::mutex mu_;
-  Zones zones_;
-};
+// A type of its own, as the shell keeps one record per type.
+struct ControlZones : base::Guarded<Zones> {};
 
 // The shell's one ControlZones, made on first use.
 std::shared_ptr<ControlZones> control_zones(shell::Shell& shell);

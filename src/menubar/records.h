@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/guarded.h"
 #include "base/json_args.h"
 #include "platform/types.h"
 #include "shell/shell.h"
@@ -37,23 +37,7 @@ struct ListedProcess {
   std::string key;
 };
 
-// One value behind its own lock, copied out and replaced whole.
-template <class T>
-class Guarded {
- public:
-  T get() {
-    std::lock_guard lock(mu_);
-    return value_;
-  }
-  void set(T value) {
-    std::lock_guard lock(mu_);
-    value_ = std::move(value);
-  }
-
- private:
-  std::mutex mu_;
-  T value_{};
-};
+using base::Guarded;
 
 struct MenuBarRecords {
   Guarded<MenuBarZones> zones;

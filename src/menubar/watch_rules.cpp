@@ -37,27 +37,15 @@ std::vector<platform::Point> bar_cover_points(const base::HitRect& bar, const ov
 }
 
 overlay::Want menubar_step(const overlay::Frame& f, const MenuBarZones& zones, MenuBarWatch& local) {
-  bool hover = false;
-  if (!f.cursor) {
-    local.strip_since.reset();
-  } else {
+  bool in_zone = false;
+  if (f.cursor) {
     const auto [cx, cy] = *f.cursor;
     const MonitorOrigin origin{f.screen.rect.left, f.screen.rect.top, f.screen.scale};
-    const bool in_zone = menubar_zone_contains(zones.bar, cx, cy, origin, kBarMargin) ||
-                         (zones.drop && menubar_zone_contains(*zones.drop, cx, cy, origin, kDropMargin));
-    hover = in_zone && f.shown == true;
-    if (!in_reveal_strip(f.screen, *f.cursor)) {
-      local.strip_since.reset();
-    } else {
-      if (!local.strip_since) local.strip_since = f.now;
-      if (f.now - *local.strip_since >= (f.fullscreen ? kStripDwellFullscreen : kStripDwell)) local.revealed_at = f.now;
-    }
-    if (hover) local.revealed_at = f.now;
+    in_zone = menubar_zone_contains(zones.bar, cx, cy, origin, kBarMargin) ||
+              (zones.drop && menubar_zone_contains(*zones.drop, cx, cy, origin, kDropMargin));
   }
-  const bool revealed = local.revealed_at && f.now - *local.revealed_at < kRevealFor;
-  const bool visible = revealed || !(f.covered || f.fullscreen);
-  local.hidden = !visible && (f.fullscreen || local.hidden);
-  return overlay::Want{hover, !hover, visible, local.hidden};
+  const bool in_strip = f.cursor && in_reveal_strip(f.screen, *f.cursor);
+  return overlay::strip_reveal_step(f, in_zone, in_strip, local);
 }
 
 }  // namespace menubar

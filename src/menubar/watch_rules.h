@@ -13,15 +13,13 @@
 
 #include "base/json_args.h"
 #include "menubar/records.h"
+#include "overlay/strip_reveal.h"
 #include "overlay/watcher.h"
 
 namespace menubar {
 
 using overlay::Instant;
 
-inline constexpr std::chrono::milliseconds kStripDwell{110};
-inline constexpr std::chrono::milliseconds kStripDwellFullscreen{400};
-inline constexpr std::chrono::milliseconds kRevealFor{800};
 inline constexpr double kBarMargin = 4;
 inline constexpr double kDropMargin = 6;
 
@@ -44,11 +42,7 @@ bool in_reveal_strip(const overlay::Screen& screen, platform::Point cursor);
 std::vector<platform::Point> bar_cover_points(const base::HitRect& bar, const overlay::Screen& screen);
 
 // The rules' state between ticks; a fresh start clears it.
-struct MenuBarWatch {
-  std::optional<Instant> strip_since;
-  std::optional<Instant> revealed_at;
-  bool hidden = false;  // the window hidden over a full-screen application
-};
+using MenuBarWatch = overlay::StripReveal;
 
 // One tick of the rules.
 overlay::Want menubar_step(const overlay::Frame& frame, const MenuBarZones& zones, MenuBarWatch& local);
