@@ -125,53 +125,6 @@ class Media {
   virtual Async<std::unique_ptr<MediaSessionManager>> request_manager() = 0;  // RequestAsync
 };
 
-// WLAN API.
-struct WifiNetwork {
-  std::string ssid;
-  int signal = 0;  // 0..100
-  bool secured = false;
-  bool connected = false;
-  bool has_profile = false;
-};
-
-class Wlan {
- public:
-  virtual ~Wlan() = default;
-  virtual bool has_interface() = 0;
-  virtual base::Status scan() = 0;
-  virtual std::vector<WifiNetwork> networks() = 0;
-  virtual base::Status connect(const std::string& ssid, const std::optional<std::string>& password) = 0;
-  virtual base::Status disconnect() = 0;
-};
-
-// Windows.Devices.Radios and Bluetooth.
-enum class RadioKind { kWifi, kBluetooth };
-
-struct BluetoothDevice {
-  std::string id;
-  std::string name;
-  std::string kind;  // "headphones", "mouse", ...
-  bool connected = false;
-  std::optional<int> battery;
-};
-
-class Radios {
- public:
-  virtual ~Radios() = default;
-  virtual std::optional<bool> radio_on(RadioKind kind) = 0;  // nullopt: no such radio
-  virtual base::Status set_radio(RadioKind kind, bool on) = 0;
-  virtual std::vector<BluetoothDevice> bluetooth_devices() = 0;
-  virtual base::Status bluetooth_connect(const std::string& id, bool connect) = 0;
-};
-
-// Display brightness (WMI through PowerShell on Windows).
-class Display {
- public:
-  virtual ~Display() = default;
-  virtual std::optional<int> brightness() = 0;  // 0..100, nullopt when not adjustable
-  virtual base::Status set_brightness(int percent) = 0;
-};
-
 // An RGBA picture, rows top to bottom.
 struct Image {
   std::uint32_t width = 0;

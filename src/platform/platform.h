@@ -29,9 +29,6 @@ class Platform {
   virtual Power& power() = 0;
   virtual Media& media() = 0;
   virtual Audio& audio() = 0;
-  virtual Wlan& wlan() = 0;
-  virtual Radios& radios() = 0;
-  virtual Display& display() = 0;
   virtual ShellItems& shell_items() = 0;
   virtual Gdi& gdi() = 0;
   virtual MediaFrames& media_frames() = 0;

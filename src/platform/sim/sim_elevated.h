@@ -32,9 +32,6 @@ class ElevatedView final : public platform::Platform {
   platform::Power& power() override { return base_.power(); }
   platform::Media& media() override { return base_.media(); }
   platform::Audio& audio() override { return base_.audio(); }
-  platform::Wlan& wlan() override { return base_.wlan(); }
-  platform::Radios& radios() override { return base_.radios(); }
-  platform::Display& display() override { return base_.display(); }
   platform::ShellItems& shell_items() override { return shell_items_; }
   platform::Gdi& gdi() override { return base_.gdi(); }
   platform::MediaFrames& media_frames() override { return base_.media_frames(); }

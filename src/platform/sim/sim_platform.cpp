@@ -123,9 +123,6 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   power_ = std::make_unique<SimPower>(c, [this] { return suspend(); });
   media_ = std::make_unique<SimMedia>(c, clock_);
   audio_ = std::make_unique<SimAudio>(c);
-  wlan_ = std::make_unique<SimWlan>();
-  radios_ = std::make_unique<SimRadios>();
-  display_ = std::make_unique<SimDisplay>();
   gdi_ = std::make_unique<SimGdi>(c, options.icon_groups);
   shell_items_ = std::make_unique<SimShellItems>(c, *gdi_);
   elevated_shell_items_ = std::make_unique<SimShellItems>(c, *gdi_, /*elevated=*/true);
@@ -179,9 +176,6 @@ platform::Sync& SimPlatform::sync() { return *sync_; }
 platform::Power& SimPlatform::power() { return *power_; }
 platform::Media& SimPlatform::media() { return *media_; }
 platform::Audio& SimPlatform::audio() { return *audio_; }
-platform::Wlan& SimPlatform::wlan() { return *wlan_; }
-platform::Radios& SimPlatform::radios() { return *radios_; }
-platform::Display& SimPlatform::display() { return *display_; }
 platform::ShellItems& SimPlatform::shell_items() { return *shell_items_; }
 platform::Gdi& SimPlatform::gdi() { return *gdi_; }
 platform::MediaFrames& SimPlatform::media_frames() { return *media_frames_; }

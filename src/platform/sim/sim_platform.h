@@ -39,9 +39,6 @@ class SimSync;
 class SimPower;
 class SimMedia;
 class SimAudio;
-class SimWlan;
-class SimRadios;
-class SimDisplay;
 class SimShellItems;
 class SimGdi;
 class AvLoader;
@@ -95,9 +92,6 @@ class SimPlatform final : public platform::Platform {
   platform::Power& power() override;
   platform::Media& media() override;
   platform::Audio& audio() override;
-  platform::Wlan& wlan() override;
-  platform::Radios& radios() override;
-  platform::Display& display() override;
   platform::ShellItems& shell_items() override;
   platform::Gdi& gdi() override;
   platform::MediaFrames& media_frames() override;
@@ -213,9 +207,6 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimPower> power_;
   std::unique_ptr<SimMedia> media_;
   std::unique_ptr<SimAudio> audio_;
-  std::unique_ptr<SimWlan> wlan_;
-  std::unique_ptr<SimRadios> radios_;
-  std::unique_ptr<SimDisplay> display_;
   std::unique_ptr<SimShellItems> shell_items_;
   std::unique_ptr<SimGdi> gdi_;
   std::unique_ptr<AvLoader> av_;  // before the areas that use it

@@ -60,14 +60,6 @@ base::Status SimPower::lock_workstation() {
   return {};
 }
 
-base::Status SimWlan::scan() { return base::err("no wireless interface"); }
-base::Status SimWlan::connect(const std::string&, const std::optional<std::string>&) { return base::err("no wireless interface"); }
-base::Status SimWlan::disconnect() { return base::err("no wireless interface"); }
-
-base::Status SimRadios::set_radio(platform::RadioKind, bool) { return base::err("no such radio"); }
-base::Status SimRadios::bluetooth_connect(const std::string&, bool) { return base::err("no Bluetooth radio"); }
-
-base::Status SimDisplay::set_brightness(int) { return base::err("brightness is not adjustable"); }
 
 namespace {
 

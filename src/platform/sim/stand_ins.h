@@ -29,29 +29,6 @@ class SimPower final : public platform::Power {
   std::function<bool()> sleep_;
 };
 
-class SimWlan final : public platform::Wlan {
- public:
-  bool has_interface() override { return false; }
-  base::Status scan() override;
-  std::vector<platform::WifiNetwork> networks() override { return {}; }
-  base::Status connect(const std::string& ssid, const std::optional<std::string>& password) override;
-  base::Status disconnect() override;
-};
-
-class SimRadios final : public platform::Radios {
- public:
-  std::optional<bool> radio_on(platform::RadioKind) override { return std::nullopt; }
-  base::Status set_radio(platform::RadioKind kind, bool on) override;
-  std::vector<platform::BluetoothDevice> bluetooth_devices() override { return {}; }
-  base::Status bluetooth_connect(const std::string& id, bool connect) override;
-};
-
-class SimDisplay final : public platform::Display {
- public:
-  std::optional<int> brightness() override { return std::nullopt; }
-  base::Status set_brightness(int percent) override;
-};
-
 class SimGdi;
 struct IconLook;
 
