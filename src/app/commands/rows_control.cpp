@@ -3,7 +3,7 @@
 #include "control/battery.h"
 #include "control/control_commands.h"
 #include "control/control_state.h"
-#include "shell/blocking.h"
+#include "app/commands/on_blocking_pool.h"
 
 namespace app::commands {
 
@@ -14,8 +14,7 @@ constexpr const char* kUnfinished = "the blocking job did not finish";
 // Runs `work` on the runtime's blocking pool and waits for its value.
 template <class T>
 base::Result<T> blocking(Context& c, std::function<T()> work) {
-  return shell::await_blocking<T>([&c](std::function<void()> job) { c.runtime.spawn_blocking(std::move(job)); },
-                                  std::move(work), kUnfinished);
+  return await_on_pool<T>(c, std::move(work), kUnfinished);
 }
 
 }  // namespace

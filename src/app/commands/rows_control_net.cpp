@@ -2,18 +2,15 @@
 #include "control/bluetooth.h"
 #include "control/wifi_connect.h"
 #include "control/wifi_list.h"
-#include "shell/blocking.h"
+#include "app/commands/on_blocking_pool.h"
 
 namespace app::commands {
 
 namespace {
 
 // The work on the runtime's blocking pool, awaited by the command's task.
-base::Result<Json> on_blocking_pool(Context& c, std::function<base::Result<Json>()> work) {
-  auto r = shell::await_blocking<base::Result<Json>>([&c](std::function<void()> w) { c.runtime.spawn_blocking(std::move(w)); },
-                                                      std::move(work), "the blocking work did not finish");
-  if (!r) return base::err(r.error());
-  return std::move(*r);
+base::Result<Json> on_pool(Context& c, std::function<base::Result<Json>()> work) {
+  return on_blocking_pool<Json>(c, std::move(work), "the blocking work did not finish");
 }
 
 base::Result<Json> null_or_error(const base::Status& s) {
@@ -27,21 +24,21 @@ std::vector<Row> control_net_rows() {
   return {
       row<form::Flag>("control_wifi_list", Run::kTask, {"scan"},
                       [](Context& c, bool scan) {
-                        return on_blocking_pool(c, [&c, scan] { return control::control_wifi_list(c.platform.wlan_api(), scan); });
+                        return on_pool(c, [&c, scan] { return control::control_wifi_list(c.platform.wlan_api(), scan); });
                       }),
       // The network is named by its SSID text, never by its place in a list the page drew.
       row<form::Text, form::Text, form::Text, form::I32, form::Flag>(
           "control_wifi_connect", Run::kTask, {"ssid", "profile", "password", "auth", "secure"},
           [](Context& c, std::string ssid, std::string profile, std::string password, std::int32_t auth, bool secure) {
             control::WifiJoin join{std::move(ssid), std::move(profile), std::move(password), auth, secure};
-            return on_blocking_pool(c, [&c, &join] { return null_or_error(control::control_wifi_connect(c.platform.wlan_api(), join)); });
+            return on_pool(c, [&c, &join] { return null_or_error(control::control_wifi_connect(c.platform.wlan_api(), join)); });
           }),
       row<>("control_wifi_disconnect", Run::kTask, {},
             [](Context& c) {
-              return on_blocking_pool(c, [&c] { return null_or_error(control::control_wifi_disconnect(c.platform.wlan_api())); });
+              return on_pool(c, [&c] { return null_or_error(control::control_wifi_disconnect(c.platform.wlan_api())); });
             }),
       row<>("control_bt_list", Run::kTask, {},
-            [](Context& c) { return on_blocking_pool(c, [&c] { return control::control_bt_list(c.platform.bluetooth_api()); }); }),
+            [](Context& c) { return on_pool(c, [&c] { return control::control_bt_list(c.platform.bluetooth_api()); }); }),
   };
 }
 

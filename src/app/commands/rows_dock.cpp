@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
 #include "app/tray.h"
 #include "dock/dock_commands.h"
@@ -41,9 +42,7 @@ std::vector<Row> dock_rows() {
                                   [](Context& c, std::string key, bool mac) -> base::Result<Json> {
                                     const dock::IconEnv env{c.shell, c.platform,
                                                             c.app ? c.app->clock() : base::real_clock(),
-                                                            [&c](std::function<void()> work) {
-                                                              c.runtime.spawn_blocking(std::move(work));
-                                                            }};
+                                                            blocking_pool(c)};
                                     QB_TRY(url, dock::dock_icon(env, key, mac));
                                     return Json(std::move(*url));
                                   }),
@@ -72,7 +71,7 @@ std::vector<Row> dock_rows() {
                                            return dock::dock_drop(env, paths, target);
                                          }),
       row<>("dock_apps", Run::kTask, {}, [](Context& c) {
-        return spot::dock_apps(c.platform, [&c](std::function<void()> work) { c.runtime.spawn_blocking(std::move(work)); });
+        return spot::dock_apps(c.platform, blocking_pool(c));
       }),
       row<>("toggle_win_taskbar", Run::kLoop, {},
             [](Context& c) { return Json(dock::toggle_hide_taskbar(c.shell, c.platform)); }),

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
 #include "spot/app_list.h"
 #include "spot/file_search.h"
@@ -12,12 +13,12 @@ std::vector<Row> spot_rows() {
   return {
       row<>("spot_apps", Run::kTask, {}, [](Context& c) {
         return spot::spot_apps(c.shell, c.platform, c.app ? c.app->clock() : base::real_clock(),
-                               [&c](std::function<void()> work) { c.runtime.spawn_blocking(std::move(work)); });
+                               blocking_pool(c));
       }),
       row<form::Text>("spot_files", Run::kTask, {"q"},
                       [](Context& c, std::string q) {
                         auto index = spot::file_index(c.shell, c.platform);
-                        return spot::spot_files(*index, [&c](std::function<void()> work) { c.runtime.spawn_blocking(std::move(work)); }, q);
+                        return spot::spot_files(*index, blocking_pool(c), q);
                       }),
       row<form::Text>("spot_open", Run::kLoop, {"key"},
                       [](Context& c, std::string key) { return spot::spot_open(c.shell, c.platform, c.label, key); }),

@@ -1,3 +1,4 @@
+#include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
 #include "wall/convert_choices.h"
 #include "wall/convert_run.h"
@@ -47,7 +48,7 @@ std::vector<Row> wall_rows() {
       row<form::Text>("native_thumb", Run::kTask, {"id"},
                       [](Context& c, std::string id) {
                         return wall::native_thumb(c.shell, c.platform,
-                                                  [&c](std::function<void()> work) { c.runtime.spawn_blocking(std::move(work)); },
+                                                  blocking_pool(c),
                                                   id);
                       }),
       row<form::Text, form::Text>("save_thumb", Run::kLoop, {"id", "data"},
