@@ -1,6 +1,7 @@
-// control_state on a busy sim: four sound outputs, ten paired Bluetooth devices and the Wi-Fi
-// joined, each snapshot read on its device thread and written as the page's JSON text, without
-// the brightness (which starts PowerShell only when the panel opens). Target: under 2 ms.
+// control_state on a busy sim: four sound outputs, thirty networks in range with one of them
+// joined, and ten paired Bluetooth devices; each snapshot read on its device threads and written
+// as the page's JSON text, without the brightness (which starts PowerShell only when the panel
+// opens). Target: under 2 ms.
 #include <cstdlib>
 
 #include "control/control_state.h"
@@ -33,7 +34,11 @@ struct Fixture {
       if (!sim->sound().add_endpoint(name, std::nullopt)) std::abort();
     for (int i = 0; i < 10; ++i)
       if (!sim->bluetooth().pair("Device " + std::to_string(i), i % 2 == 1)) std::abort();
-    if (!sim::apply_control(*sim, "wifi_join", {{"profile", "Casa 5G"}})) std::abort();
+    base::Json networks = base::Json::array();
+    networks.push_back({{"ssid", "Home 5G"}, {"signal", 86}, {"password", "lemon-tree-42"}});
+    for (int i = 1; i < 30; ++i) networks.push_back({{"ssid", "Network " + std::to_string(i)}, {"signal", 90 - 3 * i}});
+    if (!sim::apply_control(*sim, "wifi_networks", {{"networks", networks}})) std::abort();
+    if (!sim::apply_control(*sim, "wifi_join", {{"name", "Home 5G"}})) std::abort();
   }
 };
 
@@ -47,5 +52,5 @@ int main(int argc, char** argv) {
       benchmark::DoNotOptimize(text);
     }
   })->Unit(benchmark::kMicrosecond);
-  return bench::run_with_targets(argc, argv, {{"BM_ControlState", "control_state, 4 outputs, 10 devices", 2000}});
+  return bench::run_with_targets(argc, argv, {{"BM_ControlState", "control_state, 4 outputs, 30 networks, 10 devices", 2000}});
 }

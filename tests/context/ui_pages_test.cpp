@@ -199,7 +199,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
       {"/isla.html", {"lib/overlay.css", "isla.css"}, {"isla.js"}},
       {"/dock.html", {"lib/overlay.css", "dock.css"}, {"dock.js"}},
       {"/menubar.html", {"lib/overlay.css", "menubar.css"}, {"menubar.js"}},
-      {"/control.html", {}, {"control.js"}},
+      {"/control.html", {"lib/overlay.css", "control.css"}, {"control.js"}},
       {"/spot.html", {"lib/overlay.css", "spot.css"}, {"spot.js"}},
       {"/start.html", {"lib/overlay.css", "start.css"}, {"start.js"}},
       {"/wall.html", {"widgets.css"}, {"wall.js"}},
@@ -218,7 +218,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
     EXPECT_EQ(loaded.styles, c.styles) << c.page;
     EXPECT_EQ(loaded.scripts, c.scripts) << c.page;
   }
-  EXPECT_EQ(store.each_page().size(), 92u);
+  EXPECT_EQ(store.each_page().size(), 106u);
 }
 
 }  // namespace
