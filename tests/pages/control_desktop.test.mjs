@@ -1,9 +1,15 @@
-// The control centre in the desktop view against the real core: switched on, its window sits at
-// the top right of the primary monitor and lets clicks through; once its page reports the pill,
-// the cursor over the pill takes clicks while a click elsewhere in its area still reaches the
-// window below; switched off, the window goes.
+// The control centre in the desktop view against the real core, driven with the mouse as a
+// person would: switched on from the main window, its window sits at the top right of the
+// primary monitor and lets clicks through except over the pill and the open panel, which open
+// and close with the cursor; the volume slider and the mute icon change the sim's default output
+// and another output can be made the default; the Wi-Fi page lists the sim's networks, leaves and
+// joins a known one, joins a new one with its password (a wrong one leaves no profile behind);
+// the radios switch; the brightness follows its slider; the battery page follows the sim's power
+// model on the charger and on battery. Screenshots of the open panel in es, en and fr.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
 import { until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 
@@ -11,30 +17,227 @@ let d, view;
 before(async () => { d = await startDesktop(); view = d.view; });
 after(async () => { await d?.stop(); });
 
-test('switched on, the window sits at the top right and lets clicks through outside the reported pill', async () => {
-  await d.setConfig({ controlCenter: true });
+const SHOTS = process.env.QB_SHOTS_DIR;
+const cc = () => d.frameOf('control');
+const sim = async () => (await d.scene()).sim;
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The screen point of an element of the control page (the primary monitor has scale 1).
+async function screenPoint(sel, fx = 0.5) {
+  const w = await d.simWindow('control');
+  const r = await (await cc()).locator(sel).evaluate((el) => { const b = el.getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; });
+  return { x: Math.round(w.rect.left + r[0] + r[2] * fx), y: Math.round(w.rect.top + r[1] + r[3] / 2) };
+}
+
+// Moves the cursor over an element until the window takes the mouse there.
+async function pointAt(sel, fx) {
+  const p = await screenPoint(sel, fx);
+  await d.moveTo(p.x, p.y);
+  await d.cursorAt(p.x, p.y);
+  await until(async () => (await d.simWindow('control')).clickThrough === false, 'the window takes the mouse at ' + sel);
+  return p;
+}
+
+async function press(sel, fx) {
+  await pointAt(sel, fx);
+  await view.mouse.down();
+  await view.mouse.up();
+}
+
+const isOpen = async () => (await cc()).evaluate(() => document.body.classList.contains('open'));
+const pageShown = async () => (await cc()).evaluate(() => window.QuillbeamControl.state().page);
+
+// The panel open on the main page, with the cursor over the pill.
+async function openPanel() {
+  await pointAt('#pill');
+  await until(isOpen, 'the panel open');
+  if (await pageShown() !== 'main') {
+    await press('#pg-' + (await pageShown()) + ' .back');
+    await until(async () => (await pageShown()) === 'main', 'the main page');
+  }
+  // The panel's zone reported once it has grown to its size.
+  await pause(400);
+}
+
+async function goTo(sel, pg) {
+  await press(sel);
+  await until(async () => (await pageShown()) === pg, 'the page ' + pg);
+}
+
+const defaultOutput = async () => {
+  const a = (await sim()).audio;
+  return a.endpoints.find((e) => e.id === a.defaults[0]);
+};
+
+test('switched on from the main window, the window sits at the top right and lets clicks through outside the pill and the panel', async () => {
+  const main = await d.frameOf('main');
+  await main.click('.nav-btn[data-view="dock"]');
+  await main.locator('input[data-key="controlCenter"]').dispatchEvent('click');
   await view.waitForSelector('iframe[data-label="control"]');
   await until(async () => (await d.simWindow('control'))?.rect.left === 1540, 'the window placed');
   const w = await d.simWindow('control');
   assert.deepEqual([w.rect.left, w.rect.top, w.rect.right, w.rect.bottom], [1540, 0, 1920, 640], 'the top-right corner');
   await until(async () => (await d.simWindow('control')).clickThrough === true, 'click-through');
+  await until(async () => (await cc()).evaluate(() => !document.body.classList.contains('hidden')), 'the pill shown');
 
-  // The page reports its pill; hovering it takes the clicks.
-  const page = await d.frameOf('control');
-  await page.evaluate(() => window.__SHELL__.core.invoke('control_hit', { pill: [40, 6, 150, 28], panel: null }));
-  await d.moveTo(1600, 20);
-  await d.cursorAt(1600, 20);
-  await until(async () => (await d.simWindow('control')).clickThrough === false, 'the pill takes clicks');
+  // The cursor over the pill opens the panel; it stays open while the cursor moves into it.
+  await openPanel();
+  await pointAt('[data-a="quick"]');
+  await pause(500);
+  assert.equal(await isOpen(), true, 'open while the cursor is inside');
 
-  // Below the pill, inside the window's area, lies Notepad: the click reaches it.
+  // Below the panel, inside the window's area, lies Notepad: leaving closes the panel and the
+  // click reaches the window below.
   const notepad = await d.appHwnd('Sin título: Bloc de notas');
   await d.control('move', { hwnd: notepad, left: 1400, top: 200, right: 1900, bottom: 700 });
-  const main = (await d.simWindow('main')).hwnd;
-  await d.control('activate', { hwnd: main });
-  await d.clickAt(1700, 400);
-  await until(async () => (await d.simWindow('control')).clickThrough === true, 'click-through again off the pill');
-  await until(async () => (await d.scene()).sim.foreground === notepad, 'the window below took the click');
-
-  await d.setConfig({ controlCenter: false });
-  await until(async () => !(await d.simWindow('control')), 'the window closed');
+  await d.control('activate', { hwnd: (await d.simWindow('main')).hwnd });
+  await d.moveTo(1700, 630);
+  await until(async () => !(await isOpen()), 'the panel closed after the cursor left');
+  await until(async () => (await d.simWindow('control')).clickThrough === true, 'click-through again');
+  await d.clickAt(1700, 630);
+  await until(async () => (await sim()).foreground === notepad, 'the window below took the click');
+  await d.control('minimize', { hwnd: notepad });
 });
+
+test('the volume slider and the mute icon change the default output, and another output becomes the default', async () => {
+  await openPanel();
+  const before = await defaultOutput();
+  assert.equal(await (await cc()).locator('#r-vol').inputValue(), String(Math.round(before.volume * 100)));
+  // Dragged to about a fifth.
+  const from = await pointAt('#r-vol', Math.round(before.volume * 100) / 100);
+  await view.mouse.down();
+  const to = await screenPoint('#r-vol', 0.2);
+  await d.moveTo(to.x, from.y, 10);
+  await view.mouse.up();
+  const level = Number(await (await cc()).locator('#r-vol').inputValue());
+  assert.ok(level > 5 && level < 35, 'the slider moved: ' + level);
+  await until(async () => Math.round((await defaultOutput()).volume * 100) === level, 'the sim volume at ' + level);
+
+  await press('#i-vol');
+  await until(async () => (await defaultOutput()).muted === true, 'muted');
+  await press('#i-vol');
+  await until(async () => (await defaultOutput()).muted === false, 'unmuted');
+
+  await goTo('#pg-main .go[data-pg="snd"]', 'snd');
+  const f = await cc();
+  await f.waitForSelector('#snd-list .out');
+  assert.deepEqual(await f.locator('#snd-list .out b').allTextContents(), ['Altavoces (Realtek(R) Audio)', 'Auriculares (Realtek(R) Audio)']);
+  await press('#snd-list .out >> nth=1');
+  const phones = (await sim()).audio.endpoints[1].id;
+  await until(async () => (await sim()).audio.defaults.every((id) => id === phones), 'the headphones the default for every role');
+  await until(async () => (await f.locator('#snd-list .out.on b').textContent()) === 'Auriculares (Realtek(R) Audio)', 'ticked');
+  await press('#pg-snd .back');
+});
+
+test('Wi-Fi: the sim networks, leaving and joining a known one, and a new one whose wrong password leaves no profile', async () => {
+  await openPanel();
+  await goTo('#t-wifi .lbl', 'wifi');
+  const f = await cc();
+  const names = () => f.locator('#wifi-list .net b').allTextContents();
+  await until(async () => (await names()).length === 5, 'the five networks');
+  assert.deepEqual(await names(), ['Home 5G', 'Cafe Corner', 'Office WPA3', 'Neighbours', 'Campus'], 'connected first, then by signal');
+  const row = (ssid) => `#wifi-list .net:has(b:text-is("${ssid}"))`;
+  assert.equal(await f.locator(row('Home 5G') + ' small').textContent(), 'Conectado');
+
+  await press(row('Home 5G'));
+  await until(async () => (await sim()).wifi.connected === null, 'left');
+  await until(async () => (await f.locator(row('Home 5G') + ' small').textContent()) === 'Guardada', 'listed as saved');
+  await press(row('Home 5G'));
+  await until(async () => (await sim()).wifi.connected === 'Home 5G', 'joined again by its profile');
+
+  // A new network: the password row, a wrong password, then the right one.
+  await press(row('Neighbours'));
+  await f.waitForSelector('.pw-row input');
+  await press('.pw-row input');
+  await view.keyboard.type('not-the-key');
+  await press('.pw-row button');
+  await until(async () => /^No se pudo conectar \(\d+\)$/.test(await f.locator(row('Neighbours') + ' small').textContent()), 'the failure in the row');
+  assert.equal(await f.locator('.pw-row input').inputValue(), '', 'the password is not kept');
+  const profiles = async () => (await sim()).wifi.profiles.map((p) => p.name);
+  assert.deepEqual(await profiles(), ['Home 5G'], 'no profile left by the wrong password');
+
+  await press('.pw-row input');
+  await view.keyboard.type('next-door-2024');
+  await view.keyboard.press('Enter');
+  await until(async () => (await sim()).wifi.connected === 'Neighbours', 'joined the new network');
+  assert.deepEqual((await profiles()).sort(), ['Home 5G', 'Neighbours']);
+  await until(async () => (await f.locator('.pw-row').count()) === 0, 'the row closed');
+  await until(async () => (await f.locator(row('Neighbours') + ' small').textContent()) === 'Conectado', 'listed as connected');
+  await until(async () => (await f.locator('#wifi-list .net b').first().textContent()) === 'Neighbours', 'first in the list');
+  await press('#pg-wifi .back');
+});
+
+test('the radios switch, and the brightness follows its slider', async () => {
+  await openPanel();
+  const radio = async (kind) => (await sim()).radios.radios.find((r) => r.kind === kind).on;
+  await press('#t-bt .sw');
+  await until(async () => (await radio('bluetooth')) === false, 'Bluetooth off');
+  await until(async () => (await (await cc()).locator('#bt-txt').textContent()) === 'Desactivado', 'the tile says so');
+  await press('#t-bt .sw');
+  await until(async () => (await radio('bluetooth')) === true, 'Bluetooth on');
+  await press('#t-wifi .sw');
+  await until(async () => (await radio('wifi')) === false, 'Wi-Fi off');
+  await pause(1500);
+  assert.equal(await (await cc()).evaluate(() => document.querySelector('#pill .seg use').getAttribute('href')), '#ic-wifi-off');
+  await press('#t-wifi .sw');
+  await until(async () => (await radio('wifi')) === true, 'Wi-Fi on');
+
+  await until(async () => !(await (await cc()).locator('#s-bright').isHidden()), 'the brightness card');
+  assert.equal(await (await cc()).locator('#r-bright').inputValue(), '80');
+  await press('#r-bright', 0.3);
+  const level = Number(await (await cc()).locator('#r-bright').inputValue());
+  assert.ok(level > 15 && level < 45, 'the slider moved: ' + level);
+  await until(async () => (await sim()).brightness.levels[0] === level, 'the sim display at ' + level);
+});
+
+test('the battery page follows the power model on the charger and on battery', async () => {
+  await d.control('power', { battery: true, charger: true, percent: 64, secondsLeft: null, saver: false });
+  await openPanel();
+  const f = await cc();
+  await until(async () => (await f.locator('#bat-txt').textContent()) === 'Batería 64 % · cargando', 'the battery button');
+  await goTo('#b-bat', 'bat');
+  await until(async () => (await f.locator('#bat-sub').textContent()) === 'Enchufado, cargando.', 'plugged in');
+  assert.equal(await f.locator('#bat-big').textContent(), '64 %');
+  await press('#pg-bat .back');
+
+  // Opened again, the panel reads the new state.
+  await d.control('power', { battery: true, charger: false, percent: 51, secondsLeft: 7260, saver: true });
+  await d.moveTo(900, 500);
+  await until(async () => !(await isOpen()), 'the panel closed');
+  await openPanel();
+  await until(async () => (await f.locator('#bat-txt').textContent()) === 'Batería 51 %', 'the battery button on battery');
+  await goTo('#b-bat', 'bat');
+  await until(async () => (await f.locator('#bat-sub').textContent()) === 'Quedan unas 2 h 1 min con la batería.', 'on battery');
+  assert.deepEqual([await f.locator('#bat-big').textContent(), await f.locator('#bat-saver').textContent()], ['51 %', 'Activado']);
+  await until(async () => (await f.locator('#pill .seg.bat').textContent()) === '51 %', 'the pill');
+  assert.equal(await f.locator('#pill .seg.bat use').getAttribute('href'), '#ic-battery');
+  await press('#pg-bat .back');
+});
+
+test('screenshots of the open panel in es, en and fr', async () => {
+  if (!SHOTS) return;
+  mkdirSync(SHOTS, { recursive: true });
+  for (const lang of ['es', 'en', 'fr']) {
+    await d.invokeMain('set_lang', { lang });
+    await until(() => cc().then((f) => f.evaluate((l) => window.I18N.lang === l && window.QuillbeamControl !== undefined, lang)).catch(() => false), 'the panel in ' + lang);
+    await d.moveTo(900, 500);
+    await until(async () => (await d.simWindow('control')).clickThrough, 'the cursor away');
+    await pause(500);
+    await openPanel();
+    await pause(600);
+    await view.screenshot({ path: path.join(SHOTS, `control_${lang}.png`), clip: await clipOf() });
+    await goTo('#t-wifi .lbl', 'wifi');
+    await (await cc()).waitForSelector('#wifi-list .net');
+    await pause(500);
+    await view.screenshot({ path: path.join(SHOTS, `control_wifi_${lang}.png`), clip: await clipOf() });
+    await press('#pg-wifi .back');
+  }
+  await d.invokeMain('set_lang', { lang: 'es' });
+});
+
+// The control window's area in the view's pixels.
+async function clipOf() {
+  const el = await view.$('iframe[data-label="control"]');
+  const b = await el.boundingBox();
+  return { x: b.x, y: b.y, width: b.width, height: b.height };
+}

@@ -335,7 +335,7 @@ test('the Bluetooth and sound pages list as text and act', async () => {
   await until(() => page.locator('#snd-list .out').count(), 'the outputs');
   assert.deepEqual(await page.locator('#snd-list .out').evaluateAll((els) => els.map((e) => [e.querySelector('b').textContent,
     e.querySelector('use').getAttribute('href'), !!e.querySelector('.tick')])),
-  [['Altavoces (Realtek(R) Audio)', '#i-speaker', true], ['Auriculares (WH-1000XM4)', '#i-headset', false], [MARKUP, '#i-speaker', false]]);
+  [['Altavoces (Realtek(R) Audio)', '#ic-speaker', true], ['Auriculares (WH-1000XM4)', '#ic-headset', false], [MARKUP, '#ic-speaker', false]]);
   await page.click('#snd-list .out >> nth=0');
   assert.deepEqual(await callsOf(page, 'control_audio_default'), [], 'the default is not set again');
   await page.click('#snd-list .out >> nth=1');

@@ -33,7 +33,7 @@ export async function loadBt() {
   const rows = (Array.isArray(devices) ? devices : [])
     .filter((d) => d && typeof d.name === 'string' && d.name)
     .map((d) => h('div', { class: 'row dev' + (d.connected === true ? ' on' : ''), 'data-a': 'bluetooth' },
-      icon('i-headset', 'ico'),
+      icon('ic-headset', 'ico'),
       h('div', { class: 'nm' }, h('b', { text: d.name }), h('small', { text: tr(d.connected === true ? 'Conectado' : 'Emparejado') }))));
   list.replaceChildren(...(rows.length ? rows : [note(tr('No hay dispositivos emparejados.'))]));
   reportLater(0);

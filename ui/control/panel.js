@@ -15,7 +15,7 @@ export function setMuteIcons(muted) {
   for (const id of ['i-vol', 'i-vol2']) {
     const el = $(id);
     el.classList.toggle('muted', muted);
-    el.querySelector('use').setAttribute('href', muted ? '#i-mute' : '#i-vol');
+    el.querySelector('use').setAttribute('href', muted ? '#ic-mute' : '#ic-vol');
   }
 }
 
@@ -51,7 +51,7 @@ export function renderPanel() {
   if (st.battery) {
     const [plugged, percent] = st.battery;
     $('bat-txt').textContent = tr('Batería {p} %', { p: percent }) + (plugged ? tr(' · cargando') : '');
-    bat.querySelector('use').setAttribute('href', plugged ? '#i-plug' : '#i-battery');
+    bat.querySelector('use').setAttribute('href', plugged ? '#ic-plug' : '#ic-battery');
   }
 
   if (!S.dragging.vol && st.volume !== null && st.volume !== undefined) {

@@ -8,12 +8,12 @@ export function renderPill() {
   const st = S.st;
   const segs = [];
   if (st.wifi === true || st.wifi === false) {
-    segs.push(h('span', { class: 'seg', 'data-pg': 'wifi' }, icon(st.wifi ? 'i-wifi' : 'i-wifi-off')));
+    segs.push(h('span', { class: 'seg', 'data-pg': 'wifi' }, icon(st.wifi ? 'ic-wifi' : 'ic-wifi-off')));
   }
   if (st.battery) {
     const [plugged, percent] = st.battery;
     segs.push(h('span', { class: 'seg bat', 'data-pg': 'bat' },
-      icon(plugged ? 'i-plug' : 'i-battery', plugged ? '' : 'wide'), percent + ' %'));
+      icon(plugged ? 'ic-plug' : 'ic-battery', plugged ? '' : 'wide'), percent + ' %'));
   }
   segs.push(h('span', { class: 'seg', 'data-pg': 'cal' }, clockText()));
   $('pill').replaceChildren(...segs);

@@ -27,9 +27,9 @@ export async function loadSnd() {
     if (!o || typeof o.id !== 'string') continue;
     const name = typeof o.name === 'string' ? o.name : '';
     const row = h('div', { class: 'row out' + (o.default === true ? ' on' : '') },
-      icon(HEADSET.test(name) ? 'i-headset' : 'i-speaker', 'ico'),
+      icon(HEADSET.test(name) ? 'ic-headset' : 'ic-speaker', 'ico'),
       h('div', { class: 'nm' }, h('b', { text: name })),
-      o.default === true ? icon('i-check', 'tick') : null);
+      o.default === true ? icon('ic-check', 'tick') : null);
     rowOut.set(row, { id: o.id, default: o.default === true });
     rows.push(row);
   }

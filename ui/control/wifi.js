@@ -47,9 +47,9 @@ const bars = (signal) => (signal > 75 ? 4 : signal > 50 ? 3 : signal > 25 ? 2 : 
 
 function netRow(net) {
   const row = h('div', { class: 'row net' + (net.connected ? ' on' : '') },
-    icon(net.connected ? 'i-check' : 'i-wifi', 'ico'),
+    icon(net.connected ? 'ic-check' : 'ic-wifi', 'ico'),
     h('div', { class: 'nm' }, h('b', { text: net.ssid }), h('small', { text: statusOf(net) })),
-    net.secure && !net.known ? icon('i-padlock', 'lock') : null,
+    net.secure && !net.known ? icon('ic-padlock', 'lock') : null,
     h('span', { class: 'bars', title: net.signal + ' %', text: BARS.slice(0, bars(net.signal)) }));
   rowNet.set(row, net);
   return row;
