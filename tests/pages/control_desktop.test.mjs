@@ -35,6 +35,9 @@ async function pointAt(sel, fx) {
   await d.moveTo(p.x, p.y);
   await d.cursorAt(p.x, p.y);
   await until(async () => (await d.simWindow('control')).clickThrough === false, 'the window takes the mouse at ' + sel);
+  // The page sees the cursor from its next move on, as a hand keeps moving.
+  await d.moveTo(p.x + 1, p.y, 1);
+  await d.moveTo(p.x, p.y, 1);
   return p;
 }
 

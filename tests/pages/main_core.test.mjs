@@ -126,9 +126,9 @@ test('every settings switch reaches config.json', async () => {
     assert.ok(file, 'config.json exists');
     assert.equal(JSON.parse(readFileSync(file, 'utf8'))[key], !was, key);
   }
-  // The imported video's optimisation job may still be showing its notice, and the overlays still to
-  // come say that no window was made; any other red toast is a failure.
-  const expected = (t) => t === 'Optimizando el video para que vaya fluido…' || t.endsWith('aún no forma parte de esta versión');
+  // The imported video's optimisation job may still be showing its notice; any other red toast is
+  // a failure, among them one of an overlay window (the control centre's too) that was not made.
+  const expected = (t) => t === 'Optimizando el video para que vaya fluido…';
   const errors = (await page.locator('.toast.error').allTextContents()).filter((t) => !expected(t));
   assert.deepEqual(errors, []);
 });
