@@ -131,7 +131,7 @@ const W = {
   configure(id, options) {
     const it = itemOf(id);
     if (!it) return;
-    it.opts = Object.assign(it.opts && typeof it.opts === 'object' ? it.opts : {}, options && typeof options === 'object' ? options : {});
+    it.opts = { ...(it.opts && typeof it.opts === 'object' ? it.opts : {}), ...(options && typeof options === 'object' ? options : {}) };
     delete S.data[id];
     draw();
     loadFor(it);

@@ -30,7 +30,7 @@ async function openEditor(cfg, { lang = 'en', viewport = { width: W, height: H }
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e));
   await page.goto(await host.windowUrl('wedit'));
-  await until(() => page.evaluate((l) => window.I18N.lang === l && window.calls.some(([c]) => c === 'get_state')), 'the start');
+  await until(() => page.evaluate((l) => window.I18N.lang === l && window.calls.some(([c]) => c === 'get_state'), lang), 'the start');
   if (!hold) await until(() => page.evaluate(() => document.getElementById('kinds').childElementCount > 0), 'the gallery');
   return page;
 }
@@ -154,6 +154,15 @@ test('a kind with options: its dialog on adding, secret fields hidden, loaded on
   await done(page);
 });
 
+test('without the stored settings Done only closes the editor, never storing an empty layout', async () => {
+  const page = await openEditor(null, { hold: true });
+  await page.evaluate(() => window.held[0].reject('sin conexión'));
+  await until(() => page.evaluate(() => document.getElementById('kinds').childElementCount > 0), 'the gallery');
+  await page.click('#done');
+  assert.deepEqual(await callsOf(page, 'widgets_save'), [{ layout: null, grid: null }]);
+  await done(page);
+});
+
 test('notes keep their text and focus through redraws; removing every card stores an empty layout; off the grid a card stays where it is dropped', async () => {
   const page = await openEditor({ widgetsGrid: true, widgetLayout: [item('k', 'clock', cellX(0), cellY(0)), item('n', 'notes', cellX(1), cellY(0), { text: 'old' })] });
   await page.fill('textarea[data-note]', 'buy <b>milk</b>');
@@ -190,7 +199,7 @@ test('the editor follows a language change without reloading', async () => {
   assert.deepEqual((await fixed()).slice(1), ['Añadir:', 'Básicos', 'Cuadrícula: sí', 'Restablecer', 'Listo', 'HORA MUNDIAL', 'Tokio']);
   for (const [lang, want] of [
     ['en', ['Add:', 'Básicos', 'Grid: yes', 'Reset', 'Done', 'WORLD CLOCK', 'Tokyo']],
-    ['fr', ['Ajouter :', 'Básicos', 'Grille : oui', 'Réinitialiser', 'Terminé', 'HEURE MONDIALE', 'Tokyo']],
+    ['fr', ['Ajouter\u00a0:', 'Básicos', 'Grille\u00a0: oui', 'Réinitialiser', 'Terminé', 'HEURE MONDIALE', 'Tokyo']],
   ]) {
     await page.evaluate((l) => window.realInvoke('emit_to', { label: 'wedit', event: 'tovask:lang', payload: l }), lang);
     await until(() => page.evaluate((l) => window.I18N.lang === l, lang), lang);

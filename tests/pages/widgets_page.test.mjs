@@ -164,7 +164,7 @@ test('weather: the place and forecast from the services, a city that is not foun
   assert.equal(forecast.pathname + forecast.search, '/v1/forecast?latitude=45.75&longitude=4.85'
     + '&current=temperature_2m,weather_code&daily=temperature_2m_max,temperature_2m_min&timezone=auto&forecast_days=1');
 
-  for (const [city, shown] of [['Nowhere', "Can't find that city"], ['Down', 'No connection'], ['Evil', '<img src=x onerror="window.pwned=3">Lyon21°']]) {
+  for (const [city, shown] of [['Nowhere', "NowhereCan't find that city"], ['Down', 'DownNo connection'], ['Evil', '<img src=x onerror="window.pwned=3">Lyon21°']]) {
     await sendConfig(page, { ...cfg, weatherCity: city });
     await until(async () => (await text(page, '.w.weather')).startsWith(shown), city);
   }
