@@ -2,7 +2,7 @@
 // pauses when the core says so, and hosts the desktop widgets on the primary monitor.
 import { shell, invoke, listen, assetUrl } from './lib/shell.js';
 import { onLanguage } from './lib/texts.js';
-import * as Widgets from './widgets.js';
+import Widgets from './widgets.js';
 
 const stage = document.getElementById('stage');
 const FADE_MS = 650;
@@ -19,7 +19,6 @@ const S = {
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 function widgets(fn) {
-  if (typeof Widgets[fn] !== 'function') return;
   try {
     if (fn === 'config') Widgets.config(S.cfg, S.primary);
     else Widgets[fn]();

@@ -1,1 +1,1 @@
-// More desktop widgets.
+export function install() {}

@@ -203,7 +203,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
       {"/spot.html", {"lib/overlay.css", "spot.css"}, {"spot.js"}},
       {"/start.html", {"lib/overlay.css", "start.css"}, {"start.js"}},
       {"/wall.html", {"widgets.css"}, {"wall.js"}},
-      {"/widgets_edit.html", {"widgets.css"}, {"widgets.js"}},
+      {"/widgets_edit.html", {"widgets.css", "widgets_edit.css"}, {"widgets_edit.js"}},
       {"/scenes/aurora.html", {}, {"tovask-scene.js"}},
       {"/scenes/ciudad.html", {}, {"tovask-scene.js"}},
       {"/scenes/espada.html", {}, {"tovask-scene.js"}},
@@ -218,7 +218,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
     EXPECT_EQ(loaded.styles, c.styles) << c.page;
     EXPECT_EQ(loaded.scripts, c.scripts) << c.page;
   }
-  EXPECT_EQ(store.each_page().size(), 106u);
+  EXPECT_EQ(store.each_page().size(), 117u);
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+// The desktop widgets on the wallpaper page, on the test host with the core's commands faked and a
+// paused clock: the grid of a full-HD page and the first layout, one zone report per change, a
+// settings change of the grid alone, the secondary monitor, the cards and their outside texts, the
+// weather from a fake service, and the catalogue's loads.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { startWithWindow, fakeCommands, until } from './harness.mjs';
+
+const W = 1920;
+const H = 1080;
+const T0 = new Date(2025, 2, 10, 9, 40, 50).getTime();
+
+let browser, stop, host, weather;
+const asked = [];
+
+// The two weather services: "Nowhere" is found nowhere, "Down" gets a server error, any other
+// city is found and has a forecast.
+function weatherService(req, res) {
+  const url = new URL(req.url, 'http://127.0.0.1');
+  asked.push(url);
+  const send = (status, body) => {
+    res.writeHead(status, { 'content-type': 'application/json', 'access-control-allow-origin': '*' });
+    res.end(JSON.stringify(body));
+  };
+  if (url.pathname === '/v1/search') {
+    const name = url.searchParams.get('name');
+    if (name === 'Down') return send(500, {});
+    if (name === 'Nowhere') return send(200, { generationtime_ms: 0.1 });
+    return send(200, { results: [{ name: name === 'Evil' ? '<img src=x onerror="window.pwned=3">Lyon' : 'Lyon', latitude: 45.75, longitude: 4.85 }] });
+  }
+  if (url.pathname === '/v1/forecast') {
+    return send(200, { current: { temperature_2m: 21.4, weather_code: 2 }, daily: { temperature_2m_max: [24.6], temperature_2m_min: [11.5] } });
+  }
+  send(404, {});
+}
+
+before(async () => {
+  weather = http.createServer(weatherService);
+  await new Promise((r) => weather.listen(0, '127.0.0.1', r));
+  ({ host, browser, stop } = await startWithWindow({ label: 'wall-0', page: 'wall.html', width: W, height: H }));
+});
+after(async () => {
+  await stop?.();
+  weather?.close();
+});
+
+async function openWall(cfg, { primary = true, fakes = {} } = {}) {
+  const ctx = await browser.newContext({ viewport: { width: W, height: H } });
+  await fakeCommands(ctx, {
+    get_lang: 'en', wall_ready: { item: null, playing: false, config: cfg, primary }, widgets_hit: null,
+    battery_state: [false, 87], media_now: null, ...fakes,
+  });
+  await ctx.addInitScript((base) => { window.__qbWeatherServices = { geocoding: base, forecast: base }; }, `http://127.0.0.1:${weather.address().port}`);
+  await ctx.clock.install({ time: T0 });
+  await ctx.clock.pauseAt(T0 + 1);
+  const page = await ctx.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e));
+  await page.goto(await host.windowUrl('wall-0'));
+  await until(() => page.evaluate(() => window.I18N.lang === 'en' && window.calls.some(([c]) => c === 'wall_ready')), 'the start');
+  return page;
+}
+
+const callsOf = (page, name) => page.evaluate((n) => window.calls.filter(([c]) => c === n).map(([, a]) => a), name);
+const cards = (page) => page.locator('#widgets .w').evaluateAll((els) => els.map((el) => [el.className, parseFloat(el.style.left), parseFloat(el.style.top)]));
+const text = (page, sel) => page.locator(sel).evaluate((el) => el.textContent);
+const emit = (page, event, payload) => page.evaluate(([e, p]) => window.realInvoke('emit_to', { label: 'wall-0', event: e, payload: p }), [event, payload]);
+// Sends a settings record and waits until the wallpaper page has it.
+async function sendConfig(page, cfg) {
+  await emit(page, 'tovask:config', cfg);
+  await until(() => page.evaluate((c) => JSON.stringify(window.QuillbeamWall.state().cfg) === JSON.stringify(c), cfg), 'the new settings');
+}
+async function done(page) {
+  assert.deepEqual(page.errors, []);
+  assert.equal(await page.evaluate(() => window.pwned), undefined, 'no outside markup ran');
+  await page.context().close();
+}
+
+test('a full-HD page: the first layout on the 9 x 4 grid, one zone report per change, and the grid flag alone restarts nothing', async () => {
+  const cfg = { widgets: ['clock', 'music'], widgetLayout: [], widgetsGrid: true };
+  const page = await openWall(cfg);
+  // ox = round((1920 - (9 * 186 - 16)) / 2) = 131: the clock at cell (7, 0), music at (7, 2).
+  await until(async () => (await cards(page)).length === 2, 'the cards');
+  assert.deepEqual(await cards(page), [['w clock s', 131 + 7 * 186, 64], ['w music m', 131 + 7 * 186, 64 + 2 * 186]]);
+  assert.equal(await text(page, '.w.clock .ctime'), '09:40');
+  const zones = [{ kind: 'clock', x: 1433, y: 64, w: 170, h: 170 }, { kind: 'music', x: 1433, y: 436, w: 356, h: 170 }];
+  assert.deepEqual(await callsOf(page, 'widgets_hit'), [{ items: zones }]);
+  assert.equal((await callsOf(page, 'media_now')).length, 1);
+
+  await page.clock.runFor(20000);
+  assert.equal(await text(page, '.w.clock .ctime'), '09:41', 'redrawn every 20 s');
+  assert.equal((await callsOf(page, 'widgets_hit')).length, 1, 'the same zones are not reported again');
+
+  await sendConfig(page, { ...cfg, widgetsGrid: false });
+  assert.deepEqual((await cards(page)).map(([, x, y]) => [x, y]), [[1433, 64], [1433, 436]], 'not laid out again without the grid');
+  assert.equal((await callsOf(page, 'media_now')).length, 1, 'not restarted');
+
+  // A stored layout, off the grid, with a kind this page does not know: kept out of the cards and zones.
+  await sendConfig(page, { ...cfg, widgetsGrid: false, widgetLayout: [
+    { id: 'a', kind: 'clock', x: 0.1, y: 0.2, size: 'l', text: null, tz: null, opts: null },
+    { id: 'b', kind: 'gizmo', x: 0.5, y: 0.5, size: 's', text: null, tz: null, opts: null },
+    { id: 'c', kind: 'clock', x: 0.95, y: 0.95, size: 'm', text: null, tz: null, opts: null },
+  ] });
+  assert.deepEqual(await cards(page), [['w clock l', 192, 216], ['w clock m', W - 356, H - 170]], 'a card off the edge is kept inside the page');
+  const hits = await callsOf(page, 'widgets_hit');
+  assert.equal(hits.length, 2);
+  assert.deepEqual(hits[1].items.map((z) => [z.kind, z.x, z.y, z.w, z.h]), [['clock', 192, 216, 356, 356], ['clock', 1564, 910, 356, 170]]);
+  await done(page);
+});
+
+test('a secondary monitor\'s page draws nothing and reports nothing', async () => {
+  const cfg = { widgets: ['clock', 'battery', 'music'], widgetLayout: [], weatherCity: 'Lyon' };
+  const page = await openWall(cfg, { primary: false });
+  await sendConfig(page, { ...cfg, widgets: ['clock'] });
+  assert.equal(await page.locator('#widgets').evaluate((el) => el.childElementCount), 0);
+  for (const c of ['widgets_hit', 'battery_state', 'media_now']) assert.deepEqual(await callsOf(page, c), [], c);
+  await done(page);
+});
+
+test('battery, music, notes and world clock cards, with every outside text kept as text', async () => {
+  const title = '<img src=x onerror="window.pwned=1">Song';
+  const note = '<b>milk</b>\n<img src=x onerror="window.pwned=2">';
+  const item = (id, kind, x, extra) => ({ id, kind, x, y: 0.1, size: 's', text: null, tz: null, opts: null, ...extra });
+  const cfg = { widgets: [], widgetsGrid: false, widgetLayout: [
+    item('b', 'battery', 0.05), item('m', 'music', 0.2, { size: 'm' }), item('n', 'notes', 0.45, { text: note }),
+    item('w', 'world', 0.6, { tz: 'Asia/Tokyo' }), item('x', 'world', 0.75, { tz: 'Mars/Base' }),
+  ] };
+  const page = await openWall(cfg, { fakes: {
+    battery_state: [false, 15], media_now: { title, artist: '<i>Band</i>', app: 'Spotify', playing: true, art: null },
+  } });
+  await until(async () => (await text(page, '.w.bat')).includes('15 %'), 'the battery reading');
+  assert.equal(await text(page, '.w.bat .sm'), 'Battery');
+  assert.equal(await page.locator('.w.bat circle').nth(1).getAttribute('stroke'), '#ff5b5b', 'red at 20 % or less on battery');
+  await until(async () => (await text(page, '.w.music .mtitle')) === title, 'the song');
+  assert.equal(await text(page, '.w.music em'), 'PLAYING');
+  assert.equal(await text(page, '.w.music .sm'), '<i>Band</i> · Spotify');
+  assert.equal(await text(page, '.w.notes .ntext'), note);
+  assert.equal(await page.locator('#widgets img').count(), 0);
+  const tokyo = new Intl.DateTimeFormat('en-GB', { timeZone: 'Asia/Tokyo', hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(T0);
+  assert.equal(await text(page, '.w.world >> nth=0'), 'WORLD CLOCKTokyo' + tokyo);
+  assert.equal(await text(page, '.w.world >> nth=1 >> .wtime'), '--:--');
+
+  await emit(page, 'tovask:media', { title: 'Other', artist: '', app: 'VLC', playing: false, art: null });
+  await until(async () => (await text(page, '.w.music .mtitle')) === 'Other', 'the new song');
+  assert.equal(await text(page, '.w.music em'), 'PAUSED');
+  await emit(page, 'tovask:media', null);
+  await until(async () => (await text(page, '.w.music .mtitle')) === 'Nothing playing', 'nothing playing');
+
+  await page.evaluate(() => { window.calls.length = 0; });
+  await page.clock.runFor(60000);
+  assert.equal((await callsOf(page, 'battery_state')).length, 1, 'read again every 60 s');
+  await done(page);
+});
+
+test('weather: the place and forecast from the services, a city that is not found, a service that fails', async () => {
+  const cfg = { widgets: ['weather'], widgetLayout: [], weatherCity: ' São Paulo ' };
+  const page = await openWall(cfg);
+  await until(async () => (await text(page, '.w.weather')).includes('21°'), 'the forecast');
+  assert.deepEqual(await page.locator('.w.weather > *').evaluateAll((els) => els.map((e) => e.textContent)),
+    ['Lyon', '21°', 'Partly cloudy', 'High 25° · Low 12°']);
+  const [geo, forecast] = asked.splice(0);
+  assert.equal(geo.pathname + geo.search, '/v1/search?count=1&language=en&name=S%C3%A3o%20Paulo');
+  assert.equal(forecast.pathname + forecast.search, '/v1/forecast?latitude=45.75&longitude=4.85'
+    + '&current=temperature_2m,weather_code&daily=temperature_2m_max,temperature_2m_min&timezone=auto&forecast_days=1');
+
+  for (const [city, shown] of [['Nowhere', "NowhereCan't find that city"], ['Down', 'DownNo connection'], ['Evil', '<img src=x onerror="window.pwned=3">Lyon21°']]) {
+    await sendConfig(page, { ...cfg, weatherCity: city });
+    await until(async () => (await text(page, '.w.weather')).startsWith(shown), city);
+  }
+  assert.equal(await page.locator('#widgets img').count(), 0);
+  await page.clock.runFor(30 * 60000);
+  await until(() => asked.filter((u) => u.pathname === '/v1/search').length === 4, 'the reload after 30 minutes');
+  await sendConfig(page, { ...cfg, weatherCity: '' });
+  assert.equal(await text(page, '.w.weather'), 'WEATHERType your city in Quillbeam › Desktop');
+  await done(page);
+});
+
+test('catalogue kinds: items of a kind load together and again after their interval, a failing load shows its message', async () => {
+  const page = await openWall({ widgets: [] }, { fakes: { widget_fetch: { hold: true } } });
+  await page.evaluate(() => {
+    window.loads = [];
+    window.QuillbeamWidgets.register('probe', {
+      name: 'Sonda', group: 'Pruebas', every: 5000,
+      async load(item, ctx) {
+        window.loads.push([item.id, Object.keys(ctx).sort().join(), ctx.edit]);
+        if (item.opts.fail) throw new Error('<b>boom</b>');
+        return ctx.fetch('https://api.example.test/v?q=1', item.opts.key);
+      },
+      render: (item, data, ctx) => (data === undefined ? `<em>${ctx.esc(ctx.tr('Cargando…'))}</em>`
+        : typeof data === 'string' ? `<p class="err">${ctx.esc(data)}</p>` : `<p class="v">${ctx.esc(data.v)} ${ctx.pad(4)}</p>`),
+    });
+  });
+  const probe = (id, opts) => ({ id, kind: 'probe', x: id === 'p' ? 0.1 : 0.4, y: 0.2, size: 's', text: null, tz: null, opts });
+  await sendConfig(page, { widgets: ['probe', 'probe'], widgetsGrid: false, widgetLayout: [probe('p', { key: 'k1' }), probe('q', { fail: true })] });
+  // The second load starts while the first one waits for its service.
+  await until(() => page.evaluate(() => window.loads.length === 2 && window.held.length === 1), 'both loads started');
+  assert.deepEqual(await page.evaluate(() => window.loads), [['p', 'cfg,edit,esc,fetch,icon,invoke,locale,pad,tr', false], ['q', 'cfg,edit,esc,fetch,icon,invoke,locale,pad,tr', false]]);
+  assert.deepEqual(await callsOf(page, 'widget_fetch'), [{ url: 'https://api.example.test/v?q=1', auth: 'k1', header: null }]);
+  assert.equal(await page.locator('.w.probe em').count(), 2, 'waiting cards');
+  await page.evaluate(() => window.held[0].resolve({ v: '<b>7</b>' }));
+  await until(async () => (await page.locator('.w.probe p').count()) === 2, 'both loaded');
+  assert.equal(await text(page, '.w.probe .v'), '<b>7</b> 04');
+  assert.equal(await text(page, '.w.probe .err'), '<b>boom</b>');
+  await page.clock.runFor(5000);
+  await until(() => page.evaluate(() => window.loads.length === 4), 'the next loads');
+  await done(page);
+});
