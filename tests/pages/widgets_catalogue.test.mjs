@@ -172,10 +172,11 @@ test('the system cards draw the statistics and the battery, and share one reques
   await page.clock.fastForward(2000);
   assert.equal(await show(page, 'ram'), 'Memory boom');
 
-  // Two cpu cards and a ram card in one cycle make one request; a process card then asks again
-  // with processes, and the next cycle's request keeps asking for them.
+  // Once no process card has loaded for a while, two cpu cards and a ram card in one cycle make
+  // one request without processes; a process card then asks again with them, and the next
+  // cycle's request keeps asking for them while it is shown.
   await reply(page, { sys_stats: STATS });
-  await page.clock.fastForward(2000);
+  await page.clock.fastForward(10000);
   await forget(page);
   const cycle = () => page.evaluate(() => Promise.all([
     window.load('cpu', { id: 'a', size: 's' }), window.load('cpu', { id: 'b', size: 's' }), window.load('ram', { id: 'c', size: 's' })]));
@@ -189,6 +190,9 @@ test('the system cards draw the statistics and the battery, and share one reques
   await page.clock.fastForward(1000);
   await show(page, 'topram');
   assert.equal((await callsOf(page, 'sys_stats')).length, 3, 'a request with processes serves the process cards too');
+  await page.clock.fastForward(10000);
+  await cycle();
+  assert.deepEqual((await callsOf(page, 'sys_stats'))[3], { procs: false }, 'the process card is gone');
   await done(page);
 });
 
@@ -298,7 +302,7 @@ test('revenue reads the chosen service with the key only in the key header, and 
   await reply(page, { widget_fetch: [0, 100, 200, 300, 400, 500].map((n) => [n ? `starting_after=txn_${n - 1}` : 'created[gte]=', stripePage(n, 100)])
     .sort((a, b) => b[0].length - a[0].length) });
   assert.equal(await show(page, 'revenue', item('revenue', { svc: 'stripe', key: KEY, goal: '9000' })),
-    'STRIPE US$4,500 last 30 days Incomplete total: not every transaction was read');
+    'STRIPE US$4,500 last 30 days Incomplete total: some transactions not read');
   const calls = await fetched();
   assert.equal(calls.length, 5);
   assert.equal(calls[0].url, `https://api.stripe.com/v1/balance_transactions?limit=100&created[gte]=${Math.floor((NOW - 30 * DAY) / 1000)}`);
@@ -316,7 +320,7 @@ test('revenue reads the chosen service with the key only in the key header, and 
   await forget(page);
   await reply(page, { widget_fetch: [['api.gumroad.com', { sales: [{ created_at: '2025-03-09T10:00:00Z', price: 2599 }], next_page_key: 'abc' }]] });
   assert.equal(await show(page, 'revenue', item('revenue', { svc: 'gumroad', key: KEY })),
-    'GUMROAD US$25.99 last 30 days Incomplete total: not every transaction was read');
+    'GUMROAD US$25.99 last 30 days Incomplete total: some transactions not read');
   assert.deepEqual(await fetched(), [{ url: 'https://api.gumroad.com/v2/sales?after=2025-02-08', auth: 'Bearer ' + KEY, header: null }]);
 
   // Polar's days and Lemon Squeezy's paid orders of the last 30 days.

@@ -141,7 +141,7 @@ export function accountKinds() {
       name: 'Ingresos', group, size: 's', every: 600000, fields: revenueFields, load: revenue,
       render: loaded('Ingresos', (item, d, ctx) => {
         const goal = Number(opt(item, 'goal').trim());
-        return `<em>${ctx.esc(caps(serviceName(d.svc), ctx.locale))}</em><div class="wm-big">${ctx.esc(money(d.total, d.currency, ctx.locale))}</div>`
+        return `<em>${ctx.esc(caps(serviceName(d.svc), ctx.locale))}</em><div class="wm-big wm-money">${ctx.esc(money(d.total, d.currency, ctx.locale))}</div>`
           + `<div class="wm-sub">${ctx.esc(ctx.tr('últimos 30 días'))}</div>${cutNote(d, ctx)}`
           + (goal && Number.isFinite(goal) ? bar(Math.min(100, (d.total / goal) * 100), GREEN) : '');
       }),
@@ -151,7 +151,7 @@ export function accountKinds() {
       render: loaded('Ingresos (línea)', (item, d, ctx) => {
         const sum = d.buckets.reduce((a, b) => a + b, 0);
         return `<em>${ctx.esc(caps(`${serviceName(d.svc)} · ${ctx.tr('Actividad (14 días)')}`, ctx.locale))}</em>`
-          + `<div class="wm-big">${ctx.esc(money(sum, d.currency, ctx.locale))}</div>${cutNote(d, ctx)}`
+          + `<div class="wm-big wm-money">${ctx.esc(money(sum, d.currency, ctx.locale))}</div>${cutNote(d, ctx)}`
           + sparkline(d.buckets, { w: 320, h: 56, colour: GREEN });
       }),
     }],
@@ -166,7 +166,7 @@ export function accountKinds() {
         expect(Number.isFinite(balance));
         return { balance, currency: info.currency || 'USD' };
       },
-      render: loaded('Saldo DeepSeek', (item, d, ctx) => `<em>DEEPSEEK</em><div class="wm-big">${ctx.esc(money(d.balance, d.currency, ctx.locale))}</div>`),
+      render: loaded('Saldo DeepSeek', (item, d, ctx) => `<em>DEEPSEEK</em><div class="wm-big wm-money">${ctx.esc(money(d.balance, d.currency, ctx.locale))}</div>`),
     }],
     ['github', {
       name: 'GitHub', group, size: 's', every: 1800000, fields: [{ k: 'user', label: 'Usuario', def: '' }],
