@@ -408,7 +408,7 @@ test('byte sizes, money, load colours and sparklines', async () => {
       money: [[1234.5, 'usd'], [12.5, undefined], [5000, 'JPY'], [999.999, 'EUR'], [12, 'X1']].map(([v, c]) => money(v, c, 'en-GB')),
       colours: [0, 69.9, 70, 89.9, 90, 100].map(loadColour),
       spark: [[], [5], [0, 10], [-5, 5], [0, 0], [2, 4, 1]].map(points),
-      ring: [50, 150, -5].map((p) => ring(p, '#fff').match(/stroke-dasharray="([^ ]*) /)[1]),
+      ring: [50, 150, -5].map((p) => ring(p, '#fff').match(/stroke-dasharray="([^ ]*) /)?.[1] ?? 'none'),
     };
   });
   assert.deepEqual(rows, {
@@ -417,7 +417,7 @@ test('byte sizes, money, load colours and sparklines', async () => {
     money: ['US$1,235', 'US$12.50', 'JP¥5,000', '€1,000.00', '12 X1'],
     colours: ['#5fe08a', '#5fe08a', '#ffb84d', '#ffb84d', '#ff5b5b', '#ff5b5b'],
     spark: ['', '', '0,37 140,3', '0,37 140,3', '0,37 140,37', '0,20 70,3 140,28.5'],
-    ring: ['127.23', '254.47', '0'],
+    ring: ['127.23', '254.47', 'none'],
   });
   await done(page);
 });

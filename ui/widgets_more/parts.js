@@ -24,10 +24,11 @@ export function ring(pct, colour, { size = 92, w = 9 } = {}) {
   const r = (size - w) / 2 - 1;
   const len = 2 * Math.PI * r;
   const arc = (len * clamp(pct, 0, 100)) / 100;
+  // An empty arc is left out: its round cap would still draw a dot.
+  const fill = arc > 0 ? `<circle cx="${c}" cy="${c}" r="${num(r)}" fill="none" stroke="${colour}" stroke-width="${w}" stroke-linecap="round"`
+    + ` stroke-dasharray="${num(arc)} ${num(len)}" transform="rotate(-90 ${c} ${c})"/>` : '';
   return `<svg class="wm-ring" width="${size}" height="${size}" viewBox="0 0 ${size} ${size}">`
-    + `<circle cx="${c}" cy="${c}" r="${num(r)}" fill="none" stroke="rgba(255,255,255,.18)" stroke-width="${w}"/>`
-    + `<circle cx="${c}" cy="${c}" r="${num(r)}" fill="none" stroke="${colour}" stroke-width="${w}" stroke-linecap="round"`
-    + ` stroke-dasharray="${num(arc)} ${num(len)}" transform="rotate(-90 ${c} ${c})"/></svg>`;
+    + `<circle cx="${c}" cy="${c}" r="${num(r)}" fill="none" stroke="rgba(255,255,255,.18)" stroke-width="${w}"/>${fill}</svg>`;
 }
 
 // A ring with a label (already markup) in its middle.

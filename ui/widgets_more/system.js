@@ -56,8 +56,8 @@ function gauge(pct) {
   const arc = 'M 12 62 A 48 48 0 0 1 108 62';
   return '<svg class="wm-gauge" width="120" height="70" viewBox="0 0 120 70">'
     + `<path d="${arc}" fill="none" stroke="rgba(255,255,255,.18)" stroke-width="8" stroke-linecap="round"/>`
-    + `<path d="${arc}" fill="none" stroke="${p <= 20 ? RED : GREEN}" stroke-width="8" stroke-linecap="round"`
-    + ` stroke-dasharray="${(len * p) / 100} ${len}"/>`
+    + (p > 0 ? `<path d="${arc}" fill="none" stroke="${p <= 20 ? RED : GREEN}" stroke-width="8" stroke-linecap="round"`
+      + ` stroke-dasharray="${(len * p) / 100} ${len}"/>` : '')
     + `<line x1="60" y1="62" x2="60" y2="22" stroke="#fff" stroke-width="3" stroke-linecap="round" transform="rotate(${-90 + p * 1.8} 60 62)"/>`
     + '<circle cx="60" cy="62" r="5" fill="#fff"/></svg>';
 }
