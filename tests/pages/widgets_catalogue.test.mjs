@@ -40,6 +40,9 @@ function standIn() {
     const { install } = await import(here('./widgets_more.js'));
     const { I18N } = await import(here('./i18n.js'));
     install({ register: (kind, def) => window.defs.push([kind, def]) });
+    // The cards' texts are read as laid out, so with the catalogue's style sheet in force.
+    const sheet = document.getElementById('widgets-more-css');
+    if (!sheet.sheet) await new Promise((resolve) => { sheet.onload = resolve; });
     const context = (cfg) => ({
       esc, pad: (n) => String(n).padStart(2, '0'), icon: (n) => `<svg data-icon="${n}"></svg>`, tr: I18N.tr,
       locale: I18N.locale(), cfg, edit: false, invoke,
@@ -199,8 +202,9 @@ test('the system cards draw the statistics and the battery, and share one reques
 test('the clock, date and progress cards follow the computer clock and the zones', async () => {
   const page = await open({ lang: 'es' });
   const at = (sel, attr) => page.evaluate(([s, a]) => [...document.querySelectorAll('#card ' + s)].map((e) => e.getAttribute(a)), [sel, attr]);
-  assert.equal(await show(page, 'flip'), '09:41');
-  assert.deepEqual((await show(page, 'analog'), await at('line[transform]', 'transform')).slice(12),
+  assert.equal(await show(page, 'flip'), '0 9 : 4 1');
+  await show(page, 'analog');
+  assert.deepEqual((await at('line[transform]', 'transform')).slice(12),
     ['rotate(290.5 64 64)', 'rotate(246 64 64)'], 'the hour and minute hands after the twelve ticks');
   assert.equal(await show(page, 'segment'), 'lunes, 10 de marzo');
   assert.equal((await at('.wm-seg rect', 'fill')).filter((f) => f === '#ff9f0a').length, 6 + 6 + 4 + 2, 'lit segments of 0 9 4 1');
@@ -208,9 +212,7 @@ test('the clock, date and progress cards follow the computer clock and the zones
   assert.equal(await show(page, 'daynum'), 'MARZO 10 lunes');
   assert.equal(await show(page, 'today'), '09:41 Lunes, 10 de marzo');
   // An empty zone is UTC; a zone that is not one shows the local time.
-  await show(page, 'world3', item('world3', { a: '', b: 'America/Los_Angeles', c: 'Not/A_Zone' }, 'm'));
-  assert.deepEqual(await at('.wm-zone small', 'x').then(() => page.evaluate(() => [...document.querySelectorAll('#card .wm-zone small')].map((e) => e.textContent))),
-    ['UTC', 'Los Angeles', 'A Zone']);
+  assert.equal(await show(page, 'world3', item('world3', { a: '', b: 'America/Los_Angeles', c: 'Not/A_Zone' }, 'm')), 'UTC Los Angeles A Zone');
   assert.deepEqual((await at('.wm-zone line', 'transform')).filter((_, i) => i % 2 === 0),
     ['rotate(260.5 42 42)', 'rotate(50.5 42 42)', 'rotate(290.5 42 42)'], 'hour hands of 08:41, 01:41 and the local 09:41');
   assert.equal(await show(page, 'prog_day'), 'DÍA 40 %');
@@ -287,7 +289,7 @@ test('the money cards ask for the cleaned symbol and codes and format price, cha
   await done(page);
 });
 
-// A Stripe page of balance transactions, `n` of them from `start` on, `id` counting on.
+// A Stripe page of `n` balance transactions an hour old, ids counting from `from`, every tenth a payout.
 const stripePage = (from, n, { currency = 'usd', more = true, net = 1000 } = {}) => ({
   data: Array.from({ length: n }, (_, i) => ({ id: `txn_${from + i}`, type: i % 10 === 9 ? 'payout' : 'charge', net, currency, created: Math.floor(NOW / 1000) - 3600 })),
   has_more: more,
