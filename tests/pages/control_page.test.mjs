@@ -334,8 +334,11 @@ test('the Bluetooth and sound pages list as text and act', async () => {
   await run(page, 300);
 
   await openPanel(page);
+  // The shorter sound page keeps the main page's height, so the chevron's spot stays in the panel.
+  const tall = await page.locator('#panel').evaluate((el) => el.offsetHeight);
   await page.click('#pg-main .go[data-pg="snd"]');
   await until(() => page.locator('#snd-list .out').count(), 'the outputs');
+  assert.equal(await page.locator('#panel').evaluate((el) => el.offsetHeight), tall);
   assert.deepEqual(await page.locator('#snd-list .out').evaluateAll((els) => els.map((e) => [e.querySelector('b').textContent,
     e.querySelector('use').getAttribute('href'), !!e.querySelector('.tick')])),
   [['Altavoces (Realtek(R) Audio)', '#ic-speaker', true], ['Auriculares (WH-1000XM4)', '#ic-headset', false], [MARKUP, '#ic-speaker', false]]);
