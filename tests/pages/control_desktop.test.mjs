@@ -147,6 +147,7 @@ test('Wi-Fi: the sim networks, leaving and joining a known one, and a new one wh
   await until(async () => (await f.locator(row('Home 5G') + ' small').textContent()) === 'Guardada', 'listed as saved');
   await press(row('Home 5G'));
   await until(async () => (await sim()).wifi.connected === 'Home 5G', 'joined again by its profile');
+  await until(async () => (await f.locator(row('Home 5G') + ' small').textContent()) === 'Conectado', 'listed as connected again');
 
   // A new network: the password row, a wrong password, then the right one.
   await press(row('Neighbours'));

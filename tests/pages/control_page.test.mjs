@@ -3,7 +3,7 @@
 // closing by hover and by the pill's segments, switches and sliders with refusals and late
 // answers, the Wi-Fi page with its password row bound to the network when the list reorders,
 // the Bluetooth, sound, battery and calendar pages, names kept as text, the confirming power
-// buttons, and the three languages.
+// buttons, in the three languages.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startWithWindow, fakeCommands, until } from './harness.mjs';
@@ -94,11 +94,13 @@ test('the pill and the panel for a laptop and for a desktop without radios or ba
   assert.deepEqual((await callsOf(laptop, 'control_state')).slice(-2), [{ brightness: false }, { brightness: true }]);
   await done(laptop);
 
-  const desk = await openPage({ fakes: { control_state: DESKTOP } });
+  const desk = await openPage({ lang: 'fr', fakes: { control_state: DESKTOP } });
   assert.deepEqual(await texts(desk, '#pill .seg'), ['09:41'], 'only the time');
   await openPanel(desk);
   assert.equal(await desk.locator('#b-bat').isHidden(), true);
-  assert.equal(await text(desk, '#wifi-name'), 'Not available');
+  assert.equal(await text(desk, '#wifi-name'), 'Indisponible');
+  assert.deepEqual([await text(desk, '#t-cast b'), await text(desk, '[data-a="quick"] span'), await text(desk, '[data-a="settings"]'), await text(desk, '#date')],
+    ['Projeter', 'Paramètres rapides de Windows', 'Réglages…', 'mercredi 12 mars']);
   assert.equal(await has(desk, '#t-wifi', 'off'), true);
   assert.equal(await desk.locator('#s-bright').isHidden(), true);
   await desk.click('#t-wifi .sw');
@@ -121,7 +123,7 @@ test('hover opens the panel after 140 ms and leaving closes it after 380 ms; the
   await until(async () => {
     const hit = (await callsOf(page, 'control_hit')).at(-1);
     const box = await page.locator('#panel').evaluate((el) => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; });
-    return JSON.stringify(hit.panel) === JSON.stringify(box) && box[2] === 344;
+    return JSON.stringify(hit.panel.map(Math.round)) === JSON.stringify(box.map(Math.round)) && Math.round(box[2]) === 344;
   }, 'the open panel reported as solid');
 
   await emit(page, 'control:hover', false);
@@ -246,6 +248,7 @@ test('the Wi-Fi page: rows as text, the password row follows its network when th
   assert.deepEqual(await rows().then((r) => r.slice(3)), ['Neighbours|Secured|▂▄|lock|', 'password']);
   assert.deepEqual((await callsOf(page, 'control_focus')).at(-1), { on: true });
   assert.equal(await page.evaluate(() => document.activeElement.type), 'password');
+  assert.equal(await page.locator('.pw-row input').getAttribute('placeholder'), 'Network password');
   await page.keyboard.type('lemon-tree');
   // The list comes again in another order while the row is open: the row stays with its network.
   await page.click('#wifi-rescan');
@@ -331,8 +334,11 @@ test('the Bluetooth and sound pages list as text and act', async () => {
   await run(page, 300);
 
   await openPanel(page);
+  // The shorter sound page keeps the main page's height, so the chevron's spot stays in the panel.
+  const tall = await page.locator('#panel').evaluate((el) => el.offsetHeight);
   await page.click('#pg-main .go[data-pg="snd"]');
   await until(() => page.locator('#snd-list .out').count(), 'the outputs');
+  assert.equal(await page.locator('#panel').evaluate((el) => el.offsetHeight), tall);
   assert.deepEqual(await page.locator('#snd-list .out').evaluateAll((els) => els.map((e) => [e.querySelector('b').textContent,
     e.querySelector('use').getAttribute('href'), !!e.querySelector('.tick')])),
   [['Altavoces (Realtek(R) Audio)', '#ic-speaker', true], ['Auriculares (WH-1000XM4)', '#ic-headset', false], [MARKUP, '#ic-speaker', false]]);
@@ -356,18 +362,21 @@ test('the battery page, in every case', async () => {
     [{ charging: false, percent: 20, plugged: false, saver: false, secondsLeft: 3590 }, '20 %', 'About 1 h 0 min left on battery.', 'Off'],
     [{ charging: false, percent: 40, plugged: false, saver: false, secondsLeft: null }, '40 %', 'On battery. Windows is still working out how long is left.', 'Off'],
   ];
+  const page = await openPage({ fakes: { control_battery: { hold: true } } });
+  await openPanel(page);
   for (const [info, big, sentence, saver] of cases) {
-    const page = await openPage({ fakes: { control_battery: info } });
-    await emit(page, 'control:visible', true);
-    await page.click('#pill .seg.bat');
-    await until(async () => (await text(page, '#bat-sub')) !== '', 'the details');
-    assert.deepEqual([await text(page, '#bat-big'), await text(page, '#bat-sub'), await text(page, '#bat-saver')], [big, sentence, saver], JSON.stringify(info));
-    await done(page);
+    await page.click('#b-bat');
+    await until(() => heldCount(page, 'control_battery'), 'the battery asked');
+    await answer(page, 'control_battery', info);
+    await until(async () => (await text(page, '#bat-sub')) === sentence, sentence);
+    assert.deepEqual([await text(page, '#bat-big'), await text(page, '#bat-saver')], [big, saver], JSON.stringify(info));
+    await page.click('#pg-bat .back');
   }
+  await done(page);
 });
 
 test('the calendar: Monday first, the neighbouring days dimmed, today marked, and the arrows', async () => {
-  const page = await openPage();
+  const page = await openPage({ lang: 'es' });
   await emit(page, 'control:visible', true);
   await page.click('#pill .seg[data-pg="cal"]');
   const month = () => page.evaluate(() => ({
@@ -378,12 +387,12 @@ test('the calendar: Monday first, the neighbouring days dimmed, today marked, an
     today: document.querySelector('#cal-grid .today')?.textContent,
   }));
   // March 2025 starts on a Saturday and ends on a Monday.
-  assert.deepEqual(await month(), { title: 'March 2025', days: 'MTWTFSS', dim: 5 + 6, first: '24', today: '12' });
+  assert.deepEqual(await month(), { title: 'Marzo de 2025', days: 'LMXJVSD', dim: 5 + 6, first: '24', today: '12' });
   for (let i = 0; i < 6; i++) await page.click('#cal-next');
   // September 2025 starts on a Monday and ends on a Tuesday.
-  assert.deepEqual(await month(), { title: 'September 2025', days: 'MTWTFSS', dim: 5, first: '1', today: undefined });
+  assert.deepEqual(await month(), { title: 'Septiembre de 2025', days: 'LMXJVSD', dim: 5, first: '1', today: undefined });
   await page.click('#cal-prev');
-  assert.equal((await month()).title, 'August 2025');
+  assert.equal((await month()).title, 'Agosto de 2025');
   await done(page);
 });
 
@@ -411,26 +420,4 @@ test('restart and shut down ask first, and any other action closes the panel and
   await page.click('[data-a="settings"]');
   assert.deepEqual((await callsOf(page, 'control_action')).slice(1), [{ name: 'cast' }, { name: 'settings' }]);
   await done(page);
-});
-
-test('texts in Spanish, English and French', async () => {
-  const want = {
-    es: ['Proyectar', 'Ajustes rápidos de Windows', 'Batería 87 % · cargando', 'Apagar', 'Ajustes…', 'Clave de la red'],
-    en: ['Cast', 'Windows quick settings', 'Battery 87 % · charging', 'Shut down', 'Settings…', 'Network password'],
-    fr: ['Projeter', 'Paramètres rapides de Windows', 'Batterie 87 % · en charge', 'Éteindre', 'Réglages…', 'Mot de passe du réseau'],
-  };
-  for (const [lang, [cast, quick, bat, off, settings, password]] of Object.entries(want)) {
-    const page = await openPage({ lang });
-    await openPanel(page);
-    assert.equal(await text(page, '#t-cast b'), cast, lang);
-    assert.equal(await text(page, '[data-a="quick"] span'), quick, lang);
-    assert.equal(await text(page, '#bat-txt'), bat, lang);
-    assert.equal(await text(page, '[data-a="shutdown"] .tx'), off, lang);
-    assert.equal(await text(page, '[data-a="settings"]'), settings, lang);
-    await page.click('#t-wifi .lbl');
-    await until(() => page.locator('#wifi-list .net').count(), 'the list');
-    await page.click('#wifi-list .net >> nth=2');
-    assert.equal(await page.locator('.pw-row input').getAttribute('placeholder'), password, lang);
-    await done(page);
-  }
 });

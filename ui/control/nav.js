@@ -1,5 +1,6 @@
 // Opening and closing the panel, moving between its sub-pages, the pill's clicks and hover, and
 // the buttons that ask Windows to do something (the restart and shut-down ones ask first).
+import { $ } from '../lib/dom.js';
 import { invoke } from '../lib/shell.js';
 import { tr } from '../lib/texts.js';
 import { S, PAGES } from './state.js';
@@ -40,6 +41,11 @@ function clearConfirms() {
 
 export function go(pg) {
   if (!PAGES.includes(pg)) return;
+  // A sub-page is at least as tall as the main page it replaced, so that the panel does not
+  // shrink away from under the cursor that chose it, and close.
+  const panel = $('panel');
+  if (pg === 'main') panel.style.minHeight = '';
+  else if (S.page === 'main') panel.style.minHeight = panel.offsetHeight + 'px';
   S.page = pg;
   for (const el of document.querySelectorAll('#panel .pg')) el.classList.toggle('on', el.id === 'pg-' + pg);
   if (pg !== 'wifi') {
