@@ -168,9 +168,9 @@ test('the system cards draw the statistics and the battery, and share one reques
   assert.equal(await show(page, 'temp'), 'TEMPERATURE no data');
   assert.equal(await show(page, 'storage'), 'DISK C: 0 B Free · 0 B');
   assert.equal(await page.evaluate(() => document.querySelector('#card .wm-bar i').style.width), '0%');
-  assert.equal(await show(page, 'batdots'), 'BATTERY This PC has no battery');
+  assert.equal(await show(page, 'batdots'), 'BATTERY This computer has no battery');
   await reply(page, { battery_state: { error: 'error' } });
-  assert.equal(await show(page, 'batgauge'), 'BATTERY This PC has no battery');
+  assert.equal(await show(page, 'batgauge'), 'BATTERY This computer has no battery');
   await reply(page, { sys_stats: { error: 'boom' } });
   await page.clock.fastForward(2000);
   assert.equal(await show(page, 'ram'), 'Memory boom');
@@ -255,7 +255,7 @@ test('the weather cards read the place and its forecast through the guarded fetc
   assert.equal(await show(page, 'wx_sun', item('wx_sun'), cfg), '<b>Lyon</b> Sunrise 07:21 Sunset 18:52');
 
   await reply(page, { widget_fetch: [['geocoding', { results: [] }]] });
-  assert.equal(await show(page, 'wx_sun', item('wx_sun'), cfg), "Sun I can't find that city");
+  assert.equal(await show(page, 'wx_sun', item('wx_sun'), cfg), "Sun Can't find that city");
   await reply(page, { widget_fetch: [['geocoding', { error: 'HTTP 502' }]] });
   assert.equal(await show(page, 'wx_sun', item('wx_sun'), cfg), 'Sun HTTP 502');
   await forget(page);

@@ -112,8 +112,10 @@ test('a kind with options: its dialog on adding, secret fields hidden, loaded on
     });
     window.held[0].resolve({ config: { widgets: [], widgetLayout: [] } });
   });
-  await until(() => page.evaluate(() => document.getElementById('kinds').childElementCount === 2), 'the gallery');
-  assert.deepEqual(await texts(page, '#kinds button'), ['Básicos', 'Pruebas']);
+  // The base kinds first, the catalogue's groups, then the one registered here.
+  await until(() => page.evaluate(() => document.getElementById('kinds').lastElementChild?.dataset.group === 'Pruebas'), 'the gallery');
+  const groups = await texts(page, '#kinds button');
+  assert.deepEqual([groups[0], groups.at(-1)], ['Básicos', 'Pruebas']);
   await page.click('#kinds [data-group="Básicos"]');
   assert.deepEqual(await texts(page, '#panel button'), ['Clock', 'Calendar', 'Weather', 'Battery', 'Music', 'Notes', 'World clock']);
   await page.click('#kinds [data-group="Pruebas"]');
@@ -194,12 +196,12 @@ test('notes keep their text and focus through redraws; removing every card store
 test('the editor follows a language change without reloading', async () => {
   const page = await openEditor({ widgetLayout: [item('w', 'world', cellX(0), cellY(0), { tz: 'Asia/Tokyo' })] }, { lang: 'es' });
   await page.evaluate(() => { window.stayed = true; });
-  const fixed = () => Promise.all(['#tip', '#gallery .label', '#kinds', '#grid', '#reset', '#done', '.w.world em', '.w.world option:checked']
+  const fixed = () => Promise.all(['#tip', '#gallery .label', '#kinds button >> nth=0', '#kinds button >> nth=1', '#grid', '#reset', '#done', '.w.world em', '.w.world option:checked']
     .map((s) => page.locator(s).textContent()));
-  assert.deepEqual((await fixed()).slice(1), ['Añadir:', 'Básicos', 'Cuadrícula: sí', 'Restablecer', 'Listo', 'HORA MUNDIAL', 'Tokio']);
+  assert.deepEqual((await fixed()).slice(1), ['Añadir:', 'Básicos', 'Sistema', 'Cuadrícula: sí', 'Restablecer', 'Listo', 'HORA MUNDIAL', 'Tokio']);
   for (const [lang, want] of [
-    ['en', ['Add:', 'Básicos', 'Grid: yes', 'Reset', 'Done', 'WORLD CLOCK', 'Tokyo']],
-    ['fr', ['Ajouter\u00a0:', 'Básicos', 'Grille\u00a0: oui', 'Réinitialiser', 'Terminé', 'HEURE MONDIALE', 'Tokyo']],
+    ['en', ['Add:', 'Básicos', 'System', 'Grid: yes', 'Reset', 'Done', 'WORLD CLOCK', 'Tokyo']],
+    ['fr', ['Ajouter\u00a0:', 'Básicos', 'Système', 'Grille\u00a0: oui', 'Réinitialiser', 'Terminé', 'HEURE MONDIALE', 'Tokyo']],
   ]) {
     await page.evaluate((l) => window.realInvoke('emit_to', { label: 'wedit', event: 'tovask:lang', payload: l }), lang);
     await until(() => page.evaluate((l) => window.I18N.lang === l, lang), lang);
