@@ -120,7 +120,7 @@ TEST_F(ClickTest, OnAScaledMonitorTheZoneIsHitInLogicalPixels) {
     SCOPED_TRACE(x);
     forget_journal();
     clock.advance(3s);
-    click({x, 100}, {x, 100});
+    click({x, 20}, {x, 20});  // above the window
     EXPECT_EQ(opened().size(), hits ? 1u : 0u);
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "context/permissions.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "state/app_state.h"
@@ -24,6 +25,7 @@ inline shell::ShellSetup shell_setup() {
   setup.identifier = "com.corvantix.tovask";
   setup.product_name = "Dravo OS Quillbeam";
   setup.version = "0.9.0";
+  setup.permissions = std::make_shared<context::PagePermissionTable>(*context::build_page_permission_table());
   return setup;
 }
 
