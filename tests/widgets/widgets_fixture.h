@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "context/permissions.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "state/app_state.h"
+#include "state/state_fixture.h"
 #include "state/store.h"
 #include "test_support/temp_dir.h"
 
@@ -20,14 +20,7 @@ namespace widgets_test {
 
 using base::Json;
 
-inline shell::ShellSetup shell_setup() {
-  shell::ShellSetup setup;
-  setup.identifier = "com.corvantix.tovask";
-  setup.product_name = "Dravo OS Quillbeam";
-  setup.version = "0.9.0";
-  setup.permissions = std::make_shared<context::PagePermissionTable>(*context::build_page_permission_table());
-  return setup;
-}
+using state_test::shell_setup;
 
 // The window covers x 400..1400, y 100..700 of a 1920 x 1080 monitor (physical pixels).
 inline Json scenario(double scale) {
