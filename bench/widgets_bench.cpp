@@ -1,6 +1,6 @@
 // sys_stats with the process lists on a sim computer running 300 processes besides this one;
 // the machine figures are this machine's own. Target: under 5 ms a call.
-#include <cstdlib>
+#include <cstdio>
 
 #include "figures.h"
 #include "platform/sim/sim_platform.h"
@@ -13,7 +13,6 @@ constexpr int kProcesses = 300;
 
 base::Json busy_scenario() {
   base::Json s = sim::default_scenario_json();
-  s["processes"] = base::Json::array();
   for (int i = 0; i < kProcesses; ++i)
     s["processes"].push_back({{"pid", 10000 + 4 * i},
                               {"exe", "app" + std::to_string(i % 120) + ".exe"},
@@ -27,7 +26,10 @@ base::Json busy_scenario() {
 int main(int argc, char** argv) {
   test_support::TempDir root;
   auto sim = sim::SimPlatform::create({root.path(), busy_scenario()});
-  if (!sim) std::abort();
+  if (!sim) {
+    std::fprintf(stderr, "widgets_bench: %s\n", sim.error().c_str());
+    return 1;
+  }
   widgets::StatsState stats((*sim)->system_info(), base::real_clock());
   benchmark::RegisterBenchmark("BM_SysStatsProcs", [&](benchmark::State& st) {
     for (auto _ : st) benchmark::DoNotOptimize(stats.sample(true));

@@ -1,7 +1,8 @@
 // The widget click watcher's idle cost: this process's CPU time over a quiet stretch without the
 // watcher, then over as long a stretch with it polling every 40 ms (widgets placed, the cursor
 // resting on the desktop, the button up), side by side; the difference is the watcher's share of
-// one core. Target: under 0.1 %.
+// one core. Target: under 0.1 %. Beside it, the machine's floor: the cost of a thread that only
+// wakes every 40 ms, and the watcher's own cost of one poll.
 //   widgets_idle [seconds=10]
 #include <time.h>
 
@@ -53,6 +54,13 @@ int main(int argc, char** argv) {
   widgets::widgets_hit(shell, {{"clock", 1500, 64, 170, 170}, {"music", 1500, 250, 356, 170}});
   (*sim)->set_cursor({300, 700}, false);
 
+  // One poll's own cost, apart from the thread's wake-ups.
+  widgets::ClickWatcher direct({shell, **sim, [] {}}, base::real_clock());
+  constexpr int kPolls = 2000;
+  const double poll0 = process_cpu_seconds();
+  for (int i = 0; i < kPolls; ++i) direct.poll();
+  const double poll_us = (process_cpu_seconds() - poll0) / kPolls * 1e6;
+
   const double without = share_over(seconds);
   auto thread = base::Thread::start("widget-clicks", [&](std::stop_token stop) {
     widgets::widget_click_watcher({shell, **sim, [] {}}, base::real_clock(), stop);
@@ -62,8 +70,17 @@ int main(int argc, char** argv) {
   thread->request_stop();
   thread->join();
 
+  auto bare = base::Thread::start("sleeper", [&](std::stop_token stop) {
+    while (base::real_clock().sleep_for(widgets::kClickPoll, stop)) {
+    }
+  });
+  const double sleeping = share_over(seconds);
+  bare->request_stop();
+  bare->join();
   const double cost = std::max(0.0, with - without);
   std::printf("widget click watcher, idle: %.3f %% of one core (target < 0.1 %%; without %.3f %%, with %.3f %%, over %.0f s each)\n",
               cost, without, with, seconds);
+  std::printf("  this machine's floor, a thread that only wakes every 40 ms: %.3f %%; the watcher above it: %.3f %%; one poll %.2f us\n",
+              std::max(0.0, sleeping - without), std::max(0.0, with - sleeping), poll_us);
   return cost < 0.1 ? 0 : 1;
 }
