@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "base/json_args.h"
 #include "base/unicode.h"
 #include "control/control.h"
 #include "dock/dock_state.h"
@@ -81,7 +82,7 @@ base::Status apply_change(App& app, const state::Config& old, const state::Confi
 
 base::Result<base::Json> set_config(App& app, std::string_view caller, const base::Json& value) {
   auto incoming = state::settings_from_value(value);
-  if (!incoming) return base::err("invalid args `config` for command `set_config`: " + incoming.error());
+  if (!incoming) return base::arg_error("set_config", "config", incoming.error());
 
   auto& shared = state::app_state(app.shell());
   state::Config old, now;

@@ -19,6 +19,7 @@
 #include "state/lang.h"
 #include "state/store.h"
 #include "widgets/click_watcher.h"
+#include "widgets/widget_editor.h"
 
 namespace app {
 
@@ -142,7 +143,14 @@ base::Status App::setup_app() {
       {"menubar-watch", [this](std::stop_token s) { menubar::menubar_watch_thread(*shell_, platform_, *clock_, s); }},
       {"dock-watch", [this](std::stop_token s) { dock::dock_watch_thread(*shell_, platform_, *clock_, s); }},
       {"updater", [this](std::stop_token s) { updater_->watch_loop(s); }},
-      {"widget-clicks", [this](std::stop_token s) { widgets::widget_click_watcher(*shell_, platform_, s); }},
+      {"widget-clicks",
+       [this](std::stop_token s) {
+         // A notes widget opens the editor as a task of its own; the watcher does not wait.
+         auto open_editor = [this] {
+           runtime_->spawn([this] { (void)widgets::open_widget_editor(*shell_, platform_); });
+         };
+         widgets::widget_click_watcher({*shell_, platform_, open_editor}, *clock_, s);
+       }},
   };
   for (const auto& [name, body] : threads)
     QB_TRY_OK(start_thread(name, body));

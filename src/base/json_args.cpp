@@ -4,10 +4,15 @@
 #include <limits>
 
 namespace base {
+
+Error arg_error(std::string_view command, std::string_view key, const std::string& reason) {
+  return err("invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason);
+}
+
 namespace {
 
 Error invalid(std::string_view command, std::string_view key, const std::string& reason) {
-  return err("invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + reason);
+  return arg_error(command, key, reason);
 }
 
 Error missing(std::string_view command, std::string_view key) {

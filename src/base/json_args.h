@@ -44,6 +44,9 @@ struct U32List { using type = std::vector<std::uint32_t>; static constexpr std::
 template <class Form>
 Result<typename Form::type> decode(std::string_view command, const Json& args, std::string_view key);
 
+// The same error for an argument a handler reads by its own rules.
+Error arg_error(std::string_view command, std::string_view key, const std::string& reason);
+
 // An optional argument with the same errors, `fallback` when it is left out or null.
 Result<std::string> text_or(std::string_view command, const Json& args, std::string_view key, std::string fallback = {});
 Result<bool> flag_or(std::string_view command, const Json& args, std::string_view key, bool fallback);

@@ -20,6 +20,10 @@ struct CaseMulti {
 #include "base/unicode_lower_table.inc"
 #include "base/unicode_upper_table.inc"
 
+constexpr std::pair<char32_t, char32_t> kAlnum[] = {
+#include "base/unicode_alnum_table.inc"
+};
+
 // The single-code-point mapping of `cp` in a table of ranges sorted by first code point.
 template <std::size_t N>
 std::optional<char32_t> mapped(const CaseRange (&table)[N], char32_t cp) {
@@ -32,6 +36,12 @@ std::optional<char32_t> mapped(const CaseRange (&table)[N], char32_t cp) {
 }
 
 }  // namespace
+
+bool is_unicode_alnum(char32_t cp) {
+  const auto* it = std::upper_bound(std::begin(kAlnum), std::end(kAlnum), cp,
+                                    [](char32_t c, const std::pair<char32_t, char32_t>& r) { return c < r.first; });
+  return it != std::begin(kAlnum) && cp <= std::prev(it)->second;
+}
 
 std::pair<char32_t, std::size_t> utf8_decode(std::string_view s) {
   const auto c = static_cast<unsigned char>(s[0]);

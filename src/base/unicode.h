@@ -1,5 +1,5 @@
-// UTF-8 and the few Unicode rules the system needs: white space, full case mappings, and
-// counting characters. Bytes that are not valid UTF-8 are kept as they are.
+// UTF-8 and the few Unicode rules the system needs: letters and digits, white space, full case
+// mappings, and counting characters. Bytes that are not valid UTF-8 are kept as they are.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,8 @@ bool is_valid_utf8(std::string_view s);
 // rule), so that any bytes become valid UTF-8.
 std::string utf8_lossy(std::string_view s);
 
+// Alphabetic or Numeric in the Unicode sense, in any script.
+bool is_unicode_alnum(char32_t cp);
 // Unicode white space (White_Space property).
 bool is_unicode_space(char32_t cp);
 std::string_view trim_unicode_space(std::string_view s);

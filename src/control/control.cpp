@@ -9,7 +9,6 @@ namespace control {
 
 namespace {
 constexpr state::TextTriple kOff{"apagado", "apagado", "apagado"};
-constexpr state::TextTriple kNoDisplay{"No display", "Sin pantalla", "Aucun écran"};
 
 shell::WindowOptions window_options() {
   auto options = shell::parked_overlay(kLabel, "control.html", "Quillbeam Centro de control", kWindowW, kWindowH);
@@ -43,7 +42,7 @@ base::Status create_control_window(shell::Shell& shell, platform::Platform& plat
 base::Status place_control_window(shell::Shell& shell, platform::Platform& platform) {
   if (!shell.has_window(kLabel)) return state::text_error(kOff);
   const auto origin = control_window_origin(platform);
-  if (!origin) return state::text_error(kNoDisplay);
+  if (!origin) return state::text_error(state::kNoDisplay);
   // Moved first, so that the logical size is taken at the primary monitor's scale and not at
   // that of whichever monitor lies nearest the parking place.
   QB_TRY_OK(shell.set_position(kLabel, origin->x, origin->y));

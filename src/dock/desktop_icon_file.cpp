@@ -10,10 +10,6 @@
 namespace dock {
 namespace {
 
-constexpr std::pair<char32_t, char32_t> kAlnum[] = {
-#include "dock/alnum_table.inc"
-};
-
 constexpr std::array<std::uint32_t, 7> kIconSizes = {256, 128, 64, 48, 32, 24, 16};
 
 void put_le(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
@@ -21,13 +17,6 @@ void put_le(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
 }
 
 }  // namespace
-
-bool is_unicode_alnum(char32_t cp) {
-  const auto* end = std::end(kAlnum);
-  const auto* it = std::upper_bound(std::begin(kAlnum), end, cp,
-                                    [](char32_t c, const std::pair<char32_t, char32_t>& r) { return c < r.first; });
-  return it != std::begin(kAlnum) && cp <= std::prev(it)->second;
-}
 
 std::string icon_name_stem(std::string_view lnk_file_name) {
   const std::string name = base::utf8_lossy(lnk_file_name);
@@ -38,7 +27,7 @@ std::string icon_name_stem(std::string_view lnk_file_name) {
   std::string kept;
   while (!stem.empty()) {
     const auto [cp, len] = base::utf8_decode(stem);
-    if (cp == U' ' || cp == U'-' || is_unicode_alnum(cp)) kept.append(stem.substr(0, len));
+    if (cp == U' ' || cp == U'-' || base::is_unicode_alnum(cp)) kept.append(stem.substr(0, len));
     stem.remove_prefix(len);
   }
   const auto first = kept.find_first_not_of(' ');

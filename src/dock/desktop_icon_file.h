@@ -13,9 +13,6 @@
 
 namespace dock {
 
-// Alphabetic or Numeric in the Unicode sense, in any script.
-bool is_unicode_alnum(char32_t cp);
-
 // The shortcut's file name without its last extension, keeping only letters, digits, blanks
 // and hyphens, trimmed of blanks: "My App (x64).lnk" gives "My App x64".
 std::string icon_name_stem(std::string_view lnk_file_name);

@@ -13,7 +13,6 @@ namespace dock {
 
 namespace {
 constexpr state::TextTriple kDockOff{"Dock is off", "Dock apagado", "Dock désactivé"};
-constexpr state::TextTriple kNoDisplay{"No display", "Sin pantalla", "Aucun écran"};
 constexpr const char* kLabel = "dock";
 
 shell::WindowOptions window_options() {
@@ -64,7 +63,7 @@ base::Status create_dock_window(shell::Shell& shell, platform::Platform& platfor
 base::Status place_dock_window(shell::Shell& shell, platform::Platform& platform) {
   if (!shell.has_window(kLabel)) return state::text_error(kDockOff);
   const auto monitor = wall::primary_display(platform.monitors());
-  if (!monitor) return state::text_error(kNoDisplay);
+  if (!monitor) return state::text_error(state::kNoDisplay);
   bool whole = false;
   std::string position;
   {

@@ -11,7 +11,6 @@ namespace isla {
 
 namespace {
 constexpr state::TextTriple kIslandOff{"The Island is off", "La Isla está apagada", "L'Île est désactivée"};
-constexpr state::TextTriple kNoDisplay{"No display", "Sin pantalla", "Aucun écran"};
 constexpr const char* kLabel = "isla";
 
 shell::WindowOptions window_options() {
@@ -78,7 +77,7 @@ base::Status create_isla_window(shell::Shell& shell, platform::Platform& platfor
 base::Status place_isla_window(shell::Shell& shell, platform::Platform& platform) {
   if (!shell.has_window(kLabel)) return state::text_error(kIslandOff);
   const auto monitor = primary_monitor_rect(platform.monitors());
-  if (!monitor) return state::text_error(kNoDisplay);
+  if (!monitor) return state::text_error(state::kNoDisplay);
   // Moved first, so that the logical size is taken at the primary monitor's scale and not at
   // that of whichever monitor lies nearest the parking place.
   const platform::Point at = isla_window_position(*monitor, isla_top_offset(shell));

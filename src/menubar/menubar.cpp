@@ -8,7 +8,6 @@
 namespace menubar {
 
 namespace {
-constexpr state::TextTriple kNoDisplay{"No display", "Sin pantalla", "Aucun écran"};
 constexpr const char* kLabel = "menubar";
 
 shell::WindowOptions window_options() {
@@ -32,7 +31,7 @@ base::Status place_menubar_window(shell::Shell& shell, platform::Platform& platf
   // The same text in every language.
   if (!shell.has_window(kLabel)) return base::err("apagado");
   const auto monitor = isla::primary_monitor_rect(platform.monitors());
-  if (!monitor) return state::text_error(kNoDisplay);
+  if (!monitor) return state::text_error(state::kNoDisplay);
   // Moved first, so that the logical size is taken at the primary monitor's scale and not at that
   // of whichever monitor lies nearest the parking place.
   QB_TRY_OK(shell.set_position(kLabel, monitor->x, monitor->y));

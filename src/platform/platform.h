@@ -8,6 +8,7 @@
 #include "platform/bluetooth.h"
 #include "platform/radios.h"
 #include "platform/system.h"
+#include "platform/system_info.h"
 #include "platform/transcoding.h"
 #include "platform/windows.h"
 #include "platform/audio.h"
@@ -38,6 +39,7 @@ class Platform {
   virtual NetworkInformation& network_information() = 0;
   virtual WlanApi& wlan_api() = 0;
   virtual BluetoothApi& bluetooth_api() = 0;
+  virtual SystemInfo& system_info() = 0;
 };
 
 }  // namespace platform

@@ -17,7 +17,8 @@ namespace platform {
 
 // ---------------------------------------------------------------- registry
 
-enum class Hive { kCurrentUser, kLocalMachine };
+// kClassesRoot is HKEY_CLASSES_ROOT: the user's Software\Classes over the machine's.
+enum class Hive { kCurrentUser, kLocalMachine, kClassesRoot };
 
 enum class RegType : std::uint32_t { kSz = 1, kExpandSz = 2, kBinary = 3, kDword = 4, kMultiSz = 7, kQword = 11 };
 

@@ -34,6 +34,9 @@ struct TextTriple {
   std::string_view fr;
 };
 
+// A window that goes on the primary monitor finds none.
+inline constexpr TextTriple kNoDisplay{"No display", "Sin pantalla", "Aucun écran"};
+
 // The text of the current language (English for any other value).
 std::string_view pick_text(const TextTriple& t);
 // The text of the UI language as an error, for a Result.

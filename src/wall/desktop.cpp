@@ -87,6 +87,17 @@ std::optional<platform::DisplayMonitor> primary_display(platform::Monitors& moni
   return std::nullopt;
 }
 
+bool is_desktop_at_point(platform::Windows& windows, Point p) {
+  const Hwnd under = windows.window_from_point(p);
+  if (!under) return false;
+  const Hwnd root = windows.get_ancestor(under, platform::Ancestor::kRoot);
+  return is_desktop_class(windows.get_class_name(root ? root : under));
+}
+
+bool class_key_exists(platform::Registry& registry, const std::string& name) {
+  return registry.key_exists(platform::Hive::kClassesRoot, name);
+}
+
 std::optional<Point> get_cursor_pos(platform::Input& input) { return input.get_cursor_pos(); }
 
 Hwnd window_hwnd(shell::Shell& shell, std::string_view label) {

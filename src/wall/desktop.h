@@ -51,6 +51,12 @@ std::optional<platform::Hwnd> find_child_window(platform::Windows& windows, plat
 // holding the icon view (the last one found when there are several).
 std::optional<platform::Hwnd> find_desktop_layer(platform::Windows& windows);
 
+// Whether the top-level window under the point (the root ancestor of the window there) is the
+// desktop's own Progman or WorkerW.
+bool is_desktop_at_point(platform::Windows& windows, platform::Point p);
+// Whether HKEY_CLASSES_ROOT\<name> opens for reading: a URL protocol is registered.
+bool class_key_exists(platform::Registry& registry, const std::string& name);
+
 // GetCursorPos: the cursor, or none when it cannot be read.
 std::optional<platform::Point> get_cursor_pos(platform::Input& input);
 // The monitor the system marks as primary; none when it marks none.

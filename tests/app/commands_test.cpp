@@ -97,16 +97,14 @@ TEST_F(DispatchFixture, NamesMatchExactlyAndRepliesFollowTheRunColumn) {
 }
 
 // The command list every page relies on: name, run, and "key:form" arguments in decoding order,
-// by the subsystems that do their work. Every row of a subsystem that is built must be registered;
-// the rows of the subsystems still to come are listed, and a registered row must match its entry.
+// by the subsystems that do their work. Every row of the list must be registered, once, as listed.
 TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
   struct Subsystem {
     const char* name;
-    bool built;
     std::vector<std::string> rows;
   };
   const Subsystem subsystems[] = {
-      {"start-up, settings, context, wallpapers", true,
+      {"start-up, settings, context, wallpapers",
        {
         "app_quit loop", "get_state loop", "get_lang loop", "set_lang loop lang:text", "set_config task config:JSON",
         "update_check task", "update_install task", "update_last loop", "update_show loop",
@@ -118,13 +116,13 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
         "convert_start loop paths:text list format:text", "convert_cancel loop", "convert_pick task",
         "reveal_file loop path:text", "install_ffmpeg loop",
        }},
-      {"island window, alerts, holds and threads", true,
+      {"island window, alerts, holds and threads",
        {
         "isla_info loop", "isla_power loop", "isla_resize loop w:number h:number",
         "isla_peek loop ms:u32 important:flag", "isla_alert loop icon:text title:text text:text",
         "isla_convert_files loop paths:text list",
        }},
-      {"media, notifications and quick actions", false,
+      {"media, notifications and quick actions",
        {
         "media_now loop", "media_control task action:text",
         "open_music task app:text", "notchx_weather loop", "notch_shortcut loop", "notch_shortcuts loop",
@@ -133,7 +131,7 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
         "mac_clip_clear loop", "mac_do loop action:text arg:number?", "mac_open_pref loop pane:text",
         "mac_silence_ready loop",
        }},
-      {"dock and taskbar", false,
+      {"dock and taskbar",
        {
         "dock_state loop", "dock_click loop key:text", "dock_menu loop key:text action:text",
         "dock_reorder loop keys:text list", "dock_drop loop paths:text list target:text?",
@@ -141,7 +139,7 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
         "desktop_icons task on:flag", "taskbar_set task mode:text", "taskbar_color task color:text",
         "taskbar_settings loop", "toggle_win_taskbar loop",
        }},
-      {"menu bar and control centre", false,
+      {"menu bar and control centre",
        {
         "menubar_app loop", "menubar_apps loop", "menubar_do loop action:text",
         "menubar_hit loop bar:rect drop:rect?", "menubar_kill loop pids:u32 list", "control_state task brightness:flag",
@@ -151,18 +149,18 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
         "control_wifi_disconnect task", "control_bt_list task", "control_audio_list task",
         "control_audio_default task id:text", "control_battery task",
        }},
-      {"launcher, start panel, widgets", false,
+      {"launcher, start panel, widgets",
        {
         "spot_apps task", "spot_files task q:text", "spot_open loop key:text", "spot_hide loop", "spot_toggle loop",
         "spot_hotkey loop", "ai_ask task q:text", "ai_key_page loop preset:text", "start_open loop key:text",
-        "start_hide loop", "start_toggle loop", "start_do loop action:text", "sys_stats loop procs:flag?",
+        "start_hide loop", "start_toggle loop", "start_do loop action:text", "sys_stats task procs:flag?",
         "battery_state loop", "claude_usage task", "widget_fetch task url:text auth:text? header:text?",
         "widgets_hit loop items:JSON", "widgets_edit task", "widgets_save loop layout:JSON? grid:flag?",
        }},
   };
-  std::map<std::string, std::pair<std::string, bool>> wanted;  // name -> entry, subsystem built
+  std::map<std::string, std::string> wanted;  // name -> entry
   for (const auto& sub : subsystems)
-    for (const auto& e : sub.rows) wanted[e.substr(0, e.find(' '))] = {e, sub.built};
+    for (const auto& e : sub.rows) wanted[e.substr(0, e.find(' '))] = e;
   ASSERT_EQ(wanted.size(), 102u);
   auto describe = [](const Row& r) {
     std::string s = std::string(r.name) + (r.run == Run::kLoop ? " loop" : " task");
@@ -174,15 +172,8 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
     ++seen[std::string(r.name)];
     auto it = wanted.find(std::string(r.name));
     ASSERT_NE(it, wanted.end()) << "not in the command list: " << r.name;
-    EXPECT_EQ(describe(r), it->second.first);
+    EXPECT_EQ(describe(r), it->second);
   }
-  std::string to_come;
-  for (const auto& [name, entry] : wanted) {
-    EXPECT_LE(seen[name], 1) << name << " registered twice";
-    if (seen[name]) continue;
-    EXPECT_FALSE(entry.second) << name << " is missing, and its subsystem is built";
-    to_come += " " + name;
-  }
-  std::cout << "[ command table ] " << command_table().size() << " of 102 commands registered; still to come:"
-            << (to_come.empty() ? " none" : to_come) << "\n";
+  for (const auto& [name, entry] : wanted) EXPECT_EQ(seen[name], 1) << name << (seen[name] ? " registered twice" : " is missing");
+  EXPECT_EQ(command_table().size(), 102u);
 }

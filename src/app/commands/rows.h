@@ -22,6 +22,6 @@ std::vector<Row> control_net_rows();  // the control centre's Wi-Fi and Bluetoot
 std::vector<Row> start_rows();    // the start panel
 std::vector<Row> taskbar_rows();  // the taskbar's colours and the desktop's icons
 std::vector<Row> menubar_rows();  // the menu bar
-std::vector<Row> widgets_rows();  // the desktop widgets' online data
+std::vector<Row> widgets_rows();  // the desktop widgets: zones, editor, battery, statistics, online data
 
 }  // namespace app::commands

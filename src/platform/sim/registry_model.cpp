@@ -143,7 +143,18 @@ const RegistryModel::Key& RegistryModel::root(Hive hive) const {
   return hive == Hive::kCurrentUser ? tree_.hkcu : tree_.hklm;
 }
 
+std::pair<Hive, std::string> RegistryModel::resolve(Hive hive, const std::string& key) const {
+  if (hive != Hive::kClassesRoot) return {hive, key};
+  std::string classes = "Software\\Classes";
+  if (!key.empty()) classes += "\\" + key;
+  return {find(Hive::kCurrentUser, classes) ? Hive::kCurrentUser : Hive::kLocalMachine, classes};
+}
+
 const RegistryModel::Key* RegistryModel::find(Hive hive, const std::string& key) const {
+  if (hive == Hive::kClassesRoot) {
+    const auto [h, k] = resolve(hive, key);
+    return find(h, k);
+  }
   auto parts = split_key_path(key);
   if (!parts) return nullptr;
   const Key* k = &root(hive);
@@ -156,6 +167,10 @@ const RegistryModel::Key* RegistryModel::find(Hive hive, const std::string& key)
 }
 
 base::Result<RegistryModel::Key*> RegistryModel::make(Hive hive, const std::string& key) {
+  if (hive == Hive::kClassesRoot) {
+    const auto [h, k] = resolve(hive, key);
+    return make(h, k);
+  }
   QB_TRY(parts, split_key_path(key));
   Key* k = &root(hive);
   for (const auto& p : *parts) {
@@ -220,7 +235,8 @@ base::Status RegistryModel::delete_value(Hive hive, const std::string& key, cons
   return commit(std::move(backup));
 }
 
-base::Status RegistryModel::delete_tree(Hive hive, const std::string& key) {
+base::Status RegistryModel::delete_tree(Hive in_hive, const std::string& in_key) {
+  const auto [hive, key] = resolve(in_hive, in_key);
   QB_TRY(parts, split_key_path(key));
   if (parts->empty()) return base::err("cannot delete a hive");
   if (!find(hive, key)) return base::err("registry key not found: " + key);

@@ -1,4 +1,4 @@
-// The registry tree of HKCU and HKLM: keys and value names matched without regard to case,
+// The registry tree of HKCU and HKLM, with HKEY_CLASSES_ROOT as a view of both: keys and value names matched without regard to case,
 // stored in their first-written case, saved whole to one JSON file after each change.
 // Not thread-safe: the sim keeps it under its model lock.
 #pragma once
@@ -59,6 +59,9 @@ class RegistryModel {
     Key hkcu, hklm;
   };
 
+  // HKEY_CLASSES_ROOT's key as HKCU's or HKLM's: the user's Software\Classes when the key is
+  // there, else the machine's; other hives as they are.
+  std::pair<platform::Hive, std::string> resolve(platform::Hive hive, const std::string& key) const;
   const Key* find(platform::Hive hive, const std::string& key) const;
   base::Result<Key*> make(platform::Hive hive, const std::string& key);
   Key& root(platform::Hive hive);

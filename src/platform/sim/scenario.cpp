@@ -119,7 +119,7 @@ base::Result<ShortcutSpec> load_shortcut(const Json& j) {
 }
 
 base::Result<ProcessSpec> load_process(const Json& j) {
-  QB_TRY_OK(only_keys(j, {"pid", "exe", "parent", "path", "appId"}));
+  QB_TRY_OK(only_keys(j, {"pid", "exe", "parent", "path", "appId", "cpu", "memory"}));
   ProcessSpec p;
   QB_TRY(pid, pid_field(j, "pid"));
   p.pid = *pid;
@@ -135,6 +135,15 @@ base::Result<ProcessSpec> load_process(const Json& j) {
   }
   QB_TRY(app_id, get_opt_string(j, "appId"));
   p.app_id = *app_id;
+  if (j.contains("cpu")) {
+    if (!j["cpu"].is_number() || j["cpu"].get<double>() < 0) return base::err("`cpu` must be a number from 0 up");
+    p.cpu = j["cpu"].get<double>();
+  }
+  if (j.contains("memory")) {
+    if (!j["memory"].is_number_unsigned() && !(j["memory"].is_number_integer() && j["memory"].get<long long>() >= 0))
+      return base::err("`memory` must be a whole number of bytes");
+    p.memory = j["memory"].get<std::uint64_t>();
+  }
   return p;
 }
 
@@ -422,8 +431,10 @@ base::Result<Scenario> load_scenario(const Json& j) {
         d.hive = platform::Hive::kCurrentUser;
       else if (*hive == "HKLM" || *hive == "HKEY_LOCAL_MACHINE")
         d.hive = platform::Hive::kLocalMachine;
+      else if (*hive == "HKCR" || *hive == "HKEY_CLASSES_ROOT")
+        d.hive = platform::Hive::kClassesRoot;
       else
-        return base::err(where + ": `hive` must be HKCU or HKLM");
+        return base::err(where + ": `hive` must be HKCU, HKLM or HKCR");
       auto key = get_string(e, "key");
       if (!key) return base::err(where + ": " + key.error());
       if (auto parts = split_key_path(*key); !parts || parts->empty()) return base::err(where + ": invalid `key`");

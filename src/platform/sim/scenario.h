@@ -18,9 +18,11 @@
 //                                  the primary one starts at 0,0 (others may be at negative
 //                                  origins); none may overlap; no "primary": the first is
 //   "processes": [ { "pid": 4120, "exe": "explorer.exe", "parent": 0,
-//                    "path": "Windows/explorer.exe", "appId": "..." } ]
+//                    "path": "Windows/explorer.exe", "appId": "...", "cpu": 0, "memory": 0 } ]
 //                                  "path" is relative to the sim root ("appId": a packaged
-//                                  process's application id); the desktop and the
+//                                  process's application id; "cpu": the percent of one
+//                                  logical processor it keeps busy, "memory": its working set
+//                                  in bytes, both 0 by default); the desktop and the
 //                                  taskbar belong to the first explorer.exe (added when missing)
 //   "windows": [ { "class": "Notepad", "title": "...", "exe": "notepad.exe", "pid": 5312,
 //                  "appId": "...", "rect": {"left":..,"top":..,"right":..,"bottom":..},
@@ -38,7 +40,8 @@
 //                                  "exe", and an unknown pid or exe adds a process
 //   "registry": [ { "hive": "HKCU", "key": "Software\\...", "name": "HideFileExt",
 //                   "type": "REG_DWORD", "data": 1 } ]
-//                                  defaults: written only where the value is missing
+//                                  defaults: written only where the value is missing ("HKCR"
+//                                  writes below HKLM's Software\Classes, as Windows does)
 //   "desktopFiles": [ { "name": "Notas.txt", "public": false, "content": "..." } ]
 //                                  created when missing in the user's (or the public) Desktop
 //   "installed": [ "Program Files/Google/Chrome/Application/chrome.exe" ]
@@ -86,6 +89,8 @@ struct ProcessSpec {
   std::string exe;
   std::string path;  // relative to the sim root, may be empty
   std::optional<std::string> app_id;  // a packaged process's AppUserModelID
+  double cpu = 0;            // percent of one logical processor it keeps busy
+  std::uint64_t memory = 0;  // its working set, bytes
 };
 
 struct WindowSpec {

@@ -41,6 +41,7 @@ class ElevatedView final : public platform::Platform {
   platform::NetworkInformation& network_information() override { return base_.network_information(); }
   platform::WlanApi& wlan_api() override { return base_.wlan_api(); }
   platform::BluetoothApi& bluetooth_api() override { return base_.bluetooth_api(); }
+  platform::SystemInfo& system_info() override { return base_.system_info(); }
 
  private:
   platform::Platform& base_;

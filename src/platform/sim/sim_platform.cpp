@@ -24,6 +24,7 @@
 #include "platform/sim/sim_shortcuts.h"
 #include "platform/sim/sim_taskkill.h"
 #include "platform/sim/sim_system.h"
+#include "platform/sim/sim_system_info.h"
 #include "platform/sim/sim_transcoding.h"
 #include "platform/sim/sim_windows.h"
 #include "platform/sim/stand_ins.h"
@@ -151,6 +152,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   radio_api_ = std::make_unique<SimRadioApi>(c.notifier, clock_);
   wlan_api_ = std::make_unique<SimWlanApi>(c.notifier, *radio_api_);
   bluetooth_api_ = std::make_unique<SimBluetoothApi>(*bluetooth_, *radio_api_, c.notifier, clock_);
+  system_info_ = std::make_unique<SimSystemInfo>(c);
   processes_->add_answer("taskkill", [p = processes_.get()](const platform::RunRequest& req) { return answer_taskkill(*p, req); });
   file_drag_ = std::make_unique<SimFileDrag>();
 
@@ -194,6 +196,8 @@ platform::NetworkInformation& SimPlatform::network_information() { return *wlan_
 platform::WlanApi& SimPlatform::wlan_api() { return *wlan_api_; }
 platform::BluetoothApi& SimPlatform::bluetooth_api() { return *bluetooth_api_; }
 SimFileDrag& SimPlatform::file_drag() { return *file_drag_; }
+platform::SystemInfo& SimPlatform::system_info() { return *system_info_; }
+SimSystemInfo& SimPlatform::system_figures() { return *system_info_; }
 
 bool SimPlatform::suspend() {
   if (!clock_.suspend()) return false;

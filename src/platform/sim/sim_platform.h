@@ -53,6 +53,7 @@ class SimRadioApi;
 class SimWlanApi;
 class SimBluetoothApi;
 class SimFileDrag;
+class SimSystemInfo;
 
 struct SimOptions {
   std::filesystem::path root;             // the simulated C:\ drive
@@ -101,6 +102,7 @@ class SimPlatform final : public platform::Platform {
   platform::NetworkInformation& network_information() override;
   platform::WlanApi& wlan_api() override;
   platform::BluetoothApi& bluetooth_api() override;
+  platform::SystemInfo& system_info() override;
 
   const std::filesystem::path& root() const;
   // The computer's clocks, which stand still while it sleeps (suspend and resume below).
@@ -184,6 +186,8 @@ class SimPlatform final : public platform::Platform {
   SimBrightness& brightness();
   // Files the user drags over windows (sim_file_drag.h).
   SimFileDrag& file_drag();
+  // The figures the system-information reader gives (sim_system_info.h).
+  SimSystemInfo& system_figures();
   // The operations of sim_foreground.h.
   base::Result<base::Json> foreground_control(std::string_view op, const base::Json& args);
 
@@ -220,6 +224,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimWlanApi> wlan_api_;
   std::unique_ptr<SimBluetoothApi> bluetooth_api_;
   std::unique_ptr<SimFileDrag> file_drag_;
+  std::unique_ptr<SimSystemInfo> system_info_;
   std::unique_ptr<SimShellItems> elevated_shell_items_;
   std::unique_ptr<platform::Platform> elevated_view_;
   std::mutex elevated_mu_;

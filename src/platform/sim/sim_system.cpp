@@ -13,7 +13,9 @@ using Lock = std::unique_lock<std::mutex>;
 
 namespace {
 
-const char* hive_name(Hive h) { return h == Hive::kCurrentUser ? "HKCU" : "HKLM"; }
+const char* hive_name(Hive h) {
+  return h == Hive::kCurrentUser ? "HKCU" : h == Hive::kLocalMachine ? "HKLM" : "HKCR";
+}
 
 }  // namespace
 

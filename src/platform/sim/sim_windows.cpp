@@ -435,6 +435,7 @@ void SimWindows::broadcast_setting_change(const std::string& area, std::uint32_t
 
 std::vector<platform::DisplayMonitor> SimMonitors::enum_display_monitors() {
   Lock l(core_.mu);
+  if (core_.fail_now("enum_display_monitors")) return {};
   return core_.model.monitors();
 }
 

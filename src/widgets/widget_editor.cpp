@@ -1,0 +1,64 @@
+#include "widgets/widget_editor.h"
+
+#include "isla/window.h"
+#include "state/app_state.h"
+#include "state/events.h"
+#include "state/lang.h"
+#include "state/store.h"
+#include "wall/desktop.h"
+
+namespace widgets {
+namespace {
+
+constexpr state::TextTriple kEditorTitle{"Edit widgets", "Editar widgets", "Modifier les widgets"};
+
+}  // namespace
+
+base::Status open_widget_editor(shell::Shell& shell, platform::Platform& platform) {
+  if (!shell.has_window(kEditorLabel)) {
+    const auto m = isla::primary_monitor_rect(platform.monitors());
+    if (!m) return state::text_error(state::kNoDisplay);
+    const double s = m->scale > 0 ? m->scale : 1.0;
+    QB_TRY_OK(shell.create_window(shell::WindowOptions{.label = kEditorLabel,
+                                                       .page = "widgets_edit.html",
+                                                       .title = std::string(state::pick_text(kEditorTitle)),
+                                                       .width = m->width / s,
+                                                       .height = m->height / s,
+                                                       .x = m->x / s,
+                                                       .y = m->y / s,
+                                                       .transparent = true,
+                                                       .decorations = false,
+                                                       .always_on_top = true,
+                                                       .skip_taskbar = true,
+                                                       .resizable = false,
+                                                       .visible = true}));
+  }
+  (void)shell.set_focus(kEditorLabel);
+  return {};
+}
+
+void widgets_save(shell::Shell& shell, std::optional<std::vector<state::WidgetItem>> layout, std::optional<bool> grid) {
+  if (layout) {
+    state::Config copy;
+    {
+      auto data = state::app_state(shell).lock();
+      auto& c = data->config;
+      if (grid) c.widgets_grid = *grid;
+      c.widgets.clear();
+      for (const auto& item : *layout) c.widgets.push_back(item.kind);
+      c.widget_layout = std::move(*layout);
+      state::save_state(*data);
+      copy = state::clone_config(c);
+    }
+    state::emit_config(shell, copy);
+  }
+  if (shell.has_window(kEditorLabel)) (void)shell.destroy(kEditorLabel);
+}
+
+base::Json battery_state(platform::Power& power) {
+  const auto b = wall::battery_status(power);
+  if (b.state == wall::PowerState::kUnknown) return nullptr;
+  return base::Json::array({b.state == wall::PowerState::kOnMains, b.percent});
+}
+
+}  // namespace widgets
