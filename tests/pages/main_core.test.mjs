@@ -126,9 +126,9 @@ test('every settings switch reaches config.json', async () => {
     assert.ok(file, 'config.json exists');
     assert.equal(JSON.parse(readFileSync(file, 'utf8'))[key], !was, key);
   }
-  // The imported video's optimisation job may still be showing its notice, and the overlays still to
-  // come say that no window was made; any other red toast is a failure.
-  const expected = (t) => t === 'Optimizando el video para que vaya fluido…' || t.endsWith('aún no forma parte de esta versión');
+  // The imported video's optimisation job may still be showing its notice; any other red toast is
+  // a failure.
+  const expected = (t) => t === 'Optimizando el video para que vaya fluido…';
   const errors = (await page.locator('.toast.error').allTextContents()).filter((t) => !expected(t));
   assert.deepEqual(errors, []);
 });
@@ -142,9 +142,11 @@ test('the desktop view\'s apps, the taskbar style and colour and the desktop ico
   await page.fill('#app-search', 'bloc');
   const hit = page.locator('#app-results .app-hit', { hasText: 'Bloc de notas' });
   await hit.waitFor();
+  const apps = await page.evaluate(() => window.__SHELL__.core.invoke('dock_apps', {}));
+  const key = apps.find((a) => a.name === 'Bloc de notas').key;
   await hit.click();
   await toastSaid('Bloc de notas añadida al Dock');
-  const key = await until(() => page.evaluate(() => (window.S.config.dockPinned || []).find((k) => /notepad/i.test(k))), 'the pinned key');
+  await page.waitForFunction((k) => (window.S.config.dockPinned || []).includes(k), key);
   const chip = page.locator('#pins .pin', { hasText: 'Bloc de notas' });
   await chip.waitFor();
   await until(async () => (await chip.locator('img').getAttribute('src') || '').startsWith('data:image/png'), 'the pin\'s icon');
