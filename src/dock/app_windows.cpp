@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <unordered_set>
 
 #include "base/unicode.h"
 
@@ -70,20 +69,32 @@ std::vector<AppWindow> list_app_windows(platform::Platform& platform, AppKeyCach
   for (platform::Hwnd h : windows.enum_windows())
     if (auto pid = listed_pid(windows, h, self, keep)) found.emplace_back(h, *pid);
 
-  std::vector<AppWindow> out;
-  std::unordered_set<platform::Pid> seen;
+  std::unordered_map<platform::Pid, std::vector<platform::Hwnd>> by_pid;
+  for (const auto& [hwnd, pid] : found) by_pid[pid].push_back(hwnd);
+
+  std::unordered_map<platform::Pid, const std::string*> keys;  // nullptr: the process gives none
   std::lock_guard l(cache.mu_);
-  for (const auto& [hwnd, pid] : found) {
-    seen.insert(pid);
+  for (auto& [pid, hwnds] : by_pid) {
     auto it = cache.keys_.find(pid);
-    if (it == cache.keys_.end()) {
+    const bool same_process = it != cache.keys_.end() && std::any_of(hwnds.begin(), hwnds.end(), [&](platform::Hwnd h) {
+      return std::find(it->second.windows.begin(), it->second.windows.end(), h) != it->second.windows.end();
+    });
+    if (!same_process) {
+      if (it != cache.keys_.end()) cache.keys_.erase(it);
       auto key = process_app_key(platform, pid);
-      if (!key) continue;
-      it = cache.keys_.emplace(pid, std::move(*key)).first;
+      if (!key) {
+        keys[pid] = nullptr;
+        continue;
+      }
+      it = cache.keys_.emplace(pid, AppKeyCache::Entry{std::move(*key), {}}).first;
     }
-    out.push_back({it->second, hwnd, pid});
+    it->second.windows = hwnds;
+    keys[pid] = &it->second.key;
   }
-  std::erase_if(cache.keys_, [&](const auto& entry) { return !seen.contains(entry.first); });
+  std::erase_if(cache.keys_, [&](const auto& entry) { return !by_pid.contains(entry.first); });
+  std::vector<AppWindow> out;
+  for (const auto& [hwnd, pid] : found)
+    if (const std::string* key = keys[pid]) out.push_back({*key, hwnd, pid});
   return out;
 }
 

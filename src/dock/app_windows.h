@@ -24,16 +24,22 @@ struct AppWindow {
   friend bool operator==(const AppWindow&, const AppWindow&) = default;
 };
 
-// The keys of the processes the last listing saw, so that only new processes are opened. Its
-// lock is held for one whole listing.
+// The keys of the processes the last listing saw, so that only new processes are opened. A
+// process id is taken again only after its process ended, and all its windows with it, so a key
+// is trusted only while its process still shows one of the windows it was last listed with; a
+// process showing none of them is asked again. Its lock is held for one whole listing.
 class AppKeyCache {
  public:
   std::size_t size();
 
  private:
   friend std::vector<AppWindow> list_app_windows(platform::Platform&, AppKeyCache&, std::optional<platform::Hwnd>);
+  struct Entry {
+    std::string key;
+    std::vector<platform::Hwnd> windows;  // listed under the process last time
+  };
   std::mutex mu_;
-  std::unordered_map<platform::Pid, std::string> keys_;
+  std::unordered_map<platform::Pid, Entry> keys_;
 };
 
 // The process a window counts for: a hosted application's frame ("ApplicationFrameWindow")

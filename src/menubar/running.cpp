@@ -1,8 +1,6 @@
 #include "menubar/running.h"
 
 #include <algorithm>
-#include <map>
-#include <optional>
 
 #include "base/unicode.h"
 #include "dock/app_name.h"
@@ -38,14 +36,7 @@ std::vector<RunningApp> list_running_apps(shell::Shell& shell, platform::Platfor
   std::vector<RunningApp> apps;
   std::vector<std::string> lowered;  // each group's key, lower-cased
   std::vector<ListedProcess> listed;
-  // Each process is asked for its key again: the shared cache keeps the key of the program that
-  // last had the id, and an id that came back for another program must be listed as that one.
-  std::map<platform::Pid, std::optional<std::string>> fresh;
-  for (auto w : windows) {
-    auto [at_pid, added] = fresh.try_emplace(w.pid);
-    if (added) at_pid->second = dock::process_app_key(platform, w.pid);
-    if (!at_pid->second) continue;
-    w.key = *at_pid->second;
+  for (const auto& w : windows) {
     if (is_explorer_key(w.key)) continue;
     const std::string lower = base::to_lower_full(w.key);
     auto at = std::find(lowered.begin(), lowered.end(), lower);

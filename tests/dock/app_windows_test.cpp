@@ -115,6 +115,32 @@ TEST_F(AppWindowsTest, CacheForgetsEndedAndUnnamedProcesses) {
   EXPECT_EQ(cache.size(), 3u);
 }
 
+TEST_F(AppWindowsTest, AnIdTakenByAnotherProgramBetweenListingsGetsThatProgramsKey) {
+  auto key_of = [&](platform::Pid pid) {
+    std::vector<std::string> keys;
+    for (const auto& w : list())
+      if (w.pid == pid) keys.push_back(w.key);
+    return keys;
+  };
+  ASSERT_EQ(key_of(5312), std::vector<std::string>{kNotepadKey});
+  // Notepad ends and the calculator starts under its id before the next listing.
+  ASSERT_TRUE(sim->foreground_control("end_process", {{"pid", 5312}}).ok());
+  ASSERT_TRUE(sim->foreground_control("start_process", {{"pid", 5312}, {"exe", "calc.exe"}, {"path", "Windows/System32/calc.exe"}}).ok());
+  add(R"({"rect": {"x": 10, "y": 10, "width": 300, "height": 200}, "class": "CalcFrame", "title": "Calculadora", "pid": 5312})");
+  EXPECT_EQ(key_of(5312), std::vector<std::string>{app_path("Windows/System32/calc.exe")});
+
+  // A program that swaps all its windows between listings is asked again and keeps its key.
+  const std::string edge = app_path("Program Files (x86)/Microsoft/Edge/Application/msedge.exe");
+  ASSERT_EQ(key_of(6020), std::vector<std::string>{edge});
+  std::vector<Hwnd> old;
+  for (const auto& w : list())
+    if (w.pid == 6020) old.push_back(w.hwnd);
+  add(R"({"rect": {"x": 10, "y": 10, "width": 300, "height": 200}, "class": "Chrome_WidgetWin_1", "title": "Nueva", "pid": 6020})");
+  for (Hwnd h : old) ASSERT_TRUE(sim->remove_window(h).ok());
+  EXPECT_EQ(key_of(6020), std::vector<std::string>{edge});
+  EXPECT_EQ(cache.size(), 4u);
+}
+
 TEST_F(AppWindowsTest, RunningAppsGroupByKeyWithVersionNames) {
   add(R"({"rect": {"x": 10, "y": 10, "width": 300, "height": 200}, "class": "Notepad", "title": "Otra nota", "exe": "notepad.exe"})");
   sim->versions().set("Program Files (x86)/Microsoft/Edge/Application/msedge.exe", "FileDescription",

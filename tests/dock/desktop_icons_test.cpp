@@ -2,6 +2,7 @@
 // content, the backup, both desktops (the public one through the elevated copy) and the setting.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/base64.h"
 #include "base/file.h"
 #include "dock/desktop_icon_file.h"
 #include "dock/desktop_icons.h"
@@ -144,6 +146,38 @@ TEST_F(DesktopIconsTest, TheUsersShortcutsTakeTilesAndGetTheirIconsBack) {
   EXPECT_EQ(link(desktop / "Edge copy.LNK").icon_index, -2);
   EXPECT_FALSE(fs::exists(app_dir / dock::kIconBackupFile));
   EXPECT_FALSE(fs::exists(app_dir / "mac_icons"));
+}
+
+TEST_F(DesktopIconsTest, TheDesktopShowsTheTileWhileRestyledAndTheProgramsIconAfter) {
+  // Red, green, blue and alpha of one pixel of the picture the desktop shows for a shortcut.
+  auto pixel = [&](const std::string& name, int x, int y) {
+    auto shown = sim->desktop_icon(name, false, 48);
+    EXPECT_TRUE(shown.ok()) << shown.error();
+    if (!shown.ok()) return std::array<int, 4>{};
+    const std::string rgba = base::decode_base64((*shown)["rgba"].get<std::string>()).value();
+    const std::size_t at = (static_cast<std::size_t>(y) * 48 + x) * 4;
+    return std::array<int, 4>{static_cast<unsigned char>(rgba[at]), static_cast<unsigned char>(rgba[at + 1]),
+                              static_cast<unsigned char>(rgba[at + 2]), static_cast<unsigned char>(rgba[at + 3])};
+  };
+  // Near the top, the program's own icon is its red disc; the tile is its pale gradient there.
+  const auto red = pixel("Google Chrome.lnk", 24, 6);
+  EXPECT_GT(red[0], 180);
+  EXPECT_LT(red[1], 100);
+  EXPECT_EQ(red[3], 255);
+
+  ASSERT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, true).value(), 2);
+  const auto tile = pixel("Google Chrome.lnk", 24, 6);
+  EXPECT_GT(tile[1], 200) << "the tile's light top, not the red disc";
+  EXPECT_EQ(tile[3], 255);
+  EXPECT_EQ(pixel("Google Chrome.lnk", 1, 1)[3], 0) << "outside the rounded tile";
+  const auto before = sim->snapshot()["desktopFiles"];
+
+  ASSERT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, false).value(), 2);
+  EXPECT_EQ(pixel("Google Chrome.lnk", 24, 6), red);
+  EXPECT_NE(sim->snapshot()["desktopFiles"], before) << "the view learns that the picture changed";
+
+  EXPECT_FALSE(sim->desktop_icon("../Desktop/Google Chrome.lnk", false, 48).ok());
+  EXPECT_FALSE(sim->desktop_icon("Nothing here.lnk", false, 48).ok());
 }
 
 TEST_F(DesktopIconsTest, AnEmptyDesktopWritesAnEmptyBackupAndOffWithoutOneIsZero) {

@@ -5,9 +5,9 @@
 import assert from 'node:assert/strict';
 import { startHost, launchBrowser, openDesktopView, together, until } from './harness.mjs';
 
-export async function startDesktop({ clock = false, scenario } = {}) {
+export async function startDesktop({ clock = false, scenario, reducedMotion } = {}) {
   const [app, browser] = await together(startHost({ product: true, scenario }), launchBrowser());
-  const ctx = await browser.newContext({ viewport: { width: 2000, height: 1150 } });
+  const ctx = await browser.newContext({ viewport: { width: 2000, height: 1150 }, reducedMotion });
   if (clock) await ctx.clock.install();
   await ctx.addInitScript(() => localStorage.setItem('quillbeam_tour_done_v1', '1'));
   const view = await openDesktopView(ctx, app);

@@ -132,3 +132,60 @@ test('every settings switch reaches config.json', async () => {
   const errors = (await page.locator('.toast.error').allTextContents()).filter((t) => !expected(t));
   assert.deepEqual(errors, []);
 });
+
+const toastSaid = (text) => page.waitForFunction((t) => [...document.querySelectorAll('.toast')].some((e) => e.textContent === t), text);
+const stored = () => JSON.parse(readFileSync(findFile(app.root, 'config.json'), 'utf8'));
+
+test('the desktop view\'s apps, the taskbar style and colour and the desktop icons work on the core', async () => {
+  await page.click('.nav-btn[data-view="dock"]');
+  // An application of the Start menu is found, pinned with its icon and its name, and taken off.
+  await page.fill('#app-search', 'bloc');
+  const hit = page.locator('#app-results .app-hit', { hasText: 'Bloc de notas' });
+  await hit.waitFor();
+  const apps = await page.evaluate(() => window.__SHELL__.core.invoke('dock_apps', {}));
+  const key = apps.find((a) => a.name === 'Bloc de notas').key;
+  await hit.click();
+  await toastSaid('Bloc de notas añadida al Dock');
+  await page.waitForFunction((k) => (window.S.config.dockPinned || []).includes(k), key);
+  const chip = page.locator('#pins .pin', { hasText: 'Bloc de notas' });
+  await chip.waitFor();
+  await until(async () => (await chip.locator('img').getAttribute('src') || '').startsWith('data:image/png'), 'the pin\'s icon');
+  assert.ok(stored().dockPinned.includes(key));
+  await chip.locator('.pin-x').click();
+  await chip.waitFor({ state: 'detached' });
+  assert.equal(stored().dockPinned.includes(key), false);
+
+  // The taskbar takes each style; "Color del fondo" derives the colour of the primary screen's
+  // wallpaper first, and the taskbar shows it.
+  const sea = await page.evaluate(() => window.S.library.find((i) => i.kind === 'image').id);
+  await page.evaluate((id) => window.__SHELL__.core.invoke('set_wallpaper', { monitor: 0, id }), sea);
+  await page.click('.nav-btn[data-view="settings"]');
+  const look = async () => (await app.api('scene')).sim.taskbarLook;
+  for (const [mode, said] of [['dark', 'Barra de tareas actualizada'], ['color', 'Barra de tareas actualizada'], ['off', 'Barra de tareas como antes']]) {
+    await page.click(`#seg-taskbar button[data-v="${mode}"]`);
+    await page.waitForFunction((m) => document.querySelector('#seg-taskbar button.active')?.dataset.v === m, mode);
+    await toastSaid(said);
+    assert.equal(stored().taskbar, mode);
+    const accent = (await look()).accent;
+    if (mode === 'color') {
+      const colour = stored().taskbarColor;
+      assert.match(colour, /^#[0-9a-f]{6}$/, 'the derived colour is stored');
+      assert.equal(await page.locator('#swatch-text').textContent(), colour);
+      assert.match(accent || '', /^#[0-9a-f]{6}$/, 'the taskbar shows an accent');
+    } else {
+      assert.equal(accent, null, mode);
+    }
+  }
+  const journalSince = (await app.api('control', { op: 'journal' })).last;
+  await page.click('#btn-tbsettings');
+  await until(async () => JSON.stringify((await app.api('control', { op: 'journal', args: { since: journalSince } })).records).includes('ms-settings:taskbar'), 'the taskbar settings opened');
+
+  // The desktop's shortcuts take their tiles and get their icons back.
+  await page.click('.nav-btn[data-view="dock"]');
+  for (const [on, said] of [[true, / iconos del escritorio con estilo Mac$/], [false, / iconos devueltos a como estaban$/]]) {
+    await page.locator('#desktop-icons').dispatchEvent('click');
+    await page.waitForFunction(([o, s]) => !document.getElementById('desktop-icons').disabled && window.S.config.desktopMacIcons === o
+      && [...document.querySelectorAll('.toast')].some((t) => new RegExp('^[2-9]' + s).test(t.textContent)), [on, said.source]);
+    assert.equal(stored().desktopMacIcons, on);
+  }
+});

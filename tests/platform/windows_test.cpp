@@ -206,11 +206,18 @@ TEST_F(SimTest, SnapshotDescribesTheDesktopInPaintOrder) {
   EXPECT_EQ(by_class["QuillbeamWindow"]["role"], "own");
   EXPECT_EQ(by_class["QuillbeamWindow"]["alpha"], 200);
   EXPECT_TRUE(by_class["QuillbeamWindow"]["hwnd"].is_string()) << "handles pass 2^53";
-  EXPECT_EQ(snap["desktopFiles"], (base::Json{{{"name", "Google Chrome.lnk"}, {"public", false}},
-                                              {{"name", "Léeme.txt"}, {"public", true}},
-                                              {{"name", "Microsoft Edge.lnk"}, {"public", false}},
-                                              {{"name", "Microsoft Edge.lnk"}, {"public", true}},
-                                              {{"name", "Notas.txt"}, {"public", false}}}));
+  // Shortcuts also say what their picture is drawn from.
+  base::Json files = snap["desktopFiles"];
+  for (auto& f : files) {
+    const std::string name = f["name"];
+    EXPECT_EQ(f.contains("picture"), name.ends_with(".lnk")) << name;
+    f.erase("picture");
+  }
+  EXPECT_EQ(files, (base::Json{{{"name", "Google Chrome.lnk"}, {"public", false}},
+                                {{"name", "Léeme.txt"}, {"public", true}},
+                                {{"name", "Microsoft Edge.lnk"}, {"public", false}},
+                                {{"name", "Microsoft Edge.lnk"}, {"public", true}},
+                                {{"name", "Notas.txt"}, {"public", false}}}));
 }
 
 TEST_F(SimTest, InputAndHotKeys) {

@@ -143,6 +143,12 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
     sim.set_desktop_wallpaper(*path);
     return Json::object();
   }
+  if (op == "desktop_icon") {
+    QB_TRY(name, get_string(args, "name"));
+    QB_TRY(is_public, get_bool_or(args, "public", false));
+    QB_TRY(size, int_arg(args, "size"));
+    return sim.desktop_icon(*name, *is_public, *size);
+  }
   if (op == "set_shell_thumbnail") {
     QB_TRY(path, get_string(args, "path"));
     QB_TRY(pictures, shell_pictures_arg(args));

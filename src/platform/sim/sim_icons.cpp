@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/file.h"
+#include "platform/sim/icon_decode.h"
 #include "platform/sim/registry_model.h"
 
 namespace sim {
@@ -92,6 +94,26 @@ std::optional<IconLook> icon_look_locked(Core& core, const std::string& key) {
   if (ascii_lower(path.extension().string()) == ".exe" && fs::is_regular_file(path, ec)) return app_icon_look(path.filename().string());
   if (fs::exists(path, ec)) return IconLook{{236, 238, 242}, IconShape::kPage, AlphaForm::kPremultiplied};
   return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> ico_file_picture(const fs::path& ico, int size) {
+  constexpr std::uintmax_t kMaxIcoBytes = 4 * 1024 * 1024;
+  auto text = base::read_file_at_most(ico, kMaxIcoBytes);
+  if (!text || !*text) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>((*text)->data());
+  auto entries = read_ico(std::span(bytes, (*text)->size()));
+  if (!entries || entries->empty()) return std::nullopt;
+  auto decoded = decode_entry(*pick_entry(*entries, size, size));
+  if (!decoded || decoded->monochrome) return std::nullopt;
+  IconPicture p = scale_picture(*decoded, size, size);
+  bool has_alpha = false;
+  for (std::size_t i = 3; i < p.bgra.size() && !has_alpha; i += 4) has_alpha = p.bgra[i] != 0;
+  for (std::size_t px = 0; px * 4 < p.bgra.size(); ++px) {
+    std::uint8_t* c = &p.bgra[px * 4];
+    if (!has_alpha) c[3] = px < p.mask.size() && p.mask[px] ? 0 : 255;
+    for (int k = 0; k < 3; ++k) c[k] = static_cast<std::uint8_t>((c[k] * c[3] + 127) / 255);
+  }
+  return std::move(p.bgra);
 }
 
 std::vector<std::uint8_t> draw_icon(const IconLook& look, int size) {

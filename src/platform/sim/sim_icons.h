@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,11 @@ bool is_shell_name(std::string_view name);
 // application key of a window's application id, the image path of a scenario process, this
 // program, an existing file or folder. Call with core.mu held.
 std::optional<IconLook> icon_look_locked(Core& core, const std::string& key);
+
+// An icon file's picture at size x size, as the shell draws it: the file's image that suits the
+// size, scaled, its alpha premultiplied (an image without alpha takes its mask); nothing when
+// the file is no readable icon file.
+std::optional<std::vector<std::uint8_t>> ico_file_picture(const std::filesystem::path& ico, int size);
 
 // The look as a size x size bitmap, blue, green, red, alpha, rows top to bottom.
 std::vector<std::uint8_t> draw_icon(const IconLook& look, int size);

@@ -163,6 +163,9 @@ class SimPlatform final : public platform::Platform {
   // ---- what it shows
   std::vector<JournalRecord> journal(std::uint64_t since = 0);
   base::Json snapshot();
+  // The picture the shell gives a file of the user's or the public desktop, size x size, as
+  // {width, height, rgba}: base64 of straight red, green, blue, alpha, rows top to bottom.
+  base::Result<base::Json> desktop_icon(const std::string& name, bool is_public, int size);
   std::uint64_t subscribe(std::function<void()> fn);
   void unsubscribe(std::uint64_t id);
   std::uint64_t version() const;

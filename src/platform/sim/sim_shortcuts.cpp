@@ -40,6 +40,14 @@ base::Result<platform::ShortcutInfo> read_shortcut_file(const fs::path& root, co
   return info;
 }
 
+std::optional<fs::path> shortcut_icon_source(const fs::path& root, const fs::path& lnk) {
+  auto info = read_shortcut_file(root, lnk);
+  if (!info) return std::nullopt;
+  if (!info->icon_path.empty()) return info->icon_path;
+  if (!info->target.empty()) return info->target;
+  return std::nullopt;
+}
+
 base::Status write_shortcut_file(const fs::path& lnk, const platform::ShortcutInfo& info) {
   const base::Json j{{"target", info.target.string()},
                      {"arguments", info.arguments},

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "base/result.h"
 #include "platform/devices.h"
@@ -15,6 +16,11 @@ namespace sim {
 base::Result<platform::ShortcutInfo> read_shortcut_file(const std::filesystem::path& root, const std::filesystem::path& lnk);
 // Writes the paths as given, creating the folder.
 base::Status write_shortcut_file(const std::filesystem::path& lnk, const platform::ShortcutInfo& info);
+
+// The file a shortcut takes its picture from, as the shell draws it: its icon location when it
+// has one, else its target; nothing when the shortcut cannot be read or names neither.
+std::optional<std::filesystem::path> shortcut_icon_source(const std::filesystem::path& root,
+                                                          const std::filesystem::path& lnk);
 
 struct Core;
 

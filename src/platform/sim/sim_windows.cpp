@@ -427,8 +427,11 @@ bool SimWindows::post_message(Hwnd h, std::uint32_t msg, std::uintptr_t wparam, 
 }
 
 void SimWindows::broadcast_setting_change(const std::string& area, std::uint32_t timeout_ms) {
-  Lock l(core_.mu);
-  core_.journal.add("setting_change", {{"area", area}, {"timeoutMs", timeout_ms}});
+  {
+    Lock l(core_.mu);
+    core_.journal.add("setting_change", {{"area", area}, {"timeoutMs", timeout_ms}});
+  }
+  core_.notifier.notify();  // the taskbar repaints in the colours the values now give
 }
 
 // ------------------------------------------------------------------------- monitors

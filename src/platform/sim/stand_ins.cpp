@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sim/registry_model.h"
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_icons.h"
 #include "platform/sim/sim_shortcuts.h"
@@ -89,6 +90,10 @@ class SimShellItem final : public platform::ShellItem {
   const std::string key_;
 };
 
+bool is_shortcut_name(const std::string& key) {
+  return !is_shell_name(key) && ascii_lower(std::filesystem::path(key).extension().string()) == ".lnk";
+}
+
 // The picture scaled by the nearest pixel to fit inside width x height, keeping its shape.
 ShellPictures fit_inside(const ShellPictures& p, int width, int height) {
   const double f = std::min(static_cast<double>(width) / p.width, static_cast<double>(height) / p.height);
@@ -139,6 +144,7 @@ base::Result<platform::Hbitmap> SimShellItems::get_image(const std::string& key,
                                                          std::uint32_t flags) {
   ShellPictures picture;
   std::optional<IconLook> look;
+  std::optional<std::vector<std::uint8_t>> drawn;  // a shortcut's icon file at the asked size
   {
     Lock l(core_.mu);
     auto it = pictures_.find(key);
@@ -150,9 +156,24 @@ base::Result<platform::Hbitmap> SimShellItems::get_image(const std::string& key,
       picture = it->second;
     } else {
       if (flags & platform::siigbf::kThumbnailOnly) return base::err("GetImage: no thumbnail (0x8004B200)");
-      look = icon_look_locked(core_, key);
-      if (!look) return base::err("GetImage: no icon (0x80004005)");
+      // A shortcut shows the icon its icon location names, else its target's; one whose
+      // source is gone shows the plain file icon.
+      if (is_shortcut_name(key))
+        if (auto source = shortcut_icon_source(core_.root, key)) {
+          if (ascii_lower(source->extension().string()) == ".ico")
+            drawn = ico_file_picture(*source, std::max(width, height));
+          else
+            look = icon_look_locked(core_, is_shell_name(source->string()) ? source->string() : key_of(*source));
+        }
+      if (!drawn && !look) look = icon_look_locked(core_, key);
+      if (!drawn && !look) return base::err("GetImage: no icon (0x80004005)");
     }
+  }
+  if (drawn) {
+    const int size = std::max(width, height);
+    const platform::Hbitmap bitmap = gdi_.create_bitmap(size, size, std::move(*drawn));
+    if (!bitmap) return base::err("GetImage: out of memory (0x8007000E)");
+    return bitmap;
   }
   if (look) return icon_bitmap(*look, std::max(width, height));
   if (!(flags & platform::siigbf::kBiggerSizeOk) && (picture.width > width || picture.height > height))

@@ -57,7 +57,20 @@ function control(op, args) {
   return link.control(op, args).catch((e) => setStatus(`${op}: ${e.message}`));
 }
 
+// Each desktop file's picture, fetched again only when its source changes.
+const desktopPictures = new Map(); // name and public flag -> { picture, reply }
+
 const screen = new ScreenLayer(vp, $('windows'), $('sizer'), {
+  desktopIcon: (f, size) => {
+    const key = JSON.stringify([f.name, f.public]);
+    let known = desktopPictures.get(key);
+    if (!known || known.picture !== f.picture) {
+      known = { picture: f.picture, reply: link.control('desktop_icon', { name: f.name, public: f.public, size }) };
+      known.reply.catch(() => { if (desktopPictures.get(key) === known) desktopPictures.delete(key); });
+      desktopPictures.set(key, known);
+    }
+    return known.reply;
+  },
   onIframe: (f) => {
     f.addEventListener('load', () => pointer.attachFrame(f));
   },

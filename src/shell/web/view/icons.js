@@ -72,3 +72,19 @@ export function appBadge(key, text) {
   b.textContent = (String(text).trim()[0] || '?').toUpperCase();
   return b;
 }
+
+// Draws {width, height, rgba} (base64 of straight red, green, blue, alpha, rows from the top) on
+// a canvas; false when the pixels do not fill the size.
+export function drawRgba(canvas, v) {
+  const w = v.width | 0;
+  const hgt = v.height | 0;
+  if (w <= 0 || hgt <= 0) return false;
+  const bin = atob(v.rgba || '');
+  if (bin.length < w * hgt * 4) return false;
+  const data = new Uint8ClampedArray(w * hgt * 4);
+  for (let i = 0; i < data.length; i++) data[i] = bin.charCodeAt(i);
+  canvas.width = w;
+  canvas.height = hgt;
+  canvas.getContext('2d').putImageData(new ImageData(data, w, hgt), 0, 0);
+  return true;
+}

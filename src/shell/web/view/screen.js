@@ -4,15 +4,17 @@
 // document would reload its page.
 
 import { h, setStyle, setText, toggleClass, setData, clear } from './dom.js';
-import { icon, fileIcon, appBadge } from './icons.js';
+import { icon, fileIcon, appBadge, drawRgba } from './icons.js';
 import { Taskbar } from './taskbar.js';
 import { primaryMonitor, width, height } from './geometry.js';
 
 // Icon cells in screen pixels at --ui 1; the stylesheet lays them out and scales them with --ui.
 const ICON_CELL_HEIGHT = 100;
+// The size the shell is asked to draw a shortcut's picture at.
+const SHORTCUT_PICTURE = 48;
 
 export class ScreenLayer {
-  // hooks: { onWindowButton(hwnd, action), onIframe(iframe), taskbar: {...} }
+  // hooks: { onWindowButton(hwnd, action), onIframe(iframe), desktopIcon(file, size) -> picture, taskbar: {...} }
   // labels: an unscaled layer over the surface for the monitors' names
   constructor(viewport, layer, labels, hooks) {
     this.vp = viewport;
@@ -172,7 +174,8 @@ export class ScreenLayer {
         const item = h('div', {
           class: 'desk-icon', title: f.name, tabindex: '-1',
           dataset: { desktopFile: f.name },
-        }, fileIcon(f.name, f.dir), h('span', { class: 'desk-label', text: displayName(f.name, scene.sim) }));
+        }, f.picture ? this.shortcutPicture(f) : fileIcon(f.name, f.dir),
+        h('span', { class: 'desk-label', text: displayName(f.name, scene.sim) }));
         item.style.setProperty('--col', String(Math.floor(i / rows)));
         item.style.setProperty('--row', String(i % rows));
         item.addEventListener('mousedown', () => {
@@ -183,6 +186,16 @@ export class ScreenLayer {
       });
     };
     return { el, role: w.role, update };
+  }
+
+  // A shortcut shows the picture the shell draws for it, the plain file icon until it arrives.
+  shortcutPicture(f) {
+    const slot = h('span', { class: 'desk-picture' }, fileIcon(f.name, false));
+    this.hooks.desktopIcon(f, SHORTCUT_PICTURE).then((v) => {
+      const canvas = h('canvas', { class: 'icon', dataset: { picture: f.picture } });
+      if (v && drawRgba(canvas, v)) slot.replaceChildren(canvas);
+    }, () => {});
+    return slot;
   }
 
   createTaskbar(w) {
@@ -306,7 +319,10 @@ export function desktopFiles(sim) {
   const list = Array.isArray(sim.desktopFiles) ? sim.desktopFiles : [];
   return list.map((f) => (typeof f === 'string' ? { name: f } : f))
     .filter((f) => f && typeof f.name === 'string')
-    .map((f) => ({ name: f.name, path: typeof f.path === 'string' ? f.path : '', dir: !!f.dir }));
+    .map((f) => ({
+      name: f.name, path: typeof f.path === 'string' ? f.path : '', dir: !!f.dir, public: !!f.public,
+      picture: typeof f.picture === 'string' ? f.picture : '',
+    }));
 }
 
 // Explorer hides extensions unless told not to; shortcuts never show theirs.

@@ -56,6 +56,13 @@ export class Taskbar {
     this.el.dataset.primary = primary ? 'true' : 'false';
     if (!this.clock.dataset.shown) tick();
     if (primary) this.hooks.mountTray(this.traySlot);
+    // Painted as the personalisation values say: light or dark, or in the accent colour.
+    const look = scene.sim.taskbarLook || {};
+    const accent = typeof look.accent === 'string' && /^#[0-9a-f]{6}$/i.test(look.accent) ? look.accent : '';
+    toggleClass(this.el, 'tb-light', look.light === true && !accent);
+    toggleClass(this.el, 'tb-accent', !!accent);
+    if (accent) this.el.style.setProperty('--tb-accent', accent);
+    this.el.dataset.look = accent || (look.light === true ? 'light' : 'dark');
     const fg = scene.sim.foreground;
     const labels = new Map((scene.windows || []).map((o) => [o.hwnd, o.label]));
     // Buttons keep the order in which their windows first appeared, as the real taskbar does.

@@ -2,7 +2,7 @@
 // tooltip and its menu. Clicks go to the shell as tray events.
 
 import { h, clear } from './dom.js';
-import { icon } from './icons.js';
+import { icon, drawRgba } from './icons.js';
 
 export class Tray {
   constructor(link, overlay) {
@@ -74,16 +74,7 @@ export class Tray {
   }
 
   draw(v) {
-    const w = v.width | 0;
-    const hgt = v.height | 0;
-    if (w <= 0 || hgt <= 0) return;
-    const bin = atob(v.rgba || '');
-    if (bin.length < w * hgt * 4) return;
-    const data = new Uint8ClampedArray(w * hgt * 4);
-    for (let i = 0; i < data.length; i++) data[i] = bin.charCodeAt(i);
-    this.canvas.width = w;
-    this.canvas.height = hgt;
-    this.canvas.getContext('2d').putImageData(new ImageData(data, w, hgt), 0, 0);
+    if (!drawRgba(this.canvas, v)) return;
     this.canvas.dataset.drawn = String((Number(this.canvas.dataset.drawn) || 0) + 1);
   }
 
