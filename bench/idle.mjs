@@ -1,41 +1,62 @@
-// Idle cost: Quillbeam with its main window open in Chromium and every background thread of
-// set-up running, measured from /proc over 60 s (QB_IDLE_SECONDS). Prints the share of one core
-// for the whole process and for each thread; the target is under 1 %.
+// Idle cost: two Quillbeams side by side over the same 60 s (QB_IDLE_SECONDS), every background
+// thread of set-up running in both. One has only its main window, its page open in Chromium, and
+// every overlay switched off; the other has the island, the dock, the control centre and the menu
+// bar on as well, each with its page open. Each prints the share of one core the core process
+// takes, read from /proc, beside its target of under 1 %, then the share of each of its threads.
 import { threads, processTicks, share } from './proc_cpu.mjs';
-import { startHost, launchBrowser, openWindowPage } from '../tests/pages/harness.mjs';
+import { startHost, launchBrowser, openWindowPage, together } from '../tests/pages/harness.mjs';
 
 const SECONDS = Number(process.env.QB_IDLE_SECONDS || 60);
+const TARGET = 1;
+const OVERLAYS = ['isla', 'dock', 'control', 'menubar'];
 
-const app = await startHost({ product: true });
-const browser = await launchBrowser();
-try {
-  const page = await openWindowPage(browser, app, 'main');
-  await page.evaluate(() => window.__SHELL__.core.invoke('get_state', {}));
-  await new Promise((r) => setTimeout(r, 2000));  // start-up settles
+const settle = (ms) => new Promise((r) => setTimeout(r, ms));
 
-  const pid = app.child.pid;
-  const before = threads(pid);
-  const total0 = processTicks(pid);
-  const t0 = process.hrtime.bigint();
-  await new Promise((r) => setTimeout(r, SECONDS * 1000));
-  const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
-  const after = threads(pid);
-  const total = processTicks(pid) - total0;
+async function configure(page, on) {
+  await page.evaluate(async (v) => {
+    const { config } = await window.__SHELL__.core.invoke('get_state', {});
+    await window.__SHELL__.core.invoke('set_config', { config: { ...config, isla: v, dock: v, controlCenter: v, menuBar: v } });
+  }, on);
+}
 
-  const byName = new Map();
-  for (const [tid, t] of after) {
-    const used = t.ticks - (before.get(tid)?.ticks ?? 0);
-    const e = byName.get(t.name) || { count: 0, ticks: 0 };
+// The ticks of each thread name of a process, with the number of threads of that name.
+function byName(pid) {
+  const out = new Map();
+  for (const t of threads(pid).values()) {
+    const e = out.get(t.name) || { count: 0, ticks: 0 };
     e.count += 1;
-    e.ticks += used;
-    byName.set(t.name, e);
+    e.ticks += t.ticks;
+    out.set(t.name, e);
   }
-  const pct = (ticks) => share(ticks, elapsed);
-  console.log(`idle cost, main window open: ${pct(total).toFixed(3)} % of one core (target < 1 %; over ${elapsed.toFixed(1)} s)`);
-  for (const [name, e] of [...byName].sort((a, b) => b[1].ticks - a[1].ticks))
-    console.log(`  ${name.padEnd(16)} x${String(e.count).padEnd(3)} ${pct(e.ticks).toFixed(3)} %`);
-  if (pct(total) >= 1) process.exitCode = 1;
+  return out;
+}
+
+const browser = await launchBrowser();
+const [bare, all] = await together(startHost({ product: true }), startHost({ product: true }));
+try {
+  await configure(await openWindowPage(browser, bare, 'main'), false);
+  await configure(await openWindowPage(browser, all, 'main'), true);
+  for (const label of OVERLAYS) await openWindowPage(browser, all, label);
+  await settle(3000);  // start-up settles
+
+  const runs = [
+    { app: bare, what: 'main window only' },
+    { app: all, what: 'main window, island, dock, control centre and menu bar' },
+  ];
+  for (const r of runs) Object.assign(r, { pid: r.app.child.pid, total: processTicks(r.app.child.pid), threads: byName(r.app.child.pid) });
+  const t0 = process.hrtime.bigint();
+  await settle(SECONDS * 1000);
+  const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
+  for (const r of runs) {
+    const pct = share(processTicks(r.pid) - r.total, elapsed);
+    console.log(`idle cost, ${r.what}: ${pct.toFixed(3)} % of one core (target < ${TARGET} %; over ${elapsed.toFixed(1)} s)`);
+    const rows = [...byName(r.pid)].map(([name, e]) => [name, e.count, e.ticks - (r.threads.get(name)?.ticks ?? 0)]);
+    for (const [name, count, ticks] of rows.sort((a, b) => b[2] - a[2]))
+      console.log(`  ${name.padEnd(16)} x${String(count).padEnd(3)} ${share(ticks, elapsed).toFixed(3)} %`);
+    if (pct >= TARGET) process.exitCode = 1;
+  }
 } finally {
   await browser.close();
-  await app.stop();
+  await bare.stop();
+  await all.stop();
 }

@@ -1,7 +1,10 @@
 // The dock's page in the desktop view against the real core, driven as a person would: the
 // icons magnify under the mouse and settle back; files dragged from the sim's desktop come over
 // the dock as the web view's own drag events, in physical pixels of the window, open the dock to
-// them and are dropped on an application; the glass look follows the settings.
+// them and are dropped on an application; the glass look follows the settings. With the mouse, a
+// click starts, puts away and brings back a program, a pin is dragged to a new place or off the
+// dock, files dragged with the sim's control start the program they are let go on, and the search
+// and start items open the launcher and the start panel.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -95,7 +98,110 @@ test('the glass look follows the settings', async () => {
   await until(async () => (await look())[0] === false, 'glass off');
 });
 
-test('pictures of the dock with its menu open, in each language', { todo: 'fails against the core with every surface merged in; to be mended' }, async () => {
+// The mouse away from the dock and every icon back at its resting size, so that the items'
+// places are those the next hand movement starts from.
+const atRest = async () => {
+  await d.moveTo(960, 300, 6);
+  await until(async () => { const w = await widths(); return w.every((x) => Math.abs(x - w[0]) < 0.01); }, 'the icons at rest');
+};
+// The mouse pressed and let go at a screen point of the dock, without moving in between.
+const clickOn = async (at) => {
+  await onto(at.x, at.y, 6);
+  await d.cursorAt(at.x, at.y);
+  await d.view.mouse.down();
+  await d.view.mouse.up();
+};
+const journal = async (since) => (await d.control('journal', { since })).records;
+const mark = async () => (await d.control('journal', {})).last;
+const pins = async () => (await d.invokeMain('get_state', {})).config.dockPinned;
+const sim = async () => (await d.scene()).sim;
+
+test('a click on an item starts a pinned program, puts the one in front away and brings it back', async () => {
+  const chrome = (await pins()).find((k) => k.toLowerCase().endsWith('chrome.exe'));
+  await atRest();
+  const since = await mark();
+  await clickOn(await itemOnScreen('chrome.exe'));
+  const opened = await until(async () => { const r = (await journal(since)).filter((x) => x.op === 'shell_open'); return r.length && r; }, 'the browser started');
+  assert.deepEqual(opened.map((r) => [r.args.target, r.args.parameters]), [[chrome, '']]);
+  await until(() => dock(() => document.querySelector('#row > .it.bounce')?.dataset.key.endsWith('chrome.exe')), 'the started item bounces');
+
+  const notepad = await d.appHwnd('Sin título: Bloc de notas');
+  await d.control('activate', { hwnd: notepad });
+  await until(() => dock((k) => document.querySelector(`#row > .it[data-key$="${k}"]`)?.classList.contains('active'), NOTEPAD), 'Notepad marked in front');
+  await atRest();
+  await clickOn(await itemOnScreen(NOTEPAD));
+  await until(async () => (await sim()).windows.find((w) => w.hwnd === notepad).minimized, 'Notepad put away');
+  await atRest();
+  await clickOn(await itemOnScreen(NOTEPAD));
+  await until(async () => { const s = await sim(); return s.foreground === notepad && !s.windows.find((w) => w.hwnd === notepad).minimized; }, 'Notepad back in front');
+});
+
+test('a pin dragged along the dock takes its new place, and dragged upwards leaves the dock', async () => {
+  const tail = (k) => k.replace(/^.*[\\/]/, '').toLowerCase();
+  const before = await pins();
+  const [first, second] = before;
+  await atRest();
+  const from = await itemOnScreen(tail(second));
+  const to = await itemOnScreen(tail(first));
+  await onto(from.x, from.y, 6);
+  await d.view.mouse.down();
+  await d.moveTo(to.x - 30, from.y, 12);
+  await d.view.mouse.up();
+  await until(async () => JSON.stringify(await pins()) === JSON.stringify([second, first, ...before.slice(2)]), 'the pins reordered');
+  await until(async () => (await dock(() => [...document.querySelectorAll('#row > .it')].map((e) => e.dataset.key))).indexOf(second) <
+    (await dock(() => [...document.querySelectorAll('#row > .it')].map((e) => e.dataset.key))).indexOf(first), 'and so on the dock');
+
+  const last = before.at(-1);
+  await atRest();
+  const at = await itemOnScreen(tail(last));
+  await onto(at.x, at.y, 6);
+  await d.view.mouse.down();
+  await d.moveTo(at.x, at.y - 150, 12);
+  await until(() => dock((k) => document.querySelector(`#row > .it[data-key="${CSS.escape(k)}"]`)?.classList.contains('poof'), last), 'shown going');
+  await d.view.mouse.up();
+  await until(async () => !(await pins()).includes(last), 'unpinned');
+  await until(async () => !(await dock((k) => [...document.querySelectorAll('#row > .it')].some((e) => e.dataset.key === k), last)), 'and gone from the dock');
+  await d.moveTo(at.x, 300, 6);
+});
+
+test('files dragged with the sim\'s control onto a program in the dock start it with each path as one argument', async () => {
+  const chrome = (await pins()).find((k) => k.toLowerCase().endsWith('chrome.exe'));
+  const paths = ['C:\\Users\\alex\\Desktop\\informe final.txt', 'C:\\dir with space\\', 'C:\\Users\\alex\\say "hi".txt'];
+  const w = await d.simWindow('dock');
+  await atRest();
+  const at = await itemOnScreen('chrome.exe');
+  await d.view.locator('[data-tool="controls"]').click();
+  try {
+    await d.view.locator('[data-control="drag-window"]').selectOption('dock');
+    await d.view.locator('[data-control="drag-paths"]').fill(paths.join('\n'));
+    await d.view.locator('[data-control="drag-x"]').fill(String(at.x - w.rect.left));
+    await d.view.locator('[data-control="drag-y"]').fill(String(at.y - w.rect.top));
+    const since = await mark();
+    await d.view.locator('[data-control="drag-drop"]').click();
+    await until(async () => /Dropped 3 on dock/.test(await d.view.locator('#controls-status').textContent()), 'the files dropped on the dock');
+    const opened = await until(async () => { const r = (await journal(since)).filter((x) => x.op === 'shell_open'); return r.length && r; }, 'the program started');
+    assert.equal(opened.length, 1);
+    assert.equal(opened[0].args.target, chrome);
+    assert.equal(opened[0].args.parameters, '"C:\\Users\\alex\\Desktop\\informe final.txt" "C:\\dir with space\\\\" "C:\\Users\\alex\\say \\"hi\\".txt"');
+    assert.deepEqual(opened[0].args.args, paths, 'the program reads back the paths');
+  } finally {
+    await d.view.locator('[data-tool="controls"]').click();
+  }
+});
+
+test('the search item opens the launcher and the start item the start panel', async () => {
+  await atRest();
+  await clickOn(await itemOnScreen('::search'));
+  await until(async () => (await d.simWindow('spot'))?.visible, 'the launcher shown');
+  await atRest();
+  await clickOn(await itemOnScreen('::start'));
+  await until(async () => (await d.simWindow('start'))?.visible, 'the start panel shown');
+  // A click on the bare desktop puts the panel away again.
+  await d.clickAt(1700, 300);
+  await until(async () => !(await d.simWindow('start'))?.visible && !(await d.simWindow('spot'))?.visible, 'both put away');
+});
+
+test('pictures of the dock with its menu open, in each language', async () => {
   const shots = path.join(process.env.QB_BUILD_DIR || path.resolve(import.meta.dirname, '../../build'), 'tests/pages/screenshots');
   mkdirSync(shots, { recursive: true });
   // language, the menu's last entry

@@ -2,8 +2,10 @@
 // would: it names the sim's front application and follows the foreground; its menu rows send
 // their key chords to the window in front; its window rows minimise, maximise and close it; quit
 // and force-quit work with their confirmations and a refused process is reported; the system
-// menu opens its places; clicks beside the bar reach the window below; and with the island and
-// the dock on too, the zones do not cover each other. Screenshots in es, en and fr.
+// menu opens its places; clicks beside the bar reach the window below; and with the island, the
+// dock and the control centre on too, the zones do not cover each other, a click on each zone
+// reaches that overlay and clicks between them reach the window below. Screenshots of the top
+// row in es, en and fr.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -51,7 +53,7 @@ const named = () => until(async () => {
   return !app.explorer && (await appName()) === app.name;
 }, 'the bar names the application in front');
 
-test('switched on, the bar names the front application and follows the foreground', { todo: 'fails against the core with every surface merged in; to be mended' }, async () => {
+test('switched on, the bar names the front application and follows the foreground', async () => {
   await d.setConfig({ menuBar: true });
   await view.waitForSelector('iframe[data-label="menubar"]');
   const w = await until(() => d.simWindow('menubar'), 'the menu-bar window');
@@ -73,7 +75,7 @@ test('switched on, the bar names the front application and follows the foregroun
   await named();
 });
 
-test('menu rows send their key chords to the window in front, and window rows act on it', { todo: 'fails against the core with every surface merged in; to be mended' }, async () => {
+test('menu rows send their key chords to the window in front, and window rows act on it', async () => {
   const notepad = await d.appHwnd('Sin título: Bloc de notas');
   await d.control('activate', { hwnd: notepad });
   await until(async () => (await d.scene()).sim.foreground === notepad, 'the notepad in front');
@@ -131,7 +133,7 @@ test('quit and force quit work with their confirmations, and a refused process i
   assert.ok((await d.scene()).sim.windows.some((w) => w.hwnd === edge), 'the browser still runs');
 });
 
-test('the folder menu opens its places while the shell is in front, and clicks beside the bar go through', { todo: 'fails against the core with every surface merged in; to be mended' }, async () => {
+test('the folder menu opens its places while the shell is in front, and clicks beside the bar go through', async () => {
   await d.control('click_desktop', {});
   await until(async () => (await appName()) === 'Explorador', 'the shell in front');
   for (const [action, target] of [['f_down', 'shell:Downloads'], ['f_trash', 'shell:RecycleBinFolder']]) {
@@ -149,19 +151,75 @@ test('the folder menu opens its places while the shell is in front, and clicks b
   await until(async () => (await d.scene()).sim.foreground === edge, 'the window below took the click');
 });
 
-test('with the island and the dock on, the zones do not cover each other; screenshots in es, en and fr', { todo: 'fails against the core with every surface merged in; to be mended' }, async () => {
-  await d.setConfig({ menuBar: true, isla: true, dock: true });
-  await view.waitForSelector('iframe[data-label="isla"]');
-  await view.waitForSelector('iframe[data-label="dock"]');
+// Clicks that land in a window's page are counted there.
+const countClicks = async (label) => (await d.frameOf(label)).evaluate(() => {
+  window.clicks = 0;
+  document.addEventListener('mousedown', () => { window.clicks += 1; }, true);
+});
+const clicksIn = async (label) => (await d.frameOf(label)).evaluate(() => window.clicks);
+// The screen point at the middle of an element of a window's page (every window at scale 1).
+const pointOf = async (label, selector) => {
+  const w = await d.simWindow(label);
+  const r = await (await d.frameOf(label)).evaluate((sel) => { const b = document.querySelector(sel).getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2]; }, selector);
+  return { x: Math.round(w.rect.left + r[0]), y: Math.round(w.rect.top + r[1]) };
+};
+const OVERLAYS = ['menubar', 'isla', 'control', 'dock'];
+
+test('with the island, the dock and the control centre on, the zones do not cover each other, clicks reach each one and pass between them', async () => {
+  await d.setConfig({ menuBar: true, isla: true, dock: true, controlCenter: true, dockAutohide: 'never' });
+  for (const label of OVERLAYS) await view.waitForSelector(`iframe[data-label="${label}"]`);
+  await until(async () => (await d.simWindow('control'))?.rect.left === 1540, 'the control centre placed');
+  // The control centre's pill as its page reports it.
+  const pill = [40, 6, 150, 28];
+  await (await d.frameOf('control')).evaluate((p) => window.__SHELL__.core.invoke('control_hit', { pill: p, panel: null }), pill);
+  await until(() => d.frameOf('dock').then((f) => f.evaluate(() => !document.getElementById('dock').classList.contains('hidden'))), 'the dock shown');
   await hoverBar();
   const b = await barRect();
   const isla = (await d.simWindow('isla')).rect;
+  const control = (await d.simWindow('control')).rect;
   const dock = (await d.simWindow('dock')).rect;
   assert.ok(b.right < isla.left, `the unfolded bar (${b.right}) ends before the island (${isla.left})`);
+  assert.ok(isla.right < control.left + pill[0], 'the island ends before the pill');
   assert.ok(b.bottom < dock.top, 'and above the dock');
-  // Over the bar only the bar is hovered.
-  assert.equal((await d.simWindow('isla')).clickThrough, true);
+  // Over the bar only the bar takes the mouse.
+  for (const label of ['isla', 'control', 'dock']) assert.equal((await d.simWindow(label)).clickThrough, true, label);
 
+  // Below the overlays, clear of the points their cover tests look at, lies the browser.
+  const edge = await d.appHwnd('Nueva pestaña - Microsoft Edge');
+  await d.control('move', { hwnd: edge, x: 300, y: 60, width: 1480, height: 700 });
+  await d.control('move', { hwnd: await d.appHwnd('Documentos'), x: 2100, y: 100, width: 900, height: 600 });
+  for (const label of OVERLAYS) await countClicks(label);
+  const main = (await d.simWindow('main')).hwnd;
+  // Inside the windows of the bar and the island where they overlap, of the control centre below
+  // its pill, and of the dock beside its row: each click reaches the browser and no overlay.
+  for (const [x, y] of [[790, 100], [1650, 300], [1740, 730]]) {
+    await d.control('activate', { hwnd: main });
+    await d.clickAt(x, y);
+    await until(async () => (await d.scene()).sim.foreground === edge, `the click at ${x},${y} reached the window below`);
+    for (const label of OVERLAYS) await until(async () => (await d.simWindow(label)).clickThrough, `${label} lets the mouse through at ${x},${y}`);
+  }
+  for (const label of OVERLAYS) assert.equal(await clicksIn(label), 0, label);
+
+  // Each overlay takes a click on its own zone.
+  const targets = [
+    ['menubar', await pointOf('menubar', '.t[data-m="app"]')],
+    ['isla', await pointOf('isla', '#isla')],
+    ['control', { x: control.left + pill[0] + pill[2] / 2, y: pill[1] + pill[3] / 2 }],
+    ['dock', await pointOf('dock', '#row > .it[data-key="::quillbeam"]')],
+  ];
+  for (const [label, at] of targets) {
+    await d.moveTo(at.x, at.y);
+    await until(async () => !(await d.simWindow(label)).clickThrough, `${label} takes the mouse`);
+    for (const other of OVERLAYS.filter((o) => o !== label)) assert.equal((await d.simWindow(other)).clickThrough, true, `${other} beside ${label}`);
+    const before = await clicksIn(label);
+    await view.mouse.down();
+    await view.mouse.up();
+    await until(async () => (await clicksIn(label)) === before + 1, `the click on ${label}`);
+  }
+  await d.moveTo(1000, 500);
+});
+
+test('pictures of the top row with the bar, the island and the control centre in es, en and fr', async () => {
   if (!SHOTS) return;
   mkdirSync(SHOTS, { recursive: true });
   for (const lang of ['es', 'en', 'fr']) {
@@ -175,7 +233,9 @@ test('with the island and the dock on, the zones do not cover each other; screen
     await f.click('.t[data-m="edit"]');
     await f.waitForSelector('#drop.on');
     await new Promise((r) => setTimeout(r, 700));
-    await view.screenshot({ path: path.join(SHOTS, `menubar_${lang}.png`) });
+    const a = await view.evaluate(() => window.__VIEW__.fromScreen(0, 0));
+    const z = await view.evaluate(() => window.__VIEW__.fromScreen(1920, 420));
+    await view.screenshot({ path: path.join(SHOTS, `menubar_${lang}.png`), clip: { x: a.x, y: a.y, width: z.x - a.x, height: z.y - a.y } });
     await f.click('.t[data-m="edit"]');
   }
   await d.invokeMain('set_lang', { lang: 'es' });

@@ -66,4 +66,16 @@ TEST(ForegroundRules, SwitchesOverrideTheRule) {
   EXPECT_FALSE(sim->windows().set_foreground_window(sim->windows().find_window("Notepad", std::nullopt)));
 }
 
+TEST_F(SimTest, ClickOnANoActivateWindowLeavesTheForeground) {
+  auto& w = win();
+  const Hwnd notepad = w.find_window("Notepad", std::nullopt);
+  const Hwnd overlay = own_window(w, "dock", {0, 700, 1920, 1080}, ws::kPopup | ws::kVisible, ws_ex::kNoActivate | ws_ex::kTopmost);
+  ASSERT_EQ(w.get_foreground_window(), notepad);
+  EXPECT_TRUE(sim_->activate(overlay));
+  EXPECT_EQ(w.get_foreground_window(), notepad);
+  const Hwnd main = own_window(w, "main", {100, 100, 400, 400});
+  EXPECT_TRUE(sim_->activate(main));
+  EXPECT_EQ(w.get_foreground_window(), main) << "a window that may activate still does";
+}
+
 }  // namespace

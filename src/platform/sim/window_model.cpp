@@ -710,7 +710,8 @@ bool WindowModel::user_activate(Hwnd h) {
   if (!w) return false;
   if (w->minimized()) do_restore(*w, w->restore_maximized);
   last_input_ours_ = w->role == Role::kOwn;
-  force_foreground(root);
+  // A press on a window that never activates leaves the foreground where it was.
+  if (!(w->ex_style & ws_ex::kNoActivate)) force_foreground(root);
   return true;
 }
 
