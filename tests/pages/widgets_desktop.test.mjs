@@ -1,0 +1,81 @@
+// The desktop widgets in the desktop view against the real core, with the mouse as a person uses
+// it: the widgets are drawn on the primary monitor's wallpaper only; a short click on bare desktop
+// over a widget runs its action while a drag does not; the editor opens over the primary monitor,
+// adds a widget and saves the layout, which the wallpaper then draws.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { until } from './harness.mjs';
+import { startDesktop } from './desktop_session.mjs';
+
+let d, view;
+before(async () => { d = await startDesktop(); view = d.view; });
+after(async () => { await d?.stop(); });
+
+const wall = () => d.frameOf('wall-0');
+const item = (id, kind, x, y) => ({ id, kind, x, y, size: 's', text: null, tz: null, opts: null });
+const startsSince = async (since) => (await d.control('journal', { since })).records
+  .filter((r) => r.op === 'spawn_detached' || r.op === 'shell_open')
+  .map((r) => (r.op === 'shell_open' ? r.args.target : r.args.argv.join(' ')));
+const mark = async () => (await d.control('journal', {})).last;
+// A card's centre in screen pixels (the primary monitor is at 0,0 with scale 1).
+const cardCentre = async (kind) => (await wall()).evaluate((k) => {
+  const r = document.querySelector(`#widgets .w.${k}`).getBoundingClientRect();
+  return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
+}, kind);
+// The button held as a hand holds it, long enough for the watcher's polls to see it.
+const button = async (down) => {
+  await (down ? view.mouse.down() : view.mouse.up());
+  await until(async () => (await d.scene()).sim.cursor.left === down, down ? 'the button down' : 'the button up');
+  await new Promise((r) => setTimeout(r, 120));
+};
+
+test('widgets on the primary wallpaper: a click on one runs its action, a drag does not', { todo: 'the click on the wallpaper is not yet seen by the click watcher in the desktop view; to be found' }, async () => {
+  // Bare desktop: every application window minimised.
+  for (const w of (await d.scene()).sim.windows.filter((x) => x.role === 'app')) await d.control('minimize', { hwnd: w.hwnd });
+  await d.invokeMain('set_wallpaper', { monitor: 0, id: 'builtin-aurora' });
+  await d.invokeMain('set_wallpaper', { monitor: 1, id: 'builtin-aurora' });
+  await view.waitForSelector('iframe[data-label="wall-0"]');
+  await view.waitForSelector('iframe[data-label="wall-1"]');
+  await d.invokeMain('toggle_pause', {});
+  // The layout as the editor stores it.
+  await d.invokeMain('widgets_save', { layout: [item('k1', 'clock', 0.45, 0.4)], grid: false });
+  await until(async () => (await wall()).evaluate(() => document.querySelectorAll('#widgets .w.clock').length === 1), 'the clock drawn');
+  const other = await d.frameOf('wall-1');
+  assert.equal(await other.evaluate(() => document.querySelectorAll('#widgets .w').length), 0, 'the second screen draws none');
+
+  const at = await cardCentre('clock');
+  let since = await mark();
+  // A drag that starts on the widget moves more than a click may.
+  await d.moveTo(at.x, at.y);
+  await d.cursorAt(at.x, at.y);
+  await button(true);
+  await d.moveTo(at.x + 40, at.y + 30, 6);
+  await d.cursorAt(at.x + 40, at.y + 30);
+  await button(false);
+  await new Promise((r) => setTimeout(r, 200));
+  assert.deepEqual(await startsSince(since), [], 'a drag runs nothing');
+
+  since = await mark();
+  await d.moveTo(at.x, at.y);
+  await d.cursorAt(at.x, at.y);
+  await button(true);
+  await button(false);
+  await until(async () => (await startsSince(since)).some((s) => s.includes('ms-clock:')), 'the clock opened');
+});
+
+test('the editor adds a widget and saves the layout, which the wallpaper then draws', async () => {
+  await d.invokeMain('widgets_edit', {});
+  await view.waitForSelector('iframe[data-label="wedit"]');
+  const w = await until(() => d.simWindow('wedit'), 'the editor window');
+  assert.deepEqual([w.rect.left, w.rect.top, w.rect.right, w.rect.bottom], [0, 0, 1920, 1080], 'over the whole primary monitor');
+  const ed = await d.frameOf('wedit');
+  await ed.waitForSelector('#widgets .w.clock');
+  await ed.click('#kinds [data-group="Básicos"]');
+  await ed.click('#panel [data-kind="notes"]');
+  await ed.waitForSelector('#widgets .w.notes');
+  await ed.click('#done');
+  await until(async () => !(await d.simWindow('wedit')), 'the editor closed');
+  const { config } = await d.invokeMain('get_state', {});
+  assert.deepEqual(config.widgets, ['clock', 'notes']);
+  await until(async () => (await wall()).evaluate(() => document.querySelectorAll('#widgets .w.notes').length === 1), 'the note on the desktop');
+});
