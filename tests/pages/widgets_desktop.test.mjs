@@ -29,8 +29,8 @@ const button = async (down) => {
   await new Promise((r) => setTimeout(r, 120));
 };
 
-test('widgets on the primary wallpaper: a click on one runs its action, a drag does not', { todo: 'the click on the wallpaper is not yet seen by the click watcher in the desktop view; to be found' }, async () => {
-  // Bare desktop: every application window minimised.
+test('widgets on the primary wallpaper: a click on one runs its action, a drag does not', async () => {
+  // Bare desktop: every application window minimised (the card lies right of the main window).
   for (const w of (await d.scene()).sim.windows.filter((x) => x.role === 'app')) await d.control('minimize', { hwnd: w.hwnd });
   await d.invokeMain('set_wallpaper', { monitor: 0, id: 'builtin-aurora' });
   await d.invokeMain('set_wallpaper', { monitor: 1, id: 'builtin-aurora' });
@@ -38,7 +38,7 @@ test('widgets on the primary wallpaper: a click on one runs its action, a drag d
   await view.waitForSelector('iframe[data-label="wall-1"]');
   await d.invokeMain('toggle_pause', {});
   // The layout as the editor stores it.
-  await d.invokeMain('widgets_save', { layout: [item('k1', 'clock', 0.45, 0.4)], grid: false });
+  await d.invokeMain('widgets_save', { layout: [item('k1', 'clock', 0.85, 0.3)], grid: false });
   await until(async () => (await wall()).evaluate(() => document.querySelectorAll('#widgets .w.clock').length === 1), 'the clock drawn');
   const other = await d.frameOf('wall-1');
   assert.equal(await other.evaluate(() => document.querySelectorAll('#widgets .w').length), 0, 'the second screen draws none');
