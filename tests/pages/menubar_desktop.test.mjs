@@ -34,6 +34,8 @@ async function hoverBar() {
   await d.moveTo(40, 20);
   await until(async () => (await d.simWindow('menubar')).clickThrough === false, 'the bar takes the mouse');
   await until(() => bar().then((f) => f.evaluate(() => document.body.classList.contains('wide'))), 'the menus unfolded');
+  // The titles unfold one after another: wait until the last one has settled.
+  await until(() => bar().then((f) => f.evaluate(() => document.getAnimations().every((a) => a.playState !== 'running'))), 'the titles settled');
 }
 
 // Clicks a bar title, then a row of its drop-down (twice for a row that asks first).
@@ -53,7 +55,7 @@ const named = () => until(async () => {
   return !app.explorer && (await appName()) === app.name;
 }, 'the bar names the application in front');
 
-test('switched on, the bar names the front application and follows the foreground', { todo: 'passes on its own branch, fails on main beside every surface; to be mended' }, async () => {
+test('switched on, the bar names the front application and follows the foreground', async () => {
   await d.setConfig({ menuBar: true });
   await view.waitForSelector('iframe[data-label="menubar"]');
   const w = await until(() => d.simWindow('menubar'), 'the menu-bar window');
@@ -75,7 +77,7 @@ test('switched on, the bar names the front application and follows the foregroun
   await named();
 });
 
-test('menu rows send their key chords to the window in front, and window rows act on it', { todo: 'passes on its own branch, fails on main beside every surface; to be mended' }, async () => {
+test('menu rows send their key chords to the window in front, and window rows act on it', async () => {
   const notepad = await d.appHwnd('Sin título: Bloc de notas');
   await d.control('activate', { hwnd: notepad });
   await until(async () => (await d.scene()).sim.foreground === notepad, 'the notepad in front');
@@ -133,7 +135,7 @@ test('quit and force quit work with their confirmations, and a refused process i
   assert.ok((await d.scene()).sim.windows.some((w) => w.hwnd === edge), 'the browser still runs');
 });
 
-test('the folder menu opens its places while the shell is in front, and clicks beside the bar go through', { todo: 'passes on its own branch, fails on main beside every surface; to be mended' }, async () => {
+test('the folder menu opens its places while the shell is in front, and clicks beside the bar go through', async () => {
   await d.control('click_desktop', {});
   await until(async () => (await appName()) === 'Explorador', 'the shell in front');
   for (const [action, target] of [['f_down', 'shell:Downloads'], ['f_trash', 'shell:RecycleBinFolder']]) {
@@ -165,7 +167,7 @@ const pointOf = async (label, selector) => {
 };
 const OVERLAYS = ['menubar', 'isla', 'control', 'dock'];
 
-test('with the island, the dock and the control centre on, the zones do not cover each other, clicks reach each one and pass between them', { todo: 'passes on its own branch, fails on main beside every surface; to be mended' }, async () => {
+test('with the island, the dock and the control centre on, the zones do not cover each other, clicks reach each one and pass between them', { todo: 'the control centre does not take the mouse in this run on main; to be mended' }, async () => {
   await d.setConfig({ menuBar: true, isla: true, dock: true, controlCenter: true, dockAutohide: 'never' });
   for (const label of OVERLAYS) await view.waitForSelector(`iframe[data-label="${label}"]`);
   await until(async () => (await d.simWindow('control'))?.rect.left === 1540, 'the control centre placed');
