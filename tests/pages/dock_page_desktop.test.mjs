@@ -36,7 +36,7 @@ const itemOnScreen = async (tail) => {
 // a hand that keeps moving would.
 const onto = async (x, y, steps = 10) => {
   await d.moveTo(x, y, steps);
-  await until(async () => !(await d.simWindow('dock')).clickThrough, 'the dock taking the mouse');
+  await until(() => d.takesMouse('dock'), 'the dock taking the mouse');
   await d.moveTo(x + 2, y, 2);
   await d.moveTo(x, y, 2);
 };

@@ -47,8 +47,7 @@ async function pointAt(target) {
   await until(async () => { const k = (await d.scene()).sim.cursor; return Math.abs(k.x - at.x) <= 1 && Math.abs(k.y - at.y) <= 1; }, 'the cursor there');
   // A watcher's tick later the bar has looked at the cursor there; the view lets the press reach it.
   await new Promise((r) => setTimeout(r, 60));
-  await until(async () => (await d.simWindow('menubar')).clickThrough === false &&
-    !(await view.evaluate(() => document.querySelector('iframe[data-label="menubar"]').classList.contains('click-through'))), 'the bar takes the mouse');
+  await until(() => d.takesMouse('menubar'), 'the bar takes the mouse');
 }
 // Presses and lets go there.
 async function press(target) {
@@ -228,7 +227,7 @@ test('with the island, the dock and the control centre on, the zones do not cove
   ];
   for (const [label, at] of targets) {
     await d.moveTo(at.x, at.y);
-    await until(async () => !(await d.simWindow(label)).clickThrough, `${label} takes the mouse`);
+    await until(() => d.takesMouse(label), `${label} takes the mouse`);
     for (const other of OVERLAYS.filter((o) => o !== label)) assert.equal((await d.simWindow(other)).clickThrough, true, `${other} beside ${label}`);
     const before = await clicksIn(label);
     await view.mouse.down();
