@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "app/overlay_watch.h"
 #include "control/control.h"
-#include "dock/dock_watch.h"
 #include "dock/dock_window.h"
 #include "dock/taskbar_setting.h"
 #include "isla/island.h"
@@ -133,15 +133,10 @@ base::Status App::setup_app() {
   dock::apply_hide_taskbar(sh, platform_);
   if (read_flag(sh, &state::Config::control_center))
     report("Centro de control: ", control::create_control_window(sh, platform_));
-  if (auto st = start_thread("control-watch", [this](std::stop_token s) { control::control_watch_thread(*shell_, platform_, *clock_, s); });
-      !st)
-    return st;
   if (read_flag(sh, &state::Config::menu_bar)) report("Barra de menús: ", menubar::create_menubar_window(sh, platform_));
 
   // The long-lived threads, in their fixed order; each body checks its own settings.
   const std::pair<const char*, base::Thread::Body> threads[] = {
-      {"menubar-watch", [this](std::stop_token s) { menubar::menubar_watch_thread(*shell_, platform_, *clock_, s); }},
-      {"dock-watch", [this](std::stop_token s) { dock::dock_watch_thread(*shell_, platform_, *clock_, s); }},
       {"updater", [this](std::stop_token s) { updater_->watch_loop(s); }},
       {"widget-clicks",
        [this](std::stop_token s) {
@@ -156,6 +151,9 @@ base::Status App::setup_app() {
     QB_TRY_OK(start_thread(name, body));
   QB_TRY(isla_threads, isla::start_isla_threads(isla::Env{sh, platform_, *clock_, *isla_state}));
   for (auto& t : *isla_threads) keep_thread(std::move(t));
+  QB_TRY_OK(start_thread("overlay-watch", [this, isla_state](std::stop_token s) {
+    overlay_watch_thread(*shell_, platform_, *clock_, *isla_state, s);
+  }));
   return start_thread("wall-monitor", [this](std::stop_token s) { wall_.monitor_loop(s); });
 }
 

@@ -3,9 +3,7 @@
 #pragma once
 
 #include <optional>
-#include <stop_token>
 
-#include "base/clock.h"
 #include "base/result.h"
 #include "control/control_zones.h"
 
@@ -33,7 +31,5 @@ base::Status create_control_window(shell::Shell& shell, platform::Platform& plat
 base::Status place_control_window(shell::Shell& shell, platform::Platform& platform);
 // Destroys the window `control` when it exists.
 void close_control_window(shell::Shell& shell);
-// Body of the control centre's watcher thread; returns when `stop` is requested.
-void control_watch_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop);
 
 }  // namespace control

@@ -36,10 +36,4 @@ overlay::Probe ControlOverlay::probe(const overlay::Screen&) {
 
 overlay::Want ControlOverlay::decide(const overlay::Frame& frame) { return control_step(frame, zones_, origin_, local_); }
 
-void control_watch_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop) {
-  ControlOverlay overlay(shell, platform);
-  overlay::Watcher watcher(kControlIdentity, overlay, shell, platform, clock, kControlSchedule);
-  watcher.run(stop);
-}
-
 }  // namespace control

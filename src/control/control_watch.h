@@ -1,5 +1,5 @@
 // The control centre as an overlay of the watcher engine: its setting, the primary monitor, the
-// pill's cover points, the placement every 2 s, and the body of its watcher thread.
+// pill's cover points and the placement every 2 s.
 #pragma once
 
 #include <optional>

@@ -76,10 +76,4 @@ overlay::Probe DockOverlay::probe(const overlay::Screen&) {
 
 overlay::Want DockOverlay::decide(const overlay::Frame& frame) { return dock_step(frame, *zone_, autohide_, local_); }
 
-void dock_watch_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop) {
-  DockOverlay dock(shell, platform, [&shell, &platform] { return build_dock_state(shell, platform); });
-  overlay::Watcher watcher(kDockIdentity, dock, shell, platform, clock, kDockSchedule);
-  watcher.run(stop);
-}
-
 }  // namespace dock

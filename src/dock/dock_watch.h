@@ -1,16 +1,14 @@
 // The dock's watcher: the dock as an overlay of the watcher engine (its setting, its zone from
 // the placement and the page's rectangle, its cover points and rules), the periodic work of its
 // ticks (the taskbar hidden again, the placement, the drop target and window styles, the state
-// sent when it changed), and the body of its thread.
+// sent when it changed).
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stop_token>
 #include <string>
 
-#include "base/clock.h"
 #include "dock/dock_watch_rules.h"
 #include "overlay/watcher.h"
 #include "platform/platform.h"
@@ -54,8 +52,5 @@ class DockOverlay final : public overlay::Overlay {
   std::optional<state::DockState> last_sent_;
   DockWatch local_;
 };
-
-// The dock watcher's thread body: ticks until `stop` is requested.
-void dock_watch_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop);
 
 }  // namespace dock

@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "isla/feeds.h"
-#include "isla/watcher.h"
 #include "isla/window.h"
 #include "notifmirror/banners.h"
 #include "state/app_state.h"
@@ -27,9 +26,6 @@ base::Result<std::vector<base::Thread>> start_isla_threads(const Env& env) {
   QB_TRY_OK(start("isla-mirror", &mirror_feed));
   QB_TRY_OK(start("isla-media", &media_feed));
   QB_TRY_OK(start("isla-wake", &isla_wake_thread));
-  QB_TRY_OK(start("isla-watch", [](const Env& e, std::stop_token stop) {
-    isla_watch_thread(e.shell, e.platform, e.state, e.clock, stop);
-  }));
   return threads;
 }
 

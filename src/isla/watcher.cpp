@@ -53,11 +53,4 @@ overlay::Want IslaOverlay::decide(const overlay::Frame& frame) {
   return state_.with([&](IslaShared& shared) { return isla_step(frame, offset_, local_, shared); });
 }
 
-void isla_watch_thread(shell::Shell& shell, platform::Platform& platform, IslaState& state, base::Clock& clock,
-                       std::stop_token stop) {
-  IslaOverlay island(shell, platform, state);
-  overlay::Watcher watcher(kIslaIdentity, island, shell, platform, clock);
-  watcher.run(stop);
-}
-
 }  // namespace isla

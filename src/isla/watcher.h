@@ -1,8 +1,6 @@
 // The island as an overlay of the watcher engine: its setting, its monitor, its cover points and
-// its rules over IslaState, and the body of its watcher thread.
+// its rules over IslaState.
 #pragma once
-
-#include <stop_token>
 
 #include "isla/alerts.h"
 #include "isla/watch_rules.h"
@@ -33,9 +31,5 @@ class IslaOverlay final : public overlay::Overlay {
 };
 
 inline constexpr overlay::Identity kIslaIdentity{"isla", state::event::kIslaHover, state::event::kIslaVisible};
-
-// The island watcher's thread body: ticks until `stop` is requested.
-void isla_watch_thread(shell::Shell& shell, platform::Platform& platform, IslaState& state, base::Clock& clock,
-                       std::stop_token stop);
 
 }  // namespace isla

@@ -1,10 +1,7 @@
-// The menu-bar window `menubar` at the top-left corner of the primary monitor, and its watcher
-// thread, as set-up and the settings command use them.
+// The menu-bar window `menubar` at the top-left corner of the primary monitor, as set-up and the
+// settings command use it.
 #pragma once
 
-#include <stop_token>
-
-#include "base/clock.h"
 #include "base/result.h"
 
 namespace platform {
@@ -26,7 +23,5 @@ base::Status create_menubar_window(shell::Shell& shell, platform::Platform& plat
 base::Status place_menubar_window(shell::Shell& shell, platform::Platform& platform);
 // Destroys the window `menubar` when it exists.
 void close_menubar_window(shell::Shell& shell);
-// Body of the menu bar's watcher thread; returns when `stop` is requested.
-void menubar_watch_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop);
 
 }  // namespace menubar

@@ -55,10 +55,4 @@ std::unique_ptr<overlay::Overlay> menubar_overlay(shell::Shell& shell, platform:
   return std::make_unique<MenuBarOverlay>(shell, platform);
 }
 
-void menubar_watch_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop) {
-  const auto bar = menubar_overlay(shell, platform);
-  overlay::Watcher watcher(kMenuBarIdentity, *bar, shell, platform, clock, kMenuBarSchedule);
-  watcher.run(stop);
-}
-
 }  // namespace menubar

@@ -1,6 +1,5 @@
 // The menu bar as an overlay of the watcher engine: its setting, the primary monitor, the page's
-// zones and cover points, the periodic placement and front-application tracking. The body of its
-// thread is menubar_watch_thread (menubar.h).
+// zones and cover points, the periodic placement and front-application tracking.
 #pragma once
 
 #include <memory>

@@ -36,8 +36,9 @@ Watcher::Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::P
                  Schedule schedule)
     : id_(id), schedule_(schedule), overlay_(overlay), shell_(shell), platform_(platform), clock_(clock) {}
 
-void Watcher::run(std::stop_token stop) {
-  while (clock_.sleep_for(kTick, stop)) tick();
+void run_watchers(std::span<Watcher* const> watchers, base::Clock& clock, std::stop_token stop) {
+  while (clock.sleep_for(kTick, stop))
+    for (Watcher* w : watchers) w->tick();
 }
 
 void Watcher::tick() {

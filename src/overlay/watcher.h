@@ -5,12 +5,14 @@
 // and the page's :hover and :visible events (the visible flag also again at fixed ticks when the
 // overlay asks for it). The overlay supplies its window, its screen, what the cover tests look
 // at, its rules and the phases of its ticks; the engine holds no lock of the overlay's while it
-// calls the shell.
+// calls the shell. The watchers of all overlays tick on one thread: one wake-up a period serves
+// them all.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string_view>
 #include <vector>
@@ -121,9 +123,7 @@ class Watcher {
   Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock,
           Schedule schedule = {});
 
-  // Ticks every 50 ms of the clock until `stop` is requested.
-  void run(std::stop_token stop);
-  // One tick at once: the loop's body, also called by tests and benchmarks.
+  // One tick at once: the body of run_watchers' loop, also called by tests and benchmarks.
   void tick();
 
  private:
@@ -148,5 +148,8 @@ class Watcher {
   bool hovering_ = false;
   bool hidden_ = false;
 };
+
+// Every 50 ms of the clock each watcher ticks, in the order given, until `stop` is requested.
+void run_watchers(std::span<Watcher* const> watchers, base::Clock& clock, std::stop_token stop);
 
 }  // namespace overlay

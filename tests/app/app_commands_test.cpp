@@ -54,6 +54,21 @@ TEST_F(CommandsTest, TheMenuBarWindowFollowsItsSetting) {
   EXPECT_FALSE(sh->has_window("menubar"));
 }
 
+TEST_F(CommandsTest, OneTickOfTheOverlaysWatcherServesAllFourOverlays) {
+  ASSERT_TRUE(set_config({{"dock", true}, {"controlCenter", true}, {"menuBar", true}}).ok());
+  // The dock is ticked only once its page has reported its rectangle.
+  ASSERT_TRUE(sh->invoke("dock", "dock_hit", Json{{"x", 500}, {"y", 300}, {"w", 900}, {"h", 80}}).ok());
+  ASSERT_TRUE(parked());
+  sh->take_events();
+  clock.advance(50ms);
+  for (const auto& name : {state::event::kIslaVisible, state::event::kDockVisible, state::event::kControlVisible,
+                           state::event::kMenubarVisible}) {
+    const std::string event{std::string_view(name)};
+    const std::string label = event.substr(0, event.find(':'));
+    EXPECT_TRUE(sh->run_until([&] { return !events_to(label, event).empty(); })) << event;
+  }
+}
+
 TEST_F(CommandsTest, TheDockWindowFollowsItsSettings) {
   ASSERT_TRUE(set_config({{"dock", true}}).ok());
   ASSERT_TRUE(sh->has_window("dock"));

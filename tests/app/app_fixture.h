@@ -177,13 +177,12 @@ class AppTest : public ::testing::Test {
     return out;
   }
   // Waits until the app's timed threads sleep on the manual clock: the updater, the island's
-  // weather, device and media feeds, wake watcher and watcher, the notification mirror, the
-  // dock's, the menu bar's and the control centre's watchers, the widgets' click watcher, and
-  // `more` besides (the quit watchdogs).
+  // weather, device and media feeds and wake watcher, the notification mirror, the overlays'
+  // watcher, the widgets' click watcher, and `more` besides (the quit watchdogs).
   bool parked(int more = 0) {
     return sh->run_until([&] { return clock.sleepers() >= kTimedThreads + more; });
   }
-  static constexpr int kTimedThreads = 11;
+  static constexpr int kTimedThreads = 8;
 
   test_support::TempDir dir;
   std::unique_ptr<sim::SimPlatform> sim;

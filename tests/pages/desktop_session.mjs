@@ -21,6 +21,13 @@ export async function startDesktop({ clock = false, scenario, reducedMotion } = 
     const hwnd = s.windows.find((w) => w.label === label)?.hwnd;
     return hwnd ? s.sim.windows.find((w) => w.hwnd === hwnd) : null;
   };
+  // Whether a window takes the mouse: the sim lets no press through it, and neither does its frame
+  // in the view.
+  const takesMouse = async (label) => {
+    const w = await simWindow(label);
+    return !!w && !w.clickThrough &&
+      view.evaluate((l) => !document.querySelector(`iframe[data-label="${l}"]`)?.classList.contains('click-through'), label);
+  };
   const appHwnd = async (title) => (await scene()).sim.windows.find((w) => w.role === 'app' && w.title === title).hwnd;
   // A window's page, as a frame of the view.
   const frameOf = async (label) => {
@@ -51,5 +58,5 @@ export async function startDesktop({ clock = false, scenario, reducedMotion } = 
     const r = await app.stop();
     assert.equal(r?.code, 0, 'Quillbeam ends cleanly: ' + app.stderr.join(''));
   };
-  return { app, browser, view, scene, control, simWindow, appHwnd, frameOf, invokeMain, setConfig, moveTo, cursorAt, clickAt, stop };
+  return { app, browser, view, scene, control, simWindow, takesMouse, appHwnd, frameOf, invokeMain, setConfig, moveTo, cursorAt, clickAt, stop };
 }

@@ -36,7 +36,7 @@ const itemOnScreen = async (tail) => {
 // a hand that keeps moving would.
 const onto = async (x, y, steps = 10) => {
   await d.moveTo(x, y, steps);
-  await until(async () => !(await d.simWindow('dock')).clickThrough, 'the dock taking the mouse');
+  await until(() => d.takesMouse('dock'), 'the dock taking the mouse');
   await d.moveTo(x + 2, y, 2);
   await d.moveTo(x, y, 2);
 };
@@ -189,26 +189,27 @@ test('files dragged with the sim\'s control onto a program in the dock start it 
   }
 });
 
-test('the search item opens the launcher and the start item the start panel', { todo: 'passes on its own branch, fails on main beside every surface; to be mended' }, async () => {
-  await atRest();
-  await clickOn(await itemOnScreen('::search'));
-  await until(async () => (await d.simWindow('spot'))?.visible, 'the launcher shown');
-  await atRest();
-  await clickOn(await itemOnScreen('::start'));
-  await until(async () => (await d.simWindow('start'))?.visible, 'the start panel shown');
-  // A click on the bare desktop puts the panel away again.
-  await d.clickAt(1700, 300);
-  await until(async () => !(await d.simWindow('start'))?.visible && !(await d.simWindow('spot'))?.visible, 'both put away');
+test('the search item opens the launcher and the start item the start panel', async () => {
+  for (const [key, label] of [['::search', 'spot'], ['::start', 'start']]) {
+    await atRest();
+    await clickOn(await itemOnScreen(key));
+    await until(async () => (await d.simWindow(label))?.visible, label + ' shown');
+    // Past the grace after a show, a click on another window puts it away again.
+    await new Promise((r) => setTimeout(r, 700));
+    await d.clickAt(400, 200);
+    await until(async () => !(await d.simWindow(label)).visible, label + ' put away');
+  }
 });
 
-test('pictures of the dock with its menu open, in each language', { todo: 'passes on its own branch, fails on main beside every surface; to be mended' }, async () => {
+test('pictures of the dock with its menu open, in each language', async () => {
   const shots = path.join(process.env.QB_BUILD_DIR || path.resolve(import.meta.dirname, '../../build'), 'tests/pages/screenshots');
   mkdirSync(shots, { recursive: true });
   // language, the menu's last entry
   for (const [lang, last] of [['es', 'Ajustes del Dock…'], ['en', 'Dock Settings…'], ['fr', 'Réglages du Dock…']]) {
     await d.invokeMain('set_lang', { lang });
     await until(async () => { const f = await d.frameOf('dock'); return f && (await f.evaluate(() => window.I18N && window.I18N.lang)) === lang; }, `the dock in ${lang}`);
-    await until(() => dock(() => document.querySelectorAll('#row > .it').length > 5 && !document.getElementById('dock').classList.contains('hidden')), 'the dock drawn');
+    // The page loaded anew slides the dock in once the core tells it that it is shown.
+    await until(() => dock(() => { const el = document.getElementById('dock'); return document.querySelectorAll('#row > .it').length > 5 && !el.classList.contains('hidden') && getComputedStyle(el).transform === 'none'; }), 'the dock drawn in place');
     const at = await itemOnScreen(NOTEPAD);
     await onto(at.x, at.y, 6);
     const c = await d.view.evaluate(([x, y]) => window.__VIEW__.fromScreen(x, y), [at.x, at.y]);

@@ -29,13 +29,31 @@ const barRect = async () => {
   return { left: w.rect.left + r[0], top: w.rect.top + r[1], right: w.rect.left + r[2], bottom: w.rect.top + r[3] };
 };
 
-// The cursor over the bar until it takes the mouse and unfolds.
+// The cursor over the bar until it takes the mouse and its titles have unfolded one after the other.
 async function hoverBar() {
   await d.moveTo(40, 20);
   await until(async () => (await d.simWindow('menubar')).clickThrough === false, 'the bar takes the mouse');
-  await until(() => bar().then((f) => f.evaluate(() => document.body.classList.contains('wide'))), 'the menus unfolded');
-  // The titles unfold one after another: wait until the last one has settled.
-  await until(() => bar().then((f) => f.evaluate(() => document.getAnimations().every((a) => a.playState !== 'running'))), 'the titles settled');
+  await until(() => bar().then((f) => f.evaluate(() => document.body.classList.contains('wide') && document.getAnimations().length === 0)), 'the menus unfolded');
+}
+
+// The mouse onto an element of the bar's page (a locator, or a selector of it), held there until
+// the bar takes the mouse at that point, as a hand that comes to rest on it.
+async function pointAt(target) {
+  const el = typeof target === 'string' ? (await bar()).locator(target) : target;
+  const b = await el.boundingBox();
+  const [cx, cy] = [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
+  await view.mouse.move(cx, cy, { steps: 4 });
+  const at = await view.evaluate(([x, y]) => window.__VIEW__.toScreen(x, y), [cx, cy]);
+  await until(async () => { const k = (await d.scene()).sim.cursor; return Math.abs(k.x - at.x) <= 1 && Math.abs(k.y - at.y) <= 1; }, 'the cursor there');
+  // A watcher's tick later the bar has looked at the cursor there; the view lets the press reach it.
+  await new Promise((r) => setTimeout(r, 60));
+  await until(() => d.takesMouse('menubar'), 'the bar takes the mouse');
+}
+// Presses and lets go there.
+async function press(target) {
+  await pointAt(target);
+  await view.mouse.down();
+  await view.mouse.up();
 }
 
 // Clicks a bar title, then a row of its drop-down (twice for a row that asks first).
@@ -43,10 +61,10 @@ async function choose(menu, action, clicks = 1) {
   await hoverBar();
   const f = await bar();
   // The cursor passing over the titles opens the menu under it while another one is open.
-  await f.hover(`.t[data-m="${menu}"]`);
-  if (await f.evaluate(() => window.QuillbeamMenuBar.state().openMenu) !== menu) await f.click(`.t[data-m="${menu}"]`);
+  await pointAt(`.t[data-m="${menu}"]`);
+  if (await f.evaluate(() => window.QuillbeamMenuBar.state().openMenu) !== menu) await press(`.t[data-m="${menu}"]`);
   await f.waitForSelector(`#drop.on .it[data-a="${action}"]`);
-  for (let i = 0; i < clicks; i++) await f.click(`.it[data-a="${action}"]`);
+  for (let i = 0; i < clicks; i++) await press(`.it[data-a="${action}"]`);
 }
 
 // The core recorded a window of another program and the bar shows its name.
@@ -111,7 +129,7 @@ test('quit and force quit work with their confirmations, and a refused process i
   assert.ok((await d.scene()).sim.windows.some((w) => w.hwnd === paint), 'still open');
   await choose('app', '!forcequit', 1);
   assert.equal(await (await bar()).evaluate(() => document.querySelector('.it[data-a="!forcequit"] .tx').textContent), '¿Seguro? Pulsa otra vez');
-  await (await bar()).click('.it[data-a="!forcequit"]');
+  await press('.it[data-a="!forcequit"]');
   await until(async () => !(await d.scene()).sim.windows.some((w) => w.hwnd === paint), 'paint ended');
 
   // The force-quit panel: a process Windows does not let end is reported in a message box.
@@ -122,13 +140,10 @@ test('quit and force quit work with their confirmations, and a refused process i
   const f = await bar();
   await f.waitForSelector('.fq-row');
   const row = f.locator('.fq-row').filter({ hasText: /edge/i });
-  // The panel's zone reported and taken before the click.
-  await row.locator('.fq-btn').hover();
-  await new Promise((r) => setTimeout(r, 300));
-  await until(async () => (await d.simWindow('menubar')).clickThrough === false, 'the panel takes the mouse');
-  await row.locator('.fq-btn').click();
+  // The panel's zone reported and taken before each click.
+  await press(row.locator('.fq-btn'));
   assert.equal(await row.locator('.fq-btn').textContent(), '¿Seguro?');
-  await row.locator('.fq-btn').click();
+  await press(row.locator('.fq-btn'));
   const box = await until(async () => (await d.scene()).dialogs.find((x) => x.kind === 'message'), 'the message box');
   assert.equal(box.text, 'Windows no dejó cerrarla (¿es del sistema o de administrador?)');
   await d.app.api('dialog', { id: box.id, answer: null });
@@ -146,6 +161,7 @@ test('the folder menu opens its places while the shell is in front, and clicks b
   // Inside the bar's window, below the bar, lies the browser's window once it is moved there.
   const edge = await d.appHwnd('Nueva pestaña - Microsoft Edge');
   await d.control('move', { hwnd: edge, x: 100, y: 100, width: 900, height: 600 });
+  await d.control('activate', { hwnd: edge });
   await d.control('click_desktop', {});
   await d.moveTo(700, 500);
   await until(async () => (await d.simWindow('menubar')).clickThrough, 'click-through away from the bar');
@@ -167,7 +183,7 @@ const pointOf = async (label, selector) => {
 };
 const OVERLAYS = ['menubar', 'isla', 'control', 'dock'];
 
-test('with the island, the dock and the control centre on, the zones do not cover each other, clicks reach each one and pass between them', { todo: 'the control centre does not take the mouse in this run on main; to be mended' }, async () => {
+test('with the island, the dock and the control centre on, the zones do not cover each other, clicks reach each one and pass between them', async () => {
   await d.setConfig({ menuBar: true, isla: true, dock: true, controlCenter: true, dockAutohide: 'never' });
   for (const label of OVERLAYS) await view.waitForSelector(`iframe[data-label="${label}"]`);
   await until(async () => (await d.simWindow('control'))?.rect.left === 1540, 'the control centre placed');
@@ -211,7 +227,7 @@ test('with the island, the dock and the control centre on, the zones do not cove
   ];
   for (const [label, at] of targets) {
     await d.moveTo(at.x, at.y);
-    await until(async () => !(await d.simWindow(label)).clickThrough, `${label} takes the mouse`);
+    await until(() => d.takesMouse(label), `${label} takes the mouse`);
     for (const other of OVERLAYS.filter((o) => o !== label)) assert.equal((await d.simWindow(other)).clickThrough, true, `${other} beside ${label}`);
     const before = await clicksIn(label);
     await view.mouse.down();
@@ -232,13 +248,13 @@ test('pictures of the top row with the bar, the island and the control centre in
     await until(async () => (await d.simWindow('menubar')).clickThrough, 'the cursor away');
     await hoverBar();
     const f = await bar();
-    await f.click('.t[data-m="edit"]');
+    await press('.t[data-m="edit"]');
     await f.waitForSelector('#drop.on');
     await new Promise((r) => setTimeout(r, 700));
     const a = await view.evaluate(() => window.__VIEW__.fromScreen(0, 0));
     const z = await view.evaluate(() => window.__VIEW__.fromScreen(1920, 420));
     await view.screenshot({ path: path.join(SHOTS, `menubar_${lang}.png`), clip: { x: a.x, y: a.y, width: z.x - a.x, height: z.y - a.y } });
-    await f.click('.t[data-m="edit"]');
+    await press('.t[data-m="edit"]');
   }
   await d.invokeMain('set_lang', { lang: 'es' });
 });
