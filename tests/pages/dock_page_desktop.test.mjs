@@ -11,6 +11,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
+import { dockHand } from './dock_hand.mjs';
 
 let d;
 before(async () => {
@@ -20,27 +21,8 @@ before(async () => {
 });
 after(async () => { await d?.stop(); });
 
-const dock = async (fn, arg) => (await d.frameOf('dock')).evaluate(fn, arg);
+const { dock, itemOnScreen, onto, widths, atRest, clickOn } = dockHand(() => d);
 const NOTEPAD = 'Microsoft.WindowsNotepad_8wekyb3d8bbwe!App';
-// An item's centre on the screen, by the end of its key.
-const itemOnScreen = async (tail) => {
-  const w = await d.simWindow('dock');
-  const c = await dock((t) => {
-    const el = [...document.querySelectorAll('#row > .it')].find((e) => e.dataset.key.endsWith(t));
-    const r = el.getBoundingClientRect();
-    return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
-  }, tail);
-  return { x: Math.round(w.rect.left + c.x), y: Math.round(w.rect.top + c.y) };
-};
-// Moves onto a screen point of the dock and on a little once the dock takes the mouse there, as
-// a hand that keeps moving would.
-const onto = async (x, y, steps = 10) => {
-  await d.moveTo(x, y, steps);
-  await until(() => d.takesMouse('dock'), 'the dock taking the mouse');
-  await d.moveTo(x + 2, y, 2);
-  await d.moveTo(x, y, 2);
-};
-const widths = () => dock(() => [...document.querySelectorAll('#row > .it')].map((el) => el.getBoundingClientRect().width));
 
 test('the icons grow under the mouse as it runs along the dock and shrink back when it leaves', async () => {
   const rest = await widths();
@@ -98,19 +80,6 @@ test('the glass look follows the settings', async () => {
   await until(async () => (await look())[0] === false, 'glass off');
 });
 
-// The mouse away from the dock and every icon back at its resting size, so that the items'
-// places are those the next hand movement starts from.
-const atRest = async () => {
-  await d.moveTo(960, 300, 6);
-  await until(async () => { const w = await widths(); return w.every((x) => Math.abs(x - w[0]) < 0.01); }, 'the icons at rest');
-};
-// The mouse pressed and let go at a screen point of the dock, without moving in between.
-const clickOn = async (at) => {
-  await onto(at.x, at.y, 6);
-  await d.cursorAt(at.x, at.y);
-  await d.view.mouse.down();
-  await d.view.mouse.up();
-};
 const journal = async (since) => (await d.control('journal', { since })).records;
 const mark = async () => (await d.control('journal', {})).last;
 const pins = async () => (await d.invokeMain('get_state', {})).config.dockPinned;

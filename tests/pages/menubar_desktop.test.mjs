@@ -183,13 +183,15 @@ const pointOf = async (label, selector) => {
 };
 const OVERLAYS = ['menubar', 'isla', 'control', 'dock'];
 
-test('with the island, the dock and the control centre on, the zones do not cover each other, clicks reach each one and pass between them', { todo: 'written against a stand-in control page; with the real one the control centre does not take the mouse here yet' }, async () => {
+test('with the island, the dock and the control centre on, the zones do not cover each other, clicks reach each one and pass between them', async () => {
   await d.setConfig({ menuBar: true, isla: true, dock: true, controlCenter: true, dockAutohide: 'never' });
   for (const label of OVERLAYS) await view.waitForSelector(`iframe[data-label="${label}"]`);
   await until(async () => (await d.simWindow('control'))?.rect.left === 1540, 'the control centre placed');
-  // The control centre's pill as its page reports it.
-  const pill = [40, 6, 150, 28];
-  await (await d.frameOf('control')).evaluate((p) => window.__SHELL__.core.invoke('control_hit', { pill: p, panel: null }), pill);
+  // The control centre's pill as its page lays it out (and reports it).
+  const pill = await (await d.frameOf('control')).evaluate(() => {
+    const p = document.getElementById('pill');
+    return [p.offsetLeft, p.offsetTop, p.offsetWidth, p.offsetHeight];
+  });
   await until(() => d.frameOf('dock').then((f) => f.evaluate(() => !document.getElementById('dock').classList.contains('hidden'))), 'the dock shown');
   await hoverBar();
   const b = await barRect();

@@ -23,14 +23,26 @@ function make(view) {
   let known = { registered: [], held: [] };
   const taken = (mods, vk) => [...known.registered, ...known.held].some((k) => k.modifiers === mods && k.vk === vk);
 
-  document.addEventListener('keydown', (e) => {
+  const onKey = (e) => {
     const vk = vkOf(e);
     const mods = modsOf(e);
     if (!vk || !(mods & (MOD.alt | MOD.ctrl | MOD.win))) return;
     // Windows takes a registered chord before any window sees it.
     if (taken(mods, vk)) e.preventDefault();
     run('press_hot_key', { modifiers: mods, vk, repeat: e.repeat });
-  });
+  };
+  document.addEventListener('keydown', onKey);
+  // Whichever window has the keyboard: Quillbeam's own windows (frames of this origin) pass their
+  // chords here too.
+  document.addEventListener('load', (e) => {
+    if (e.target.tagName !== 'IFRAME') return;
+    let doc;
+    try { doc = e.target.contentDocument; } catch (err) { return; }
+    if (doc && !doc.__qbHotKeys) {
+      doc.__qbHotKeys = true;
+      doc.addEventListener('keydown', onKey, true);
+    }
+  }, true);
 
   const press = (mods, label, id) => h('button', { type: 'button', class: 'ctl-btn', dataset: { control: id }, text: label,
     onclick: () => run('press_hot_key', { modifiers: mods, vk: SPACE }) });
