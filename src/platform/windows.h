@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -141,8 +142,9 @@ class HotKeys {
                                  kModNoRepeat = 0x4000;
   virtual bool register_hot_key(int id, std::uint32_t modifiers, int vk) = 0;
   virtual bool unregister_hot_key(int id) = 0;
-  // Waits up to timeout_ms for a registered hot key; returns its id.
-  virtual std::optional<int> wait_hot_key(std::uint32_t timeout_ms) = 0;
+  // Waits for a registered hot key until one is pressed (its id) or a stop is requested (nothing).
+  // On Windows: GetMessage for WM_HOTKEY, with a stop callback that posts WM_QUIT to the thread.
+  virtual std::optional<int> wait_hot_key(std::stop_token stop) = 0;
 };
 
 }  // namespace platform

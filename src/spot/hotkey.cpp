@@ -41,7 +41,7 @@ void spot_hotkey_thread(shell::Shell& shell, platform::Platform& platform, std::
   }
   spot_state(shell)->set_hotkey_label(std::move(*label));
   while (!stop.stop_requested()) {
-    const auto id = keys.wait_hot_key(kHotKeyWaitMs);
+    const auto id = keys.wait_hot_key(stop);
     if (id && *id == kSpotHotKeyId) shell.post([&shell, &platform] { toggle_spot(shell, platform); });
   }
   (void)keys.unregister_hot_key(kSpotHotKeyId);

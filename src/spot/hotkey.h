@@ -14,8 +14,6 @@
 namespace spot {
 
 inline constexpr int kSpotHotKeyId = 0x5142;
-// How long one wait for a press lasts before the thread looks at its stop token again.
-inline constexpr std::uint32_t kHotKeyWaitMs = 100;
 
 // Registers the first free chord (without auto-repeat) under kSpotHotKeyId; its label in the UI
 // language of this moment, or none when every chord is taken.

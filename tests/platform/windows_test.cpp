@@ -231,13 +231,15 @@ TEST_F(SimTest, InputAndHotKeys) {
   ASSERT_TRUE(hk.register_hot_key(1, HotKeys::kModAlt | HotKeys::kModNoRepeat, vk::kSpace));
   EXPECT_FALSE(hk.register_hot_key(2, HotKeys::kModAlt, vk::kSpace)) << "the combination is taken";
   std::optional<int> got;
-  std::thread waiter([&] { got = hk.wait_hot_key(5000); });
+  std::thread waiter([&] { got = hk.wait_hot_key(std::stop_token{}); });
   auto pressed = sim::apply_control(*sim_, "press_hot_key", {{"modifiers", HotKeys::kModAlt}, {"vk", vk::kSpace}});
   waiter.join();
   ASSERT_TRUE(pressed.ok()) << pressed.error();
   EXPECT_EQ((*pressed)["id"], 1);
   EXPECT_EQ(got, 1);
-  EXPECT_FALSE(hk.wait_hot_key(10).has_value());
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_FALSE(hk.wait_hot_key(stopped.get_token()).has_value()) << "a stop ends the wait";
   ASSERT_TRUE(hk.unregister_hot_key(1));
   EXPECT_EQ((*sim::apply_control(*sim_, "press_hot_key", {{"modifiers", 1}, {"vk", vk::kSpace}}))["id"], nullptr);
 }

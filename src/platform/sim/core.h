@@ -66,7 +66,7 @@ struct Core {
   std::vector<HotKey> hot_keys;
   std::vector<HotKey> held_hot_keys;  // chords other programs have registered
   std::deque<int> hot_key_queue;
-  std::condition_variable hot_key_cv;
+  std::condition_variable_any hot_key_cv;
   std::filesystem::path wallpaper;
   std::vector<std::string> command_line;
   AppBehaviour apps;  // how other applications answer us (sim_foreground.h)

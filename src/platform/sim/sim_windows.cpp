@@ -523,10 +523,9 @@ bool SimHotKeys::unregister_hot_key(int id) {
   return removed > 0;
 }
 
-std::optional<int> SimHotKeys::wait_hot_key(std::uint32_t timeout_ms) {
+std::optional<int> SimHotKeys::wait_hot_key(std::stop_token stop) {
   Lock l(core_.mu);
-  if (!core_.hot_key_cv.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return !core_.hot_key_queue.empty(); }))
-    return std::nullopt;
+  if (!core_.hot_key_cv.wait(l, stop, [&] { return !core_.hot_key_queue.empty(); })) return std::nullopt;
   const int id = core_.hot_key_queue.front();
   core_.hot_key_queue.pop_front();
   return id;

@@ -103,7 +103,7 @@ class SimHotKeys final : public platform::HotKeys {
   explicit SimHotKeys(Core& core) : core_(core) {}
   bool register_hot_key(int id, std::uint32_t modifiers, int vk) override;
   bool unregister_hot_key(int id) override;
-  std::optional<int> wait_hot_key(std::uint32_t timeout_ms) override;
+  std::optional<int> wait_hot_key(std::stop_token stop) override;
 
  private:
   Core& core_;
