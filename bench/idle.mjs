@@ -1,8 +1,11 @@
-// Idle cost: two Quillbeams side by side over the same 60 s (QB_IDLE_SECONDS), every background
-// thread of set-up running in both. One has only its main window, its page open in Chromium, and
-// every overlay switched off; the other has the island, the dock, the control centre and the menu
-// bar on as well, each with its page open. Each prints the share of one core the core process
-// takes, read from /proc, beside its target of under 1 %, then the share of each of its threads.
+// Idle cost: three Quillbeams side by side over the same 60 s (QB_IDLE_SECONDS), every background
+// thread of set-up running in each. One has only its main window, its page open in Chromium, and
+// every overlay switched off; the second has the island, the dock, the control centre and the menu
+// bar on as well, each with its page open; the third has every surface: those four, a scene on
+// the primary screen with desktop widgets drawn on it (the statistics cards asking the core every
+// few seconds), and the launcher and the start panel made once and put away. Each prints the share
+// of one core the core process takes, read from /proc, beside its target of under 1 %, then the
+// share of each of its threads.
 import { threads, processTicks, share } from './proc_cpu.mjs';
 import { startHost, launchBrowser, openWindowPage, together } from '../tests/pages/harness.mjs';
 
@@ -19,6 +22,26 @@ async function configure(page, on) {
   }, on);
 }
 
+const WIDGETS = [['clock', 0.85, 0.1], ['calendar', 0.85, 0.3], ['battery', 0.85, 0.5], ['music', 0.6, 0.1],
+  ['notes', 0.6, 0.3], ['cpu', 0.6, 0.5], ['ram', 0.4, 0.1], ['topcpu', 0.4, 0.3]];
+
+// Every further surface: a scene with widgets on the primary screen, and the launcher and the
+// start panel shown once and put away again; their pages open.
+async function everySurface(browser, app, main) {
+  await main.evaluate(async (widgets) => {
+    const invoke = window.__SHELL__.core.invoke;
+    await invoke('set_wallpaper', { monitor: 0, id: 'builtin-aurora' });
+    const layout = widgets.map(([kind, x, y], i) => ({ id: 'w' + i, kind, x, y, size: 's', text: null, tz: null, opts: null }));
+    await invoke('widgets_save', { layout, grid: false });
+    for (const cmd of ['spot_toggle', 'start_toggle']) {
+      await invoke(cmd, {});
+      await new Promise((r) => setTimeout(r, 700));  // past the grace after a show
+      await invoke(cmd, {});
+    }
+  }, WIDGETS);
+  for (const label of ['wall-0', 'spot', 'start']) await openWindowPage(browser, app, label);
+}
+
 // The ticks of each thread name of a process, with the number of threads of that name.
 function byName(pid) {
   const out = new Map();
@@ -32,16 +55,21 @@ function byName(pid) {
 }
 
 const browser = await launchBrowser();
-const [bare, all] = await together(startHost({ product: true }), startHost({ product: true }));
+const [bare, all, every] = await together(startHost({ product: true }), startHost({ product: true }), startHost({ product: true }));
 try {
   await configure(await openWindowPage(browser, bare, 'main'), false);
   await configure(await openWindowPage(browser, all, 'main'), true);
   for (const label of OVERLAYS) await openWindowPage(browser, all, label);
+  const main = await openWindowPage(browser, every, 'main');
+  await configure(main, true);
+  for (const label of OVERLAYS) await openWindowPage(browser, every, label);
+  await everySurface(browser, every, main);
   await settle(3000);  // start-up settles
 
   const runs = [
     { app: bare, what: 'main window only' },
     { app: all, what: 'main window, island, dock, control centre and menu bar' },
+    { app: every, what: 'every surface, with a scene and eight widgets' },
   ];
   for (const r of runs) Object.assign(r, { pid: r.app.child.pid, total: processTicks(r.app.child.pid), threads: byName(r.app.child.pid) });
   const t0 = process.hrtime.bigint();
@@ -59,4 +87,5 @@ try {
   await browser.close();
   await bare.stop();
   await all.stop();
+  await every.stop();
 }
