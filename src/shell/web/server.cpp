@@ -45,9 +45,9 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
   void start(Request req) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(0);  // sizes are checked as the message arrives, see read()
-    beast::error_code ec;
-    socket().non_blocking(true, ec);
-    offer_first_ = !ec;  // a blocking socket would stall the loop on a page that is not reading
+    beast::error_code blocking;
+    socket().non_blocking(true, blocking);
+    offer_first_ = !blocking;  // a blocking socket would stall the loop on a page that is not reading
     auto self = shared_from_this();
     ws_.async_accept(req, [self](beast::error_code ec) {
       if (ec) return;
