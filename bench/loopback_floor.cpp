@@ -2,9 +2,12 @@
 // with no WebSocket, JSON or event loop, to a reader in another process that watches all its
 // sockets at once, as the core sends an event frame to each page. Rounds alternate in blocks between one socket and 1 + `extra`
 // sockets; after each round the reader answers one byte on the first socket, as the page's next
-// call paces the core. Prints the sender's CPU time per round of each kind and per extra socket:
+// call paces the core. The reader takes what is there, or at most `per_read` bytes a read: Chromium
+// reads the socket of a page that gets little else 1000 bytes at a time, and a reader that takes
+// less at a time costs the sender more. Prints the sender's CPU time per round of each kind and
+// per extra socket:
 //   {"alone_us":12.1,"shared_us":150.3,"per_extra_us":34.5}
-// Usage: loopback_floor <frame bytes> <rounds> <block> [extra sockets, 4]
+// Usage: loopback_floor <frame bytes> <rounds> <block> [extra sockets, 4] [per_read, 262144]
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -48,15 +51,16 @@ std::size_t sockets_in_round(std::size_t i, std::size_t block, std::size_t all) 
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s <frame bytes> <rounds> <block> [extra sockets]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <frame bytes> <rounds> <block> [extra sockets] [per_read]\n", argv[0]);
     return 2;
   }
   const std::size_t bytes = std::strtoul(argv[1], nullptr, 10);
   const std::size_t rounds = 2 * std::strtoul(argv[2], nullptr, 10);  // of each kind
   const std::size_t block = std::strtoul(argv[3], nullptr, 10);
   const std::size_t extra = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 4;
+  const std::size_t per_read = argc > 5 ? std::strtoul(argv[5], nullptr, 10) : 256 << 10;
   const std::size_t all = 1 + extra;
-  if (!bytes || !block || !rounds || rounds % (2 * block)) return 2;
+  if (!bytes || !block || !rounds || rounds % (2 * block) || !per_read) return 2;
 
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -78,7 +82,7 @@ int main(int argc, char** argv) {
       epoll_event ev{EPOLLIN, {.u64 = i}};
       ::epoll_ctl(ep, EPOLL_CTL_ADD, fds[i], &ev);
     }
-    std::vector<char> buf(256 << 10);
+    std::vector<char> buf(per_read);
     std::vector<std::size_t> got(all, 0);
     for (std::size_t r = 0; r < rounds; ++r) {
       const std::size_t n = sockets_in_round(r, block, all);

@@ -123,12 +123,17 @@ const delivered = async () => {
   await until(async () => (await Promise.all(listeners.map((p) => p.evaluate(() => window.got)))).every((g) => g >= expected), 'every event delivered');
 };
 // The floor, in blocks between the core's: the same frame sent bare to as many sockets of
-// another process, by a program that does nothing else (its own CPU time, not the core's).
+// another process, by a program that does nothing else (its own CPU time, not the core's). Its
+// reader takes all there is at each read, or 1000 bytes a read as Chromium reads the socket of a
+// page that gets little else; the sender pays more for the second.
 const frameBytes = 10 + JSON.stringify({ t: 'event', event: 'bench:big', payload: { data: payload(64 * 1024) } }).length;
-const floor = { perExtra: 0, rounds: 0 };
+const floorReads = { whole: 256 * 1024, small: 1000 };
+const floor = { whole: 0, small: 0, rounds: 0 };
 const bareSends = (n) => {
-  const out = JSON.parse(execFileSync(path.join(buildDir, 'bench/loopback_floor'), [frameBytes, n, n, EXTRA_LISTENERS].map(String)));
-  floor.perExtra += out.per_extra_us * n;
+  for (const [kind, read] of Object.entries(floorReads)) {
+    const args = [frameBytes, n, n, EXTRA_LISTENERS, read].map(String);
+    floor[kind] += JSON.parse(execFileSync(path.join(buildDir, 'bench/loopback_floor'), args)).per_extra_us * n;
+  }
   floor.rounds += n;
 };
 const events = await alternate(pid, BIG_CALLS / 2, BIG_BLOCK, {
@@ -140,7 +145,8 @@ const perListener = (events.cpu.shared - events.cpu.alone) / EXTRA_LISTENERS;
 console.log(`event with a 64 KiB payload: ${perListener.toFixed(1)} us of core CPU per extra listener ` +
   `(${ms(events.cpu.alone)} with one listener) (target < 50 us)`);
 console.log(`  beside it, the floor: the same ${frameBytes} bytes sent bare over loopback TCP, ` +
-  `${(floor.perExtra / floor.rounds).toFixed(1)} us of CPU per extra socket`);
+  `${(floor.whole / floor.rounds).toFixed(1)} us of CPU per extra socket to a reader taking all there is, ` +
+  `${(floor.small / floor.rounds).toFixed(1)} us to one taking ${floorReads.small} bytes a read as Chromium does`);
 for (const p of listeners) await p.close();
 await host.stop();
 

@@ -1,12 +1,16 @@
 // The server's WebSocket messages as a client reads them: whole text frames of any size in the
-// order sent, and a close asked for while a large message is on its way.
+// order sent, from any thread and to many pages at once, and a close asked for while a large
+// message is on its way.
 #include <gtest/gtest.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <condition_variable>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "shell/web/server.h"
@@ -18,12 +22,16 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-// A server on its own thread whose one route hands every upgrade to `handler`; the first
-// connection opened is given to the test.
+// A server on its own thread whose one route hands every upgrade to `handler`; the connections
+// opened are given to the test in order.
 class WsServer {
  public:
   explicit WsServer(std::shared_ptr<shell::web::WsHandler> handler) : handler_(std::move(handler)) {
-    handler_->on_open = [this](const shell::web::WsPtr& ws) { opened_.set_value(ws); };
+    handler_->on_open = [this](const shell::web::WsPtr& ws) {
+      std::lock_guard lock(mu_);
+      opened_.push_back(ws);
+      changed_.notify_all();
+    };
     shell::web::Routes routes;
     routes.upgrade = [this](const shell::web::Request&, std::any&) { return handler_; };
     auto server = shell::web::Server::listen(io_, 0, std::move(routes));
@@ -38,15 +46,32 @@ class WsServer {
     thread_.join();
   }
   std::uint16_t port() const { return server_->port(); }
-  shell::web::WsPtr connection() { return opened_.get_future().get(); }
+  // The `i`th connection opened, once it is.
+  shell::web::WsPtr connection(std::size_t i = 0) {
+    std::unique_lock lock(mu_);
+    changed_.wait(lock, [&] { return opened_.size() > i; });
+    return opened_[i];
+  }
+  // Runs `job` on the server's thread and waits for it.
+  void on_thread(std::function<void()> job) {
+    std::promise<void> done;
+    asio::post(io_, [&] {
+      job();
+      done.set_value();
+    });
+    done.get_future().get();
+  }
 
  private:
   std::shared_ptr<shell::web::WsHandler> handler_;
-  std::promise<shell::web::WsPtr> opened_;
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_ = asio::make_work_guard(io_);
   std::unique_ptr<shell::web::Server> server_;
   std::thread thread_;
+  // Let go of before the io_context their sockets belong to.
+  std::mutex mu_;
+  std::condition_variable changed_;
+  std::vector<shell::web::WsPtr> opened_;
 };
 
 // A client on 127.0.0.1; `receive_buffer`, when given, keeps its socket's window small.
@@ -86,6 +111,29 @@ TEST(WsServer, MessagesOfEverySizeArriveWholeAndInOrder) {
   }
   for (std::size_t i = 0; i < sizes.size(); ++i)
     EXPECT_TRUE(client.read() == text_of(sizes[i], static_cast<char>('a' + i))) << "message " << i << " is not whole";
+}
+
+// An event goes out on the server's own thread to every page in one pass; a page whose socket
+// takes only part of a message must still get each one whole and in order, and so must the
+// pages beside it.
+TEST(WsServer, MessagesToManyPagesFromTheServersThreadArriveWholeAndInOrder) {
+  WsServer server(std::make_shared<shell::web::WsHandler>());
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int receive_buffer : {0, 4096, 0}) clients.push_back(std::make_unique<Client>(server.port(), receive_buffer));
+  std::vector<shell::web::WsPtr> pages;
+  for (std::size_t i = 0; i < clients.size(); ++i) pages.push_back(server.connection(i));
+  const std::vector<std::size_t> sizes = {10, 65601, 300 << 10, 0, 126, 1 << 20};
+  constexpr int kRounds = 3;
+  auto text = [&](int n) { return text_of(sizes[n % sizes.size()], static_cast<char>('a' + n % 26)); };
+  server.on_thread([&] {
+    for (int n = 0; n < kRounds * static_cast<int>(sizes.size()); ++n) {
+      auto shared = std::make_shared<const std::string>(text(n));
+      for (const auto& page : pages) page->send_shared(shared);
+    }
+  });
+  for (std::size_t c = 0; c < clients.size(); ++c)
+    for (int n = 0; n < kRounds * static_cast<int>(sizes.size()); ++n)
+      ASSERT_TRUE(clients[c]->read() == text(n)) << "page " << c << ", message " << n;
 }
 
 TEST(WsServer, APageThatStopsReadingGetsWholeMessagesThenTheClose) {

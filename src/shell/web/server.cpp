@@ -1,6 +1,7 @@
 #include "shell/web/server.h"
 
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -44,6 +45,9 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
   void start(Request req) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(0);  // sizes are checked as the message arrives, see read()
+    beast::error_code blocking;
+    socket().non_blocking(true, blocking);
+    offer_first_ = !blocking;  // a blocking socket would stall the loop on a page that is not reading
     auto self = shared_from_this();
     ws_.async_accept(req, [self](beast::error_code ec) {
       if (ec) return;
@@ -55,16 +59,18 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
 
   void send(std::string text) override { send_shared(std::make_shared<const std::string>(std::move(text))); }
 
+  // Dispatched rather than posted: called on the server's thread while the connection's strand
+  // is idle (an event fanned out to many pages, say), the message is written at once, without a
+  // wake-up of the loop for each page; from any other thread it waits in the strand as before.
   void send_shared(std::shared_ptr<const std::string> text) override {
-    auto self = shared_from_this();
-    asio::post(ws_.get_executor(), [self, msg = std::move(text)] {
+    asio::dispatch(ws_.get_executor(), [self = shared_from_this(), msg = std::move(text)]() mutable {
       if (self->closed_) return;
       self->queued_bytes_ += msg->size();
       if (self->queued_bytes_ > self->handler_->max_queued_bytes) {
         self->do_close(websocket::close_code::policy_error, "the page is not reading its messages");
         return;
       }
-      self->queue_.push_back(msg);
+      self->queue_.push_back(std::move(msg));
       if (!self->writing_ && self->open_) self->write();
     });
   }
@@ -105,22 +111,40 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
   // moves at most 64 KiB per send: a larger message then took two sends and two wake-ups of the
   // page. The text itself is shared by every page it goes to. Only close frames are written by
   // the stream, never while a message is on its way.
+  //
+  // Each frame, header and text together, is first offered to the socket at once; only what the
+  // socket does not take then goes out asynchronously, held in writing_ until it is written.
   void write() {
-    writing_ = std::move(queue_.front());
-    queue_.pop_front();
-    const std::array<asio::const_buffer, 2> frame{asio::buffer(header_, text_frame_header(writing_->size(), header_)),
-                                                  asio::buffer(*writing_)};
+    while (!queue_.empty()) {
+      writing_ = std::move(queue_.front());
+      queue_.pop_front();
+      const std::size_t header = text_frame_header(writing_->size(), header_);
+      const std::array<asio::const_buffer, 2> frame{asio::buffer(header_, header), asio::buffer(*writing_)};
+      beast::error_code ec = asio::error::would_block;
+      // A failure is left to the asynchronous write, which reports it from the loop.
+      const std::size_t sent = offer_first_ ? socket().write_some(frame, ec) : 0;
+      if (ec || sent < header + writing_->size()) return write_rest(frame, ec ? 0 : sent);
+      queued_bytes_ -= writing_->size();
+      writing_.reset();
+    }
+  }
+
+  void write_rest(const std::array<asio::const_buffer, 2>& frame, std::size_t sent) {
+    const std::size_t in_header = std::min(sent, frame[0].size());
+    const std::array<asio::const_buffer, 2> rest{frame[0] + in_header, frame[1] + (sent - in_header)};
     auto whole = [](const beast::error_code& ec, std::size_t) -> std::size_t {
       return ec ? 0 : std::numeric_limits<std::size_t>::max();
     };
-    asio::async_write(ws_.next_layer(), frame, whole, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    asio::async_write(socket(), rest, whole, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       self->queued_bytes_ -= self->writing_->size();
       self->writing_.reset();
       if (ec) return self->finish();
       if (self->close_reason_) return self->send_close();
-      if (!self->queue_.empty()) self->write();
+      self->write();
     });
   }
+
+  tcp::socket& socket() { return ws_.next_layer().socket(); }
 
   // The header of a final, unmasked text frame of `n` bytes; returns its length.
   static std::size_t text_frame_header(std::size_t n, unsigned char (&h)[10]) {
@@ -165,6 +189,7 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
   unsigned char header_[10] = {};                        // its frame header
   std::optional<websocket::close_reason> close_reason_;  // a close asked for, sent after writing_
   std::size_t queued_bytes_ = 0;
+  bool offer_first_ = false;  // the socket does not block, so write() may offer it each frame
   bool oversized_ = false;
   std::string prefix_;
   std::uint64_t id_;
