@@ -115,7 +115,7 @@ test('a kind with options: its dialog on adding, secret fields hidden, loaded on
   // The base kinds first, the catalogue's groups, then the one registered here.
   await until(() => page.evaluate(() => document.getElementById('kinds').lastElementChild?.dataset.group === 'Pruebas'), 'the gallery');
   const groups = await texts(page, '#kinds button');
-  assert.deepEqual([groups[0], groups.at(-1)], ['Básicos', 'Pruebas']);
+  assert.deepEqual([groups[0], groups.at(-1)], ['Basics', 'Pruebas']);
   await page.click('#kinds [data-group="Básicos"]');
   assert.deepEqual(await texts(page, '#panel button'), ['Clock', 'Calendar', 'Weather', 'Battery', 'Music', 'Notes', 'World clock']);
   await page.click('#kinds [data-group="Pruebas"]');
@@ -200,8 +200,8 @@ test('the editor follows a language change without reloading', async () => {
     .map((s) => page.locator(s).textContent()));
   assert.deepEqual((await fixed()).slice(1), ['Añadir:', 'Básicos', 'Sistema', 'Cuadrícula: sí', 'Restablecer', 'Listo', 'HORA MUNDIAL', 'Tokio']);
   for (const [lang, want] of [
-    ['en', ['Add:', 'Básicos', 'System', 'Grid: yes', 'Reset', 'Done', 'WORLD CLOCK', 'Tokyo']],
-    ['fr', ['Ajouter\u00a0:', 'Básicos', 'Système', 'Grille\u00a0: oui', 'Réinitialiser', 'Terminé', 'HEURE MONDIALE', 'Tokyo']],
+    ['en', ['Add:', 'Basics', 'System', 'Grid: yes', 'Reset', 'Done', 'WORLD CLOCK', 'Tokyo']],
+    ['fr', ['Ajouter\u00a0:', 'Essentiels', 'Système', 'Grille\u00a0: oui', 'Réinitialiser', 'Terminé', 'HEURE MONDIALE', 'Tokyo']],
   ]) {
     await page.evaluate((l) => window.realInvoke('emit_to', { label: 'wedit', event: 'tovask:lang', payload: l }), lang);
     await until(() => page.evaluate((l) => window.I18N.lang === l, lang), lang);
