@@ -59,7 +59,7 @@ async function done(page) {
 test('sizes and drags snap to the nearest free cell; Done stores the layout, with kinds it does not draw', async () => {
   const gizmo = item('g', 'gizmo', cellX(4), cellY(3));
   const page = await openEditor({ widgetsGrid: true, widgetLayout: [item('k', 'clock', cellX(0), cellY(0)), item('c', 'calendar', cellX(8), cellY(0)), gizmo] });
-  assert.equal(await page.locator('.gcell').count(), 9 * 4);
+  assert.equal(await page.locator('.gcell').count(), 9 * 4 - 2, 'the free cells outlined');
   assert.deepEqual(await cards(page), [['w clock s', 131, 64], ['w cal s', 131 + 8 * 186, 64]]);
   assert.deepEqual(await texts(page, '.w[data-id="k"] .wsz span'), ['S', 'M', 'L']);
   assert.equal(await page.locator('.w[data-id="k"] .wsz .on').textContent(), 'S');
@@ -86,7 +86,7 @@ test('with every cell taken a card stays clamped to the grid, overlapping', asyn
     item('a', 'clock', 102 / 560, 64 / 560), item('b', 'calendar', 288 / 560, 64 / 560),
     item('c', 'battery', 102 / 560, 250 / 560), item('d', 'music', 288 / 560, 250 / 560, { size: 's' }),
   ] }, { viewport: { width: 560, height: 560 } });
-  assert.equal(await page.locator('.gcell').count(), 4);
+  assert.equal(await page.locator('.gcell').count(), 0);
   await page.click('#kinds [data-group="Básicos"]');
   await page.click('#panel [data-kind="clock"]');
   const added = await page.evaluate(() => window.QuillbeamWidgets.layout().at(-1).id);
