@@ -290,6 +290,7 @@ const ENTRIES = [
   ["HORA MUNDIAL", "WORLD CLOCK", "HEURE MONDIALE"],
   ["No encuentro esa ciudad", "Can't find that city", "Ville introuvable"],
   ["Sin conexión", "No connection", "Pas de connexion"],
+  ["Básicos", "Basics", "Essentiels"],
   ["Arrastra para mover · S / M / L para el tamaño · − para quitar · con la cuadrícula se colocan solos, bien espaciados", "Drag to move · S / M / L for size · − to remove · with the grid they line up by themselves, nicely spaced", "Glissez pour déplacer · S / M / L pour la taille · − pour retirer · avec la grille, ils se placent tout seuls, bien espacés"],
   ["Añadir:", "Add:", "Ajouter :"],
   ["Cuadrícula: {v}", "Grid: {v}", "Grille : {v}"],

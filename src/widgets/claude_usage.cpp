@@ -5,6 +5,7 @@
 
 #include "base/file.h"
 #include "base/unicode.h"
+#include "widgets/widget_fetch.h"
 
 namespace widgets {
 namespace {
@@ -62,8 +63,7 @@ base::Result<Json> claude_usage(const net::Client& client, const EnvLookup& env,
   req.url = std::string("https://") + kUsageHost + "/api/oauth/usage";
   req.total_timeout = std::chrono::seconds(12);
   req.headers = {{"Authorization", "Bearer " + login->token}, {"anthropic-beta", "oauth-2025-04-20"}};
-  QB_TRY(res, client.send(req));
-  QB_TRY(body, base::parse_json(res->body, {.refuse_duplicate_keys = false}));
+  QB_TRY(body, fetch_service_json(client, req));
   Json out = Json::object();
   out["five"] = member_or_null(*body, "five_hour");
   out["sub"] = login->subscription.is_null() ? Json(nullptr) : base::sorted_keys(login->subscription);

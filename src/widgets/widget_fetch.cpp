@@ -34,12 +34,19 @@ base::Result<net::Request> widget_fetch_request(const FetchArgs& args) {
   return req;
 }
 
-base::Result<Json> widget_fetch(const net::Client& client, const FetchArgs& args) {
-  QB_TRY(req, widget_fetch_request(args));
-  QB_TRY(res, client.send(*req));
+base::Result<Json> fetch_service_json(const net::Client& client, const net::Request& req) {
+  auto res = client.send(req);
+  if (!res) return base::err(res.error().starts_with("HTTP ") ? res.error() : std::string(kOffline));
   base::ReadOptions opts;
   opts.refuse_duplicate_keys = false;
-  QB_TRY(body, base::parse_json(res->body, opts));
+  auto body = base::parse_json(res->body, opts);
+  if (!body) return base::err(std::string(kUnreadable));
+  return std::move(*body);
+}
+
+base::Result<Json> widget_fetch(const net::Client& client, const FetchArgs& args) {
+  QB_TRY(req, widget_fetch_request(args));
+  QB_TRY(body, fetch_service_json(client, *req));
   return base::sorted_keys(*body);
 }
 

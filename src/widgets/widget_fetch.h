@@ -23,6 +23,15 @@ inline constexpr std::array<std::string_view, 16> kWidgetHosts = {
     "api.frankfurter.app", "query1.finance.yahoo.com", "api.open-meteo.com", "geocoding-api.open-meteo.com",
 };
 
+// What a card shows for a service it could not reach and for an answer that is not JSON.
+inline constexpr std::string_view kOffline = "Sin conexión";
+inline constexpr std::string_view kUnreadable = "Respuesta inesperada del servicio";
+
+// Sends `req` and reads its answer as JSON (a repeated key keeps its last value): "HTTP <status>"
+// for a status that is not a success, kOffline when no answer came, kUnreadable for one that is
+// not JSON. The client's own texts, which may name hosts and ports, are not passed on.
+base::Result<Json> fetch_service_json(const net::Client& client, const net::Request& req);
+
 struct FetchArgs {
   std::string url;
   std::optional<std::string> auth;    // the service key's header value, as given
@@ -33,8 +42,8 @@ struct FetchArgs {
 // not be fetched. A user part of the host (which may be a key) is not repeated in the error.
 base::Result<net::Request> widget_fetch_request(const FetchArgs& args);
 
-// The body as JSON with every object's keys in ascending byte order; "HTTP <status>" for an
-// answer that is not a success, the client's and the reader's texts otherwise.
+// The body as JSON with every object's keys in ascending byte order; the errors of
+// fetch_service_json.
 base::Result<Json> widget_fetch(const net::Client& client, const FetchArgs& args);
 
 }  // namespace widgets

@@ -118,9 +118,7 @@ TEST_F(WidgetOnline, FailedAnswersRedirectsAndLineBreaksInHeadersAreErrors) {
   fake->route("/moved", {302, "", false, "https://api.github.com/landing"});
   fake->answer("/landing", 200, "{}");
   EXPECT_EQ(fetch("https://api.github.com/missing").error(), "HTTP 404");
-  auto html = fetch("https://api.github.com/html");
-  ASSERT_FALSE(html.ok());
-  EXPECT_NE(html.error().find("parse error"), std::string::npos) << html.error();
+  EXPECT_EQ(fetch("https://api.github.com/html").error(), widgets::kUnreadable);
   EXPECT_EQ(base::to_json(*fetch("https://api.github.com/twice")), R"({"a":2})");
   // A redirect is not followed: the widget sees a failure, and the other address is never asked.
   EXPECT_EQ(fetch("https://api.github.com/moved").error(), "HTTP 302");

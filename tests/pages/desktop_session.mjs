@@ -1,12 +1,13 @@
 // Quillbeam itself in the desktop view, for tests that drive it as a person would: the product
 // on a fresh sim, one browser with the view open at zoom 1 and the tour marked done, and the
 // calls those tests share (the scene, the sim's controls, windows by label, the main page's
-// commands and settings, the mouse in screen pixels).
+// commands and settings, the mouse in screen pixels). `root` starts Quillbeam again on the sim of
+// a session stopped with `stop({ keep: true })`.
 import assert from 'node:assert/strict';
 import { startHost, launchBrowser, openDesktopView, together, until } from './harness.mjs';
 
-export async function startDesktop({ clock = false, scenario, reducedMotion } = {}) {
-  const [app, browser] = await together(startHost({ product: true, scenario }), launchBrowser());
+export async function startDesktop({ clock = false, scenario, reducedMotion, root } = {}) {
+  const [app, browser] = await together(startHost({ product: true, scenario, root }), launchBrowser());
   const ctx = await browser.newContext({ viewport: { width: 2000, height: 1150 }, reducedMotion });
   if (clock) await ctx.clock.install();
   await ctx.addInitScript(() => localStorage.setItem('quillbeam_tour_done_v1', '1'));
@@ -52,10 +53,10 @@ export async function startDesktop({ clock = false, scenario, reducedMotion } = 
     await view.mouse.down();
     await view.mouse.up();
   };
-  // Ends the browser, then Quillbeam, which must end cleanly.
-  const stop = async () => {
+  // Ends the browser, then Quillbeam, which must end cleanly; `keep` leaves its sim in place.
+  const stop = async ({ keep = false } = {}) => {
     await browser.close();
-    const r = await app.stop();
+    const r = await app.stop({ keep });
     assert.equal(r?.code, 0, 'Quillbeam ends cleanly: ' + app.stderr.join(''));
   };
   return { app, browser, view, scene, control, simWindow, takesMouse, appHwnd, frameOf, invokeMain, setConfig, moveTo, cursorAt, clickAt, stop };

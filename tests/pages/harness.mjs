@@ -22,9 +22,10 @@ export async function launchBrowser() {
 // Starts the test host (or, with `product`, Quillbeam itself) on a fresh simulated drive and waits
 // for the line that says where it listens: a JSON line from the host, the desktop view's URL from
 // the product. `launcher` runs before the binary, which it is given as its last argument
-// (['sh', '-c', 'ulimit -Sn 128; exec "$0" "$@"'], say).
-export async function startHost({ product = false, args = [], env = {}, scenario, launcher = [] } = {}) {
-  const root = mkdtempSync(path.join(tmpdir(), 'qb-sim-'));
+// (['sh', '-c', 'ulimit -Sn 128; exec "$0" "$@"'], say). `root` starts it again on the drive (and
+// so with the settings) of an earlier start that was stopped with `keep`.
+export async function startHost({ product = false, args = [], env = {}, scenario, launcher = [], root } = {}) {
+  root ??= mkdtempSync(path.join(tmpdir(), 'qb-sim-'));
   if (scenario) {
     const file = path.join(root, 'scenario.json');
     writeFileSync(file, JSON.stringify(scenario));
@@ -72,10 +73,10 @@ export async function startHost({ product = false, args = [], env = {}, scenario
     stderr,
     api,
     windowUrl: (label) => api('window_url', { label }),
-    async stop() {
+    async stop({ keep = false } = {}) {
       if (child.exitCode === null) child.kill('SIGTERM');
       const r = await exited;
-      rmSync(root, { recursive: true, force: true });
+      if (!keep) rmSync(root, { recursive: true, force: true });
       return r;
     },
     exited,

@@ -59,7 +59,7 @@ async function done(page) {
 test('sizes and drags snap to the nearest free cell; Done stores the layout, with kinds it does not draw', async () => {
   const gizmo = item('g', 'gizmo', cellX(4), cellY(3));
   const page = await openEditor({ widgetsGrid: true, widgetLayout: [item('k', 'clock', cellX(0), cellY(0)), item('c', 'calendar', cellX(8), cellY(0)), gizmo] });
-  assert.equal(await page.locator('.gcell').count(), 9 * 4);
+  assert.equal(await page.locator('.gcell').count(), 9 * 4 - 2, 'the free cells outlined');
   assert.deepEqual(await cards(page), [['w clock s', 131, 64], ['w cal s', 131 + 8 * 186, 64]]);
   assert.deepEqual(await texts(page, '.w[data-id="k"] .wsz span'), ['S', 'M', 'L']);
   assert.equal(await page.locator('.w[data-id="k"] .wsz .on').textContent(), 'S');
@@ -86,7 +86,7 @@ test('with every cell taken a card stays clamped to the grid, overlapping', asyn
     item('a', 'clock', 102 / 560, 64 / 560), item('b', 'calendar', 288 / 560, 64 / 560),
     item('c', 'battery', 102 / 560, 250 / 560), item('d', 'music', 288 / 560, 250 / 560, { size: 's' }),
   ] }, { viewport: { width: 560, height: 560 } });
-  assert.equal(await page.locator('.gcell').count(), 4);
+  assert.equal(await page.locator('.gcell').count(), 0);
   await page.click('#kinds [data-group="Básicos"]');
   await page.click('#panel [data-kind="clock"]');
   const added = await page.evaluate(() => window.QuillbeamWidgets.layout().at(-1).id);
@@ -115,7 +115,7 @@ test('a kind with options: its dialog on adding, secret fields hidden, loaded on
   // The base kinds first, the catalogue's groups, then the one registered here.
   await until(() => page.evaluate(() => document.getElementById('kinds').lastElementChild?.dataset.group === 'Pruebas'), 'the gallery');
   const groups = await texts(page, '#kinds button');
-  assert.deepEqual([groups[0], groups.at(-1)], ['Básicos', 'Pruebas']);
+  assert.deepEqual([groups[0], groups.at(-1)], ['Basics', 'Pruebas']);
   await page.click('#kinds [data-group="Básicos"]');
   assert.deepEqual(await texts(page, '#panel button'), ['Clock', 'Calendar', 'Weather', 'Battery', 'Music', 'Notes', 'World clock']);
   await page.click('#kinds [data-group="Pruebas"]');
@@ -200,8 +200,8 @@ test('the editor follows a language change without reloading', async () => {
     .map((s) => page.locator(s).textContent()));
   assert.deepEqual((await fixed()).slice(1), ['Añadir:', 'Básicos', 'Sistema', 'Cuadrícula: sí', 'Restablecer', 'Listo', 'HORA MUNDIAL', 'Tokio']);
   for (const [lang, want] of [
-    ['en', ['Add:', 'Básicos', 'System', 'Grid: yes', 'Reset', 'Done', 'WORLD CLOCK', 'Tokyo']],
-    ['fr', ['Ajouter\u00a0:', 'Básicos', 'Système', 'Grille\u00a0: oui', 'Réinitialiser', 'Terminé', 'HEURE MONDIALE', 'Tokyo']],
+    ['en', ['Add:', 'Basics', 'System', 'Grid: yes', 'Reset', 'Done', 'WORLD CLOCK', 'Tokyo']],
+    ['fr', ['Ajouter\u00a0:', 'Essentiels', 'Système', 'Grille\u00a0: oui', 'Réinitialiser', 'Terminé', 'HEURE MONDIALE', 'Tokyo']],
   ]) {
     await page.evaluate((l) => window.realInvoke('emit_to', { label: 'wedit', event: 'tovask:lang', payload: l }), lang);
     await until(() => page.evaluate((l) => window.I18N.lang === l, lang), lang);

@@ -4,7 +4,7 @@ import { h } from '../lib/dom.js';
 import { invoke, errText } from '../lib/shell.js';
 import { tr } from '../lib/texts.js';
 import { S, layer, pageGrid } from './state.js';
-import { CELL, PITCH, sizeOf } from './grid.js';
+import { CELL, PITCH, busyCells, sizeOf } from './grid.js';
 import { isBase, baseClass, baseContent } from './cards.js';
 import { defs, NAMES, context, fieldsOf } from './catalogue.js';
 
@@ -62,17 +62,20 @@ export function draw() {
   if (S.edit && (S.dragging || typing())) return;
   const g = pageGrid();
   const kids = [];
+  const shown = S.items.filter((it) => isBase(it.kind) || Object.hasOwn(defs, it.kind));
   if (S.edit && S.grid) {
+    // The outlines of the free cells: through a card's glass they would cross it.
+    const busy = busyCells(shown, g);
     for (let c = 0; c < g.cols; c++) {
       for (let r = 0; r < g.rows; r++) {
+        if (busy.has(c + ',' + r)) continue;
         kids.push(h('div', { class: 'gcell', style: { left: g.ox + c * PITCH + 'px', top: g.oy + r * PITCH + 'px', width: CELL + 'px', height: CELL + 'px' } }));
       }
     }
   }
   const now = new Date();
   const zones = [];
-  for (const it of S.items) {
-    if (!isBase(it.kind) && !Object.hasOwn(defs, it.kind)) continue;
+  for (const it of shown) {
     const { card, zone } = cardOf(it, now, g.W, g.H);
     kids.push(card);
     zones.push(zone);

@@ -28,16 +28,22 @@ export function placeAt(item, cc, rr, g) {
   item.y = (g.oy + rr * PITCH) / g.H;
 }
 
-// Moves `item` to the free cell nearest to (c, r) among the cells its span fits in, the others'
-// cells being busy; with none free, (c, r) clamped into that range.
-export function snap(item, c, r, others, g) {
-  const [sw, sh] = spanOf(item.size);
+// The cells the items cover, as "c,r" keys.
+export function busyCells(items, g) {
   const busy = new Set();
-  for (const o of others) {
+  for (const o of items) {
     const [oc, or] = cellOf(o, g);
     const [ow, oh] = spanOf(o.size);
     for (let i = 0; i < ow; i++) for (let j = 0; j < oh; j++) busy.add((oc + i) + ',' + (or + j));
   }
+  return busy;
+}
+
+// Moves `item` to the free cell nearest to (c, r) among the cells its span fits in, the others'
+// cells being busy; with none free, (c, r) clamped into that range.
+export function snap(item, c, r, others, g) {
+  const [sw, sh] = spanOf(item.size);
+  const busy = busyCells(others, g);
   const maxC = Math.max(0, g.cols - sw);
   const maxR = Math.max(0, g.rows - sh);
   let best = null;

@@ -178,7 +178,7 @@ export function accountKinds() {
         return { user, followers: Number(r.followers) || 0, repos: Number(r.public_repos) || 0 };
       },
       render: loaded('GitHub', (item, d, ctx) => `<em>GITHUB · ${ctx.esc(d.user)}</em><div class="wm-big">${ctx.esc(fmt(ctx.locale, d.followers))}</div>`
-        + `<div class="wm-sub">followers · ${ctx.esc(fmt(ctx.locale, d.repos))} repos</div>`),
+        + `<div class="wm-sub">${ctx.esc(ctx.tr('seguidores · {n} repos', { n: fmt(ctx.locale, d.repos) }))}</div>`),
     }],
     ['claude', {
       name: 'Uso de Claude', group, size: 'm', every: 300000,

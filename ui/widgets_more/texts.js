@@ -58,6 +58,7 @@ export const TEXTS = {
   'últimos 30 días': ['last 30 days', '30 derniers jours'],
   'Actividad (14 días)': ['Activity (14 days)', 'Activité (14 jours)'],
   'Total incompleto: faltan movimientos': ['Incomplete total: some transactions not read', 'Total incomplet : des transactions manquent'],
+  'seguidores · {n} repos': ['followers · {n} repos', 'abonnés · {n} dépôts'],
   'Escribe tu usuario en el engranaje': ['Type your user with the gear', "Saisissez votre utilisateur avec l'engrenage"],
   'Abre Claude Code una vez e inicia sesión': ['Open Claude Code once and sign in', 'Ouvrez Claude Code une fois et connectez-vous'],
   'La sesión de Claude Code caducó: ábrelo un momento': ['Your Claude Code session expired: open it for a moment', 'Votre session Claude Code a expiré : ouvrez-le un instant'],

@@ -15,6 +15,7 @@
 #include "platform/sim/sim_media_sessions.h"
 #include "platform/sim/wifi_bt_control.h"
 #include "platform/sim/sim_file_drag.h"
+#include "platform/sim/sim_figures_control.h"
 
 namespace sim {
 using base::Json;
@@ -221,6 +222,7 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
   if (auto cc = apply_control_core_control(sim, op, args)) return std::move(*cc);
   if (auto net = apply_wifi_bt_control(sim, op, args)) return std::move(*net);
   if (auto drag = apply_file_drag_control(sim, op, args)) return std::move(*drag);
+  if (auto figures = apply_figures_control(sim, op, args)) return std::move(*figures);
   if (auto front = apply_menubar_control(sim, op, args)) return std::move(*front);
   return base::err("unknown control operation `" + std::string(op) + "`");
 }

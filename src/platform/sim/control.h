@@ -30,6 +30,7 @@
 //   radio*, wifi_*, bt_fault  the radios, the Wi-Fi and the paired Bluetooth devices of the
 //                 control centre (wifi_bt_control.h)
 //   drag_files    files dragged over windows and dropped (sim_file_drag.h)
+//   system_figures  the machine figures the system-information reader gives (sim_figures_control.h)
 //   app_behaviour, guard_process, end_process, start_process, click_desktop   (sim_foreground.h)
 #pragma once
 
