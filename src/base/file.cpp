@@ -1,10 +1,12 @@
 #include "base/file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <utility>
 
 #include "base/hex.h"
 #include "base/os/file_io.h"
@@ -24,41 +26,121 @@ std::string sys_error(const std::string& what, const fs::path& p, const std::str
   return what + " " + p.string() + ": " + why;
 }
 
-// Writes, flushes and closes the new temporary file; removes it when any of that fails.
-Status write_temp(const fs::path& tmp, std::string_view data) {
-  auto file = os::File::open(tmp, os::File::Mode::kCreateNew);
-  if (!file) return err(sys_error("cannot create", tmp, file.error()));
-  Status st = file->write_all(data);
-  if (!st) {
-    st = err(sys_error("cannot write", tmp, st.error()));
-  } else {
-    auto synced = file->sync();
-    auto closed = file->close();
-    if (!synced || !closed) st = err(sys_error("cannot flush", tmp, (synced ? closed : synced).error()));
-  }
-  if (!st) {
-    (void)file->close();
-    std::error_code ec;
-    fs::remove(tmp, ec);
-  }
-  return st;
-}
+// Bytes written between two hand-overs of the content to the disk.
+constexpr std::size_t kWritebackStep = 1u << 20;
 
 }  // namespace
 
-Status write_file_atomic(const fs::path& path, std::string_view data) {
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const fs::path tmp = dir / ("." + path.filename().string() + temp_suffix());
-  QB_TRY_OK(write_temp(tmp, data));
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    const std::string why = ec.message();
-    fs::remove(tmp, ec);
-    return err(sys_error("cannot replace", path, why));
+FileReplacement::FileReplacement(fs::path path, fs::path temp, os::File file)
+    : path_(std::move(path)), temp_(std::move(temp)), file_(std::move(file)) {}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : path_(std::move(other.path_)),
+      temp_(std::exchange(other.temp_, {})),
+      file_(std::move(other.file_)),
+      failed_(std::move(other.failed_)),
+      written_(other.written_),
+      handed_to_disk_(other.handed_to_disk_) {}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+  if (this != &other) {
+    discard();
+    path_ = std::move(other.path_);
+    temp_ = std::exchange(other.temp_, {});
+    file_ = std::move(other.file_);
+    failed_ = std::move(other.failed_);
+    written_ = other.written_;
+    handed_to_disk_ = other.handed_to_disk_;
   }
-  (void)os::sync_folder(dir);
+  return *this;
+}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+void FileReplacement::discard() {
+  (void)file_.close();
+  if (temp_.empty()) return;
+  std::error_code ec;
+  fs::remove(std::exchange(temp_, {}), ec);
+}
+
+Result<FileReplacement> FileReplacement::begin(const fs::path& path) {
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  fs::path temp = dir / ("." + path.filename().string() + temp_suffix());
+  auto file = os::File::open(temp, os::File::Mode::kCreateNew);
+  if (!file) return err(sys_error("cannot create", temp, file.error()));
+  return FileReplacement(path, std::move(temp), std::move(*file));
+}
+
+Status FileReplacement::append(std::string_view data) {
+  while (!failed_ && !data.empty()) {
+    // In steps, each handed to the disk as soon as it is written.
+    const std::string_view piece = data.substr(0, kWritebackStep);
+    data.remove_prefix(piece.size());
+    if (auto st = file_.write_all(piece); !st) {
+      failed_ = sys_error("cannot write", temp_, st.error());
+      break;
+    }
+    written_ += piece.size();
+    if (written_ - handed_to_disk_ >= kWritebackStep) {
+      file_.start_writeback(handed_to_disk_, written_ - handed_to_disk_);
+      handed_to_disk_ = written_;
+    }
+  }
+  if (failed_) return err(*failed_);
   return {};
+}
+
+std::vector<Status> commit_together(std::span<FileReplacement* const> files) {
+  std::vector<Status> out(files.size());
+  auto fail = [&](std::size_t i, std::string why) {
+    out[i] = err(std::move(why));
+    files[i]->discard();
+  };
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (files[i]->failed_) fail(i, *files[i]->failed_);
+  // What is left of each file goes to the disk before the first wait, so the waits overlap.
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (out[i]) files[i]->file_.start_writeback(files[i]->handed_to_disk_, 0);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!out[i]) continue;
+    auto& f = *files[i];
+    auto synced = f.file_.sync();
+    auto closed = f.file_.close();
+    if (!synced || !closed) fail(i, sys_error("cannot flush", f.temp_, (synced ? closed : synced).error()));
+  }
+  std::vector<fs::path> folders;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!out[i]) continue;
+    auto& f = *files[i];
+    std::error_code ec;
+    fs::rename(f.temp_, f.path_, ec);
+    if (ec) {
+      fail(i, sys_error("cannot replace", f.path_, ec.message()));
+      continue;
+    }
+    f.temp_.clear();
+    const fs::path dir = f.path_.has_parent_path() ? f.path_.parent_path() : fs::path(".");
+    if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(dir);
+  }
+  // The renames themselves: until the folder is on the disk a crash can undo them.
+  for (const auto& dir : folders) {
+    auto st = os::sync_folder(dir);
+    if (st) continue;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const auto& p = files[i]->path_;
+      if (out[i] && (p.has_parent_path() ? p.parent_path() : fs::path(".")) == dir)
+        out[i] = err(sys_error("cannot flush", dir, st.error()));
+    }
+  }
+  return out;
+}
+
+Status write_file_atomic(const fs::path& path, std::string_view data) {
+  QB_TRY(file, FileReplacement::begin(path));
+  (void)file->append(data);  // a failure is the commit's
+  FileReplacement* files[] = {&*file};
+  return std::move(commit_together(files)[0]);
 }
 
 Result<std::string> read_file(const fs::path& path) {

@@ -4,12 +4,54 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/os/file_io.h"
 #include "base/result.h"
 
 namespace base {
+
+// A file replaced whole by content given in pieces. They go to a temporary file in the same
+// folder, which commit_together flushes to the disk and renames over the file, so a reader sees
+// either the old or the new content, never a mix. Dropped before that, the temporary file is
+// removed and the file stays as it was.
+class FileReplacement {
+ public:
+  static Result<FileReplacement> begin(const std::filesystem::path& path);
+  FileReplacement(FileReplacement&& other) noexcept;
+  FileReplacement& operator=(FileReplacement&& other) noexcept;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  // Adds `data` to the new content. What is written goes on to the disk meanwhile, so that the
+  // flush at the end has less to wait for. After a failure every later call gives the same error.
+  Status append(std::string_view data);
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  friend std::vector<Status> commit_together(std::span<FileReplacement* const> files);
+  FileReplacement(std::filesystem::path path, std::filesystem::path temp, os::File file);
+  // Closes and removes the temporary file.
+  void discard();
+
+  std::filesystem::path path_, temp_;
+  os::File file_;
+  std::optional<std::string> failed_;
+  std::uint64_t written_ = 0;
+  std::uint64_t handed_to_disk_ = 0;  // bytes whose writing start_writeback began
+};
+
+// Finishes replacements together: every temporary file is flushed, then each is renamed over its
+// file in the order given, then each folder is flushed once, so the disk is waited for once for
+// all of them rather than once for each, and each rename is on the disk before this returns.
+// A replacement that fails leaves its file as it was and the others go on; the statuses follow
+// the order given.
+std::vector<Status> commit_together(std::span<FileReplacement* const> files);
 
 // Writes `data` to a temporary file in the same folder, flushes it to disk and renames it over
 // `path`, so a reader sees either the old or the new content, never a mix.

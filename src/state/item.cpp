@@ -30,6 +30,10 @@ const RecordTable<Item, 9> kItem{"item",
                                      {"size", &Item::size},
                                  }}};
 
+// The size of the pieces write_library hands on: small enough to stay in the processor's cache,
+// large enough that each write to a file is worth its call.
+constexpr std::size_t kLibraryPiece = 256u << 10;
+
 // What comes before each member's value in the indented form at depth 1: the comma after the
 // one before, the line break and indent, and the quoted name.
 using MemberKeys = std::array<std::string, kItem.fields.size()>;
@@ -41,14 +45,19 @@ MemberKeys member_keys() {
   return keys;
 }
 
-// The text being written, through a pointer into a string sized ahead; it grows (twice its size)
-// only when a piece would not fit.
+// The text being written, through a pointer into a string sized ahead. Without a sink it grows
+// (twice its size) only when a piece would not fit; with one, what it holds is handed to the
+// sink whenever a piece would not fit, and it grows only for a piece larger than itself.
 class Cursor {
  public:
-  explicit Cursor(std::size_t expected) { out_.resize(expected); }
+  using Sink = std::function<base::Status(std::string_view)>;
+  explicit Cursor(std::size_t expected, const Sink* sink = nullptr) : sink_(sink) { out_.resize(expected); }
   // Room for `n` more bytes at the end; advance() says how many were used.
   char* room(std::size_t n) {
-    if (out_.size() - at_ < n) out_.resize(std::max(out_.size() * 2, at_ + n));
+    if (out_.size() - at_ < n) {
+      if (sink_) flush();
+      if (out_.size() - at_ < n) out_.resize(std::max(sink_ ? n : out_.size() * 2, at_ + n));
+    }
     return out_.data() + at_;
   }
   void advance(std::size_t n) { at_ += n; }
@@ -60,10 +69,22 @@ class Cursor {
     out_.resize(at_);
     return std::move(out_);
   }
+  // Hands the rest to the sink; the first error the sink gave, after which it is given nothing.
+  base::Status finish() {
+    flush();
+    return std::move(status_);
+  }
 
  private:
+  void flush() {
+    if (status_ && at_ > 0) status_ = (*sink_)(std::string_view(out_.data(), at_));
+    at_ = 0;
+  }
+
   std::string out_;
   std::size_t at_ = 0;
+  const Sink* sink_;
+  base::Status status_;
 };
 
 // `s` quoted as the JSON writer writes it. Plain runs, UTF-8 sequences, quotes and backslashes
@@ -136,6 +157,21 @@ std::size_t item_length(const Item& item) {
          (item.thumb ? item.thumb->size() : 0) + (item.accent ? item.accent->size() : 0);
 }
 
+// library.json's text: the user's items in the indented form, between the list's brackets.
+void put_library(Cursor& out, const std::vector<Item>& library) {
+  out.put("[");
+  const MemberKeys keys = member_keys();
+  std::string scratch;
+  bool any = false;
+  for (const auto& item : library) {
+    if (item.builtin) continue;
+    out.put(any ? ",\n  " : "\n  ");
+    any = true;
+    put_item(out, item, keys, scratch);
+  }
+  out.put(any ? "\n]" : "]");
+}
+
 // One more value into a digest.
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h = (h ^ v) * 0x9e3779b97f4a7c15ull;
@@ -153,18 +189,14 @@ std::string serialize_library(const std::vector<Item>& library) {
   for (const auto& item : library)
     if (!item.builtin) length += item_length(item);
   Cursor out(length);
-  out.put("[");
-  const MemberKeys keys = member_keys();
-  std::string scratch;
-  bool any = false;
-  for (const auto& item : library) {
-    if (item.builtin) continue;
-    out.put(any ? ",\n  " : "\n  ");
-    any = true;
-    put_item(out, item, keys, scratch);
-  }
-  out.put(any ? "\n]" : "]");
+  put_library(out, library);
   return std::move(out).take();
+}
+
+base::Status write_library(const std::vector<Item>& library, const std::function<base::Status(std::string_view)>& sink) {
+  Cursor out(kLibraryPiece, &sink);
+  put_library(out, library);
+  return out.finish();
 }
 
 std::uint64_t library_digest(const std::vector<Item>& library) {

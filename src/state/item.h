@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ void serialize_item(const Item& item, std::string& out);
 // library.json's text: the user's items (never the built-in ones) in the indented form, the
 // same text as writing their item_json indented, built directly.
 std::string serialize_library(const std::vector<Item>& library);
+// The same text handed to `sink` in pieces of some hundred KiB, in order, without holding it
+// whole; the first error of the sink, which is then given nothing more.
+base::Status write_library(const std::vector<Item>& library, const std::function<base::Status(std::string_view)>& sink);
 // A digest of what serialize_library writes (the user's items), to tell whether the file on disk
 // still holds the library without writing the text.
 std::uint64_t library_digest(const std::vector<Item>& library);

@@ -77,19 +77,68 @@ bool library_file_current(const AppStateData& data, const fs::path& path, std::u
          file_identity(path, device, inode) && device == data.library_mark->device && inode == data.library_mark->inode;
 }
 
-void save_library(AppStateData& data) {
+void report_unsaved(const char* file, const std::string& why) {
+  std::cerr << "estado: no pude guardar " << file << ": " << why << "\n";
+}
+
+// library.json's new text in its temporary file, with the digest of the items it holds.
+struct LibraryWrite {
+  base::FileReplacement file;
+  std::uint64_t digest;
+};
+
+// None when the file still holds the items, or when the text could not be written (reported).
+std::optional<LibraryWrite> write_library_file(AppStateData& data) {
   const fs::path path = data.dir / kLibraryFile;
   const std::uint64_t digest = library_digest(data.library);
-  if (library_file_current(data, path, digest)) return;
+  if (library_file_current(data, path, digest)) return std::nullopt;
   data.library_mark.reset();
-  if (auto s = base::write_file_atomic(path, serialize_library(data.library)); !s) {
-    std::cerr << "estado: no pude guardar " << kLibraryFile << ": " << s.error() << "\n";
-    return;
+  auto file = base::FileReplacement::begin(path);
+  if (!file) {
+    report_unsaved(kLibraryFile, file.error());
+    return std::nullopt;
   }
+  if (auto s = write_library(data.library, [&](std::string_view piece) { return file->append(piece); }); !s) {
+    report_unsaved(kLibraryFile, s.error());
+    return std::nullopt;
+  }
+  return LibraryWrite{std::move(*file), digest};
+}
+
+void mark_library_file(AppStateData& data, std::uint64_t digest) {
+  const fs::path path = data.dir / kLibraryFile;
   std::error_code ec;
   LibraryMark mark{digest, fs::file_size(path, ec), {}};
   if (!ec) mark.written = fs::last_write_time(path, ec);
   if (!ec && file_identity(path, mark.device, mark.inode)) data.library_mark = mark;
+}
+
+// config.json's new text in its temporary file; none when it cannot be made (reported), and
+// then the file is left as it is.
+std::optional<base::FileReplacement> write_config_file(AppStateData& data) {
+  if (!data.files) {
+    report_unsaved(kConfigFile, "sin protección de claves");
+    return std::nullopt;
+  }
+  if (auto s = seal_secrets(data.config, *data.files); !s) {
+    report_unsaved(kConfigFile, s.error());
+    return std::nullopt;
+  }
+  auto text = serialize_settings_pretty(data.config, *data.files);
+  if (!text) {
+    report_unsaved(kConfigFile, text.error());
+    return std::nullopt;
+  }
+  auto file = base::FileReplacement::begin(data.dir / kConfigFile);
+  if (!file) {
+    report_unsaved(kConfigFile, file.error());
+    return std::nullopt;
+  }
+  if (auto s = file->append(*text); !s) {
+    report_unsaved(kConfigFile, s.error());
+    return std::nullopt;
+  }
+  return std::move(*file);
 }
 
 }  // namespace
@@ -140,23 +189,22 @@ AppStateData load_state(const fs::path& dir, platform::Files& files) {
 }
 
 void save_state(AppStateData& data) {
-  save_library(data);
-
-  if (!data.files) {
-    std::cerr << "estado: no pude guardar " << kConfigFile << ": sin protección de claves\n";
-    return;
+  // Both files are written before either is flushed, so the disk is waited for once.
+  auto library = write_library_file(data);
+  auto config = write_config_file(data);
+  std::vector<base::FileReplacement*> files;
+  if (library) files.push_back(&library->file);
+  if (config) files.push_back(&*config);
+  const std::vector<base::Status> done = base::commit_together(files);
+  std::size_t next = 0;
+  if (library) {
+    if (const auto& st = done[next++]; st)
+      mark_library_file(data, library->digest);
+    else
+      report_unsaved(kLibraryFile, st.error());
   }
-  if (auto s = seal_secrets(data.config, *data.files); !s) {
-    std::cerr << "estado: no pude guardar " << kConfigFile << ": " << s.error() << "\n";
-    return;
-  }
-  auto text = serialize_settings_pretty(data.config, *data.files);
-  if (!text) {
-    std::cerr << "estado: no pude guardar " << kConfigFile << ": " << text.error() << "\n";
-    return;
-  }
-  if (auto s = base::write_file_atomic(data.dir / kConfigFile, *text); !s)
-    std::cerr << "estado: no pude guardar " << kConfigFile << ": " << s.error() << "\n";
+  if (config)
+    if (const auto& st = done[next]; !st) report_unsaved(kConfigFile, st.error());
 }
 
 }  // namespace state

@@ -416,3 +416,33 @@ TEST(ItemForms, TheDirectLibraryWriterMatchesTheSharedWriter) {
   EXPECT_EQ(state::serialize_library({}), "[]");
   EXPECT_EQ(state::serialize_library({items[2]}), "[]");
 }
+
+TEST(ItemForms, TheLibraryWrittenInPiecesIsTheWholeText) {
+  // Items around the size of a piece, one larger than a piece, and one that the writer quotes
+  // through the shared writer, so every piece boundary and the growth for a large piece are met.
+  std::vector<state::Item> items;
+  for (int i = 0; i < 400; ++i)
+    items.push_back({"w" + std::to_string(i), std::string(static_cast<std::size_t>(i * 37 % 5000), 'n'), "video",
+                     "C:\\Users\\alex\\" + std::to_string(i) + ".mp4", std::nullopt, i % 7 == 0, 1, std::nullopt, 2});
+  items.push_back({"huge", std::string(700u << 10, 'h'), "image", "/h", "t", false, 3, "red", 4});
+  items.push_back({"odd", "ctl \x01 and bad \xFF", "image", "/o", std::nullopt, false, 5, std::nullopt, 6});
+  const std::string whole = state::serialize_library(items);
+  std::string pieces;
+  int calls = 0;
+  ASSERT_TRUE(state::write_library(items, [&](std::string_view piece) {
+                ++calls;
+                pieces += piece;
+                return base::Status{};
+              }).ok());
+  EXPECT_GT(calls, 3);
+  EXPECT_EQ(pieces, whole);
+
+  // The sink's first error is the result, and the sink is given nothing after it.
+  calls = 0;
+  auto st = state::write_library(items, [&](std::string_view) -> base::Status {
+    return ++calls == 2 ? base::err("disk full") : base::Status{};
+  });
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.error(), "disk full");
+  EXPECT_EQ(calls, 2);
+}

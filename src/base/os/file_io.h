@@ -44,6 +44,9 @@ class File {
   Result<std::uint64_t> regular_file_size();
   // Where the open file really is, every link resolved, whatever its name has become since.
   Result<std::filesystem::path> real_path();
+  // Sets the disk to writing `size` bytes from `offset` (to the end for 0) without waiting, so a
+  // later sync() has less left to wait for. Only a hint: where the system cannot, nothing.
+  void start_writeback(std::uint64_t offset, std::uint64_t size);
   // Flushes the file's content to the disk.
   Status sync();
   // Closes the file; the error of the close itself, if any.

@@ -96,6 +96,15 @@ Result<std::filesystem::path> File::real_path() {
   return std::filesystem::path(std::string(buf, static_cast<std::size_t>(n)));
 }
 
+void File::start_writeback(std::uint64_t offset, std::uint64_t size) {
+#if defined(__linux__)
+  (void)::sync_file_range(fd_of(handle_), static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)offset;
+  (void)size;
+#endif
+}
+
 Status File::sync() {
   if (::fsync(fd_of(handle_)) != 0) return err(last_error());
   return {};
@@ -111,7 +120,8 @@ Status File::close() {
 Status sync_folder(const std::filesystem::path& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return err(last_error());
-  const bool ok = ::fsync(fd) == 0;
+  // EINVAL: a file system that keeps no folder entries to flush.
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
   const std::string e = ok ? "" : last_error();
   ::close(fd);
   if (!ok) return err(e);
