@@ -172,6 +172,14 @@ TEST_F(WidgetOnline, UsageWithoutAValidLoginSendsNothing) {
   EXPECT_EQ(fake->requests().size(), 7u);
 }
 
+TEST_F(WidgetOnline, AServiceOutOfReachIsSaidSoWithoutTheClientsText) {
+  clock.set_system(std::chrono::system_clock::time_point(1'800'000'000'000ms));
+  login(login_json(""));
+  fake.reset();  // nothing listens on its port any more
+  EXPECT_EQ(fetch("https://api.github.com/users/x").error(), widgets::kOffline);
+  EXPECT_EQ(usage().error(), widgets::kOffline);
+}
+
 TEST(ClaudeUsageHome, TheProfileVariableComesFirstThenHome) {
   test_support::TempDir dir;
   std::filesystem::create_directories(dir.path() / "h" / ".claude");
