@@ -2,10 +2,10 @@
 // with no WebSocket, JSON or event loop, to a reader in another process that watches all its
 // sockets at once, as the core sends an event frame to each page. Rounds alternate in blocks between one socket and 1 + `extra`
 // sockets; after each round the reader answers one byte on the first socket, as the page's next
-// call paces the core. The reader takes what is there, or at most `per_read` bytes a read: Chromium
-// reads the socket of a page that gets little else 1000 bytes at a time, and a reader that takes
-// less at a time costs the sender more. Prints the sender's CPU time per round of each kind and
-// per extra socket:
+// call paces the core. The reader takes what is there, or at most `per_read` bytes a read:
+// Chromium reads a page's socket 1000 bytes at a time while its messages come slowly (a busy
+// machine, say), and a reader that takes less at a time costs the sender more. Prints the
+// sender's CPU time per round of each kind and per extra socket:
 //   {"alone_us":12.1,"shared_us":150.3,"per_extra_us":34.5}
 // Usage: loopback_floor <frame bytes> <rounds> <block> [extra sockets, 4] [per_read, 262144]
 #include <netinet/in.h>

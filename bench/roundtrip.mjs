@@ -124,8 +124,8 @@ const delivered = async () => {
 };
 // The floor, in blocks between the core's: the same frame sent bare to as many sockets of
 // another process, by a program that does nothing else (its own CPU time, not the core's). Its
-// reader takes all there is at each read, or 1000 bytes a read as Chromium reads the socket of a
-// page that gets little else; the sender pays more for the second.
+// reader takes all there is at each read, or 1000 bytes a read as Chromium reads a page's socket
+// while its messages come slowly; the sender pays more for the second.
 const frameBytes = 10 + JSON.stringify({ t: 'event', event: 'bench:big', payload: { data: payload(64 * 1024) } }).length;
 const floorReads = { whole: 256 * 1024, small: 1000 };
 const floor = { whole: 0, small: 0, rounds: 0 };
@@ -146,7 +146,7 @@ console.log(`event with a 64 KiB payload: ${perListener.toFixed(1)} us of core C
   `(${ms(events.cpu.alone)} with one listener) (target < 50 us)`);
 console.log(`  beside it, the floor: the same ${frameBytes} bytes sent bare over loopback TCP, ` +
   `${(floor.whole / floor.rounds).toFixed(1)} us of CPU per extra socket to a reader taking all there is, ` +
-  `${(floor.small / floor.rounds).toFixed(1)} us to one taking ${floorReads.small} bytes a read as Chromium does`);
+  `${(floor.small / floor.rounds).toFixed(1)} us to one taking ${floorReads.small} bytes a read as Chromium does when they come slowly`);
 for (const p of listeners) await p.close();
 await host.stop();
 
