@@ -1,10 +1,20 @@
 // Start-up time: from starting the process to the main window's page being served, median of
-// 20 runs on fresh simulated drives, with the CPU time the core's threads had used by then (from
-// /proc, so a busy machine shows what the start itself costs). Target: under 60 ms on a quiet
-// machine. Run with scripts/bench.
-import { cpuNs } from './proc_cpu.mjs';
+// 20 runs, with the CPU time the core's threads had used by then (from /proc, so a busy machine
+// shows what the start itself costs). Target: under 60 ms on a quiet machine. Run with
+// scripts/bench.
+//
+// Each run is Quillbeam's first start on a simulated computer that exists already: a fresh
+// simulated drive is made by a maintenance run (--restore-taskbar, which finds nothing to put
+// back) before the clock starts. On a fresh drive the sim first lays out the whole computer, its
+// sample files, registry and notification database each flushed to the disk, which Windows
+// never does at a program's start; that figure is printed beside, on its own line.
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { startHost } from '../tests/pages/harness.mjs';
+import { cpuNs } from './proc_cpu.mjs';
+import { buildDir, startHost } from '../tests/pages/harness.mjs';
 
 const RUNS = Number(process.env.QB_BENCH_RUNS || 20);
 const TARGET_MS = 60;
@@ -12,19 +22,44 @@ const TARGET_MS = 60;
 // Time on a CPU of every thread the process still has, in ms.
 const cpuMs = (pid) => cpuNs(pid) / 1e6;
 
-const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-const times = [], cpu = [];
-for (let i = 0; i < RUNS; i++) {
+// A fresh simulated drive with the simulated computer on it and nothing of Quillbeam's.
+function madeComputer() {
+  const root = mkdtempSync(path.join(tmpdir(), 'qb-sim-'));
+  const made = spawnSync(path.join(buildDir, 'src/app/quillbeam'), ['--restore-taskbar'], {
+    env: { ...process.env, QB_SIM_ROOT: root },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  if (made.status !== 0) throw new Error(`the maintenance run failed: ${made.stderr}`);
+  return root;
+}
+
+// One start on `root` (or on a fresh drive of its own): wall and CPU time to the main page.
+async function start(root) {
   const t0 = performance.now();
-  const app = await startHost({ product: true });
+  const app = await startHost({ product: true, env: root ? { QB_SIM_ROOT: root } : {} });
   const url = await app.windowUrl('main');
   const res = await fetch(url);
   await res.text();
   if (res.status !== 200) throw new Error(`the main page answered ${res.status}`);
-  times.push(performance.now() - t0);
-  cpu.push(cpuMs(app.child.pid));
+  const figures = { ms: performance.now() - t0, cpu: cpuMs(app.child.pid) };
   await app.stop();
+  return figures;
 }
+
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const runs = { made: [], fresh: [] };
+for (let i = 0; i < RUNS; i++) {
+  const root = madeComputer();
+  try {
+    runs.made.push(await start(root));
+  } finally {
+    rmSync(root, { recursive: true, force: true });
+  }
+  runs.fresh.push(await start(null));
+}
+const times = runs.made.map((r) => r.ms);
 console.log(`start-up to the main page served: ${median(times).toFixed(1)} ms (target < ${TARGET_MS} ms; ` +
   `median of ${RUNS}, min ${Math.min(...times).toFixed(1)} ms, max ${Math.max(...times).toFixed(1)} ms; ` +
-  `CPU of the core's threads ${median(cpu).toFixed(1)} ms)`);
+  `CPU of the core's threads ${median(runs.made.map((r) => r.cpu)).toFixed(1)} ms)`);
+console.log(`  the same on a fresh drive that the sim lays out first: ${median(runs.fresh.map((r) => r.ms)).toFixed(1)} ms ` +
+  `(CPU ${median(runs.fresh.map((r) => r.cpu)).toFixed(1)} ms)`);

@@ -84,6 +84,9 @@ int run(int argc, char** argv) {
   if (auto limit = base::os::raise_open_file_limit(); !limit) std::cerr << "quillbeam: " << limit.error() << "\n";
   // Page messages of some hundred KiB reuse the pages of the one before.
   base::os::keep_freed_memory(2u << 20);
+  // Some thirty threads, most of them waiting; the loop, the asset servers and the tasks do the
+  // allocating.
+  base::os::share_heaps(4);
   auto scenario = scenario_from_env();
   if (!scenario) {
     std::cerr << "quillbeam: the scenario cannot be read: " << scenario.error() << "\n";

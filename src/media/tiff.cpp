@@ -9,6 +9,7 @@
 #include <tiffio.h>
 
 #include "media/codecs.h"
+#include "media/tiff_library.h"
 
 namespace media {
 namespace {
@@ -91,49 +92,49 @@ struct Layout {
   std::uint16_t extra_type = EXTRASAMPLE_UNSPECIFIED;
 };
 
-Layout read_layout(TIFF* tif) {
+Layout read_layout(const TiffLibrary& t, TIFF* tif) {
   Layout l;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.spp);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bits);
-  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.format);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &l.orientation);
+  t.TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width);
+  t.TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height);
+  t.TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.spp);
+  t.TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bits);
+  t.TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric);
+  t.TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
+  t.TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.format);
+  t.TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &l.orientation);
   std::uint16_t* types = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &l.extra_count, &types) && l.extra_count > 0 && types) {
+  if (t.TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &l.extra_count, &types) && l.extra_count > 0 && types) {
     l.extra_type = types[0];
   }
   return l;
 }
 
 // Grey, grey + alpha, RGB or RGBA in one plane, 8 or 16 unsigned bits, upright, in strips.
-bool plain_layout(TIFF* tif, const Layout& l) {
-  if (TIFFIsTiled(tif) || l.planar != PLANARCONFIG_CONTIG || l.format != SAMPLEFORMAT_UINT) return false;
+bool plain_layout(const TiffLibrary& t, TIFF* tif, const Layout& l) {
+  if (t.TIFFIsTiled(tif) || l.planar != PLANARCONFIG_CONTIG || l.format != SAMPLEFORMAT_UINT) return false;
   if (l.orientation != ORIENTATION_TOPLEFT || (l.bits != 8 && l.bits != 16)) return false;
   const int colours = l.photometric == PHOTOMETRIC_RGB ? 3 : l.photometric == PHOTOMETRIC_MINISBLACK ? 1 : 0;
   if (colours == 0) return false;
   return l.spp == colours || (l.spp == colours + 1 && l.extra_count == 1);
 }
 
-base::Result<Picture> read_plain(TIFF* tif, const Layout& l, const MemoryFile& f) {
+base::Result<Picture> read_plain(const TiffLibrary& t, TIFF* tif, const Layout& l, const MemoryFile& f) {
   QB_TRY(pic, make_picture(l.width, l.height, l.spp, l.bits));
   const std::size_t stride = std::size_t{pic->width} * pic->bytes_per_pixel();
-  if (static_cast<std::size_t>(TIFFScanlineSize(tif)) != stride) return tiff_error(f, "unexpected line size");
+  if (static_cast<std::size_t>(t.TIFFScanlineSize(tif)) != stride) return tiff_error(f, "unexpected line size");
   for (std::uint32_t y = 0; y < l.height; ++y) {
-    if (TIFFReadScanline(tif, pic->data.data() + y * stride, y, 0) < 0) return tiff_error(f, "cannot read a line");
+    if (t.TIFFReadScanline(tif, pic->data.data() + y * stride, y, 0) < 0) return tiff_error(f, "cannot read a line");
   }
   if (l.extra_count == 1 && l.extra_type == EXTRASAMPLE_ASSOCALPHA) unpremultiply(*pic);
   return std::move(*pic);
 }
 
-base::Result<Picture> read_rgba(TIFF* tif, const Layout& l, const MemoryFile& f) {
+base::Result<Picture> read_rgba(const TiffLibrary& t, TIFF* tif, const Layout& l, const MemoryFile& f) {
   char reason[1024] = {};
-  if (!TIFFRGBAImageOK(tif, reason)) return base::err(std::string("TIFF: ") + reason);
+  if (!t.TIFFRGBAImageOK(tif, reason)) return base::err(std::string("TIFF: ") + reason);
   QB_TRY_OK(check_dimensions(l.width, l.height));
   std::vector<std::uint32_t> raster(std::size_t{l.width} * l.height);
-  if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 1)) {
+  if (!t.TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 1)) {
     return tiff_error(f, "cannot read the image");
   }
   const bool alpha = l.extra_count > 0;
@@ -152,23 +153,25 @@ base::Result<Picture> read_rgba(TIFF* tif, const Layout& l, const MemoryFile& f)
 }  // namespace
 
 base::Result<Picture> decode_tiff(Bytes in) {
+  QB_TRY(lib, tiff_library());
+  const TiffLibrary& t = **lib;
   MemoryFile f{in, 0, {}};
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptions* options = t.TIFFOpenOptionsAlloc();
   if (!options) return base::err("TIFF: out of memory");
-  TIFFOpenOptionsSetErrorHandlerExtR(options, on_error, &f);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, on_warning, &f);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{1} << 30);
-  TIFF* tif = TIFFClientOpenExt("image", "r", &f, read_proc, write_proc, seek_proc, close_proc, size_proc, map_proc,
+  t.TIFFOpenOptionsSetErrorHandlerExtR(options, on_error, &f);
+  t.TIFFOpenOptionsSetWarningHandlerExtR(options, on_warning, &f);
+  t.TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{1} << 30);
+  TIFF* tif = t.TIFFClientOpenExt("image", "r", &f, read_proc, write_proc, seek_proc, close_proc, size_proc, map_proc,
                                 unmap_proc, options);
-  TIFFOpenOptionsFree(options);
+  t.TIFFOpenOptionsFree(options);
   if (!tif) return tiff_error(f, "not a TIFF file");
 
-  const Layout l = read_layout(tif);
+  const Layout l = read_layout(t, tif);
   base::Result<Picture> out = base::err("");
   if (auto s = check_dimensions(l.width, l.height); !s) out = base::err(s.error());
-  else if (plain_layout(tif, l)) out = read_plain(tif, l, f);
-  else out = read_rgba(tif, l, f);
-  TIFFClose(tif);
+  else if (plain_layout(t, tif, l)) out = read_plain(t, tif, l, f);
+  else out = read_rgba(t, tif, l, f);
+  t.TIFFClose(tif);
   return out;
 }
 

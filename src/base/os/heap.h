@@ -12,4 +12,10 @@ namespace base::os {
 // Process-wide; called at start, before the threads.
 void keep_freed_memory(std::size_t bytes);
 
+// Lets at most `heaps` heaps serve all threads, rather than one made for nearly every thread on
+// its first allocation: each costs the system a large mapping to set up, and a process of a few
+// dozen mostly waiting threads gains nothing from them. Process-wide; called at start, before the
+// threads.
+void share_heaps(std::size_t heaps);
+
 }  // namespace base::os

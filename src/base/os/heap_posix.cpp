@@ -16,4 +16,12 @@ void keep_freed_memory(std::size_t bytes) {
 #endif
 }
 
+void share_heaps(std::size_t heaps) {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, static_cast<int>(heaps));
+#else
+  (void)heaps;
+#endif
+}
+
 }  // namespace base::os

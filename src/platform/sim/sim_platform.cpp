@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 #include "base/file.h"
 #include "platform/sim/core.h"
@@ -62,32 +63,36 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
     fs::create_directories(p, ec);
     if (ec) return base::err("cannot create " + p.string() + ": " + ec.message());
   }
+  // The computer's first files, flushed to the disk together so that it is waited for once;
+  // what is there already is kept, and of two files of one name the first is written.
+  std::vector<base::FileReplacement> seeds;
+  std::set<fs::path> seeded;
+  auto seed = [&](const fs::path& file, std::string_view content) -> base::Status {
+    if (fs::exists(file, ec) || !seeded.insert(file).second) return {};
+    fs::create_directories(file.parent_path(), ec);
+    QB_TRY(made, base::FileReplacement::begin(file));
+    QB_TRY_OK(made->append(content));
+    seeds.push_back(std::move(*made));
+    return {};
+  };
   for (const auto& f : scenario.desktop_files) {
     const fs::path dir = known_folder_path(root, scenario.user, f.is_public ? platform::KnownFolder::kPublicDesktop
                                                                            : platform::KnownFolder::kDesktop);
-    if (fs::exists(dir / f.name, ec)) continue;
-    QB_TRY_OK(base::write_file_atomic(dir / f.name, f.content));
+    QB_TRY_OK(seed(dir / f.name, f.content));
   }
-  for (const auto& rel : scenario.installed) {
-    if (fs::exists(root / rel, ec)) continue;
-    fs::create_directories((root / rel).parent_path(), ec);
-    QB_TRY_OK(base::write_file_atomic(root / rel, "MZ"));  // a program's first bytes
-  }
+  for (const auto& rel : scenario.installed) QB_TRY_OK(seed(root / rel, "MZ"));  // a program's first bytes
   for (const auto& s : scenario.shortcuts) {
     const auto folder = !s.desktop ? platform::KnownFolder::kPrograms
                         : s.is_public ? platform::KnownFolder::kPublicDesktop
                                       : platform::KnownFolder::kDesktop;
-    const fs::path lnk = known_folder_path(root, scenario.user, folder) /
-                         (s.name + ".lnk");
-    if (fs::exists(lnk, ec)) continue;
-    QB_TRY_OK(write_shortcut_file(lnk, {s.target, s.arguments, s.icon, s.icon_index}));
+    const fs::path lnk = known_folder_path(root, scenario.user, folder) / (s.name + ".lnk");
+    QB_TRY_OK(seed(lnk, shortcut_file_text({s.target, s.arguments, s.icon, s.icon_index})));
   }
-  for (const auto& f : scenario.user_files) {
-    const fs::path file = known_folder_path(root, scenario.user, platform::KnownFolder::kProfile) / f.path;
-    if (fs::exists(file, ec)) continue;
-    fs::create_directories(file.parent_path(), ec);
-    QB_TRY_OK(base::write_file_atomic(file, f.content));
-  }
+  for (const auto& f : scenario.user_files)
+    QB_TRY_OK(seed(known_folder_path(root, scenario.user, platform::KnownFolder::kProfile) / f.path, f.content));
+  std::vector<base::FileReplacement*> pending;
+  for (auto& f : seeds) pending.push_back(&f);
+  for (const auto& st : base::commit_together(pending)) QB_TRY_OK(st);
 
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const auto pid = static_cast<platform::Pid>(::getpid());

@@ -48,14 +48,18 @@ std::optional<fs::path> shortcut_icon_source(const fs::path& root, const fs::pat
   return std::nullopt;
 }
 
-base::Status write_shortcut_file(const fs::path& lnk, const platform::ShortcutInfo& info) {
+std::string shortcut_file_text(const platform::ShortcutInfo& info) {
   const base::Json j{{"target", info.target.string()},
                      {"arguments", info.arguments},
                      {"icon", info.icon_path.string()},
                      {"iconIndex", info.icon_index}};
+  return j.dump();
+}
+
+base::Status write_shortcut_file(const fs::path& lnk, const platform::ShortcutInfo& info) {
   std::error_code ec;
   fs::create_directories(lnk.parent_path(), ec);
-  return base::write_file_atomic(lnk, j.dump());
+  return base::write_file_atomic(lnk, shortcut_file_text(info));
 }
 
 namespace {

@@ -133,6 +133,7 @@ void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, s
 int main(int argc, char** argv) {
   // As the product does.
   base::os::keep_freed_memory(2u << 20);
+  base::os::share_heaps(4);
   // SIGTERM and SIGINT end the loop through a thread that waits for them.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
