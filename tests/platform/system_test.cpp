@@ -214,3 +214,31 @@ TEST_F(SimTest, KnownFoldersAndTheNamedMutex) {
 }
 
 }  // namespace
+
+TEST(Seeding, AFreshDriveGetsEveryFileOnceAndADriveInUseKeepsItsOwn) {
+  test_support::TempDir dir;
+  // More files than one batch holds, a name given twice, and a file the user changed since.
+  base::Json files = base::Json::array();
+  for (int i = 0; i < 70; ++i)
+    files.push_back({{"path", "Documents/many/" + std::to_string(i) + ".txt"}, {"content", "file " + std::to_string(i)}});
+  files.push_back({{"path", "Documents/many/3.txt"}, {"content", "second of the name"}});
+  files.push_back({{"path", "Documents/mine.txt"}, {"content", "as laid out"}});
+  const auto scenario = sim_test::scenario_with({{"userFiles", files}});
+  const auto profile = dir.path() / "Users" / "alex";
+  {
+    auto sim = make_sim(dir.path(), scenario);
+    ASSERT_TRUE(sim);
+  }
+  for (int i = 0; i < 70; ++i)
+    EXPECT_EQ(*base::read_file(profile / "Documents/many" / (std::to_string(i) + ".txt")), "file " + std::to_string(i));
+  ASSERT_TRUE(base::write_file_atomic(profile / "Documents/mine.txt", "changed").ok());
+  std::filesystem::remove(profile / "Documents/many/5.txt");
+  {
+    auto sim = make_sim(dir.path(), scenario);
+    ASSERT_TRUE(sim);
+  }
+  EXPECT_EQ(*base::read_file(profile / "Documents/mine.txt"), "changed");
+  EXPECT_EQ(*base::read_file(profile / "Documents/many/5.txt"), "file 5") << "a missing file is laid out again";
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}

@@ -63,17 +63,27 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
     fs::create_directories(p, ec);
     if (ec) return base::err("cannot create " + p.string() + ": " + ec.message());
   }
-  // The computer's first files, flushed to the disk together so that it is waited for once;
-  // what is there already is kept, and of two files of one name the first is written.
+  // The computer's first files, flushed to the disk together so that it is waited for once per
+  // batch; each batch holds a few dozen open files at most. What is there already is kept, and of
+  // two files of one name the first is written.
+  constexpr std::size_t kSeedBatch = 32;
   std::vector<base::FileReplacement> seeds;
   std::set<fs::path> seeded;
+  auto commit_seeds = [&]() -> base::Status {
+    std::vector<base::FileReplacement*> pending;
+    for (auto& f : seeds) pending.push_back(&f);
+    const auto done = base::commit_together(pending);
+    seeds.clear();
+    for (const auto& st : done) QB_TRY_OK(st);
+    return {};
+  };
   auto seed = [&](const fs::path& file, std::string_view content) -> base::Status {
     if (fs::exists(file, ec) || !seeded.insert(file).second) return {};
     fs::create_directories(file.parent_path(), ec);
     QB_TRY(made, base::FileReplacement::begin(file));
     QB_TRY_OK(made->append(content));
     seeds.push_back(std::move(*made));
-    return {};
+    return seeds.size() < kSeedBatch ? base::Status{} : commit_seeds();
   };
   for (const auto& f : scenario.desktop_files) {
     const fs::path dir = known_folder_path(root, scenario.user, f.is_public ? platform::KnownFolder::kPublicDesktop
@@ -90,9 +100,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   }
   for (const auto& f : scenario.user_files)
     QB_TRY_OK(seed(known_folder_path(root, scenario.user, platform::KnownFolder::kProfile) / f.path, f.content));
-  std::vector<base::FileReplacement*> pending;
-  for (auto& f : seeds) pending.push_back(&f);
-  for (const auto& st : base::commit_together(pending)) QB_TRY_OK(st);
+  QB_TRY_OK(commit_seeds());
 
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const auto pid = static_cast<platform::Pid>(::getpid());
