@@ -53,11 +53,22 @@ export async function startDesktop({ clock = false, scenario, reducedMotion, roo
     await view.mouse.down();
     await view.mouse.up();
   };
+  // The left button held as a hand holds it, long enough for the watchers' polls to see it.
+  const holdButton = async (down) => {
+    await (down ? view.mouse.down() : view.mouse.up());
+    await until(async () => (await scene()).sim.cursor.left === down, down ? 'the button down' : 'the button up');
+    await new Promise((r) => setTimeout(r, 120));
+  };
+  // The sim's journal: the mark of its last record, and the programs and targets started since a mark.
+  const journalMark = async () => (await control('journal', {})).last;
+  const startsSince = async (since) => (await control('journal', { since })).records
+    .filter((r) => r.op === 'spawn_detached' || r.op === 'shell_open')
+    .map((r) => (r.op === 'shell_open' ? r.args.target : r.args.argv.join(' ')));
   // Ends the browser, then Quillbeam, which must end cleanly; `keep` leaves its sim in place.
   const stop = async ({ keep = false } = {}) => {
     await browser.close();
     const r = await app.stop({ keep });
     assert.equal(r?.code, 0, 'Quillbeam ends cleanly: ' + app.stderr.join(''));
   };
-  return { app, browser, view, scene, control, simWindow, takesMouse, appHwnd, frameOf, invokeMain, setConfig, moveTo, cursorAt, clickAt, stop };
+  return { app, browser, view, scene, control, simWindow, takesMouse, appHwnd, frameOf, invokeMain, setConfig, moveTo, cursorAt, clickAt, holdButton, journalMark, startsSince, stop };
 }

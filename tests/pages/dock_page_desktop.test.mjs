@@ -81,14 +81,13 @@ test('the glass look follows the settings', async () => {
 });
 
 const journal = async (since) => (await d.control('journal', { since })).records;
-const mark = async () => (await d.control('journal', {})).last;
 const pins = async () => (await d.invokeMain('get_state', {})).config.dockPinned;
 const sim = async () => (await d.scene()).sim;
 
 test('a click on an item starts a pinned program, puts the one in front away and brings it back', async () => {
   const chrome = (await pins()).find((k) => k.toLowerCase().endsWith('chrome.exe'));
   await atRest();
-  const since = await mark();
+  const since = await d.journalMark();
   await clickOn(await itemOnScreen('chrome.exe'));
   const opened = await until(async () => { const r = (await journal(since)).filter((x) => x.op === 'shell_open'); return r.length && r; }, 'the browser started');
   assert.deepEqual(opened.map((r) => [r.args.target, r.args.parameters]), [[chrome, '']]);
@@ -145,7 +144,7 @@ test('files dragged with the sim\'s control onto a program in the dock start it 
     await d.view.locator('[data-control="drag-paths"]').fill(paths.join('\n'));
     await d.view.locator('[data-control="drag-x"]').fill(String(at.x - w.rect.left));
     await d.view.locator('[data-control="drag-y"]').fill(String(at.y - w.rect.top));
-    const since = await mark();
+    const since = await d.journalMark();
     await d.view.locator('[data-control="drag-drop"]').click();
     await until(async () => /Dropped 3 on dock/.test(await d.view.locator('#controls-status').textContent()), 'the files dropped on the dock');
     const opened = await until(async () => { const r = (await journal(since)).filter((x) => x.op === 'shell_open'); return r.length && r; }, 'the program started');

@@ -21,10 +21,6 @@ const NOTEPAD = 'Microsoft.WindowsNotepad_8wekyb3d8bbwe!App';
 const OVERLAYS = ['isla', 'dock', 'control', 'menubar'];
 const item = (id, kind, x, y) => ({ id, kind, x, y, size: 's', text: null, tz: null, opts: null });
 const sim = async () => (await d.scene()).sim;
-const mark = async () => (await d.control('journal', {})).last;
-const startsSince = async (since) => (await d.control('journal', { since })).records
-  .filter((r) => r.op === 'spawn_detached' || r.op === 'shell_open')
-  .map((r) => (r.op === 'shell_open' ? r.args.target : r.args.argv.join(' ')));
 
 before(async () => {
   d = await startDesktop();
@@ -92,16 +88,13 @@ test('a short click on bare desktop over a widget runs its action under the over
   // The clock lies under the control centre's window, outside its pill: that part lets clicks through.
   const control = (await d.simWindow('control')).rect;
   assert.ok(at.x > control.left && at.y < control.bottom, `the card (${at.x},${at.y}) under the control centre's window`);
-  const since = await mark();
+  const since = await d.journalMark();
   await d.moveTo(at.x, at.y);
   await d.cursorAt(at.x, at.y);
   await until(async () => (await d.simWindow('control')).clickThrough, 'the control centre lets the mouse through');
-  for (const down of [true, false]) {
-    await (down ? view.mouse.down() : view.mouse.up());
-    await until(async () => (await sim()).cursor.left === down, down ? 'the button down' : 'the button up');
-    await new Promise((r) => setTimeout(r, 120));  // held as a hand holds it, past the watcher's polls
-  }
-  await until(async () => (await startsSince(since)).some((s) => s.includes('ms-clock:')), 'the clock opened');
+  await d.holdButton(true);
+  await d.holdButton(false);
+  await until(async () => (await d.startsSince(since)).some((s) => s.includes('ms-clock:')), 'the clock opened');
 });
 
 test('quitting ends Quillbeam within its time and gives the taskbar back', async () => {

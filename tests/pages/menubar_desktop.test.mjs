@@ -21,7 +21,6 @@ const SHOTS = process.env.QB_SHOTS_DIR;
 const bar = () => d.frameOf('menubar');
 const appName = async () => (await bar()).evaluate(() => document.getElementById('appname').textContent);
 const journalSince = async (since, op) => (await d.control('journal', { since })).records.filter((r) => r.op === op).map((r) => r.args);
-const mark = async () => (await d.control('journal', {})).last;
 // The bar's solid strip in screen pixels (the window sits at the primary monitor's corner, scale 1).
 const barRect = async () => {
   const w = await d.simWindow('menubar');
@@ -101,7 +100,7 @@ test('menu rows send their key chords to the window in front, and window rows ac
   await until(async () => (await d.scene()).sim.foreground === notepad, 'the notepad in front');
   await named();
   for (const [menu, action, down] of [['edit', 'copy', [0x11, 0x43]], ['file', 'saveas', [0x11, 0x10, 0x53]], ['view', 'reload', [0x74]]]) {
-    const since = await mark();
+    const since = await d.journalMark();
     await choose(menu, action);
     const chords = () => journalSince(since, 'keys').then((k) => k.filter((r) => JSON.stringify(r.down) !== '[18]'));
     const keys = await until(() => chords().then((k) => (k.length ? k : null)), action + ' sent');
@@ -154,7 +153,7 @@ test('the folder menu opens its places while the shell is in front, and clicks b
   await d.control('click_desktop', {});
   await until(async () => (await appName()) === 'Explorador', 'the shell in front');
   for (const [action, target] of [['f_down', 'shell:Downloads'], ['f_trash', 'shell:RecycleBinFolder']]) {
-    const since = await mark();
+    const since = await d.journalMark();
     await choose('go', action);
     await until(async () => (await d.control('journal', { since })).records.some((r) => JSON.stringify(r.args).includes(target)), target + ' opened');
   }

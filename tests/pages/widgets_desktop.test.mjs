@@ -13,21 +13,11 @@ after(async () => { await d?.stop(); });
 
 const wall = () => d.frameOf('wall-0');
 const item = (id, kind, x, y) => ({ id, kind, x, y, size: 's', text: null, tz: null, opts: null });
-const startsSince = async (since) => (await d.control('journal', { since })).records
-  .filter((r) => r.op === 'spawn_detached' || r.op === 'shell_open')
-  .map((r) => (r.op === 'shell_open' ? r.args.target : r.args.argv.join(' ')));
-const mark = async () => (await d.control('journal', {})).last;
 // A card's centre in screen pixels (the primary monitor is at 0,0 with scale 1).
 const cardCentre = async (kind) => (await wall()).evaluate((k) => {
   const r = document.querySelector(`#widgets .w.${k}`).getBoundingClientRect();
   return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
 }, kind);
-// The button held as a hand holds it, long enough for the watcher's polls to see it.
-const button = async (down) => {
-  await (down ? view.mouse.down() : view.mouse.up());
-  await until(async () => (await d.scene()).sim.cursor.left === down, down ? 'the button down' : 'the button up');
-  await new Promise((r) => setTimeout(r, 120));
-};
 
 test('widgets on the primary wallpaper: a click on one runs its action, a drag does not', async () => {
   // Bare desktop: every application window minimised (the card lies right of the main window).
@@ -44,23 +34,23 @@ test('widgets on the primary wallpaper: a click on one runs its action, a drag d
   assert.equal(await other.evaluate(() => document.querySelectorAll('#widgets .w').length), 0, 'the second screen draws none');
 
   const at = await cardCentre('clock');
-  let since = await mark();
+  let since = await d.journalMark();
   // A drag that starts on the widget moves more than a click may.
   await d.moveTo(at.x, at.y);
   await d.cursorAt(at.x, at.y);
-  await button(true);
+  await d.holdButton(true);
   await d.moveTo(at.x + 40, at.y + 30, 6);
   await d.cursorAt(at.x + 40, at.y + 30);
-  await button(false);
+  await d.holdButton(false);
   await new Promise((r) => setTimeout(r, 200));
-  assert.deepEqual(await startsSince(since), [], 'a drag runs nothing');
+  assert.deepEqual(await d.startsSince(since), [], 'a drag runs nothing');
 
-  since = await mark();
+  since = await d.journalMark();
   await d.moveTo(at.x, at.y);
   await d.cursorAt(at.x, at.y);
-  await button(true);
-  await button(false);
-  await until(async () => (await startsSince(since)).some((s) => s.includes('ms-clock:')), 'the clock opened');
+  await d.holdButton(true);
+  await d.holdButton(false);
+  await until(async () => (await d.startsSince(since)).some((s) => s.includes('ms-clock:')), 'the clock opened');
 });
 
 test('the editor adds a widget and saves the layout, which the wallpaper then draws', async () => {
