@@ -21,7 +21,7 @@ void overlay_watch_thread(shell::Shell& shell, platform::Platform& platform, bas
       overlay::Watcher(menubar::kMenuBarIdentity, *bar, shell, platform, clock, menubar::kMenuBarSchedule),
   };
   overlay::Watcher* const all[] = {&watchers[0], &watchers[1], &watchers[2], &watchers[3]};
-  overlay::run_watchers(all, clock, stop);
+  overlay::run_watchers(all, shell, clock, stop);
 }
 
 }  // namespace app

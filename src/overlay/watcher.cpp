@@ -1,5 +1,6 @@
 #include "overlay/watcher.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -36,9 +37,15 @@ Watcher::Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::P
                  Schedule schedule)
     : id_(id), schedule_(schedule), overlay_(overlay), shell_(shell), platform_(platform), clock_(clock) {}
 
-void run_watchers(std::span<Watcher* const> watchers, base::Clock& clock, std::stop_token stop) {
-  while (clock.sleep_for(kTick, stop))
+void run_watchers(std::span<Watcher* const> watchers, shell::Shell& shell, base::Clock& clock, std::stop_token stop) {
+  std::vector<std::string_view> labels;
+  for (const Watcher* w : watchers) labels.push_back(w->label());
+  while (clock.sleep_for(kTick, stop)) {
     for (Watcher* w : watchers) w->tick();
+    // Every watcher has just seen its window gone, so each starts afresh once one is made.
+    const bool any = std::any_of(labels.begin(), labels.end(), [&](auto l) { return shell.has_window(l); });
+    if (!any && !shell.wait_for_window(labels, stop)) return;
+  }
 }
 
 void Watcher::tick() {

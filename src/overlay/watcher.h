@@ -125,6 +125,7 @@ class Watcher {
 
   // One tick at once: the body of run_watchers' loop, also called by tests and benchmarks.
   void tick();
+  std::string_view label() const { return id_.label; }
 
  private:
   void fresh_start(bool same_window);
@@ -150,6 +151,7 @@ class Watcher {
 };
 
 // Every 50 ms of the clock each watcher ticks, in the order given, until `stop` is requested.
-void run_watchers(std::span<Watcher* const> watchers, base::Clock& clock, std::stop_token stop);
+// While none of their windows exists the thread sleeps until one is made.
+void run_watchers(std::span<Watcher* const> watchers, shell::Shell& shell, base::Clock& clock, std::stop_token stop);
 
 }  // namespace overlay

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -140,6 +142,8 @@ class Shell {
   // for the loop. A label names one live window: a second create of it fails.
   virtual base::Status create_window(const WindowOptions& options) = 0;
   virtual bool has_window(std::string_view label) = 0;
+  // Waits until a window with one of `labels` exists; false when `stop` came first.
+  virtual bool wait_for_window(std::span<const std::string_view> labels, std::stop_token stop) = 0;
   virtual std::vector<std::string> window_labels() = 0;
   virtual base::Status show(std::string_view label) = 0;
   virtual base::Status hide(std::string_view label) = 0;

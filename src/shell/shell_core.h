@@ -61,6 +61,7 @@ class ShellCore : public Shell {
   // Shell
   base::Status create_window(const WindowOptions& options) override;
   bool has_window(std::string_view label) override;
+  bool wait_for_window(std::span<const std::string_view> labels, std::stop_token stop) override;
   std::vector<std::string> window_labels() override;
   base::Status show(std::string_view label) override;
   base::Status hide(std::string_view label) override;
@@ -101,6 +102,8 @@ class ShellCore : public Shell {
   void handle_call(Caller caller, std::string name, Json args, Reply reply);
   std::vector<WindowInfo> windows();
   std::optional<std::string> label_of(platform::Hwnd hwnd);
+  // Threads in wait_for_window; lets a test see a loop parked.
+  int window_waiters() const { return windows_.waiting(); }
   std::vector<PendingDialog> pending_dialogs();
   // Answers a dialog: a bool for confirm, null or a list of paths for open, anything for message.
   base::Status answer_dialog(std::uint64_t id, const Json& answer);

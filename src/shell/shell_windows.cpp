@@ -78,6 +78,9 @@ base::Status ShellCore::make_window(const WindowOptions& o) {
 }
 
 bool ShellCore::has_window(std::string_view label) { return windows_.contains(label); }
+bool ShellCore::wait_for_window(std::span<const std::string_view> labels, std::stop_token stop) {
+  return windows_.wait_for_any(labels, stop);
+}
 std::vector<std::string> ShellCore::window_labels() { return windows_.labels(); }
 std::vector<WindowInfo> ShellCore::windows() { return windows_.all(); }
 std::optional<std::string> ShellCore::label_of(Hwnd hwnd) { return windows_.label_of(hwnd); }

@@ -10,9 +10,13 @@ base::Status WindowRegistry::reserve(const std::string& label) {
 }
 
 void WindowRegistry::settle(const std::string& label, std::optional<WindowInfo> made) {
-  std::lock_guard lock(mu_);
-  reserved_.erase(label);
-  if (made) windows_[label] = std::move(*made);
+  {
+    std::lock_guard lock(mu_);
+    reserved_.erase(label);
+    if (!made) return;
+    windows_[label] = std::move(*made);
+  }
+  stored_.notify_all();
 }
 
 std::optional<WindowInfo> WindowRegistry::remove(std::string_view label) {
@@ -55,6 +59,25 @@ std::optional<std::string> WindowRegistry::label_of(platform::Hwnd hwnd) const {
   for (const auto& [label, w] : windows_)
     if (w.hwnd == hwnd) return label;
   return std::nullopt;
+}
+
+bool WindowRegistry::contains_any(std::span<const std::string_view> labels) const {
+  for (auto label : labels)
+    if (windows_.find(label) != windows_.end()) return true;
+  return false;
+}
+
+bool WindowRegistry::wait_for_any(std::span<const std::string_view> labels, std::stop_token stop) {
+  std::unique_lock lock(mu_);
+  ++waiting_;
+  const bool made = stored_.wait(lock, stop, [&] { return contains_any(labels); });
+  --waiting_;
+  return made;
+}
+
+int WindowRegistry::waiting() const {
+  std::lock_guard lock(mu_);
+  return waiting_;
 }
 
 }  // namespace shell

@@ -2,10 +2,13 @@
 // one label cannot both make it.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +38,17 @@ class WindowRegistry {
   std::vector<std::string> labels() const;
   std::vector<WindowInfo> all() const;
   std::optional<std::string> label_of(platform::Hwnd hwnd) const;
+  // Waits until a window with one of `labels` is stored; false when `stop` came first.
+  bool wait_for_any(std::span<const std::string_view> labels, std::stop_token stop);
+  // Threads in wait_for_any.
+  int waiting() const;
 
  private:
+  bool contains_any(std::span<const std::string_view> labels) const;  // under mu_
+
   mutable std::mutex mu_;
+  std::condition_variable_any stored_;
+  int waiting_ = 0;  // under mu_
   std::map<std::string, WindowInfo, std::less<>> windows_;
   std::set<std::string, std::less<>> reserved_;
 };

@@ -15,6 +15,8 @@ AppState::Locked::Locked(AppState* owner)
 
 AppState::Locked::~Locked() {
   if (std::uncaught_exceptions() > exceptions_) owner_->poisoned_ = true;
+  lock_.unlock();
+  owner_->released_.notify_all();
 }
 
 Item* find_item(AppStateData& data, std::string_view id) {

@@ -2,12 +2,15 @@
 // application-data folder, behind one lock, held by the shell's state registry.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/system.h"
@@ -64,8 +67,31 @@ class AppState {
 
   Locked lock() { return Locked(this); }
 
+  // Waits until `pred(record)` holds, checked under the lock each time a hold ends; false when
+  // `stop` came first.
+  template <class Pred>
+  bool wait_until(std::stop_token stop, Pred pred) {
+    std::unique_lock lock(mu_);
+    ++waiting_;
+    struct Leave {
+      int& n;
+      ~Leave() { --n; }
+    } leave{waiting_};
+    return released_.wait(lock, stop, [&] {
+      if (poisoned_) throw StateUnusable("the shared state's lock is poisoned: a thread failed while holding it");
+      return pred(std::as_const(data_));
+    });
+  }
+  // Threads in wait_until; lets a test see a loop parked.
+  int waiting() {
+    std::lock_guard lock(mu_);
+    return waiting_;
+  }
+
  private:
   std::mutex mu_;
+  std::condition_variable_any released_;
+  int waiting_ = 0;
   bool poisoned_ = false;
   AppStateData data_;
 };

@@ -11,7 +11,13 @@
 namespace widgets {
 
 void ClickWatcher::run(std::stop_token stop) {
-  while (clock_.sleep_for(kClickPoll, stop)) poll();
+  auto& record = state::app_state(env_.shell);
+  while (clock_.sleep_for(kClickPoll, stop)) {
+    poll();
+    // With no widget placed there is nothing to click until a layout is saved.
+    if (!record.wait_until(stop, [](const state::AppStateData& d) { return !d.config.widget_layout.empty(); }))
+      return;
+  }
 }
 
 void ClickWatcher::poll() {

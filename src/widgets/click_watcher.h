@@ -27,7 +27,8 @@ class ClickWatcher {
  public:
   ClickWatcher(ActionEnv env, base::Clock& clock) : env_(std::move(env)), clock_(clock) {}
 
-  // Polls every 40 ms of the clock until `stop` is requested.
+  // Polls every 40 ms of the clock until `stop` is requested; while no widget is placed it waits
+  // for a layout instead.
   void run(std::stop_token stop);
   // One poll at once: the loop's body.
   void poll();

@@ -178,9 +178,14 @@ class AppTest : public ::testing::Test {
   }
   // Waits until the app's timed threads sleep on the manual clock: the updater, the island's
   // weather, device and media feeds and wake watcher, the notification mirror, the overlays'
-  // watcher, the widgets' click watcher, and `more` besides (the quit watchdogs).
+  // watcher, the widgets' click watcher, and `more` besides (the quit watchdogs). The last two
+  // wait for a window or a layout instead while they have nothing to watch.
   bool parked(int more = 0) {
-    return sh->run_until([&] { return clock.sleepers() >= kTimedThreads + more; });
+    return sh->run_until([&] {
+      const auto record = state::find_app_state(*sh);
+      const int waiting = sh->window_waiters() + (record ? record->waiting() : 0);
+      return clock.sleepers() + waiting >= kTimedThreads + more;
+    });
   }
   static constexpr int kTimedThreads = 8;
 

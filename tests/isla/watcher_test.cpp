@@ -150,6 +150,24 @@ TEST_F(IslaWatch, AWindowMadeAnewStartsFromAFreshState) {
   EXPECT_FALSE(isla_shown()) << "and hidden again 450 ms after it was reported invisible";
 }
 
+TEST_F(IslaWatch, WithNoOverlayWindowTheThreadSleepsUntilOneIsMade) {
+  isla::close_isla_window(*sh_);
+  overlay::Watcher* const all[] = {watcher_.get()};
+  std::jthread thread([&](std::stop_token stop) { overlay::run_watchers(all, *sh_, clock_, stop); });
+  ASSERT_TRUE(sh_->run_until([&] { return clock_.sleepers() == 1; }));
+  clock_.advance(overlay::kTick);
+  ASSERT_TRUE(sh_->run_until([&] { return clock_.sleepers() == 0; }));
+  std::this_thread::sleep_for(30ms);
+  sh_->run_pending();
+  EXPECT_EQ(clock_.sleeps(), 1u) << "one tick found no window; no sleep again until one is made";
+
+  ASSERT_TRUE(isla::create_isla_window(*sh_, *sim_).ok());
+  ASSERT_TRUE(sh_->run_until([&] { return clock_.sleeps() == 2 && clock_.sleepers() == 1; }));
+  clock_.advance(overlay::kTick);
+  ASSERT_TRUE(sh_->run_until([&] { return !payloads("isla:visible").empty(); })) << "the new window is watched";
+  thread.request_stop();
+}
+
 TEST_F(IslaWatch, TheDropTargetIsSpreadEveryThreeSeconds) {
   auto& w = sim_->windows();
   auto child = [&](const char* cls) {

@@ -147,8 +147,9 @@ test('dock:visible slides the bar out of view and back; dock:hover false puts th
       const r = el.getBoundingClientRect();
       return { r: { top: r.top, left: r.left, right: r.right }, w: innerWidth, h: innerHeight, o: getComputedStyle(document.getElementById('dock')).opacity };
     });
-    let b = await box();
-    assert.ok(out(b.r, b.w, b.h) && b.o === '0', `${position}: out of view at load ${JSON.stringify(b)}`);
+    // The side is known once the state is drawn: the hidden bar may still be sliding to that side's edge.
+    let b;
+    await until(async () => { b = await box(); return out(b.r, b.w, b.h) && b.o === '0'; }, `${position}: out of view at load`);
     await emit(page, 'dock:visible', true);
     assert.equal(await dockHidden(page), false);
     await until(async () => { b = await box(); return !out(b.r, b.w, b.h) && b.o === '1'; }, `${position}: slid in`);

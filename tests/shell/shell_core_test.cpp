@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "context/permissions.h"
@@ -231,6 +232,26 @@ TEST_F(ShellCoreTest, TwoThreadsCreatingOneLabelMakeOneWindowOnTheLoopThread) {
   ASSERT_TRUE(destroyed && destroyed->ok());
   EXPECT_FALSE(sh->has_window("wall-0"));
   for (const auto& id : changed_on) EXPECT_EQ(id, std::this_thread::get_id()) << "destroyed on the loop thread";
+}
+
+TEST_F(ShellCoreTest, AWaitForWindowsEndsWhenOneIsMadeOrOnStop) {
+  start();
+  const std::string_view labels[] = {"isla", "dock"};
+  std::atomic<int> woke{-1};
+  std::jthread waiter([&](std::stop_token stop) { woke = sh->wait_for_window(labels, stop); });
+  ASSERT_TRUE(sh->create_window({.label = "wall-0", .page = "wall.html", .visible = false}).ok());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(woke, -1) << "another window wakes no one";
+  ASSERT_TRUE(sh->create_window({.label = "dock", .page = "dock.html", .visible = false}).ok());
+  waiter.join();
+  EXPECT_EQ(woke, 1);
+  EXPECT_TRUE(sh->wait_for_window(labels, std::stop_token{})) << "a window already there ends it at once";
+
+  ASSERT_TRUE(sh->destroy("dock").ok());
+  std::jthread stopped([&](std::stop_token stop) { woke = sh->wait_for_window(labels, stop); });
+  stopped.request_stop();
+  stopped.join();
+  EXPECT_EQ(woke, 0);
 }
 
 TEST_F(ShellCoreTest, SharedStateAndTray) {

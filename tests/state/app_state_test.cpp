@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "state/app_state.h"
@@ -25,6 +26,25 @@ TEST(AppStateTest, AThreadThatFailsWhileHoldingTheLockPoisonsIt) {
   });
   failing.join();
   EXPECT_THROW((void)shared.lock(), state::StateUnusable);
+}
+
+TEST(AppStateTest, AWaitEndsAtTheHoldThatMakesItsTestTrueOrOnStop) {
+  state::AppState shared(state::AppStateData{});
+  std::atomic<int> woke{-1};
+  auto placed = [](const state::AppStateData& d) { return !d.config.widget_layout.empty(); };
+  std::jthread waiter([&](std::stop_token stop) { woke = shared.wait_until(stop, placed); });
+  shared.lock()->config.sound = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(woke, -1) << "a hold that leaves the test false wakes no one for good";
+  shared.lock()->config.widget_layout.push_back(state::WidgetItem{.id = "w", .kind = "notes"});
+  waiter.join();
+  EXPECT_EQ(woke, 1);
+
+  shared.lock()->config.widget_layout.clear();
+  std::jthread stopped([&](std::stop_token stop) { woke = shared.wait_until(stop, placed); });
+  stopped.request_stop();
+  stopped.join();
+  EXPECT_EQ(woke, 0);
 }
 
 TEST(AppStateTest, TheShellHoldsOneRecord) {

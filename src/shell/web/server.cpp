@@ -43,7 +43,13 @@ class WsSession final : public WsConnection, public std::enable_shared_from_this
   std::uint64_t id() const override { return id_; }
 
   void start(Request req) {
-    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // Pages run on this machine, and a page that ends closes its socket, so a connection is
+    // never timed out for being quiet. The stream's keep-alive pings would also be written past
+    // the frames written here (see write()), into the middle of a large one.
+    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.idle_timeout = websocket::stream_base::none();
+    timeouts.keep_alive_pings = false;
+    ws_.set_option(timeouts);
     ws_.read_message_max(0);  // sizes are checked as the message arrives, see read()
     beast::error_code blocking;
     socket().non_blocking(true, blocking);
