@@ -15,8 +15,10 @@ AppState::Locked::Locked(AppState* owner)
 
 AppState::Locked::~Locked() {
   if (std::uncaught_exceptions() > exceptions_) owner_->poisoned_ = true;
+  bool wake = owner_->poisoned_;
+  for (const auto* test : owner_->waiting_) wake = wake || (*test)(owner_->data_);
   lock_.unlock();
-  owner_->released_.notify_all();
+  if (wake) owner_->released_.notify_all();
 }
 
 Item* find_item(AppStateData& data, std::string_view id) {

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,31 +68,35 @@ class AppState {
 
   Locked lock() { return Locked(this); }
 
-  // Waits until `pred(record)` holds, checked under the lock each time a hold ends; false when
-  // `stop` came first.
+  // Waits until `pred(record)` holds; false when `stop` came first. The test runs at the end of
+  // every hold while the thread waits, and only a hold that makes it true wakes the thread.
   template <class Pred>
   bool wait_until(std::stop_token stop, Pred pred) {
+    const Test test = [&pred](const AppStateData& d) { return static_cast<bool>(pred(d)); };
     std::unique_lock lock(mu_);
-    ++waiting_;
+    waiting_.push_back(&test);
     struct Leave {
-      int& n;
-      ~Leave() { --n; }
-    } leave{waiting_};
+      std::vector<const Test*>& tests;
+      const Test* mine;
+      ~Leave() { std::erase(tests, mine); }
+    } leave{waiting_, &test};
     return released_.wait(lock, stop, [&] {
       if (poisoned_) throw StateUnusable("the shared state's lock is poisoned: a thread failed while holding it");
-      return pred(std::as_const(data_));
+      return test(data_);
     });
   }
   // Threads in wait_until; lets a test see a loop parked.
   int waiting() {
     std::lock_guard lock(mu_);
-    return waiting_;
+    return static_cast<int>(waiting_.size());
   }
 
  private:
   std::mutex mu_;
+  using Test = std::function<bool(const AppStateData&)>;
+
   std::condition_variable_any released_;
-  int waiting_ = 0;
+  std::vector<const Test*> waiting_;  // the tests of the threads in wait_until
   bool poisoned_ = false;
   AppStateData data_;
 };

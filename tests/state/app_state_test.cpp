@@ -31,11 +31,21 @@ TEST(AppStateTest, AThreadThatFailsWhileHoldingTheLockPoisonsIt) {
 TEST(AppStateTest, AWaitEndsAtTheHoldThatMakesItsTestTrueOrOnStop) {
   state::AppState shared(state::AppStateData{});
   std::atomic<int> woke{-1};
-  auto placed = [](const state::AppStateData& d) { return !d.config.widget_layout.empty(); };
-  std::jthread waiter([&](std::stop_token stop) { woke = shared.wait_until(stop, placed); });
-  shared.lock()->config.sound = true;
+  std::atomic<int> looked{0};  // the waiting thread's own looks at the record
+  std::atomic<std::thread::id> waiting_thread;
+  auto placed = [&](const state::AppStateData& d) {
+    looked += std::this_thread::get_id() == waiting_thread.load();
+    return !d.config.widget_layout.empty();
+  };
+  std::jthread waiter([&](std::stop_token stop) {
+    waiting_thread = std::this_thread::get_id();
+    woke = shared.wait_until(stop, placed);
+  });
+  while (shared.waiting() == 0) std::this_thread::yield();
+  for (int i = 0; i < 100; ++i) shared.lock()->config.sound = i % 2;
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(woke, -1) << "a hold that leaves the test false wakes no one for good";
+  EXPECT_EQ(woke, -1);
+  EXPECT_EQ(looked, 1) << "holds that leave the test false do not wake the waiting thread";
   shared.lock()->config.widget_layout.push_back(state::WidgetItem{.id = "w", .kind = "notes"});
   waiter.join();
   EXPECT_EQ(woke, 1);
