@@ -184,7 +184,7 @@ class Scanner {
   bool string_body(std::string& out) {
     const char* run = p_;
     for (;;) {
-      while (p_ != end_ && plain_in_string(static_cast<unsigned char>(*p_))) ++p_;
+      p_ += plain_run(p_, end_);
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
