@@ -29,6 +29,9 @@ std::string sys_error(const std::string& what, const fs::path& p, const std::str
 // Bytes written between two hand-overs of the content to the disk.
 constexpr std::size_t kWritebackStep = 1u << 20;
 
+// The folder that holds `path`'s entry.
+fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
 }  // namespace
 
 FileReplacement::FileReplacement(fs::path path, fs::path temp, os::File file)
@@ -65,8 +68,7 @@ void FileReplacement::discard() {
 }
 
 Result<FileReplacement> FileReplacement::begin(const fs::path& path) {
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  fs::path temp = dir / ("." + path.filename().string() + temp_suffix());
+  fs::path temp = folder_of(path) / ("." + path.filename().string() + temp_suffix());
   auto file = os::File::open(temp, os::File::Mode::kCreateNew);
   if (!file) return err(sys_error("cannot create", temp, file.error()));
   return FileReplacement(path, std::move(temp), std::move(*file));
@@ -120,18 +122,15 @@ std::vector<Status> commit_together(std::span<FileReplacement* const> files) {
       continue;
     }
     f.temp_.clear();
-    const fs::path dir = f.path_.has_parent_path() ? f.path_.parent_path() : fs::path(".");
+    const fs::path dir = folder_of(f.path_);
     if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(dir);
   }
   // The renames themselves: until the folder is on the disk a crash can undo them.
   for (const auto& dir : folders) {
     auto st = os::sync_folder(dir);
     if (st) continue;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      const auto& p = files[i]->path_;
-      if (out[i] && (p.has_parent_path() ? p.parent_path() : fs::path(".")) == dir)
-        out[i] = err(sys_error("cannot flush", dir, st.error()));
-    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (out[i] && folder_of(files[i]->path_) == dir) out[i] = err(sys_error("cannot flush", dir, st.error()));
   }
   return out;
 }

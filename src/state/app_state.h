@@ -92,9 +92,9 @@ class AppState {
   }
 
  private:
-  std::mutex mu_;
   using Test = std::function<bool(const AppStateData&)>;
 
+  std::mutex mu_;
   std::condition_variable_any released_;
   std::vector<const Test*> waiting_;  // the tests of the threads in wait_until
   bool poisoned_ = false;

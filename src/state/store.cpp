@@ -81,6 +81,13 @@ void report_unsaved(const char* file, const std::string& why) {
   std::cerr << "estado: no pude guardar " << file << ": " << why << "\n";
 }
 
+// The file's new content in its temporary file, or none with the failure reported.
+std::optional<base::FileReplacement> or_report(const char* file, base::Result<base::FileReplacement> made) {
+  if (made) return std::move(*made);
+  report_unsaved(file, made.error());
+  return std::nullopt;
+}
+
 // library.json's new text in its temporary file, with the digest of the items it holds.
 struct LibraryWrite {
   base::FileReplacement file;
@@ -93,15 +100,12 @@ std::optional<LibraryWrite> write_library_file(AppStateData& data) {
   const std::uint64_t digest = library_digest(data.library);
   if (library_file_current(data, path, digest)) return std::nullopt;
   data.library_mark.reset();
-  auto file = base::FileReplacement::begin(path);
-  if (!file) {
-    report_unsaved(kLibraryFile, file.error());
-    return std::nullopt;
-  }
-  if (auto s = write_library(data.library, [&](std::string_view piece) { return file->append(piece); }); !s) {
-    report_unsaved(kLibraryFile, s.error());
-    return std::nullopt;
-  }
+  auto file = or_report(kLibraryFile, [&]() -> base::Result<base::FileReplacement> {
+    QB_TRY(file, base::FileReplacement::begin(path));
+    QB_TRY_OK(write_library(data.library, [&](std::string_view piece) { return file->append(piece); }));
+    return std::move(*file);
+  }());
+  if (!file) return std::nullopt;
   return LibraryWrite{std::move(*file), digest};
 }
 
@@ -116,29 +120,14 @@ void mark_library_file(AppStateData& data, std::uint64_t digest) {
 // config.json's new text in its temporary file; none when it cannot be made (reported), and
 // then the file is left as it is.
 std::optional<base::FileReplacement> write_config_file(AppStateData& data) {
-  if (!data.files) {
-    report_unsaved(kConfigFile, "sin protección de claves");
-    return std::nullopt;
-  }
-  if (auto s = seal_secrets(data.config, *data.files); !s) {
-    report_unsaved(kConfigFile, s.error());
-    return std::nullopt;
-  }
-  auto text = serialize_settings_pretty(data.config, *data.files);
-  if (!text) {
-    report_unsaved(kConfigFile, text.error());
-    return std::nullopt;
-  }
-  auto file = base::FileReplacement::begin(data.dir / kConfigFile);
-  if (!file) {
-    report_unsaved(kConfigFile, file.error());
-    return std::nullopt;
-  }
-  if (auto s = file->append(*text); !s) {
-    report_unsaved(kConfigFile, s.error());
-    return std::nullopt;
-  }
-  return std::move(*file);
+  return or_report(kConfigFile, [&]() -> base::Result<base::FileReplacement> {
+    if (!data.files) return base::err("sin protección de claves");
+    QB_TRY_OK(seal_secrets(data.config, *data.files));
+    QB_TRY(text, serialize_settings_pretty(data.config, *data.files));
+    QB_TRY(file, base::FileReplacement::begin(data.dir / kConfigFile));
+    QB_TRY_OK(file->append(*text));
+    return std::move(*file);
+  }());
 }
 
 }  // namespace

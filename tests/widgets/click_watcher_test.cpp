@@ -117,24 +117,20 @@ TEST_F(ClickTest, NothingIsClickedWhileTheEditorIsOpenOrNoWidgetIsPlaced) {
 TEST_F(ClickTest, WithNoWidgetPlacedTheThreadWaitsForALayoutInsteadOfPolling) {
   change_config([](state::Config& c) { c.widget_layout.clear(); });
   std::jthread thread([this](std::stop_token stop) { watcher->run(stop); });
-  auto until = [](auto done) {
-    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(2ms);
-    return done();
-  };
-  ASSERT_TRUE(until([&] { return clock.sleepers() == 1; }));
+  ASSERT_TRUE(sh->run_until([&] { return clock.sleepers() == 1; }));
   clock.advance(widgets::kClickPoll);
-  ASSERT_TRUE(until([&] { return clock.sleepers() == 0; }));
+  ASSERT_TRUE(sh->run_until([&] { return clock.sleepers() == 0; }));
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(clock.sleeps(), 1u) << "one poll, then no sleep again while the layout is empty";
 
   change_config([](state::Config& c) { c.widget_layout = {state::WidgetItem{.id = "w", .kind = "clock"}}; });
-  ASSERT_TRUE(until([&] { return clock.sleeps() == 2 && clock.sleepers() == 1; })) << "a saved layout starts the polls again";
+  ASSERT_TRUE(sh->run_until([&] { return clock.sleeps() == 2 && clock.sleepers() == 1; })) << "a saved layout starts the polls again";
   sim->set_cursor(kOnClock, true);
   clock.advance(widgets::kClickPoll);
-  ASSERT_TRUE(until([&] { return clock.sleeps() == 3 && clock.sleepers() == 1; }));
+  ASSERT_TRUE(sh->run_until([&] { return clock.sleeps() == 3 && clock.sleepers() == 1; }));
   sim->set_cursor(kOnClock, false);
   clock.advance(widgets::kClickPoll);
-  ASSERT_TRUE(until([&] { return opened().size() == 1; }));
+  ASSERT_TRUE(sh->run_until([&] { return opened().size() == 1; }));
   EXPECT_EQ(opened(), std::vector<std::string>{"ms-clock:"});
   thread.request_stop();
 }

@@ -14,9 +14,9 @@ namespace sim {
 
 // Fails when the file is missing, too large or not a shortcut.
 base::Result<platform::ShortcutInfo> read_shortcut_file(const std::filesystem::path& root, const std::filesystem::path& lnk);
-// Writes the paths as given, creating the folder.
 // What a shortcut file of the sim holds.
 std::string shortcut_file_text(const platform::ShortcutInfo& info);
+// Writes the paths as given, creating the folder.
 base::Status write_shortcut_file(const std::filesystem::path& lnk, const platform::ShortcutInfo& info);
 
 // The file a shortcut takes its picture from, as the shell draws it: its icon location when it
