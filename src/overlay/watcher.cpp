@@ -1,6 +1,5 @@
 #include "overlay/watcher.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -41,29 +40,29 @@ void run_watchers(std::span<Watcher* const> watchers, shell::Shell& shell, base:
   std::vector<std::string_view> labels;
   for (const Watcher* w : watchers) labels.push_back(w->label());
   while (clock.sleep_for(kTick, stop)) {
-    for (Watcher* w : watchers) w->tick();
+    bool any = false;
+    for (Watcher* w : watchers) any = w->tick() || any;
     // Every watcher has just seen its window gone, so each starts afresh once one is made.
-    const bool any = std::any_of(labels.begin(), labels.end(), [&](auto l) { return shell.has_window(l); });
     if (!any && !shell.wait_for_window(labels, stop)) return;
   }
 }
 
-void Watcher::tick() {
+bool Watcher::tick() {
   const bool on = overlay_.enabled();
   ++tick_;
   const platform::Hwnd own = wall::window_hwnd(shell_, id_.label);
   if (!own) {
     shown_.reset();
-    return;
+    return false;
   }
-  if (!on) return;
+  if (!on) return true;
   // A window made anew, like an asked-for reset, starts from nothing known.
   const bool anew = window_ && own != window_;
   if (overlay_.take_reset() || anew) fresh_start(!anew);
   window_ = own;
   overlay_.periodic(tick_);
   const auto screen = overlay_.screen();
-  if (!screen) return;
+  if (!screen) return true;
   Frame f;
   f.tick = tick_;
   f.probed = tick_ % kProbeEvery == schedule_.probe_phase;
@@ -79,6 +78,7 @@ void Watcher::tick() {
   apply(overlay_.decide(f));
   if (schedule_.resend_every && tick_ % schedule_.resend_every == schedule_.resend_phase && shown_)
     state::emit_flag(shell_, id_.label, id_.visible_event, *shown_);
+  return true;
 }
 
 void Watcher::fresh_start(bool same_window) {

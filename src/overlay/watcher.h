@@ -124,7 +124,8 @@ class Watcher {
           Schedule schedule = {});
 
   // One tick at once: the body of run_watchers' loop, also called by tests and benchmarks.
-  void tick();
+  // Whether the overlay's window was there.
+  bool tick();
   std::string_view label() const { return id_.label; }
 
  private:
