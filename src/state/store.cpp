@@ -1,11 +1,10 @@
 #include "state/store.h"
 
-#include <sys/stat.h>
-
 #include <iostream>
 #include <system_error>
 
 #include "base/file.h"
+#include "base/os/file_io.h"
 #include "state/builtin.h"
 #include "state/secrets.h"
 #include "state/settings_json.h"
@@ -58,10 +57,10 @@ std::optional<std::string> read_state_file(const fs::path& path, std::uintmax_t 
 }
 
 bool file_identity(const fs::path& path, std::uint64_t& device, std::uint64_t& inode) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  device = static_cast<std::uint64_t>(st.st_dev);
-  inode = static_cast<std::uint64_t>(st.st_ino);
+  const auto id = base::os::file_identity(path);
+  if (!id) return false;
+  device = id->volume;
+  inode = id->index;
   return true;
 }
 

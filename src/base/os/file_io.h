@@ -60,4 +60,12 @@ class File {
 // Flushes a folder's entries (a rename into it) to the disk, where the system needs that.
 Status sync_folder(const std::filesystem::path& dir);
 
+// What tells one file from another put in its place under the same name: its volume and its
+// number on that volume.
+struct FileIdentity {
+  std::uint64_t volume = 0, index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+Result<FileIdentity> file_identity(const std::filesystem::path& path);
+
 }  // namespace base::os

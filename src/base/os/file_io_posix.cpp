@@ -128,4 +128,10 @@ Status sync_folder(const std::filesystem::path& dir) {
   return {};
 }
 
+Result<FileIdentity> file_identity(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return err(last_error());
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 }  // namespace base::os
