@@ -1,5 +1,6 @@
 #include "app/wall_binding.h"
 
+#include "isla/alerts.h"
 #include "wall/autostart.h"
 #include "wall/background.h"
 #include "wall/desktop.h"
@@ -9,9 +10,16 @@
 
 namespace app {
 
+wall::Env wall_env(shell::Shell& shell, platform::Platform& platform) {
+  return wall::Env{shell, platform, base::real_clock(),
+                   [&shell](std::string_view icon, std::string_view title, std::string_view text, std::uint32_t ms) {
+                     isla::emit_isla_alert(shell, icon, title, text, ms);
+                   }};
+}
+
 WallCalls bind_wall_calls(shell::Shell& shell, platform::Platform& platform, WallCalls replaced) {
   using namespace wall;
-  const Env env{shell, platform};
+  const Env env = wall_env(shell, platform);
   WallCalls c = std::move(replaced);
   auto own = [](auto& call, auto made) {
     if (!call) call = std::move(made);

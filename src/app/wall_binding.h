@@ -4,8 +4,12 @@
 #include "app/wall_calls.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "wall/env.h"
 
 namespace app {
+
+// What the wallpaper operations work with in the running app: their messages go to the island.
+wall::Env wall_env(shell::Shell& shell, platform::Platform& platform);
 
 // Every call of `replaced` that is set stands in for the module's own.
 WallCalls bind_wall_calls(shell::Shell& shell, platform::Platform& platform, WallCalls replaced = {});

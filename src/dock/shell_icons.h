@@ -1,24 +1,12 @@
-// Pictures of shell items: the item of a path, its picture at 256 x 256, and the pixels of the
-// GDI bitmaps the shell hands out (icons here, the wallpaper library's thumbnails too).
+// The icon of a shell item at 256 x 256, read through the wallpapers' shell pictures.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/platform.h"
 
 namespace dock {
-
-// The shell item of a file-system path, a "shell:" location, a "shell:AppsFolder\" application
-// key or a "::{class id}" item; null when the shell cannot parse it.
-std::unique_ptr<platform::ShellItem> shell_item_from_path(platform::ShellItems& items, const std::string& path);
-
-// Takes over `bitmap` and deletes it in every case. Reads its size with GetObjectW and its
-// pixels with GetDIBits at 32 bits, rows top to bottom; nothing when a step fails or the size is
-// unusable. Blue and red are swapped; a picture whose alpha is 0 everywhere becomes opaque, and
-// premultiplied colours (none above its pixel's alpha) are divided back by their alpha.
-std::optional<platform::Image> bitmap_to_rgba(platform::Gdi& gdi, platform::Hbitmap bitmap);
 
 // The item's icon at 256 x 256, or, when the shell has no icon, any picture of it that may be
 // larger (a thumbnail); nothing when neither comes.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "isla/alerts.h"
 #include "state/app_state.h"
 #include "state/events.h"
 #include "state/store.h"
@@ -70,8 +69,8 @@ void rotate_wallpapers(const Env& env) {
     state::emit_to(env.shell, label, state::event::kLoad,
                          state::load_message_sorted_json(state::LoadMessage{label, ch.item}));
   }
-  if (!changes.empty())
-    isla::emit_isla_alert(env.shell, "image", state::pick_text(text::kNewWallpaper), changes.front().item.name, 3000);
+  if (!changes.empty() && env.alert)
+    env.alert("image", state::pick_text(text::kNewWallpaper), changes.front().item.name, 3000);
   state::Config copy;
   {
     auto s = state::app_state(env.shell).lock();

@@ -1,4 +1,4 @@
-#include "dock/shell_icons.h"
+#include "wall/shell_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST_F(BitmapToRgba, SwapsRedAndBlueAndMendsTheAlphaAndAlwaysDeletesTheBitmap) {
     SCOPED_TRACE(c.name);
     const auto bitmap = gdi().create_bitmap(2, 1, c.bgra);
     ASSERT_NE(bitmap, 0u);
-    auto image = dock::bitmap_to_rgba(gdi(), bitmap);
+    auto image = wall::bitmap_to_rgba(gdi(), bitmap);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width, 2u);
     EXPECT_EQ(image->height, 1u);
@@ -39,18 +39,18 @@ TEST_F(BitmapToRgba, SwapsRedAndBlueAndMendsTheAlphaAndAlwaysDeletesTheBitmap) {
 
 TEST_F(BitmapToRgba, KeepsRowsTopToBottom) {
   const auto bitmap = gdi().create_bitmap(1, 3, {0, 0, 1, 255, 0, 0, 2, 255, 0, 0, 3, 255});
-  auto image = dock::bitmap_to_rgba(gdi(), bitmap);
+  auto image = wall::bitmap_to_rgba(gdi(), bitmap);
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(image->rgba, (Pixels{1, 0, 0, 255, 2, 0, 0, 255, 3, 0, 0, 255}));
 }
 
 TEST_F(BitmapToRgba, GivesNothingWhenACallFailsAndStillDeletesTheBitmap) {
-  EXPECT_FALSE(dock::bitmap_to_rgba(gdi(), 0).has_value()) << "no bitmap";
-  EXPECT_FALSE(dock::bitmap_to_rgba(gdi(), 0x12345).has_value()) << "not a handle of the table";
+  EXPECT_FALSE(wall::bitmap_to_rgba(gdi(), 0).has_value()) << "no bitmap";
+  EXPECT_FALSE(wall::bitmap_to_rgba(gdi(), 0x12345).has_value()) << "not a handle of the table";
 
   const auto bitmap = gdi().create_bitmap(4, 4, Pixels(64, 9));
   ASSERT_TRUE(sim->fail_next("get_di_bits").ok());
-  EXPECT_FALSE(dock::bitmap_to_rgba(gdi(), bitmap).has_value());
+  EXPECT_FALSE(wall::bitmap_to_rgba(gdi(), bitmap).has_value());
   EXPECT_EQ(sim->live_gdi_objects(), start);
   EXPECT_FALSE(gdi().get_object_bitmap(bitmap).has_value()) << "deleted";
 }

@@ -1,5 +1,6 @@
 #include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
+#include "app/wall_binding.h"
 #include "wall/convert_choices.h"
 #include "wall/convert_run.h"
 #include "wall/ffmpeg_install.h"
@@ -14,7 +15,7 @@
 namespace app::commands {
 namespace {
 
-wall::Env env(Context& c) { return wall::Env{c.shell, c.platform}; }
+wall::Env env(Context& c) { return wall_env(c.shell, c.platform); }
 
 // Tasks on the worker pool; kept by a dialog's answer, so it holds the runtime, not the context.
 wall::Spawn spawner(shell::TaskRuntime& runtime) {
