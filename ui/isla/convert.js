@@ -1,25 +1,16 @@
 // The island's file converter. Files dragged over the window, files the core sends and the
 // Convert button of the Shortcuts page all arrive here; the island then shows a wheel of target
 // formats ("ring", or "need" when FFmpeg is missing), runs the chosen conversion with a progress
-// ring ("busy") and ends with an alert that reveals the result. File names go in as text.
-import { h, icon } from '../lib/dom.js';
+// ring ("busy") and ends with an alert that reveals the result; convert_view.js draws each step.
 import { invoke, listen, errText } from '../lib/shell.js';
 import { tr } from '../lib/texts.js';
 import { S, isConverterMode } from './state.js';
 import { render } from './render.js';
 import { alertShow, dropShownAlert } from './alerts.js';
-import { ring, setRing } from './parts.js';
+import { conv, fillBusy } from './convert_view.js';
 import { chimeSoft } from './sound.js';
 
 const IDLE_MS = 20000;
-const HEIGHTS = { drop: 124, need: 190, busy: 190, ring: 262 };
-// The wheel: buttons of 54 px on a circle of 88 px around the centre of a 236 px square.
-const WHEEL = 236;
-const RADIUS = 88;
-const BUTTON = 54;
-
-// The converter's state as the renderer sees it.
-export const conv = { paths: [], kind: '', step: '', opts: null, prog: null, fmtLabel: '' };
 let idleTimer = 0;
 
 const str = (v) => (typeof v === 'string' ? v : '');
@@ -139,72 +130,6 @@ function onProgress(p) {
   else render(true);
 }
 
-// ---- the layer of each mode
-
-const closeButton = () => h('button', { class: 'conv-close', 'data-conv': 'close', title: tr('Cerrar') }, icon('i-x', 'ico'));
-
-function drawDrop() {
-  return h('div', { class: 'conv-drop' }, icon('i-download', 'ico'),
-    h('b', { text: tr('Suelta para convertir') }), h('small', { text: tr('Fotos, videos y audios') }));
-}
-
-function drawNeed() {
-  return h('div', { class: 'conv conv-need' }, closeButton(), icon('i-file', 'ico conv-icon'),
-    h('b', { text: tr('Para videos y audios hace falta FFmpeg') }),
-    h('p', { class: 'conv-note', text: tr('Es gratis y de código abierto. Quillbeam no lo incluye para seguir pesando 1 MB.') }),
-    h('button', { class: 'chip conv-install', 'data-conv': 'install', text: tr('Instalar FFmpeg') }));
-}
-
-function drawRing() {
-  const formats = conv.opts.formats;
-  const wheel = h('div', { class: 'conv-wheel', style: { width: WHEEL + 'px', height: WHEEL + 'px' } });
-  formats.forEach((f, i) => {
-    const a = ((-90 + (i * 360) / formats.length) * Math.PI) / 180;
-    const x = WHEEL / 2 + RADIUS * Math.cos(a);
-    const y = WHEEL / 2 + RADIUS * Math.sin(a);
-    const hint = str(f.hint);
-    wheel.append(h('button', {
-      class: 'conv-fmt',
-      'data-conv': 'format',
-      'data-format': f.id,
-      title: hint,
-      style: { left: (x - BUTTON / 2).toFixed(2) + 'px', top: (y - BUTTON / 2).toFixed(2) + 'px', animationDelay: i * 40 + 'ms' },
-    }, h('b', { text: str(f.label) }), h('small', { text: hint.split(',')[0] })));
-  });
-  const n = count(conv.opts.count);
-  wheel.append(h('div', { class: 'conv-center' }, icon('i-file', 'ico conv-icon'),
-    h('b', { class: 'conv-name', text: n > 1 ? tr('{n} archivos', { n }) : str(conv.opts.name) }),
-    h('small', { text: tr('¿A qué lo convierto?') })));
-  return h('div', { class: 'conv conv-ring' }, closeButton(), wheel);
-}
-
-// The run's numbers: before the first event nothing is done of all the paths.
-function progress() {
-  const p = conv.prog || {};
-  const total = p.total === undefined ? conv.paths.length : count(p.total);
-  const done = count(p.done);
-  const pct = Number.isFinite(p.pct) ? Math.min(1, Math.max(0, p.pct)) : 0;
-  return { total, done, file: str(p.file), share: total > 0 ? Math.min(1, (done + pct) / total) : 0 };
-}
-
-function fillBusy(el) {
-  const { total, done, file, share } = progress();
-  setRing(el.querySelector('.ring'), share);
-  el.querySelector('.conv-pct').textContent = Math.round(100 * share) + '%';
-  el.querySelector('.conv-file').textContent = file || tr('Convirtiendo…');
-  const of = total > 1 ? tr('{a} de {b} · ', { a: Math.min(done + 1, total), b: total }) : '';
-  el.querySelector('.conv-line').textContent = of + tr('a {fmt}', { fmt: conv.fmtLabel.toUpperCase() });
-}
-
-function drawBusy() {
-  const el = h('div', { class: 'conv conv-busy' },
-    h('div', { class: 'conv-progress' }, ring(31, 6, 0), h('span', { class: 'conv-pct' })),
-    h('b', { class: 'conv-file' }), h('small', { class: 'conv-line' }),
-    h('button', { class: 'chip conv-cancel', 'data-conv': 'cancel', text: tr('Cancelar') }));
-  fillBusy(el);
-  return el;
-}
-
 // A click on one of the converter's buttons ([data-conv]).
 export function converterClick(el) {
   const what = el.dataset.conv;
@@ -215,16 +140,6 @@ export function converterClick(el) {
     return closeConv();
   }
   if (what === 'cancel') invoke('convert_cancel').catch(() => {});
-}
-
-const DRAW = { drop: drawDrop, need: drawNeed, ring: drawRing, busy: drawBusy };
-
-// Draws the layer of a converter mode into `layer`; returns its height, or 0 when there is none.
-export function renderConverter(layer, mode) {
-  if (!DRAW[mode] || (mode !== 'drop' && !conv.opts)) return 0;
-  layer.replaceChildren(DRAW[mode]());
-  layer.style.height = HEIGHTS[mode] + 'px';
-  return HEIGHTS[mode];
 }
 
 const pathsOf = (v) => (Array.isArray(v) ? v.filter((p) => typeof p === 'string') : []);

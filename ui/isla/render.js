@@ -5,7 +5,7 @@ import { S, W, isConverterMode, mmss, timerLeft } from './state.js';
 import { setShape } from './shape.js';
 import { renderCompact } from './compact.js';
 import { renderExpanded, updateMediaNumbers } from './expanded.js';
-import { conv, renderConverter } from './convert.js';
+import { conv, renderConverter } from './convert_view.js';
 import { clockText, dateText, longDateText, setRing } from './parts.js';
 
 const LAYERS = ['compact', 'expanded', 'alert', 'drop'];
