@@ -9,8 +9,6 @@
 namespace dock {
 namespace {
 
-constexpr state::TextTriple kCouldNotOpen{"Couldn't open", "No se pudo abrir", "Impossible d'ouvrir"};
-
 constexpr std::string_view kAppsFolder = "shell:AppsFolder\\";
 constexpr std::string_view kSettings = "ms-settings:";
 constexpr std::string_view kPlaces[] = {

@@ -9,8 +9,6 @@ namespace dock {
 
 namespace {
 
-constexpr state::TextTriple kCouldNotOpen{"Couldn't open", "No se pudo abrir", "Impossible d'ouvrir"};
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool is_shell_location(std::string_view target) {

@@ -8,8 +8,12 @@
 
 #include "base/result.h"
 #include "platform/system.h"
+#include "state/lang.h"
 
 namespace dock {
+
+// The error of a target that is not opened.
+inline constexpr state::TextTriple kCouldNotOpen{"Couldn't open", "No se pudo abrir", "Impossible d'ouvrir"};
 
 // Everything before the last component of a Windows or POSIX path, without the separators in
 // between ("C:\Tools\app.exe" gives "C:\Tools", "C:\app.exe" gives "C:\"); empty when the path

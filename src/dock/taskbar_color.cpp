@@ -183,7 +183,7 @@ float channel(float p, float q, float t) {
   return p;
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v * 255), 0.0f, 255.0f)); }
+std::uint8_t unit_to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v * 255), 0.0f, 255.0f)); }
 
 }  // namespace
 
@@ -258,7 +258,8 @@ std::array<Rgb, 7> taskbar_palette(std::string_view colour) {
     const float L = kShadeLightness[i];
     const float q = L >= 0.5f ? L + sat - L * sat : L * (1 + sat);
     const float p = 2 * L - q;
-    out[i] = {to_byte(channel(p, q, hue + 1.0f / 3)), to_byte(channel(p, q, hue)), to_byte(channel(p, q, hue - 1.0f / 3))};
+    out[i] = {unit_to_byte(channel(p, q, hue + 1.0f / 3)), unit_to_byte(channel(p, q, hue)),
+              unit_to_byte(channel(p, q, hue - 1.0f / 3))};
   }
   return out;
 }

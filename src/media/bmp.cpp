@@ -13,8 +13,6 @@ namespace {
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4, kBiPng = 5,
                         kBiAlphaBitfields = 6;
 
-std::uint32_t u16(Bytes in, std::size_t at) { return std::uint32_t{in[at]} | std::uint32_t{in[at + 1]} << 8; }
-std::uint32_t u32(Bytes in, std::size_t at) { return u16(in, at) | u16(in, at + 2) << 16; }
 std::int32_t s32(Bytes in, std::size_t at) { return static_cast<std::int32_t>(u32(in, at)); }
 
 base::Error bmp_error(const std::string& what) { return base::err("BMP: " + what); }

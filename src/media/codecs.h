@@ -2,6 +2,7 @@
 // sink. Internal to the media module.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -13,6 +14,16 @@
 namespace media {
 
 using Bytes = std::span<const std::uint8_t>;
+
+// Little-endian fields at `at`; the caller has checked that they fit.
+inline std::uint32_t u16(Bytes in, std::size_t at) { return std::uint32_t{in[at]} | std::uint32_t{in[at + 1]} << 8; }
+inline std::uint32_t u32(Bytes in, std::size_t at) { return u16(in, at) | u16(in, at + 2) << 16; }
+
+// Bytes in memory handed out piece by piece to a library's read callback.
+struct MemoryReader {
+  Bytes in;
+  std::size_t pos = 0;
+};
 
 // Decoding limits shared by every decoder: no side over 16384 pixels and no more than
 // 256 M pixels, so a forged header cannot make us allocate gigabytes.

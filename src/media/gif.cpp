@@ -10,11 +10,6 @@
 namespace media {
 namespace {
 
-struct MemoryReader {
-  Bytes in;
-  std::size_t pos = 0;
-};
-
 int read_memory(GifFileType* gif, GifByteType* out, int size) {
   auto* r = static_cast<MemoryReader*>(gif->UserData);
   const std::size_t n = std::min(static_cast<std::size_t>(std::max(size, 0)), r->in.size() - r->pos);

@@ -7,9 +7,6 @@
 namespace media {
 namespace {
 
-std::uint32_t u16(Bytes in, std::size_t at) { return std::uint32_t{in[at]} | std::uint32_t{in[at + 1]} << 8; }
-std::uint32_t u32(Bytes in, std::size_t at) { return u16(in, at) | u16(in, at + 2) << 16; }
-
 struct Entry {
   std::uint32_t width, height, bits, size, offset;
 };

@@ -25,11 +25,6 @@ struct PngMessages {
 
 void on_warning(png_structp, png_const_charp) {}
 
-struct MemoryReader {
-  Bytes in;
-  std::size_t pos = 0;
-};
-
 void read_memory(png_structp png, png_bytep out, png_size_t size) {
   auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
   if (r->in.size() - r->pos < size) png_error(png, "unexpected end of file");

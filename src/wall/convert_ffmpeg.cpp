@@ -12,6 +12,7 @@
 #include "wall/convert_choices.h"
 #include "wall/convert_output.h"
 #include "wall/convert_texts.h"
+#include "wall/files.h"
 
 namespace wall {
 namespace fs = std::filesystem;
@@ -58,15 +59,6 @@ std::optional<double> parse_number(std::string_view s) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return v;
-}
-
-std::string with_reason(const state::TextTriple& prefix, std::string_view reason) {
-  return std::string(state::pick_text(prefix)) + ": " + std::string(reason);
-}
-
-void remove_quietly(const fs::path& p) {
-  std::error_code ec;
-  fs::remove(p, ec);
 }
 
 // Lines of the child's standard output through an 8 KiB line buffer: a longer line keeps only

@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kJpegQuality = 75;
 
-std::string with_reason(const state::TextTriple& prefix, std::string_view reason) {
-  return std::string(state::pick_text(prefix)) + ": " + std::string(reason);
-}
-
 media::Picture fit(const media::Picture& p, std::uint32_t box_w, std::uint32_t box_h) {
   if (p.width == box_w && p.height == box_h) return p;
   const auto [w, h] = fit_in_box(p.width, p.height, box_w, box_h);

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string text(const state::TextTriple& t) { return std::string(state::pick_text(t)); }
+std::string picked_text(const state::TextTriple& t) { return std::string(state::pick_text(t)); }
 
 struct Accepted {
   fs::path path;  // absolute, so FFmpeg never takes it for an option
@@ -103,7 +103,7 @@ void run_files(shell::Shell& shell, platform::Platform& platform, const RunStop&
                                             [&](double pct) { report->progress(pct); }));
     }
   }
-  report->finish(left_with_files ? std::optional<std::string>(text(convert_text::kCancelled)) : std::nullopt);
+  report->finish(left_with_files ? std::optional<std::string>(picked_text(convert_text::kCancelled)) : std::nullopt);
 }
 
 // The body of the worker: converts the accepted files and sends isla:convert events, the last
@@ -116,7 +116,7 @@ void convert_worker(shell::Shell& shell, platform::Platform& platform, const Run
   // The page waits for a final event; it gets one that says the run broke off.
   (void)base::run_guarded("convert", [&] {
     if (!report) report.emplace(shell, 0);
-    report->finish(text(convert_text::kRunStopped));
+    report->finish(picked_text(convert_text::kRunStopped));
   });
 }
 
@@ -125,8 +125,8 @@ void convert_worker(shell::Shell& shell, platform::Platform& platform, const Run
 base::Status Converter::start(shell::Shell& shell, platform::Platform& platform, std::vector<std::string> paths,
                               std::string format) {
   std::lock_guard l(mu_);
-  if (stopped_) return base::err(text(convert_text::kCantStartRun));
-  if (running_.exchange(true)) return base::err(text(convert_text::kAlreadyRunning));
+  if (stopped_) return base::err(picked_text(convert_text::kCantStartRun));
+  if (running_.exchange(true)) return base::err(picked_text(convert_text::kAlreadyRunning));
   cancel_.store(false);
   worker_.join();  // the previous run's worker, which has ended
   auto t = base::Thread::start("convert", [this, &shell, &platform, paths = std::move(paths),
@@ -136,7 +136,7 @@ base::Status Converter::start(shell::Shell& shell, platform::Platform& platform,
   });
   if (!t) {  // no thread: no worker will clear the flag
     running_.store(false);
-    return base::err(text(convert_text::kCantStartRun) + ": " + t.error());
+    return base::err(picked_text(convert_text::kCantStartRun) + ": " + t.error());
   }
   worker_ = std::move(*t);
   return {};

@@ -1,6 +1,9 @@
 // The user-visible texts of the file converter, in English, Spanish and French.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "state/lang.h"
 
 namespace wall::convert_text {
@@ -29,3 +32,12 @@ inline constexpr state::TextTriple kCantSave{"Couldn't save", "No se pudo guarda
 inline constexpr state::TextTriple kFileStem{"file", "archivo", "fichier"};
 
 }  // namespace wall::convert_text
+
+namespace wall {
+
+// "<prefix>: <reason>", the prefix in the person's language.
+inline std::string with_reason(const state::TextTriple& prefix, std::string_view reason) {
+  return std::string(state::pick_text(prefix)) + ": " + std::string(reason);
+}
+
+}  // namespace wall

@@ -9,6 +9,7 @@
 #include "state/events.h"
 #include "state/lang.h"
 #include "state/store.h"
+#include "wall/files.h"
 #include "wall/labels.h"
 #include "wall/transcode.h"
 
@@ -38,11 +39,6 @@ bool same_path(const fs::path& a, const fs::path& b) { return a.lexically_normal
 bool in_use(const state::AppStateData& data, const fs::path& file) {
   return std::any_of(data.library.begin(), data.library.end(),
                      [&](const state::Item& i) { return !i.builtin && same_path(i.src, file); });
-}
-
-void remove_quietly(const fs::path& p) {
-  std::error_code ec;
-  fs::remove(p, ec);
 }
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {

@@ -7,7 +7,7 @@
 #include <random>
 #include <utility>
 
-#include "dock/shell_icons.h"
+#include "wall/shell_pictures.h"
 
 namespace wall {
 namespace fs = std::filesystem;
@@ -17,14 +17,14 @@ constexpr int kShellSize = 640;
 constexpr std::uint32_t kMaxWidth = 640;
 constexpr std::int64_t kSeekTo = 15'000'000;  // 1.5 s in 100-ns units
 constexpr int kMaxReads = 90;
-constexpr int kJpegQuality = 75;
+constexpr int kThumbnailQuality = 75;
 // Larger than any video frame (8K is 33 M pixels); guards the buffer against a bad frame size.
 constexpr std::uint64_t kMaxFramePixels = std::uint64_t{1} << 26;
 
 std::optional<media::Picture> shell_picture(platform::Gdi& gdi, platform::ShellImageFactory& factory) {
   auto bitmap = factory.get_image(kShellSize, kShellSize, platform::siigbf::kBiggerSizeOk | platform::siigbf::kThumbnailOnly);
   if (!bitmap) return std::nullopt;
-  auto image = dock::bitmap_to_rgba(gdi, *bitmap);
+  auto image = bitmap_to_rgba(gdi, *bitmap);
   if (!image) return std::nullopt;
   return media::Picture{image->width, image->height, 4, 8, std::move(image->rgba)};
 }
@@ -92,7 +92,7 @@ base::Status write_thumbnail_jpeg(const media::Picture& rgba, const fs::path& ou
   // Written beside the old file and renamed over it, so a failure leaves the old one whole.
   static std::atomic<std::uint64_t> counter{std::random_device{}()};
   const fs::path temp = out.parent_path() / ("." + out.filename().string() + "." + std::to_string(counter++) + ".tmp");
-  if (auto s = media::write_jpeg(temp, media::to_rgb8(rgba), kJpegQuality); !s) {
+  if (auto s = media::write_jpeg(temp, media::to_rgb8(rgba), kThumbnailQuality); !s) {
     std::error_code ec;
     fs::remove(temp, ec);
     return s;
@@ -109,7 +109,7 @@ base::Status write_thumbnail_jpeg(const media::Picture& rgba, const fs::path& ou
 
 base::Result<media::Picture> thumbnail_picture(platform::Platform& platform, const std::string& source) {
   const fs::path src(source);
-  auto item = dock::shell_item_from_path(platform.shell_items(), source);
+  auto item = shell_item_from_path(platform.shell_items(), source);
   if (!item) return base::err(kNoThumbnail);
   auto factory = item->image_factory();
   if (!factory) return base::err(kNoThumbnail);

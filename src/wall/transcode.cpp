@@ -8,16 +8,12 @@
 
 #include "base/unicode.h"
 #include "wall/ffmpeg_find.h"
+#include "wall/files.h"
 
 namespace wall {
 namespace fs = std::filesystem;
 
 namespace {
-
-void remove_quietly(const fs::path& p) {
-  std::error_code ec;
-  fs::remove(p, ec);
-}
 
 bool regular_file(const fs::path& p) {
   std::error_code ec;

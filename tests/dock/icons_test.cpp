@@ -11,6 +11,7 @@
 #include "dock/icon_extract.h"
 #include "dock/shell_icons.h"
 #include "media/image.h"
+#include "pixels.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "sim_fixture.h"
@@ -18,12 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Pixel = std::array<int, 4>;
-
-Pixel at(const platform::Image& image, std::uint32_t x, std::uint32_t y) {
-  const std::uint8_t* p = &image.rgba[(std::size_t{y} * image.width + x) * 4];
-  return {p[0], p[1], p[2], p[3]};
-}
+using dock_test::at;
+using dock_test::Pixel;
 
 // A clock whose sleeps return at once and are written down.
 class InstantClock final : public base::Clock {

@@ -9,23 +9,20 @@
 #include "dock/icon_tile.h"
 #include "dock/tile_image.h"
 #include "media/image.h"
+#include "pixels.h"
 
 namespace {
 
 using dock::Colour;
 using dock::Rgba;
-using Pixel = std::array<int, 4>;
+using dock_test::at;
+using dock_test::Pixel;
 
 Rgba filled(std::uint32_t w, std::uint32_t h, Pixel p) {
   Rgba out = dock::blank_image(w, h);
   for (std::size_t i = 0; i < out.rgba.size(); i += 4)
     for (int c = 0; c < 4; ++c) out.rgba[i + c] = static_cast<std::uint8_t>(p[c]);
   return out;
-}
-
-Pixel at(const Rgba& image, std::uint32_t x, std::uint32_t y) {
-  const std::uint8_t* p = &image.rgba[(std::size_t{y} * image.width + x) * 4];
-  return {p[0], p[1], p[2], p[3]};
 }
 
 void put(Rgba& image, std::uint32_t x, std::uint32_t y, Pixel p) {

@@ -7,7 +7,7 @@ namespace {
 using namespace isla_test;
 using platform::Point;
 
-class IslaWatch : public IslaTest {
+class IslaWatcher : public IslaTest {
  protected:
   void SetUp() override {
     IslaTest::SetUp();
@@ -18,7 +18,7 @@ class IslaWatch : public IslaTest {
   }
 };
 
-TEST_F(IslaWatch, EventsAndTheClickThroughSwitchChangeOnlyWithWhatTheyReport) {
+TEST_F(IslaWatcher, EventsAndTheClickThroughSwitchChangeOnlyWithWhatTheyReport) {
   tick(20);
   EXPECT_EQ(payloads("isla:visible"), std::vector<Json>{true}) << "reported once, on the first tick";
   EXPECT_TRUE(sent("isla:hover").empty());
@@ -55,7 +55,7 @@ TEST_F(IslaWatch, EventsAndTheClickThroughSwitchChangeOnlyWithWhatTheyReport) {
   EXPECT_TRUE(click_through());
 }
 
-TEST_F(IslaWatch, CoveringWindowsTuckTheIslandAndFullScreenOnesHideIt) {
+TEST_F(IslaWatcher, CoveringWindowsTuckTheIslandAndFullScreenOnesHideIt) {
   struct Case {
     const char* what;
     bool fullscreen;
@@ -85,7 +85,7 @@ TEST_F(IslaWatch, CoveringWindowsTuckTheIslandAndFullScreenOnesHideIt) {
 }
 
 // Every window call the watcher makes finds the IslaState lock free.
-TEST_F(IslaWatch, NoWindowCallIsMadeWithTheIslandsLockHeld) {
+TEST_F(IslaWatcher, NoWindowCallIsMadeWithTheIslandsLockHeld) {
   std::atomic<int> calls{0}, blocked{0};
   std::vector<std::thread> probes;
   const auto id = sim_->subscribe([&] {
@@ -117,7 +117,7 @@ TEST_F(IslaWatch, NoWindowCallIsMadeWithTheIslandsLockHeld) {
 
 // A window made anew, by the settings or after a wake, is watched from nothing known: its page
 // hears its visibility, and it is hidden again over the full-screen application.
-TEST_F(IslaWatch, AWindowMadeAnewStartsFromAFreshState) {
+TEST_F(IslaWatcher, AWindowMadeAnewStartsFromAFreshState) {
   sim_->set_fullscreen(app_window("Notepad"), true);
   tick(15);
   ASSERT_FALSE(isla_shown());
@@ -150,7 +150,7 @@ TEST_F(IslaWatch, AWindowMadeAnewStartsFromAFreshState) {
   EXPECT_FALSE(isla_shown()) << "and hidden again 450 ms after it was reported invisible";
 }
 
-TEST_F(IslaWatch, WithNoOverlayWindowTheThreadSleepsUntilOneIsMade) {
+TEST_F(IslaWatcher, WithNoOverlayWindowTheThreadSleepsUntilOneIsMade) {
   isla::close_isla_window(*sh_);
   overlay::Watcher* const all[] = {watcher_.get()};
   std::jthread thread([&](std::stop_token stop) { overlay::run_watchers(all, *sh_, clock_, stop); });
@@ -168,7 +168,7 @@ TEST_F(IslaWatch, WithNoOverlayWindowTheThreadSleepsUntilOneIsMade) {
   thread.request_stop();
 }
 
-TEST_F(IslaWatch, TheDropTargetIsSpreadEveryThreeSeconds) {
+TEST_F(IslaWatcher, TheDropTargetIsSpreadEveryThreeSeconds) {
   auto& w = sim_->windows();
   auto child = [&](const char* cls) {
     return w.create_window({cls, "", platform::ws::kChild | platform::ws::kVisible, 0, {0, 0, 420, 340}, isla_hwnd(), 0});

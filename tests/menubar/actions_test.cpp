@@ -8,7 +8,6 @@ namespace {
 using namespace menubar_test;
 
 constexpr const char* kNotInFront = "The app didn't come to the front, so nothing was sent";
-constexpr const char* kGone = "That app is no longer running";
 
 class MenuBarActions : public MenuBarTest {
  protected:

@@ -18,6 +18,9 @@ namespace menubar_test {
 using base::Json;
 using platform::Hwnd;
 
+// The error of a kill or force-quit whose process is gone, in English.
+inline constexpr const char* kGone = "That app is no longer running";
+
 class MenuBarTest : public wall_test::WallTest {
  protected:
   void begin(const Json& patch = Json::object()) {

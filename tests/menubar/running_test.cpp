@@ -5,7 +5,6 @@
 namespace {
 using namespace menubar_test;
 
-constexpr const char* kGone = "That app is no longer running";
 constexpr const char* kRefused = "Windows didn't let it close (is it a system or administrator app?)";
 
 class MenuBarKill : public MenuBarTest {

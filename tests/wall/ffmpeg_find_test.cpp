@@ -10,7 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 using wall::FfmpegPlaces;
 
-void touch(const fs::path& p) { wall_test::write(p, "x"); }
+void make_file(const fs::path& p) { wall_test::write(p, "x"); }
 
 TEST(FfmpegSearch, PathListsSplitAtTheSeparatorAndKeepQuotedStretchesWhole) {
   struct Case {
@@ -33,7 +33,7 @@ TEST(FfmpegSearch, CandidatesComeInSearchOrderWithoutTheCurrentFolder) {
   const fs::path packages = local / "Microsoft" / "WinGet" / "Packages";
   fs::create_directories(packages / "Gyan.FFmpeg_x" / "ffmpeg-7.1-full_build");
   fs::create_directories(packages / "lower.ffmpeg_x" / "build");
-  touch(packages / "Other.FFmpeg.file");  // a package entry that is a file cannot be listed
+  make_file(packages / "Other.FFmpeg.file");  // a package entry that is a file cannot be listed
 
   FfmpegPlaces p;
   p.exe_dir = "/opt/qb";
@@ -64,13 +64,13 @@ TEST(FfmpegSearch, TheFirstRegularFileWinsAndFoldersOrBrokenLinksDoNot) {
   const fs::path on_path = t.path() / "bin" / "ffmpeg";
   const fs::path link = t.path() / "links" / "ffmpeg";
   fs::create_directories(folder);
-  touch(on_path);
+  make_file(on_path);
   fs::create_directories(link.parent_path());
   fs::create_symlink(t.path() / "gone", link);
 
   EXPECT_EQ(wall::first_regular_file({folder, link, on_path}), on_path);
   EXPECT_EQ(wall::first_regular_file({folder, link}), std::nullopt);
-  touch(beside);
+  make_file(beside);
   EXPECT_EQ(wall::first_regular_file({beside, on_path}), beside);
   fs::remove(link);
   fs::create_symlink(on_path, link);

@@ -220,7 +220,7 @@ TEST(OptimizeJobsRegistry, OneJobPerItemAndABoundOnEncodes) {
 
 // ---------------------------------------------------------------- jobs with real media
 
-bool ffmpeg(const std::string& args) {
+bool run_ffmpeg(const std::string& args) {
   return std::system(("ffmpeg -nostdin -v error -y " + args + " >/dev/null 2>&1").c_str()) == 0;
 }
 
@@ -243,7 +243,7 @@ class Optimize : public WallTest {
   // A user video of the library, with a thumbnail so that its job does not wait for one.
   fs::path add_video(const std::string& id, const std::string& ext, const std::string& ffmpeg_args) {
     const fs::path file = library() / (id + "." + ext);
-    EXPECT_TRUE(ffmpeg(ffmpeg_args + " '" + file.string() + "'")) << ffmpeg_args;
+    EXPECT_TRUE(run_ffmpeg(ffmpeg_args + " '" + file.string() + "'")) << ffmpeg_args;
     state::Item item;
     item.id = id;
     item.name = "Clip " + id;

@@ -39,11 +39,6 @@ base::Result<Json> done(bool ok, Hwnd h) {
   return Json::object();
 }
 
-base::Result<Json> done(const base::Status& s) {
-  if (!s) return base::err(s.error());
-  return Json::object();
-}
-
 // "#rrggbb" or "#rrggbbaa" as blue, green, red, alpha.
 base::Result<std::array<std::uint8_t, 4>> colour_arg(const std::string& text) {
   const auto rgba = text.empty() || text[0] != '#' ? std::nullopt : base::from_hex(std::string_view(text).substr(1));
@@ -111,8 +106,8 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
     if (op == "minimize") return done(sim.minimize(*h), *h);
     if (op == "maximize") return done(sim.maximize(*h), *h);
     if (op == "restore") return done(sim.restore(*h), *h);
-    if (op == "close") return done(sim.close(*h));
-    return done(sim.remove_window(*h));
+    if (op == "close") return empty_or_error(sim.close(*h));
+    return empty_or_error(sim.remove_window(*h));
   }
   if (op == "fullscreen") {
     QB_TRY(h, hwnd_arg(args));
@@ -175,7 +170,7 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
     if (!args.contains("monitors")) return base::err("missing `monitors`");
     auto monitors = load_monitors(args["monitors"]);
     if (!monitors) return base::err("monitors: " + monitors.error());
-    return done(sim.set_monitors(*monitors));
+    return empty_or_error(sim.set_monitors(*monitors));
   }
   if (op == "foreground_rule") {
     QB_TRY(name, get_string(args, "rule"));
@@ -190,7 +185,7 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
       QB_TRY(c, int_arg(args, "count"));
       count = *c;
     }
-    return done(sim.fail_next(*name, count));
+    return empty_or_error(sim.fail_next(*name, count));
   }
   if (op == "press_hot_key") {
     auto mods = get_int(args, "modifiers");

@@ -20,11 +20,6 @@ std::string_view kind_name(DeviceFault::Kind k) {
 
 }  // namespace
 
-base::Result<Json> empty_or_error(const base::Status& s) {
-  if (!s) return base::err(s.error());
-  return Json::object();
-}
-
 std::string fault_text(std::string_view call) { return platform::hresult_text(std::string(call) + " failed", 0x80004005); }
 
 base::Status DeviceFaults::set(const Json& args) {

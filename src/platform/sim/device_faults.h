@@ -47,9 +47,6 @@ class DeviceFaults {
   std::map<std::string, DeviceFault, std::less<>> faults_;
 };
 
-// The reply of a control operation: {} or its error.
-base::Result<base::Json> empty_or_error(const base::Status& s);
-
 // The error of a failed call: E_FAIL with the call's name.
 std::string fault_text(std::string_view call);
 

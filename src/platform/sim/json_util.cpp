@@ -91,4 +91,9 @@ base::Result<std::optional<std::string>> get_opt_string(const base::Json& obj, c
   return std::optional<std::string>{it->get<std::string>()};
 }
 
+base::Result<base::Json> empty_or_error(const base::Status& s) {
+  if (!s) return base::err(s.error());
+  return base::Json::object();
+}
+
 }  // namespace sim

@@ -26,4 +26,7 @@ base::Result<long long> get_int(const base::Json& obj, const char* key);
 base::Result<bool> get_bool_or(const base::Json& obj, const char* key, bool fallback);
 base::Result<std::optional<std::string>> get_opt_string(const base::Json& obj, const char* key);
 
+// The reply of a control operation: {} or its error.
+base::Result<base::Json> empty_or_error(const base::Status& s);
+
 }  // namespace sim

@@ -24,9 +24,9 @@ constexpr std::array<std::string_view, 13> kCalls = {
     "audio_policy_config", "audio_set_default",   "audio_set_default_role"};
 
 const ComError kFailed{0x80004005, "Unspecified error"};  // E_FAIL
-const ComError kNotFound{0x80070490, "Element not found."};
+const ComError kElementNotFound{0x80070490, "Element not found."};
 const ComError kUnplugged{0x88890004, "The audio endpoint device has been unplugged, or reconfigured."};
-const ComError kGone{0x80004005, ""};  // a hung call let go as the computer shuts down
+const ComError kAudioGone{0x80004005, ""};  // a hung call let go as the computer shuts down
 
 std::string endpoint_id(int n) {
   char buf[64];
@@ -108,7 +108,7 @@ class Enumerator final : public platform::AudioDeviceEnumerator {
   ComResult<std::unique_ptr<platform::AudioDevice>> get_default_audio_endpoint(AudioRole role) override {
     if (auto e = audio_.enter("audio_default_endpoint")) return *e;
     const auto id = audio_.default_id(role);
-    if (!id) return kNotFound;
+    if (!id) return kElementNotFound;
     return std::unique_ptr<platform::AudioDevice>(std::make_unique<Device>(audio_, *id));
   }
   ComResult<std::unique_ptr<platform::AudioDeviceCollection>> enum_active_render_endpoints() override {
@@ -170,7 +170,7 @@ std::optional<ComError> SimAudio::enter(const char* op) {
   cv_.notify_all();
   l.unlock();
   notify();
-  if (gone) return kGone;
+  if (gone) return kAudioGone;
   return std::nullopt;
 }
 
@@ -214,7 +214,7 @@ ComStatus SimAudio::make_default(const std::string& id, AudioRole role) {
   {
     std::lock_guard l(mu_);
     auto it = std::find_if(endpoints_.begin(), endpoints_.end(), [&](const Endpoint& e) { return e.id == id; });
-    if (it == endpoints_.end() || !it->active) return kNotFound;
+    if (it == endpoints_.end() || !it->active) return kElementNotFound;
     defaults_[static_cast<std::size_t>(role)] = id;
   }
   notify();

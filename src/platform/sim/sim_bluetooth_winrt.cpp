@@ -2,6 +2,7 @@
 
 #include "base/utf16.h"
 #include "platform/sim/core.h"
+#include "platform/sim/json_util.h"
 #include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/sim/sim_radios.h"
@@ -16,7 +17,7 @@ constexpr std::u16string_view kClassicFilter = u"System.Devices.Aep.ProtocolId:=
                                                u"System.Devices.Aep.IsPaired:=System.StructuredQueryType.Boolean#True";
 constexpr std::u16string_view kLeFilter = u"System.Devices.Aep.ProtocolId:=\"{bb7bb05e-5972-42b5-94fc-76eaa7084d49}\" AND "
                                           u"System.Devices.Aep.IsPaired:=System.StructuredQueryType.Boolean#True";
-constexpr const char* kGone = "The device is no longer paired.";
+constexpr const char* kUnpaired = "The device is no longer paired.";
 
 class SimDeviceInfo final : public platform::DeviceInformation {
  public:
@@ -38,7 +39,7 @@ class SimDevice final : public platform::BluetoothDeviceHandle {
   base::Result<int> connection_status() override {
     if (api_.fails("connection_status")) return base::err(fault_text("connection_status"));
     auto s = api_.status_of(id_);
-    if (!s) return base::err(platform::hresult_text(kGone, 0x80070490));
+    if (!s) return base::err(platform::hresult_text(kUnpaired, 0x80070490));
     return *s;
   }
   base::Result<std::u16string> name() override {

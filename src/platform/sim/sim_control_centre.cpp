@@ -10,11 +10,6 @@ using base::Json;
 
 namespace {
 
-base::Result<Json> done(const base::Status& s) {
-  if (!s) return base::err(s.error());
-  return Json::object();
-}
-
 base::Result<std::optional<bool>> optional_flag(const Json& args, const char* key) {
   if (!args.contains(key)) return std::optional<bool>();
   QB_TRY(v, get_bool_or(args, key, false));
@@ -30,7 +25,7 @@ base::Result<Json> audio_change(SimAudio& audio, const Json& args) {
     if (!args["volume"].is_number()) return base::err("`volume` must be a number from 0 to 1");
     volume = args["volume"].get<float>();
   }
-  return done(audio.change_endpoint(*id, *active, volume, *muted));
+  return empty_or_error(audio.change_endpoint(*id, *active, volume, *muted));
 }
 
 base::Result<Json> brightness_levels(SimBrightness& brightness, const Json& args) {
@@ -61,7 +56,7 @@ std::optional<base::Result<Json>> apply_control_core_control(SimPlatform& sim, s
   }
   if (op == "audio_remove") {
     QB_TRY(id, get_string(args, "id"));
-    return done(audio.remove_endpoint(*id));
+    return empty_or_error(audio.remove_endpoint(*id));
   }
   if (op == "audio_change") return audio_change(audio, args);
   if (op == "audio_default") {
@@ -71,7 +66,7 @@ std::optional<base::Result<Json>> apply_control_core_control(SimPlatform& sim, s
       QB_TRY(r, get_int(args, "role"));
       role = static_cast<int>(*r);
     }
-    return done(audio.set_default(*id, role));
+    return empty_or_error(audio.set_default(*id, role));
   }
   if (op == "brightness") return brightness_levels(sim.brightness(), args);
   if (op == "device_hang") {

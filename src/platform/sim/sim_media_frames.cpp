@@ -10,11 +10,11 @@ namespace {
 
 using platform::ReadSampleResult;
 
-using Bytes = std::shared_ptr<const FrameMemory>;
+using FrameBytes = std::shared_ptr<const FrameMemory>;
 
 class FrameBuffer final : public platform::MediaBuffer {
  public:
-  explicit FrameBuffer(Bytes bytes) : bytes_(std::move(bytes)) {}
+  explicit FrameBuffer(FrameBytes bytes) : bytes_(std::move(bytes)) {}
   base::Result<std::span<const std::uint8_t>> lock() override {
     if (locked_) return base::err("the buffer is already locked");
     locked_ = true;
@@ -27,19 +27,19 @@ class FrameBuffer final : public platform::MediaBuffer {
   }
 
  private:
-  Bytes bytes_;
+  FrameBytes bytes_;
   bool locked_ = false;
 };
 
 class FrameSample final : public platform::MediaSample {
  public:
-  explicit FrameSample(Bytes bytes) : bytes_(std::move(bytes)) {}
+  explicit FrameSample(FrameBytes bytes) : bytes_(std::move(bytes)) {}
   base::Result<std::unique_ptr<platform::MediaBuffer>> contiguous_buffer() override {
     return std::unique_ptr<platform::MediaBuffer>(std::make_unique<FrameBuffer>(bytes_));
   }
 
  private:
-  Bytes bytes_;
+  FrameBytes bytes_;
 };
 
 class FfmpegFrameReader final : public platform::VideoFrameReader {
@@ -202,7 +202,7 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
     }
     // The converter writes whole vectors, past the last pixel of a row; the slack at the end is
     // not part of the sample.
-    Bytes bytes = FrameMemory::map(static_cast<std::size_t>(stride()) * height_, kSlack);
+    FrameBytes bytes = FrameMemory::map(static_cast<std::size_t>(stride()) * height_, kSlack);
     if (!bytes) {
       av.av_frame_unref(frame_.get());
       out.error = "out of memory";

@@ -43,7 +43,7 @@ class SimOperation final : public platform::AsyncOperation<T> {
   bool taken_ = false;
 };
 
-constexpr const char* kGone = "the media session has closed";
+constexpr const char* kSessionGone = "the media session has closed";
 
 class SimStream final : public platform::MediaStream {
  public:
@@ -111,26 +111,26 @@ class SimSession final : public MediaSession {
     using R = base::Result<std::unique_ptr<platform::MediaProperties>>;
     return media_.operation<std::unique_ptr<platform::MediaProperties>>("media_properties", [&]() -> R {
       auto track = media_.current_track(id_);
-      if (!track) return base::err(kGone);
+      if (!track) return base::err(kSessionGone);
       return std::unique_ptr<platform::MediaProperties>(std::make_unique<SimProperties>(media_, std::move(track->track)));
     });
   }
   base::Result<std::u16string> source_app_id() override {
     QB_TRY_OK(media_.fail_now("app_id"));
     auto id = media_.app_id(id_);
-    if (!id) return base::err(kGone);
+    if (!id) return base::err(kSessionGone);
     return *id;
   }
   base::Result<int> playback_status() override {
     QB_TRY_OK(media_.fail_now("playback"));
     auto playing = media_.playing(id_);
-    if (!playing) return base::err(kGone);
+    if (!playing) return base::err(kSessionGone);
     return *playing ? platform::kPlaybackPlaying : 5;
   }
   base::Result<platform::MediaTimeline> timeline() override {
     QB_TRY_OK(media_.fail_now("timeline"));
     auto t = media_.timeline(id_);
-    if (!t) return base::err(kGone);
+    if (!t) return base::err(kSessionGone);
     return *t;
   }
   base::Result<platform::Async<bool>> request(Action action) override {

@@ -8,11 +8,11 @@
 
 namespace sim {
 using base::Json;
-using Lock = std::lock_guard<std::mutex>;
+using Guard = std::lock_guard<std::mutex>;
 
 namespace {
 
-constexpr std::pair<std::string_view, int> kKinds[] = {
+constexpr std::pair<std::string_view, int> kRadioKinds[] = {
     {"other", 0}, {"wifi", platform::kRadioKindWifi}, {"broadband", 2}, {"bluetooth", platform::kRadioKindBluetooth}, {"fm", 4}};
 constexpr std::pair<std::string_view, int> kAccess[] = {
     {"unspecified", 0}, {"allowed", platform::kRadioAccessAllowed}, {"denied_by_user", 2}, {"denied_by_system", 3}};
@@ -34,7 +34,7 @@ std::string_view name_of(const std::pair<std::string_view, int> (&table)[N], int
   return "other";
 }
 
-constexpr const char* kGone = "The object has been disconnected from its clients.";
+constexpr const char* kRadioGone = "The object has been disconnected from its clients.";
 
 class SimRadio final : public platform::Radio {
  public:
@@ -55,12 +55,12 @@ SimRadioApi::SimRadioApi(Notifier& notifier, base::Clock& clock) : notifier_(not
 }
 
 base::Result<platform::Async<int>> SimRadioApi::request_access() {
-  Lock l(mu_);
+  Guard l(mu_);
   return sim_async<int>(clock_, "request_access", faults_.take("request_access"), [this] { return base::Result<int>(access_); });
 }
 
 base::Result<platform::Async<platform::RadioList>> SimRadioApi::get_radios() {
-  Lock l(mu_);
+  Guard l(mu_);
   return sim_async<platform::RadioList>(clock_, "get_radios", faults_.take("get_radios"), [this] {
     platform::RadioList list;
     for (const auto& r : radios_) list.push_back(std::make_unique<SimRadio>(*this, r.id));
@@ -70,7 +70,7 @@ base::Result<platform::Async<platform::RadioList>> SimRadioApi::get_radios() {
 
 void SimRadioApi::set_radios(const std::vector<RadioSpec>& radios) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     radios_.clear();
     for (const auto& r : radios) radios_.push_back({next_id_++, r.kind, r.on ? platform::kRadioOn : platform::kRadioOff});
   }
@@ -79,7 +79,7 @@ void SimRadioApi::set_radios(const std::vector<RadioSpec>& radios) {
 
 base::Status SimRadioApi::switch_radio(int kind, bool on) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     auto it = std::find_if(radios_.begin(), radios_.end(), [&](const Entry& e) { return e.kind == kind; });
     if (it == radios_.end()) return base::err("no radio of that kind");
     it->state = on ? platform::kRadioOn : platform::kRadioOff;
@@ -90,7 +90,7 @@ base::Status SimRadioApi::switch_radio(int kind, bool on) {
 
 void SimRadioApi::set_access(int status) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     access_ = status;
   }
   notifier_.notify();
@@ -98,7 +98,7 @@ void SimRadioApi::set_access(int status) {
 
 base::Status SimRadioApi::set_fault(const Json& args) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     QB_TRY_OK(faults_.set(args));
   }
   notifier_.notify();
@@ -106,7 +106,7 @@ base::Status SimRadioApi::set_fault(const Json& args) {
 }
 
 std::optional<bool> SimRadioApi::radio_on(int kind) {
-  Lock l(mu_);
+  Guard l(mu_);
   for (const auto& r : radios_)
     if (r.kind == kind) return r.state == platform::kRadioOn;
   return std::nullopt;
@@ -118,20 +118,20 @@ SimRadioApi::Entry* SimRadioApi::find_locked(std::uint64_t id) {
 }
 
 base::Result<int> SimRadioApi::read(std::uint64_t id, bool state) {
-  Lock l(mu_);
+  Guard l(mu_);
   const char* call = state ? "state" : "kind";
   if (faults_.take(call)) return base::err(fault_text(call));
   const Entry* e = find_locked(id);
-  if (!e) return base::err(platform::hresult_text(kGone, 0x80010108));
+  if (!e) return base::err(platform::hresult_text(kRadioGone, 0x80010108));
   return state ? e->state : e->kind;
 }
 
 base::Result<platform::Async<int>> SimRadioApi::request_state(std::uint64_t id, int state) {
   platform::Async<int> op;
   {
-    Lock l(mu_);
+    Guard l(mu_);
     if (faults_.take("set_state_call")) return base::err(fault_text("set_state_call"));
-    if (!find_locked(id)) return base::err(platform::hresult_text(kGone, 0x80010108));
+    if (!find_locked(id)) return base::err(platform::hresult_text(kRadioGone, 0x80010108));
     op = sim_async<int>(clock_, "set_state", faults_.take("set_state"), [&] {
       // Windows refuses the change unless access is allowed; the operation says which it was.
       Entry* e = find_locked(id);
@@ -145,9 +145,9 @@ base::Result<platform::Async<int>> SimRadioApi::request_state(std::uint64_t id, 
 }
 
 Json SimRadioApi::snapshot() {
-  Lock l(mu_);
+  Guard l(mu_);
   Json radios = Json::array();
-  for (const auto& r : radios_) radios.push_back({{"kind", name_of(kKinds, r.kind)}, {"on", r.state == platform::kRadioOn}});
+  for (const auto& r : radios_) radios.push_back({{"kind", name_of(kRadioKinds, r.kind)}, {"on", r.state == platform::kRadioOn}});
   return {{"radios", std::move(radios)}, {"access", name_of(kAccess, access_)}, {"faults", faults_.json()}};
 }
 
@@ -159,7 +159,7 @@ std::optional<base::Result<Json>> apply_radio_control(SimPlatform& sim, std::str
     for (const auto& r : args["radios"]) {
       if (!r.is_object()) return base::err("each radio must be an object");
       QB_TRY(name, get_string(r, "kind"));
-      QB_TRY(kind, lookup(kKinds, *name, "kind"));
+      QB_TRY(kind, lookup(kRadioKinds, *name, "kind"));
       QB_TRY(on, get_bool_or(r, "on", true));
       list.push_back({*kind, *on});
     }
@@ -168,7 +168,7 @@ std::optional<base::Result<Json>> apply_radio_control(SimPlatform& sim, std::str
   }
   if (op == "radio_switch") {
     QB_TRY(name, get_string(args, "kind"));
-    QB_TRY(kind, lookup(kKinds, *name, "kind"));
+    QB_TRY(kind, lookup(kRadioKinds, *name, "kind"));
     QB_TRY(on, get_bool_or(args, "on", true));
     return empty_or_error(api.switch_radio(*kind, *on));
   }

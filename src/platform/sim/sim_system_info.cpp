@@ -15,7 +15,7 @@ namespace sim {
 namespace {
 
 namespace fs = std::filesystem;
-using Lock = std::lock_guard<std::mutex>;
+using Guard = std::lock_guard<std::mutex>;
 
 // The busy and the total jiffies of all processors, from the first line of /proc/stat.
 struct CpuTimes {
@@ -176,12 +176,12 @@ class SimReader final : public platform::SystemReader {
 std::unique_ptr<platform::SystemReader> SimSystemInfo::new_reader() { return std::make_unique<SimReader>(*this); }
 
 void SimSystemInfo::set_figures(SimFigures figures) {
-  Lock l(mu_);
+  Guard l(mu_);
   figures_ = std::move(figures);
 }
 
 SimFigures SimSystemInfo::figures() const {
-  Lock l(mu_);
+  Guard l(mu_);
   return figures_;
 }
 

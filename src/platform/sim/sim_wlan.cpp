@@ -13,7 +13,7 @@ namespace sim {
 using base::Json;
 using platform::Guid;
 using platform::WlanHandle;
-using Lock = std::lock_guard<std::mutex>;
+using Guard = std::lock_guard<std::mutex>;
 
 namespace {
 
@@ -83,7 +83,7 @@ std::uint32_t SimWlanApi::check_locked(std::string_view call, WlanHandle handle,
 }
 
 std::uint32_t SimWlanApi::open_handle(std::uint32_t client_version, WlanHandle& handle) {
-  Lock l(mu_);
+  Guard l(mu_);
   if (faults_.take("open_handle")) return kErrorGenFailure;
   if (!service_) return kErrorServiceNotActive;
   if (client_version != 1 && client_version != 2) return kErrorInvalidParameter;
@@ -93,12 +93,12 @@ std::uint32_t SimWlanApi::open_handle(std::uint32_t client_version, WlanHandle& 
 }
 
 std::uint32_t SimWlanApi::close_handle(WlanHandle handle) {
-  Lock l(mu_);
+  Guard l(mu_);
   return handles_.erase(handle) ? 0 : kErrorInvalidHandle;
 }
 
 std::uint32_t SimWlanApi::enum_interfaces(WlanHandle handle, std::optional<std::vector<platform::WlanInterface>>& list) {
-  Lock l(mu_);
+  Guard l(mu_);
   list.reset();
   if (auto e = check_locked("enum_interfaces", handle, nullptr)) return e;
   if (faults_.take("interfaces_no_list")) return 0;
@@ -109,7 +109,7 @@ std::uint32_t SimWlanApi::enum_interfaces(WlanHandle handle, std::optional<std::
 
 std::uint32_t SimWlanApi::scan(WlanHandle handle, const Guid& iface) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     if (auto e = check_locked("scan", handle, &iface)) return e;
     if (!wifi_on()) return kErrorRadioOff;
     ++scans_;
@@ -120,7 +120,7 @@ std::uint32_t SimWlanApi::scan(WlanHandle handle, const Guid& iface) {
 
 std::uint32_t SimWlanApi::available_networks(WlanHandle handle, const Guid& iface, std::uint32_t,
                                              std::optional<std::vector<platform::WlanAvailableNetwork>>& list) {
-  Lock l(mu_);
+  Guard l(mu_);
   list.reset();
   if (auto e = check_locked("available_networks", handle, &iface)) return e;
   if (faults_.take("networks_no_list")) return 0;
@@ -158,7 +158,7 @@ std::uint32_t SimWlanApi::set_profile(WlanHandle handle, const Guid& iface, std:
                                       bool overwrite, std::uint32_t& reason) {
   reason = 0;
   {
-    Lock l(mu_);
+    Guard l(mu_);
     if (auto e = check_locked("set_profile", handle, &iface)) return e;
     auto doc = read_wlan_profile(xml);
     if (!doc) {
@@ -179,7 +179,7 @@ std::uint32_t SimWlanApi::set_profile(WlanHandle handle, const Guid& iface, std:
 
 std::uint32_t SimWlanApi::delete_profile(WlanHandle handle, const Guid& iface, std::u16string_view name) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     if (auto e = check_locked("delete_profile", handle, &iface)) return e;
     const std::string n = base::utf16_to_utf8(name);
     if (!std::erase_if(profiles_, [&](const SimWifiProfile& p) { return p.name == n; })) return kErrorNotFound;
@@ -201,7 +201,7 @@ std::uint32_t SimWlanApi::connect(WlanHandle handle, const Guid& iface, std::u16
   platform::WlanNotification note;
   std::vector<std::function<void(const platform::WlanNotification&)>> told;
   {
-    Lock l(mu_);
+    Guard l(mu_);
     if (auto e = check_locked("connect", handle, &iface)) return e;
     if (!wifi_on()) return kErrorRadioOff;
     const std::string name = base::utf16_to_utf8(profile);
@@ -224,7 +224,7 @@ std::uint32_t SimWlanApi::connect(WlanHandle handle, const Guid& iface, std::u16
 
 std::uint32_t SimWlanApi::disconnect(WlanHandle handle, const Guid& iface) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     if (auto e = check_locked("disconnect", handle, &iface)) return e;
     connected_.reset();
   }
@@ -233,7 +233,7 @@ std::uint32_t SimWlanApi::disconnect(WlanHandle handle, const Guid& iface) {
 }
 
 std::uint32_t SimWlanApi::register_notification(WlanHandle handle, std::function<void(const platform::WlanNotification&)> callback) {
-  Lock l(mu_);
+  Guard l(mu_);
   if (auto e = check_locked("register_notification", handle, nullptr)) return e;
   handles_[handle] = std::move(callback);
   return 0;
@@ -242,21 +242,21 @@ std::uint32_t SimWlanApi::register_notification(WlanHandle handle, std::function
 base::Result<std::unique_ptr<platform::ConnectionProfile>> SimWlanApi::internet_connection_profile() {
   QB_TRY_OK(fail_now("internet_profile"));
   const bool on = wifi_on();
-  Lock l(mu_);
+  Guard l(mu_);
   if (ethernet_) return std::unique_ptr<platform::ConnectionProfile>(std::make_unique<SimConnectionProfile>(*this, false, u"Ethernet"));
   if (!connected_ || !on || !present_ || !service_) return std::unique_ptr<platform::ConnectionProfile>();
   return std::unique_ptr<platform::ConnectionProfile>(std::make_unique<SimConnectionProfile>(*this, true, base::utf8_to_utf16(*connected_)));
 }
 
 base::Status SimWlanApi::fail_now(std::string_view call) {
-  Lock l(mu_);
+  Guard l(mu_);
   if (faults_.take(call)) return base::err(fault_text(call));
   return {};
 }
 
 void SimWlanApi::set_networks(std::vector<SimWifiNetwork> networks) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     networks_ = std::move(networks);
   }
   changed();
@@ -264,7 +264,7 @@ void SimWlanApi::set_networks(std::vector<SimWifiNetwork> networks) {
 
 void SimWlanApi::save_profile(SimWifiProfile profile) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     std::erase_if(profiles_, [&](const SimWifiProfile& p) { return p.name == profile.name; });
     profiles_.push_back(std::move(profile));
   }
@@ -273,7 +273,7 @@ void SimWlanApi::save_profile(SimWifiProfile profile) {
 
 base::Status SimWlanApi::forget(const std::string& name) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     if (!std::erase_if(profiles_, [&](const SimWifiProfile& p) { return p.name == name; })) return base::err("no profile " + name);
     if (connected_ == name) connected_.reset();
   }
@@ -283,7 +283,7 @@ base::Status SimWlanApi::forget(const std::string& name) {
 
 base::Status SimWlanApi::join(const std::string& name) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     const SimWifiProfile* p = profile_locked(name);
     if (!p) return base::err("no profile " + name);
     if (const auto why = attempt_locked(*p)) return base::err("the network does not take the profile (reason " + std::to_string(why) + ")");
@@ -295,7 +295,7 @@ base::Status SimWlanApi::join(const std::string& name) {
 
 void SimWlanApi::leave() {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     connected_.reset();
   }
   changed();
@@ -303,7 +303,7 @@ void SimWlanApi::leave() {
 
 void SimWlanApi::set_ethernet(bool on) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     ethernet_ = on;
   }
   changed();
@@ -311,7 +311,7 @@ void SimWlanApi::set_ethernet(bool on) {
 
 void SimWlanApi::set_adapter(bool present, bool service) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     present_ = present;
     service_ = service;
     if (!present || !service) connected_.reset();
@@ -321,7 +321,7 @@ void SimWlanApi::set_adapter(bool present, bool service) {
 
 base::Status SimWlanApi::set_fault(const Json& args) {
   {
-    Lock l(mu_);
+    Guard l(mu_);
     QB_TRY_OK(faults_.set(args));
   }
   changed();
@@ -330,7 +330,7 @@ base::Status SimWlanApi::set_fault(const Json& args) {
 
 Json SimWlanApi::snapshot() {
   const bool on = wifi_on();
-  Lock l(mu_);
+  Guard l(mu_);
   Json networks = Json::array();
   for (const auto& n : networks_)
     networks.push_back({{"ssid", base::utf8_lossy(n.ssid)}, {"ssidHex", base::to_hex(n.ssid)}, {"signal", n.signal},
