@@ -20,7 +20,8 @@ after(async () => { await d?.stop(); });
 const SHOTS = process.env.QB_SHOTS_DIR;
 const cc = () => d.frameOf('control');
 const sim = async () => (await d.scene()).sim;
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+// The control page with none of its transitions still running.
+const settled = () => until(() => cc().then((f) => f.evaluate(() => document.getAnimations().every((a) => a.effect?.getTiming().iterations === Infinity))), 'the panel at rest');
 
 // The screen point of an element of the control page (the primary monitor has scale 1).
 async function screenPoint(sel, fx = 0.5) {
@@ -34,7 +35,7 @@ async function pointAt(sel, fx) {
   const p = await screenPoint(sel, fx);
   await d.moveTo(p.x, p.y);
   await d.cursorAt(p.x, p.y);
-  await until(async () => (await d.simWindow('control')).clickThrough === false, 'the window takes the mouse at ' + sel);
+  await until(() => d.takesMouse('control'), 'the window takes the mouse at ' + sel);
   // The page sees the cursor from its next move on, as a hand keeps moving.
   await d.moveTo(p.x + 1, p.y, 1);
   await d.moveTo(p.x, p.y, 1);
@@ -58,8 +59,8 @@ async function openPanel() {
     await press('#pg-' + (await pageShown()) + ' .back');
     await until(async () => (await pageShown()) === 'main', 'the main page');
   }
-  // The panel's zone reported once it has grown to its size.
-  await pause(400);
+  // The panel's zone is reported once it has grown to its size.
+  await settled();
 }
 
 async function goTo(sel, pg) {
@@ -86,7 +87,8 @@ test('switched on from the main window, the window sits at the top right and let
   // The cursor over the pill opens the panel; it stays open while the cursor moves into it.
   await openPanel();
   await pointAt('[data-a="quick"]');
-  await pause(500);
+  // Longer than the page's closing delay: a panel about to close would be closed by now.
+  await new Promise((r) => setTimeout(r, 500));
   assert.equal(await isOpen(), true, 'open while the cursor is inside');
 
   // Below the panel, inside the window's area, lies Notepad: leaving closes the panel and the
@@ -181,8 +183,7 @@ test('the radios switch, and the brightness follows its slider', async () => {
   await until(async () => (await radio('bluetooth')) === true, 'Bluetooth on');
   await press('#t-wifi .sw');
   await until(async () => (await radio('wifi')) === false, 'Wi-Fi off');
-  await pause(1500);
-  assert.equal(await (await cc()).evaluate(() => document.querySelector('#pill .seg use').getAttribute('href')), '#ic-wifi-off');
+  await until(async () => (await (await cc()).evaluate(() => document.querySelector('#pill .seg use').getAttribute('href'))) === '#ic-wifi-off', 'the pill shows Wi-Fi off');
   await press('#t-wifi .sw');
   await until(async () => (await radio('wifi')) === true, 'Wi-Fi on');
 
@@ -226,13 +227,12 @@ test('screenshots of the open panel in es, en and fr', async () => {
     await until(() => cc().then((f) => f.evaluate((l) => window.I18N.lang === l && window.QuillbeamControl !== undefined, lang)).catch(() => false), 'the panel in ' + lang);
     await d.moveTo(900, 500);
     await until(async () => (await d.simWindow('control')).clickThrough, 'the cursor away');
-    await pause(500);
+    await settled();
     await openPanel();
-    await pause(600);
     await view.screenshot({ path: path.join(SHOTS, `control_${lang}.png`), clip: await clipOf() });
     await goTo('#t-wifi .lbl', 'wifi');
     await (await cc()).waitForSelector('#wifi-list .net');
-    await pause(500);
+    await settled();
     await view.screenshot({ path: path.join(SHOTS, `control_wifi_${lang}.png`), clip: await clipOf() });
     await press('#pg-wifi .back');
   }

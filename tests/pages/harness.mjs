@@ -15,8 +15,23 @@ export const chromiumFlags = [
   '--autoplay-policy=no-user-gesture-required',
 ];
 
+// Every limit on a wait is multiplied by QB_TEST_TIME_SCALE (1 by default): a machine that is
+// slower or busier than most raises it. A wait ends as soon as what it waits for happens; the
+// limit only says when to give up.
+export const timeScale = Math.max(1, Number(process.env.QB_TEST_TIME_SCALE) || 1);
+export const scaled = (ms) => ms * timeScale;
+
 export async function launchBrowser() {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumFlags, headless: true });
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumFlags, headless: true, timeout: scaled(30000) });
+  // Playwright's own waits (a selector, a function, a click's checks) get the scaled limit too; a
+  // page of newPage() has a context of its own made here.
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (options) => {
+    const ctx = await newContext(options);
+    ctx.setDefaultTimeout(scaled(30000));
+    return ctx;
+  };
+  return browser;
 }
 
 // Starts the test host (or, with `product`, Quillbeam itself) on a fresh simulated drive and waits
@@ -44,7 +59,7 @@ export async function startHost({ product = false, args = [], env = {}, scenario
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
   const info = await new Promise((resolve, reject) => {
     const rl = createInterface({ input: child.stdout });
-    const timer = setTimeout(() => reject(new Error('the host did not start: ' + stderr.join(''))), 15000);
+    const timer = setTimeout(() => reject(new Error('the host did not start: ' + stderr.join(''))), scaled(15000));
     rl.on('line', (line) => {
       let found = null;
       if (line.startsWith('{')) found = JSON.parse(line);
@@ -150,9 +165,9 @@ export function fakeCommands(ctx, fakes) {
   }, fakes);
 }
 
-// Polls `fn` until it gives a true value, which it returns; fails after `ms` milliseconds.
-export async function until(fn, what, ms = 10000) {
-  const end = Date.now() + ms;
+// Polls `fn` until it gives a true value, which it returns; fails after `ms` milliseconds (scaled).
+export async function until(fn, what, ms = 15000) {
+  const end = Date.now() + scaled(ms);
   for (;;) {
     const v = await fn();
     if (v) return v;

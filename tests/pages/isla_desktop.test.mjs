@@ -183,14 +183,19 @@ test('alerts raised by the core show on the island, also over a covering window,
   // The wallpaper lies behind the desktop icons: the mouse over it is the desktop's.
   await moveTo(1300, 100);
   await cursorAt(1300, 100);
+  // The alert is kept as the page receives it: it shows for 3 s only.
+  const f = await frameOf('isla');
+  await f.evaluate(async () => {
+    window.alerts = [];
+    await window.__SHELL__.event.listen('isla:alert', (e) => window.alerts.push(e.payload));
+  });
   await pressInPanel(2, '[data-wallpaper]');
-  await islaIs((s) => s.mode === 'alert', 'the new-wallpaper alert');
-  const { text } = await isla();
+  const alert = await until(() => f.evaluate(() => window.alerts[0]), 'the new-wallpaper alert');
   await moveTo(1400, 700, 12);
   const { config, library } = await invokeMain('get_state', {});
   const now = library.find((i) => i.id === config.assignments['0']);
   assert.notEqual(now.id, 'builtin-aurora');
-  assert.equal(text, 'Nuevo fondo ' + now.name);
+  assert.deepEqual([alert.title, alert.text], ['Nuevo fondo', now.name]);
   await islaIs((s) => s.mode === 'compact', 'the island compact after 3 s', 6000);
 });
 
@@ -243,6 +248,8 @@ test('a file dragged from the file browser to the top edge opens the island and 
   await islaIs((s) => s.mode === 'ring', 'the converter\'s wheel for the dropped file');
   await view.locator('[data-tool="files"]').click();
   await moveTo(1400, 700, 12);
+  // The wheel stays while the cursor rests on the island: the page must know it left first.
+  await islaIs((s) => !s.hover, 'the cursor off the island');
   await view.clock.fastForward(20000);
   await islaIs((s) => s.mode === 'compact', 'the island closed');
 });

@@ -28,15 +28,20 @@ const barRect = async () => {
   return { left: w.rect.left + r[0], top: w.rect.top + r[1], right: w.rect.left + r[2], bottom: w.rect.top + r[3] };
 };
 
-// The cursor over the bar until it takes the mouse and its titles have unfolded one after the other.
+// The page told of the hover, with no closing of its menus pending.
+const barHovered = () => bar().then((f) => f.evaluate(() => document.body.classList.contains('wide') && !window.QuillbeamMenuBar.state().closeTimer));
+
+// The cursor to the top edge above the bar, where the bar comes out even while a window covers
+// it, and held there until the bar takes the mouse and its titles have unfolded one after the other.
 async function hoverBar() {
-  await d.moveTo(40, 20);
+  await d.moveTo(40, 1);
   await until(async () => (await d.simWindow('menubar')).clickThrough === false, 'the bar takes the mouse');
   await until(() => bar().then((f) => f.evaluate(() => document.body.classList.contains('wide') && document.getAnimations().length === 0)), 'the menus unfolded');
 }
 
 // The mouse onto an element of the bar's page (a locator, or a selector of it), held there until
-// the bar takes the mouse at that point, as a hand that comes to rest on it.
+// the bar takes the mouse at that point and its page knows the cursor is on it, as a hand that
+// comes to rest on it.
 async function pointAt(target) {
   const el = typeof target === 'string' ? (await bar()).locator(target) : target;
   const b = await el.boundingBox();
@@ -44,9 +49,7 @@ async function pointAt(target) {
   await view.mouse.move(cx, cy, { steps: 4 });
   const at = await view.evaluate(([x, y]) => window.__VIEW__.toScreen(x, y), [cx, cy]);
   await until(async () => { const k = (await d.scene()).sim.cursor; return Math.abs(k.x - at.x) <= 1 && Math.abs(k.y - at.y) <= 1; }, 'the cursor there');
-  // A watcher's tick later the bar has looked at the cursor there; the view lets the press reach it.
-  await new Promise((r) => setTimeout(r, 60));
-  await until(() => d.takesMouse('menubar'), 'the bar takes the mouse');
+  await until(async () => (await d.takesMouse('menubar')) && (await barHovered()), 'the bar takes the mouse');
 }
 // Presses and lets go there.
 async function press(target) {
