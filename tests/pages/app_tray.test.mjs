@@ -2,7 +2,7 @@
 // process ends with 0 within 3 seconds.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHost, launchBrowser, openWindowPage, cacheSceneCaptures } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, cacheSceneCaptures, until } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -62,10 +62,10 @@ test('the tray menu reads in the UI language, its check mark follows the setting
       const w = s.windows.find((x) => x.label === 'main');
       return s.sim.windows.find((x) => x.hwnd === w.hwnd).visible;
     };
-    for (let i = 0; i < 100 && (await mainShown()); i++) await new Promise((r) => setTimeout(r, 20));
+    await until(async () => !(await mainShown()), 'the main window hidden');
     assert.equal(await mainShown(), false);
     await menu.locator('[data-item-id="open"]').click();
-    for (let i = 0; i < 100 && !(await mainShown()); i++) await new Promise((r) => setTimeout(r, 20));
+    await until(mainShown, 'the main window shown again');
     assert.equal(await mainShown(), true);
 
     menu = await openMenu(page);

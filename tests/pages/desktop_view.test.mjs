@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, together } from './harness.mjs';
+import { startHost, launchBrowser, together, until as waitFor } from './harness.mjs';
 
 const buildDir = process.env.QB_BUILD_DIR || path.resolve(import.meta.dirname, '../../build');
 const shots = path.join(buildDir, 'tests/pages/screenshots');
@@ -30,7 +30,7 @@ after(async () => {
 
 // ---- helpers
 const scene = () => page.evaluate(() => window.__VIEW__.scene);
-const until = (fn, arg) => page.waitForFunction(fn, arg, { timeout: 5000 });
+const until = (fn, arg) => page.waitForFunction(fn, arg);
 const appHwnd = (s, title) => s.sim.windows.find((w) => w.role === 'app' && w.title === title).hwnd;
 const mainFrame = () => page.frame({ url: (u) => u.pathname.endsWith('/index.html') && u.pathname.startsWith('/w/') });
 
@@ -163,11 +163,7 @@ test('the tray icon, its tooltip and its menu reach the shell', async () => {
   assert.equal(await menu.isVisible(), false, 'the menu closes after a choice');
 
   let events;
-  for (let i = 0; i < 100; i++) {
-    events = await invoke('tray_events', {});
-    if (events.some((e) => e.kind === 'menu')) break;
-    await new Promise((r) => setTimeout(r, 20));
-  }
+  await waitFor(async () => (events = await invoke('tray_events', {})).some((e) => e.kind === 'menu'), 'the menu choice among the tray events');
   assert.deepEqual(events.map((e) => e.kind === 'menu' ? 'menu:' + e.id : e.kind), ['click', 'right_click', 'menu:open']);
 });
 
@@ -309,11 +305,13 @@ test('malformed view requests get a clear answer and the view keeps serving', as
   const overSocket = await page.evaluate(async ([token, d]) => {
     const ws = await new Promise((resolve) => { const s = new WebSocket(`ws://${location.host}/view/${token}/ws`); s.onopen = () => resolve(s); });
     const answers = [];
-    ws.onmessage = (m) => { const f = JSON.parse(m.data); if (f.t !== 'scene') answers.push(f); };
+    const all = new Promise((resolve) => {
+      ws.onmessage = (m) => { const f = JSON.parse(m.data); if (f.t !== 'scene' && answers.push(f) === 3) resolve(); };
+    });
     ws.send(`{"op":"control","id":1,"args":${d}}`);
     ws.send('{"op":5,"id":2}');
     ws.send('{"op":"window_url","id":3,"args":{"label":"main"}}');
-    while (answers.length < 3) await new Promise((r) => setTimeout(r, 20));
+    await all;
     ws.close();
     return answers;
   }, [host.token, deep]);

@@ -55,7 +55,8 @@ test('files dragged over the dock open it to them and drop on an application in 
   const w = await d.simWindow('dock');
   const at = await itemOnScreen(NOTEPAD);
   const drag = (x, y, drop = false) => d.control('drag_files', { paths: [file], x, y, drop });
-  // From above the band, then a rest on the item with the button held, as a hand would.
+  // From above the band, then a rest on the item with the button held, as a hand would: the
+  // pauses only pace the hand, the waits below say when the dock took it.
   for (let i = 0; i <= 6; i++) { await drag(at.x, 400 + i * ((at.y - 400) / 6) | 0); await new Promise((r) => setTimeout(r, 60)); }
   await until(async () => { await drag(at.x, at.y); return !(await d.simWindow('dock')).clickThrough; }, 'the dock taking the drag');
   await until(async () => { await drag(at.x, at.y); return dock(() => document.getElementById('dropbar').classList.contains('show')); }, 'the drop hint');
@@ -162,8 +163,10 @@ test('the search item opens the launcher and the start item the start panel', as
     await atRest();
     await clickOn(await itemOnScreen(key));
     await until(async () => (await d.simWindow(label))?.visible, label + ' shown');
-    // Past the grace after a show, a click on another window puts it away again.
-    await new Promise((r) => setTimeout(r, 700));
+    // Past the grace after a show, a click on another window puts it away again. The core keeps
+    // the grace (600 ms from the show) on its own clock and shows it nowhere, so this waits
+    // clearly longer, from a moment after the show.
+    await new Promise((r) => setTimeout(r, 1000));
     await d.clickAt(400, 200);
     await until(async () => !(await d.simWindow(label)).visible, label + ' put away');
   }

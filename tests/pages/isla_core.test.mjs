@@ -95,7 +95,7 @@ test('a file it cannot convert gets an alert, then the island rests again', asyn
   await app.api('drop', { label: 'isla', paths: [path.join(desktop, 'notas.txt')] });
   await until(async () => (await mode()) === 'alert', 'the alert');
   assert.equal(await shownText(), 'No puedo convertir esto Prueba con una foto, un video o un audio');
-  await until(async () => ['compact', 'expanded'].includes(await mode()), 'the island at rest', 8000);
+  await until(async () => ['compact', 'expanded'].includes(await mode()), 'the island at rest');
 });
 
 test('the island view of the main window changes the sides and the quick button of the island', async () => {

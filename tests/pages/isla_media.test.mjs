@@ -50,12 +50,12 @@ test('a song started in the sim shows with its cover, and the island\'s buttons 
   assert.equal(m.playing, true);
   assert.match(m.art, /^data:image\/png;base64,iVBORw0KGgo/);
   // The compact island, once the song alert is over, shows the cover.
-  await islaFrame().waitForSelector('#layer-compact.on img.cover', { timeout: 10000 });
+  await islaFrame().waitForSelector('#layer-compact.on img.cover');
   assert.equal(await islaFrame().locator('#layer-compact img.cover').getAttribute('src'), m.art);
 
   await hoverIsland(true);
   const toggle = islaFrame().locator('#layer-expanded.on [data-media="toggle"]');
-  await toggle.waitFor({ timeout: 10000 });
+  await toggle.waitFor();
   assert.equal(await islaFrame().locator('#layer-expanded .now .title').textContent(), 'Midnight Drive');
   assert.equal(await islaFrame().locator('#layer-expanded img.cover').getAttribute('src'), m.art);
   await toggle.click();

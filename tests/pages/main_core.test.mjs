@@ -61,7 +61,7 @@ test('import by the file dialog and by a drop, set on screen 2, rename and delet
   await page.waitForSelector(`.card[data-id="${clip.id}"] .thumb img`);
   // Then its optimisation job says it starts (a red toast, as every core message is); waiting
   // for it here keeps it from popping up under a later click.
-  await page.waitForFunction(() => [...document.querySelectorAll('.toast.error')].some((t) => t.textContent === 'Optimizando el video para que vaya fluido…'), null, { timeout: 10000 });
+  await page.waitForFunction(() => [...document.querySelectorAll('.toast.error')].some((t) => t.textContent === 'Optimizando el video para que vaya fluido…'), null);
 
   await app.api('drop', { label: 'main', paths: [path.join(desktop, 'sea.png')] });
   const sea = await until(() => page.evaluate(() => window.S.library.find((i) => i.kind === 'image')), 'the dropped image');
@@ -91,7 +91,12 @@ test('import by the file dialog and by a drop, set on screen 2, rename and delet
   const fresh = await page.evaluate(() => window.__SHELL__.core.invoke('get_state', {}));
   assert.equal(fresh.library.find((i) => i.id === clip.id).name, 'Mi <clip>');
 
-  // Delete asks first; no keeps it, yes removes it.
+  // Delete asks first; no keeps it, yes removes it. The page notes each answer it gets.
+  await page.evaluate(() => {
+    const ask = window.confirm;
+    window.answers = [];
+    window.confirm = (m) => ask(m).then((v) => { window.answers.push(v); return v; });
+  });
   for (const answer of [false, true]) {
     await page.hover(`.card[data-id="${clip.id}"]`);
     await page.click(`.card[data-id="${clip.id}"] .del`);
@@ -99,7 +104,7 @@ test('import by the file dialog and by a drop, set on screen 2, rename and delet
     assert.equal(ask.text, '¿Borrar “Mi <clip>” de la biblioteca? Se elimina la copia guardada en Quillbeam.');
     await app.api('dialog', { id: ask.id, answer });
     if (!answer) {
-      await page.waitForTimeout(300);
+      await page.waitForFunction(() => window.answers.length === 1);
       assert.equal(await page.locator(`.card[data-id="${clip.id}"]`).count(), 1);
     }
   }

@@ -188,6 +188,8 @@ test('a language change repaints a page with a hook, reloads one without, and th
 
   await send('es');
   await p.evaluate(() => window.__SHELL__.core.invoke('echo', {}));
+  // The echo comes back after the event, and a reload would start in the call that takes it: this
+  // gives the reload's load time to show; a busy machine can only hide one, never make one up.
   await p.waitForTimeout(150);
   assert.equal(loads, 0, 'the current language changes nothing');
 
@@ -202,6 +204,7 @@ test('a language change repaints a page with a hook, reloads one without, and th
   await p.waitForFunction(() => window.calls.length === 1);
   await send('en');
   await p.evaluate(() => window.__SHELL__.core.invoke('echo', {}));
+  // As above: the hook would be called in the call that takes the event, a reload shortly after.
   await p.waitForTimeout(100);
   assert.deepEqual(await p.evaluate(() => window.calls), ['en']);
   assert.equal(loads, 1);
@@ -222,6 +225,7 @@ test('without a working store a page without a hook translates in place instead 
   const other = (await p.evaluate(() => window.I18N.lang)) === 'fr' ? 'es' : 'fr';
   await p.evaluate((x) => window.__SHELL__.core.invoke('emit_to', { label: window.__SHELL__.label, event: 'tovask:lang', payload: x }), other);
   await p.waitForFunction((l) => window.I18N.lang === l, other);
+  // A reload would start in the call that took the language: this gives its load time to show.
   await p.waitForTimeout(200);
   assert.equal(loads, 0);
   assert.equal(await p.evaluate(() => document.getElementById('x').textContent), other === 'fr' ? 'Réglages' : 'Ajustes');

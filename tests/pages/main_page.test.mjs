@@ -354,7 +354,8 @@ test('setting on all screens goes screen by screen and stops at the first refusa
   assert.deepEqual(await page.evaluate(() => window.held[0].args), { monitor: 1, id: 'v' });
   await page.evaluate(() => window.held.shift().reject('Ese fondo ya no existe'));
   await page.waitForSelector('.toast.error');
-  await page.waitForTimeout(200);
+  // The page goes through the screens in turn and repaints once it has stopped.
+  await page.waitForFunction(() => document.querySelector('.card[data-id="v"] .placed')?.textContent === 'Puesto');
   assert.equal(await page.evaluate(() => window.calls.filter(([c]) => c === 'set_wallpaper').length), 2, 'the third screen is not tried');
   assert.deepEqual(await page.evaluate(() => window.S.config.assignments), { 0: 'v' });
   assert.equal(await page.locator('.card[data-id="v"] .placed').textContent(), 'Puesto');
@@ -407,7 +408,8 @@ test('Pemu and the bubble stay inside the window; keys move through the steps', 
     for (let i = 1; i < 9; i++) {
       await page.keyboard.press('ArrowRight');
       await lapse(page, (n) => document.querySelectorAll('.tb-dots i')[n]?.classList.contains('on'), i);
-      await page.waitForTimeout(50);
+      // Pemu and the bubble still where the step put them: no move of theirs under way.
+      await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect.getComputedTiming().endTime === Infinity));
       const box = await page.evaluate(() => {
         const r = (s) => document.querySelector(s).getBoundingClientRect();
         return { p: r('.tour-pemu'), b: r('.tour-bubble') };

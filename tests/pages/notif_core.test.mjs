@@ -55,9 +55,9 @@ test('the lesson turns the mirror on; a posted toast is an island alert; banners
   await main.click('.nav-btn[data-view="settings"]');
   await main.click('#btn-learn2');
   await main.click('.tb-item[data-lesson="setup"]');
-  await main.waitForSelector('.tbtn.next:not([hidden])', { timeout: 20000 });
+  await main.waitForSelector('.tbtn.next:not([hidden])');
   await main.click('.tbtn.next');
-  const ready = (sel) => main.waitForFunction((s) => { const b = document.querySelector(s); return b && !b.hidden && !b.disabled; }, sel, { timeout: 20000 });
+  const ready = (sel) => main.waitForFunction((s) => { const b = document.querySelector(s); return b && !b.hidden && !b.disabled; }, sel);
   for (let q = 0; q < 6; q++) {
     const step = q === 4 ? '.tbtn.yes' : '.tbtn.no';
     await ready(step);
@@ -67,7 +67,7 @@ test('the lesson turns the mirror on; a posted toast is an island alert; banners
       assert.match(asked, /los avisos de otras apps/);
       await main.waitForFunction(() => window.S.config.notifMirror === true && window.S.config.notifSilence === true);
     } else {
-      await main.waitForFunction((t) => (document.querySelector('.tour-bubble')?.textContent || '') !== t, asked, { timeout: 20000 });
+      await main.waitForFunction((t) => (document.querySelector('.tour-bubble')?.textContent || '') !== t, asked);
     }
   }
   await main.press('body', 'Escape');
@@ -76,7 +76,7 @@ test('the lesson turns the mirror on; a posted toast is an island alert; banners
   // The island view shows the mirror's status from the core.
   await main.click('.nav-btn[data-view="isla"]');
   assert.equal(await main.locator('#n-mirror').isChecked(), true);
-  await main.waitForFunction(() => document.getElementById('n-status').textContent === 'Funciona: las verás en la Isla', null, { timeout: 15000 });
+  await main.waitForFunction(() => document.getElementById('n-status').textContent === 'Funciona: las verás en la Isla', null);
 
   // Windows' banners go off for the senders the mirror shows, and are on record first.
   await until(() => existsSync(backupFile(app.root)) && showBanner(app.root, 'MSEdge') === 0, 'the silenced banners', 15000);
@@ -91,7 +91,7 @@ test('the lesson turns the mirror on; a posted toast is an island alert; banners
   const alertIs = (title, text) => isla.waitForFunction(([t, x]) => {
     const el = document.querySelector('.alert-text');
     return el && el.querySelector('b')?.textContent === t && el.querySelector('span')?.textContent === x;
-  }, [title, text], { timeout: 15000 });
+  }, [title, text]);
   await alertIs('Anna', 'ChatDesk · Hi there · See you');
   await app.api('control', { op: 'post_toast', args: { app: 'https://www.example.com/', xml: '<toast><text>&lt;img src=x onerror=&quot;window.hit=1&quot;&gt;</text><text>&lt;b&gt;bold&lt;/b&gt;</text></toast>' } });
   await alertIs('<img src=x onerror="window.hit=1">', 'example.com · <b>bold</b>');

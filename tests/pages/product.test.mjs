@@ -7,7 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, wri
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startHost, launchBrowser, openWindowPage, buildDir, together } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, buildDir, together, until } from './harness.mjs';
 
 test('Quillbeam starts with its main window centred on the primary monitor', async () => {
   const [app, browser] = await together(startHost({ product: true }), launchBrowser());
@@ -43,7 +43,7 @@ test('a second copy brings the first one forward and ends without building anyth
       return { sim: scene.sim.windows.find((x) => x.hwnd === w.hwnd), foreground: scene.sim.foreground };
     };
     await app.api('close', { label: 'main' });  // closing only hides it
-    for (let i = 0; i < 100 && (await mainOf()).sim.visible; i++) await new Promise((r) => setTimeout(r, 20));
+    await until(async () => !(await mainOf()).sim.visible, 'the main window hidden');
     assert.equal((await mainOf()).sim.visible, false);
 
     const second = spawn(path.join(buildDir, 'src/app/quillbeam'), [], {
@@ -124,7 +124,7 @@ test('scripts/run opens the desktop view through a page only its user can read, 
     const ended = new Promise((resolve) => script.on('exit', resolve));
     const lines = `starting\n${app.view}\nready\n`;
     script.stdin.write(lines);
-    for (let i = 0; i < 250 && !(existsSync(argvFile) && out === lines); i++) await new Promise((r) => setTimeout(r, 20));
+    await until(() => existsSync(argvFile) && out === lines, 'the browser started and every line passed on');
     assert.equal(out, lines, 'every line passes through unchanged, the address line included');
 
     const argv = readFileSync(argvFile, 'utf8').trim().split('\n');

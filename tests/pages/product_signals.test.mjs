@@ -17,8 +17,11 @@ test('a SIGTERM while the exit waits on an open dialog ends the process at once'
     page.evaluate(() => window.__SHELL__.core.invoke('pick_files', { folder: false })).catch(() => {});
     await until(async () => (await app.api('scene')).dialogs.length > 0, 'the open-file dialog');
     page.evaluate(() => window.__SHELL__.core.invoke('app_quit', {})).catch(() => {});
-    await new Promise((r) => setTimeout(r, 300));
-    if (app.child.exitCode === null && app.child.signalCode === null) app.child.kill('SIGTERM');
+    // The view stops answering once the exit is under way, and the stop signals are then the
+    // system's own again.
+    const ended = () => app.child.exitCode !== null || app.child.signalCode !== null;
+    await until(async () => ended() || (await app.api('scene').then(() => false, () => true)), 'the exit under way');
+    if (!ended()) app.child.kill('SIGTERM');
     const { r, elapsed } = await exitWithin(app, 1500);
     assert.ok(r, 'the process ended');
     assert.ok(elapsed < 1000, `ended ${elapsed} ms after the signal`);

@@ -46,7 +46,7 @@ async function openScene(page, query = '?thumb=1', size = { width: 320, height: 
 }
 
 const frames = (p) => p.evaluate(() => window.__frames.slice());
-const waitFrames = (p, n) => p.waitForFunction((k) => window.__frames.length >= k, n, { timeout: 15000 });
+const waitFrames = (p, n) => p.waitForFunction((k) => window.__frames.length >= k, n);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // Posts a control message as the wallpaper page does and returns once the scene has had it.
 const post = (p, msg) => p.evaluate((m) => new Promise((resolve) => {
@@ -110,6 +110,7 @@ for (const s of SCENES) {
       await post(p, { tovask: 'pause', fps: 30 });
       const stopped = await frames(p);
       const still = await picture(p);
+      // Unpaused, the loop would draw a frame every 33 ms: this outlasts many of them.
       await sleep(600);
       assert.equal((await frames(p)).length, stopped.length, 'no frame is drawn while paused');
       assert.equal((await picture(p)).hash, still.hash, 'the canvas does not change while paused');

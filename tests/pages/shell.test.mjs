@@ -5,7 +5,7 @@ import http from 'node:http';
 import net from 'node:net';
 import { mkdirSync, writeFileSync, symlinkSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, openWindowPage, until, together } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, until, together, scaled } from './harness.mjs';
 
 let host, browser, main;
 
@@ -31,7 +31,7 @@ function raw(port, reqPath, headers = {}, agent = undefined) {
       res.on('data', (c) => chunks.push(c));
       res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks), reused: req.reusedSocket }));
     });
-    req.setTimeout(10000, () => req.destroy(new Error(`no answer to ${reqPath}`)));
+    req.setTimeout(scaled(10000), () => req.destroy(new Error(`no answer to ${reqPath}`)));
     req.on('error', reject);
     req.end();
   });
@@ -113,11 +113,7 @@ test('shell operations follow the permission table', async () => {
 test('alert and confirm become native boxes answered by the desktop', async () => {
   await main.evaluate(() => { window.alert('hola'); window.answer = window.confirm('¿Seguro?'); });
   let dialogs;
-  for (;;) {
-    dialogs = (await host.api('scene')).dialogs;
-    if (dialogs.length === 2) break;
-    await new Promise((r) => setTimeout(r, 20));
-  }
+  await until(async () => (dialogs = (await host.api('scene')).dialogs).length === 2, 'both boxes');
   assert.deepEqual(dialogs.map((d) => [d.kind, d.text]), [['message', 'hola'], ['confirm', '¿Seguro?']]);
   await host.api('dialog', { id: dialogs[1].id, answer: true });
   assert.equal(await main.evaluate(() => window.answer), true);

@@ -41,6 +41,11 @@ async function toggleOpen() {
   await until(async () => (await tiles()).length > 0, 'the applications listed');
 }
 
+// The panel still for a picture: its opening transition over and the icons it shows decoded.
+const atRest = (frame) => until(() => frame.evaluate(() =>
+  document.getAnimations().every((a) => a.playState !== 'running' || a.effect.getComputedTiming().endTime === Infinity) &&
+  [...document.querySelectorAll('#grid img')].every((i) => i.complete)), 'the panel at rest');
+
 // Clicks the foot button of this action with the mouse.
 const clickFoot = async (action) => (await d.frameOf('start')).click(`.fb[data-a="${action}"]`);
 
@@ -54,7 +59,7 @@ test('the panel opens above the bottom of the monitor under the cursor and lists
   assert.deepEqual(await tiles(), apps.map((a) => a.name));
   assert.ok(apps.some((a) => a.name === 'Paint'), JSON.stringify(apps));
   await until(async () => (await (await d.frameOf('start')).locator('#grid .app .ic img').count()) > 0, 'the icons');
-  await new Promise((r) => setTimeout(r, 300));
+  await atRest(await d.frameOf('start'));
   await view.screenshot({ path: path.join(shots, 'start_desktop_es.png') });
 
   const frame = await d.frameOf('start');
@@ -99,7 +104,9 @@ test('a place and the power actions hide the panel and reach the sim', async () 
 
 test('another window taking the focus hides the panel', async () => {
   await toggleOpen();
-  await new Promise((r) => setTimeout(r, 700));  // past the grace after a show
+  // Past the grace after a show: the core keeps it (600 ms from the show) on its own clock and
+  // shows it nowhere, so this waits clearly longer, from a moment after the show.
+  await new Promise((r) => setTimeout(r, 1000));
   await d.control('activate', { hwnd: await d.appHwnd('Sin título: Bloc de notas') });
   await until(async () => !(await shown()), 'the panel hidden on focus loss');
 });
@@ -111,7 +118,7 @@ test('the panel in English and French', async () => {
     const frame = await d.frameOf('start');
     await until(() => frame.evaluate((l) => window.I18N.lang === l, lang), `the page in ${lang}`);
     await until(async () => (await frame.locator('#grid .app .ic img').count()) > 0, 'the icons');
-    await new Promise((r) => setTimeout(r, 300));
+    await atRest(frame);
     await view.screenshot({ path: path.join(shots, `start_desktop_${lang}.png`) });
     assert.equal(await frame.getAttribute('#q', 'placeholder'), { en: 'Search your apps', fr: 'Rechercher dans vos apps' }[lang]);
     await d.invokeMain('start_toggle', {});

@@ -44,9 +44,12 @@ test('events for another window are ignored; a scene hears play, pause and its f
   await scene.evaluate(() => { window.__got = []; addEventListener('message', (e) => window.__got.push(e.data)); });
   const got = () => scene.evaluate(() => window.__got);
 
+  // The wall page's own handlers run before one added later: once this one has had the load for
+  // wall-1, the page has had both events.
+  await wallFrame().evaluate(() => { window.__heard = []; window.__SHELL__.event.listen('tovask:load', (e) => window.__heard.push(e.payload.label)); });
   await toWall('tovask:state', { label: 'wall-1', playing: false });
   await toWall('tovask:load', { label: 'wall-1', item: null });
-  await new Promise((r) => setTimeout(r, 300));
+  await until(() => wallFrame().evaluate(() => window.__heard.includes('wall-1')), 'the events for wall-1 at the wall page');
   assert.equal((await wallState()).playing, true, 'another label: ignored');
   assert.equal((await wallState()).item.id, 'builtin-aurora');
   assert.deepEqual(await got(), []);
@@ -72,7 +75,7 @@ test('a new wallpaper fades in over the old one; nothing clears the stage at onc
   await until(async () => (await stage()).some((e) => e.tag === 'IMG' && e.on), 'the image');
   const during = await stage();
   if (Date.now() - sent < 500) assert.equal(during.length, 2, 'the old scene stays under it for a while');
-  await until(async () => (await stage()).length === 1, 'the old scene to go', 3000);
+  await until(async () => (await stage()).length === 1, 'the old scene to go');
   assert.deepEqual(await stage(), [{ tag: 'IMG', on: true }]);
   assert.ok(Date.now() - sent >= 600, 'not before 650 ms');
   const src = await wallFrame().evaluate(() => document.querySelector('#stage img').src);

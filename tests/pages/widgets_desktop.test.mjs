@@ -42,6 +42,8 @@ test('widgets on the primary wallpaper: a click on one runs its action, a drag d
   await d.moveTo(at.x + 40, at.y + 30, 6);
   await d.cursorAt(at.x + 40, at.y + 30);
   await d.holdButton(false);
+  // The click watcher polls every 40 ms and starts an action at the poll that sees the release;
+  // this outlasts several polls past it. A busy machine can only hide a start, never make one up.
   await new Promise((r) => setTimeout(r, 200));
   assert.deepEqual(await d.startsSince(since), [], 'a drag runs nothing');
 
