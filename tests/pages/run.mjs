@@ -1,19 +1,28 @@
 // Runs the page-test files side by side: each file is its own Node test process with its own
 // Quillbeam or test host (a fresh sim root, ports of its own) and its own browser, so files never
 // share state. As many run at once as QB_PAGE_JOBS says, by default one per core this process may
-// use. Larger files start first, so that no long file is left to run alone at the end. A file's
-// output is printed whole when it ends; the last lines list every file with its time.
+// use. The longest files start first, so that no long file is left to run alone at the end: by
+// their times in the last run of this build (kept in the build folder), else by their size, a
+// file that drives Quillbeam itself counting thrice. A file's output is printed whole when it
+// ends; the last lines list every file with its time.
 //
 //   node tests/pages/run.mjs [file.test.mjs ...]    (every *.test.mjs beside this script by default)
 import { spawn } from 'node:child_process';
-import { readdirSync, statSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import path from 'node:path';
+import { buildDir } from './harness.mjs';
 
 const here = import.meta.dirname;
+const timesFile = path.join(buildDir, 'page-test-times.json');
+const lastTimes = (() => { try { return JSON.parse(readFileSync(timesFile, 'utf8')); } catch { return {}; } })();
+const guess = (file) => {
+  const text = readFileSync(file, 'utf8');
+  return lastTimes[path.basename(file)] ?? text.length / 1000 * (/startDesktop\(|product: true/.test(text) ? 3 : 1);
+};
 const given = process.argv.slice(2).map((f) => path.resolve(f));
 const files = (given.length ? given : readdirSync(here).filter((f) => f.endsWith('.test.mjs')).map((f) => path.join(here, f)))
-  .sort((a, b) => statSync(b).size - statSync(a).size);
+  .map((f) => [f, guess(f)]).sort((a, b) => b[1] - a[1]).map(([f]) => f);
 const jobs = Math.max(1, Number(process.env.QB_PAGE_JOBS) || availableParallelism());
 
 function runFile(file) {
@@ -43,6 +52,9 @@ const started = Date.now();
 console.log(`page tests: ${files.length} files, ${jobs} at a time`);
 await Promise.all(Array.from({ length: Math.min(jobs, files.length) }, worker));
 const failed = results.filter((r) => !r.ok);
+try {
+  writeFileSync(timesFile, JSON.stringify({ ...lastTimes, ...Object.fromEntries(results.map((r) => [path.basename(r.file), r.seconds])) }, null, 1));
+} catch { /* no build folder to keep them in */ }
 console.log('\npage-test files by time:');
 for (const r of [...results].sort((a, b) => b.seconds - a.seconds)) console.log(`  ${r.seconds.toFixed(1).padStart(6)} s  ${r.ok ? 'ok  ' : 'FAIL'}  ${path.basename(r.file)}`);
 console.log(`page tests: ${results.length - failed.length} of ${results.length} files passed in ${((Date.now() - started) / 1000).toFixed(0)} s`);
