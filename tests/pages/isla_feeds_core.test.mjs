@@ -64,15 +64,22 @@ test('the weather of the chosen city comes from the service and shows on the isl
 
 test('a Bluetooth device paired in the desktop view is announced on the island', async () => {
   const polls = async () => (await app.api('control', { op: 'journal' })).records.filter((r) => r.op === 'run' && r.args.argv[0] === 'powershell').length;
-  // The first poll, 30 s after the start, only takes note of the devices there.
-  await until(async () => (await polls()) >= 1, 'the first device poll', 40000);
+  // The polls come every 30 s of the computer's clock, which the sim moves on at once; until the
+  // feed sleeps again after a poll, a step of the clock passes it by, so it is taken again. The
+  // first poll only takes note of the devices there.
+  const nextPoll = async () => {
+    const before = await polls();
+    await until(async () => (await polls()) > before || void await app.api('control', { op: 'advance', args: { seconds: 30 } }), 'a device poll');
+  };
+  await nextPoll();
   await view.click('#btn-controls');
   await view.fill('input[data-control="bt-name"]', HOSTILE);
   await view.click('button[data-control="bt-pair"]');
   await until(() => view.locator('.ctl-bt-name').count(), 'the device in the view');
   assert.equal(await view.locator('.ctl-bt-name').textContent(), HOSTILE, 'listed as text in the view');
 
-  await until(() => isla().locator('.flash-left').count(), 'the device on the island', 40000);
+  await nextPoll();
+  await until(() => isla().locator('.flash-left').count(), 'the device on the island');
   assert.equal(await isla().locator('.flash-left').textContent(), HOSTILE);
   assert.equal(await isla().locator('.flash-right').textContent(), 'Conectado');
   assert.deepEqual(await inFrame('isla', (shell, w) => [w.hit === undefined, w.document.querySelectorAll('#clip img').length]), [true, 0]);

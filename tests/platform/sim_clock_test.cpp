@@ -50,4 +50,34 @@ TEST(SimClock, SleepPausesTheMonotonicClockAndWakingJumpsTheWallClock) {
   EXPECT_FALSE(woke) << "a stop ends a sleep also while the computer sleeps";
 }
 
+// A test moves the monotonic clock on: a long wait ends at once, one longer than the step goes
+// on, and the wall clock shows no jump that would pass for a wake.
+TEST(SimClock, AdvanceEndsTheWaitsItPassesAndLeavesTheWallClock) {
+  test_support::TempDir dir;
+  auto sim = sim_test::make_sim(dir.path());
+  ASSERT_TRUE(sim);
+  base::Clock& clock = sim->clock();
+  const auto mono = clock.monotonic();
+  const auto wall = clock.system();
+  std::atomic<bool> short_woke{false}, long_woke{false};
+  std::stop_source stop;
+  std::thread short_sleeper([&] { short_woke = clock.sleep_for(30s, stop.get_token()); });
+  std::thread long_sleeper([&] { long_woke = clock.sleep_for(1h, stop.get_token()); });
+
+  EXPECT_FALSE(sim::apply_control(*sim, "advance", {{"seconds", -1}}).ok());
+  ASSERT_TRUE(sim::apply_control(*sim, "advance", {{"seconds", 31}}).ok());
+  short_sleeper.join();
+  EXPECT_TRUE(short_woke);
+  EXPECT_GE(clock.monotonic() - mono, 31s);
+  EXPECT_LT(clock.system() - wall, 20s);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(long_woke) << "a wait past the step goes on";
+  stop.request_stop();
+  long_sleeper.join();
+  EXPECT_FALSE(long_woke);
+
+  ASSERT_TRUE(sim->suspend());
+  EXPECT_FALSE(sim::apply_control(*sim, "advance", {{"seconds", 5}}).ok()) << "not while it sleeps";
+}
+
 }  // namespace

@@ -133,6 +133,12 @@ base::Result<Json> apply_control(SimPlatform& sim, std::string_view op, const Js
     if (!sim.resume(std::chrono::seconds(slept))) return base::err("the computer is awake");
     return Json::object();
   }
+  if (op == "advance") {
+    QB_TRY(s, int_arg(args, "seconds"));
+    if (*s < 0) return base::err("`seconds` must not be negative");
+    if (!sim.advance_clock(std::chrono::seconds(*s))) return base::err("the computer sleeps");
+    return Json::object();
+  }
   if (op == "desktop_wallpaper") {
     QB_TRY(path, get_string(args, "path"));
     if (path->size() > 259 || path->find('\0') != std::string::npos) return base::err("`path` is not a usable path");

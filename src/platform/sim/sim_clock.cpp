@@ -63,6 +63,17 @@ bool SimClock::resume(std::chrono::seconds slept) {
   return true;
 }
 
+bool SimClock::advance(nanoseconds d) {
+  {
+    std::lock_guard lock(mu_);
+    if (paused_at_ || d < nanoseconds::zero()) return false;
+    paused_total_ -= d;
+    ++generation_;
+  }
+  cv_.notify_all();
+  return true;
+}
+
 bool SimClock::suspended() const {
   std::lock_guard lock(mu_);
   return paused_at_.has_value();

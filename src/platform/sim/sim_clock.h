@@ -1,6 +1,7 @@
 // The sim computer's clocks: the machine's own, except that the computer can be put to sleep
-// and woken. While it sleeps its monotonic clock stands still, so nothing timed on it runs; on
-// waking the wall clock has moved on by the time it slept.
+// and woken, and that a test can move the monotonic clock on. While it sleeps its monotonic
+// clock stands still, so nothing timed on it runs; on waking the wall clock has moved on by the
+// time it slept.
 #pragma once
 
 #include <chrono>
@@ -29,6 +30,10 @@ class SimClock final : public base::Clock {
   // False when it was awake.
   bool resume(std::chrono::seconds slept);
   bool suspended() const;
+  // The monotonic clock moves on by `d` at once: every wait that ends within it ends now, as if
+  // that time had gone by. The wall clock is left alone, so that nothing takes the step for a
+  // sleep and a wake. False while the computer sleeps.
+  bool advance(std::chrono::nanoseconds d);
 
  private:
   std::chrono::nanoseconds monotonic_locked(std::chrono::steady_clock::time_point now) const;
@@ -39,7 +44,7 @@ class SimClock final : public base::Clock {
   std::chrono::nanoseconds paused_total_{0};
   std::optional<std::chrono::steady_clock::time_point> paused_at_;
   std::chrono::system_clock::duration wall_offset_{0};
-  std::uint64_t generation_ = 0;  // grows at each suspend and resume, waking the sleepers
+  std::uint64_t generation_ = 0;  // grows at each suspend, resume and advance, waking the sleepers
 };
 
 }  // namespace sim

@@ -222,6 +222,15 @@ bool SimPlatform::suspend() {
   return true;
 }
 
+bool SimPlatform::advance_clock(std::chrono::seconds by) {
+  if (!clock_.advance(by)) return false;
+  {
+    Lock l(core_->mu);
+    core_->journal.add("advance", {{"seconds", by.count()}});
+  }
+  return true;
+}
+
 bool SimPlatform::resume(std::chrono::seconds slept) {
   if (!clock_.resume(slept)) return false;
   {

@@ -148,6 +148,9 @@ class SimPlatform final : public platform::Platform {
   // false when the computer already sleeps, or is already awake.
   bool suspend();
   bool resume(std::chrono::seconds slept);
+  // Time goes by at once on the monotonic clock, for a test that would otherwise wait for a long
+  // period; false while the computer sleeps.
+  bool advance_clock(std::chrono::seconds by);
   // The user picks another desktop picture (the Settings app writes it to the profile too).
   void set_desktop_wallpaper(const std::filesystem::path& path);
   base::Status fail_next(const std::string& op, int count = 1);
