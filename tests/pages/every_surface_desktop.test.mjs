@@ -31,6 +31,9 @@ before(async () => {
   for (const label of [...OVERLAYS, 'wall-0']) await view.waitForSelector(`iframe[data-label="${label}"]`);
   await until(() => dock(() => !document.getElementById('dock').classList.contains('hidden')), 'the dock shown');
   await until(async () => (await d.frameOf('wall-0')).evaluate(() => document.querySelectorAll('#widgets .w.clock').length === 1), 'the clock drawn');
+  // The wallpapers are paused until the widget's road, so that their scenes do not take the
+  // browser's time.
+  await d.invokeMain('toggle_pause', {});
 });
 after(async () => { await d?.stop(); });
 
@@ -82,6 +85,8 @@ test('the hot key opens the launcher and the dock\'s start item the start panel;
 });
 
 test('a short click on bare desktop over a widget runs its action under the overlays\' windows', async () => {
+  await d.invokeMain('toggle_pause', {});
+  await until(async () => (await d.invokeMain('get_state', {})).config.pausedAll === false, 'the wallpapers playing');
   for (const w of (await sim()).windows.filter((x) => x.role === 'app')) await d.control('minimize', { hwnd: w.hwnd });
   const at = await (await d.frameOf('wall-0')).evaluate(() => {
     const r = document.querySelector('#widgets .w.clock').getBoundingClientRect();
