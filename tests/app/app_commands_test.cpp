@@ -303,12 +303,14 @@ TEST_F(CommandsTest, StopEndsAConversionUnderWayWithItsFfmpeg) {
       if (e.payload["pct"].get<double>() > 0) return true;
     return false;
   }, 20s)) << "no progress came";
-  ASSERT_TRUE(test_support::process_mentions("long.webm"));
+  // This run's own output: another test may convert a file of the same name at the same time.
+  const std::string output = (dir.path() / "long.webm").string();
+  ASSERT_TRUE(test_support::process_mentions(output));
 
   const auto asked = std::chrono::steady_clock::now();
   app->stop();
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
-  EXPECT_FALSE(test_support::process_mentions("long.webm")) << "FFmpeg is ended with the run";
+  EXPECT_FALSE(test_support::process_mentions(output)) << "FFmpeg is ended with the run";
   sh->take_events();
   std::this_thread::sleep_for(300ms);
   sh->run_pending();

@@ -65,9 +65,13 @@ TEST(SimClock, AdvanceEndsTheWaitsItPassesAndLeavesTheWallClock) {
   std::thread long_sleeper([&] { long_woke = clock.sleep_for(1h, stop.get_token()); });
 
   EXPECT_FALSE(sim::apply_control(*sim, "advance", {{"seconds", -1}}).ok());
-  ASSERT_TRUE(sim::apply_control(*sim, "advance", {{"seconds", 31}}).ok());
+  // A step taken before the thread began its wait passes it by, so it is taken until it wakes;
+  // the handful of steps that takes stays far from the long wait.
+  while (!short_woke) {
+    ASSERT_TRUE(sim::apply_control(*sim, "advance", {{"seconds", 31}}).ok());
+    std::this_thread::sleep_for(20ms);
+  }
   short_sleeper.join();
-  EXPECT_TRUE(short_woke);
   EXPECT_GE(clock.monotonic() - mono, 31s);
   EXPECT_LT(clock.system() - wall, 20s);
   std::this_thread::sleep_for(20ms);
