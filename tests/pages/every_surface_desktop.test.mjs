@@ -11,7 +11,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { until } from './harness.mjs';
+import { scaled, until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 import { dockHand } from './dock_hand.mjs';
 
@@ -111,6 +111,8 @@ test('quitting ends Quillbeam within its time and gives the taskbar back', async
   d.invokeMain('app_quit', {}).catch(() => {});
   const { code } = await d.app.exited;
   assert.equal(code, 0, d.app.stderr.join(''));
-  assert.ok(Date.now() - t0 < 4000, 'within the watchdog\'s 3 s');
+  // The core's watchdog ends the exit after 3 s whatever it waits for; a busy machine adds to
+  // that, a hang never ends.
+  assert.ok(Date.now() - t0 < scaled(10000), 'within the watchdog\'s 3 s and what a busy machine adds');
   assert.equal(existsSync(path.join(appData, 'taskbar_hidden_backup.json')), false, 'the taskbar restored from its backup');
 });

@@ -1,10 +1,10 @@
 // Runs the page-test files side by side: each file is its own Node test process with its own
 // Quillbeam or test host (a fresh sim root, ports of its own) and its own browser, so files never
 // share state. As many run at once as QB_PAGE_JOBS says, by default one per core this process may
-// use. The longest files start first, so that no long file is left to run alone at the end: by
-// their times in the last run of this build (kept in the build folder), else by their size, a
-// file that drives Quillbeam itself counting thrice. A file's output is printed whole when it
-// ends; the last lines list every file with its time.
+// use that other programs do not keep busy. The longest files start first, so that no long file
+// is left to run alone at the end: by their times in the last run of this build (kept in the
+// build folder), else by their size, a file that drives Quillbeam itself counting thrice. A
+// file's output is printed whole when it ends; the last lines list every file with its time.
 //
 //   node tests/pages/run.mjs [file.test.mjs ...]    (every *.test.mjs beside this script by default)
 import { spawn } from 'node:child_process';
@@ -23,7 +23,24 @@ const guess = (file) => {
 const given = process.argv.slice(2).map((f) => path.resolve(f));
 const files = (given.length ? given : readdirSync(here).filter((f) => f.endsWith('.test.mjs')).map((f) => path.join(here, f)))
   .map((f) => [f, guess(f)]).sort((a, b) => b[1] - a[1]).map(([f]) => f);
-const jobs = Math.max(1, Number(process.env.QB_PAGE_JOBS) || availableParallelism());
+
+// The cores other programs keep busy: the fewest runnable tasks of the machine over a second
+// (the kernel's count, less this process), so that a busy machine runs fewer files at once.
+async function busyCores() {
+  let least = Infinity;
+  for (let i = 0; i < 5; i++) {
+    try {
+      least = Math.min(least, Number(readFileSync('/proc/loadavg', 'utf8').split(' ')[3].split('/')[0]) - 1);
+    } catch {
+      return 0;
+    }
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  return Math.max(0, least);
+}
+const cores = availableParallelism();
+const busy = process.env.QB_PAGE_JOBS ? 0 : await busyCores();
+const jobs = Math.max(1, Number(process.env.QB_PAGE_JOBS) || cores - busy);
 
 function runFile(file) {
   const started = Date.now();
@@ -49,7 +66,7 @@ async function worker() {
 }
 
 const started = Date.now();
-console.log(`page tests: ${files.length} files, ${jobs} at a time`);
+console.log(`page tests: ${files.length} files, ${jobs} at a time (${cores} cores, ${busy} kept busy by other programs)`);
 await Promise.all(Array.from({ length: Math.min(jobs, files.length) }, worker));
 const failed = results.filter((r) => !r.ok);
 try {
