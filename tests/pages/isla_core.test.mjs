@@ -86,7 +86,7 @@ test('a video dropped on the island converts through the wheel and the alert rev
   assert.ok(out, 'the GIF lies beside the clip');
   const since = await lastSeq();
   await userClick(isla());
-  const starts = await until(async () => (await journalSince(since)).filter((r) => r.op === 'spawn_detached'), 'Explorer');
+  const starts = await until(async () => { const s = (await journalSince(since)).filter((r) => r.op === 'spawn_detached'); return s.length && s; }, 'Explorer');
   assert.deepEqual(starts[0].args.argv, ['explorer', `/select,"${path.join(desktop, out)}"`]);
   await until(async () => ['compact', 'expanded'].includes(await mode()), 'the island at rest');
 });
@@ -126,7 +126,7 @@ test('the island view of the main window changes the sides and the quick button 
   const since = await lastSeq();
   // Dispatched: a resting cursor would open the island over the compact bolt.
   await bolt.dispatchEvent('click');
-  const starts = await until(async () => (await journalSince(since)).filter((r) => r.op === 'spawn_detached'), 'Explorer');
+  const starts = await until(async () => { const s = (await journalSince(since)).filter((r) => r.op === 'spawn_detached'); return s.length && s; }, 'Explorer');
   assert.deepEqual(starts[0].args.argv, ['explorer.exe', program]);
   assert.equal(starts[0].args.commandLine, 'explorer.exe "C:\\Program Files\\Lector \\"Pro\\"\\lector.exe"');
   assert.deepEqual(view.errors, []);

@@ -89,7 +89,7 @@ export function launcherOf(s) {
     const since = await lastSeq();
     await s.view.keyboard.press('Enter');
     await hidden();
-    const opened = await until(async () => (await journalSince(since)).filter((r) => r.op === 'shell_open'), 'the opening');
+    const opened = await until(async () => { const o = (await journalSince(since)).filter((r) => r.op === 'shell_open'); return o.length && o; }, 'the opening');
     return opened.map((r) => [r.args.target, r.args.found]);
   };
   return { spot, rows, shown, hidden, journalSince, lastSeq, ask, enter };
