@@ -166,12 +166,19 @@ export function fakeCommands(ctx, fakes) {
 }
 
 // Polls `fn` until it gives a true value, which it returns; fails after `ms` milliseconds (scaled).
+// A poll that throws counts as not yet (a page still loading, a frame made anew); the last error
+// is told with the timeout.
 export async function until(fn, what, ms = 15000) {
   const end = Date.now() + scaled(ms);
+  let failed;
   for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    try {
+      const v = await fn();
+      if (v) return v;
+    } catch (e) {
+      failed = e;
+    }
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what + (failed ? ' (last: ' + failed.message + ')' : ''));
     await new Promise((r) => setTimeout(r, 25));
   }
 }
