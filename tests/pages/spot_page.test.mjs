@@ -197,7 +197,7 @@ test('the result area grows with the rows up to its limit, and opening the launc
     const on = document.querySelector('.row.on').getBoundingClientRect();
     return on.top >= res.top && on.bottom <= res.bottom;
   });
-  assert.ok(await inView(), 'the selected row scrolled into view');
+  await until(inView, 'the selected row scrolled into view');
   await page.keyboard.press('Enter');  // the last row: the AI's
   await until(async () => (await drawn(page)).at(-1).includes('big'), 'the answer');
   assert.deepEqual(await area(), [460, 'auto', true], 'taller with an answer');
