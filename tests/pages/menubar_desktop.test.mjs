@@ -216,9 +216,13 @@ test('with the island, the dock and the control centre on, the zones do not cove
   // its pill, and of the dock beside its row: each click reaches the browser and no overlay.
   for (const [x, y] of [[790, 100], [1650, 300], [1740, 730]]) {
     await d.control('activate', { hwnd: main });
-    await d.clickAt(x, y);
+    await d.moveTo(x, y);
+    await d.cursorAt(x, y);
+    // The overlays' watchers see the cursor there on their next tick; the hand presses after.
+    for (const label of OVERLAYS) await until(async () => !(await d.takesMouse(label)), `${label} lets the mouse through at ${x},${y}`);
+    await view.mouse.down();
+    await view.mouse.up();
     await until(async () => (await d.scene()).sim.foreground === edge, `the click at ${x},${y} reached the window below`);
-    for (const label of OVERLAYS) await until(async () => (await d.simWindow(label)).clickThrough, `${label} lets the mouse through at ${x},${y}`);
   }
   for (const label of OVERLAYS) assert.equal(await clicksIn(label), 0, label);
 
