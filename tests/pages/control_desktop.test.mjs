@@ -76,7 +76,8 @@ const defaultOutput = async () => {
 test('switched on from the main window, the window sits at the top right and lets clicks through outside the pill and the panel', async () => {
   const main = await d.frameOf('main');
   await main.click('.nav-btn[data-view="dock"]');
-  await main.locator('input[data-key="controlCenter"]').dispatchEvent('click');
+  // The switch as a person presses it: its drawn track, the label round the hidden box.
+  await main.locator('label.switch:has(input[data-key="controlCenter"])').click();
   await view.waitForSelector('iframe[data-label="control"]');
   await until(async () => (await d.simWindow('control'))?.rect.left === 1540, 'the window placed');
   const w = await d.simWindow('control');

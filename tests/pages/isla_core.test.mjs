@@ -115,9 +115,9 @@ test('the island view of the main window changes the sides and the quick button 
 
   const geo = () => islaFrame().evaluate(() => window.QuillbeamIsla.state().geo);
   await until(async () => { const g = await geo(); return g.left === 'shortcut' && g.right === 'weather' && g.shortcut; }, 'the island style');
-  await main.locator('#m-sides').dispatchEvent('click');
+  await main.locator('label.switch:has(#m-sides)').click();
   await until(async () => (await geo()).sides === false, 'the sides off');
-  await main.locator('#m-sides').dispatchEvent('click');
+  await main.locator('label.switch:has(#m-sides)').click();
   await until(async () => (await geo()).sides === true, 'the sides on again');
 
   // The lightning bolt opens the program through Explorer as one argument, quotes and all.
