@@ -7,19 +7,16 @@ import { tr } from '../lib/texts.js';
 import { S, isConverterMode } from './state.js';
 import { render } from './render.js';
 import { alertShow, dropShownAlert } from './alerts.js';
-import { conv, fillBusy } from './convert_view.js';
+import { conv, clearConv, count, fillBusy, str } from './convert_view.js';
 import { chimeSoft } from './sound.js';
 
 const IDLE_MS = 20000;
 let idleTimer = 0;
 
-const str = (v) => (typeof v === 'string' ? v : '');
-const count = (v) => (Number.isInteger(v) && v > 0 ? v : 0);
-
 function resetConv() {
   clearTimeout(idleTimer);
   idleTimer = 0;
-  Object.assign(conv, { paths: [], kind: '', step: '', opts: null, prog: null, fmtLabel: '' });
+  clearConv();
 }
 
 // Leaves a converter mode for the island's resting mode; an alert that replaced it stays.

@@ -11,11 +11,14 @@ const WHEEL = 236;
 const RADIUS = 88;
 const BUTTON = 54;
 
-// The converter's state as the renderer sees it.
-export const conv = { paths: [], kind: '', step: '', opts: null, prog: null, fmtLabel: '' };
+// The converter's state as the renderer sees it, and its state at rest.
+const AT_REST = { paths: [], kind: '', step: '', opts: null, prog: null, fmtLabel: '' };
+export const conv = { ...AT_REST };
+export const clearConv = () => Object.assign(conv, AT_REST, { paths: [] });
 
-const str = (v) => (typeof v === 'string' ? v : '');
-const count = (v) => (Number.isInteger(v) && v > 0 ? v : 0);
+// Outside values read safely: a text, or a whole count above 0.
+export const str = (v) => (typeof v === 'string' ? v : '');
+export const count = (v) => (Number.isInteger(v) && v > 0 ? v : 0);
 
 // ---- the layer of each mode
 
