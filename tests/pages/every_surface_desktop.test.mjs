@@ -55,8 +55,14 @@ test('a click on a running program in the dock brings it to the front; the dock 
   await clickOn(await itemOnScreen(NOTEPAD));
   await until(async () => (await sim()).foreground === notepad, 'the notepad in front');
   await until(() => dock((k) => [...document.querySelectorAll('#row > .it.active')].some((e) => e.dataset.key.endsWith(k)), NOTEPAD), 'the dock marks it active');
-  const front = await d.invokeMain('menubar_app', {});
-  await until(async () => (await (await d.frameOf('menubar')).evaluate(() => document.getElementById('appname').textContent)) === front.name && !front.explorer, 'the bar names it');
+  // The core's record of the program in front follows the focus on its own tick: the name is
+  // the dock's, and the record and the bar are read together until both give it.
+  const name = await dock((k) => [...document.querySelectorAll('#row > .it')].find((e) => e.dataset.key.endsWith(k)).querySelector('.tip').textContent, NOTEPAD);
+  await until(async () => {
+    const front = await d.invokeMain('menubar_app', {});
+    const shown = await (await d.frameOf('menubar')).evaluate(() => document.getElementById('appname').textContent);
+    return !front.explorer && front.name === name && shown === name;
+  }, 'the bar names it');
   await atRest();
 });
 
