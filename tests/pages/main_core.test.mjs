@@ -124,8 +124,7 @@ test('every settings switch reaches config.json', async () => {
     const view = await page.evaluate((q) => document.querySelector(q).closest('.view').id.slice(5), sel);
     await page.click(`.nav-btn[data-view="${view}"]`);
     const was = await page.locator(sel).isChecked();
-    // Dispatched rather than clicked: an error toast of an earlier switch may lie over this one.
-    await page.locator(sel).dispatchEvent('click');
+    await page.locator(sel).click();
     await page.waitForFunction(([k, want]) => window.S.config[k] === want, [key, !was]);
     const file = findFile(app.root, 'config.json');
     assert.ok(file, 'config.json exists');
@@ -188,7 +187,7 @@ test('the desktop view\'s apps, the taskbar style and colour and the desktop ico
   // The desktop's shortcuts take their tiles and get their icons back.
   await page.click('.nav-btn[data-view="dock"]');
   for (const [on, said] of [[true, / iconos del escritorio con estilo Mac$/], [false, / iconos devueltos a como estaban$/]]) {
-    await page.locator('#desktop-icons').dispatchEvent('click');
+    await page.locator('#desktop-icons').click();
     await page.waitForFunction(([o, s]) => !document.getElementById('desktop-icons').disabled && window.S.config.desktopMacIcons === o
       && [...document.querySelectorAll('.toast')].some((t) => new RegExp('^[2-9]' + s).test(t.textContent)), [on, said.source]);
     assert.equal(stored().desktopMacIcons, on);

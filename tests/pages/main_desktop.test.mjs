@@ -20,8 +20,9 @@ after(async () => { await d?.stop(); });
 const shot = async (name) => {
   if (process.env.QB_SHOTS) await view.screenshot({ path: path.join(process.env.QB_SHOTS, name + '.png') });
 };
-// A click on a control of the main window. Dispatched: the dock, topmost, may lie over the window.
-const press = (sel) => main.locator(sel).dispatchEvent('click');
+// A click on a control of the main window, where the desktop view shows it: Playwright scrolls it
+// into view and presses only once nothing (the topmost dock, a toast) lies over it.
+const press = (sel) => main.locator(sel).click();
 const dockRoot = async () => (await d.frameOf('dock')).evaluate(() => ({
   glass: document.documentElement.classList.contains('glass'),
   level: document.documentElement.style.getPropertyValue('--gl'),
@@ -41,9 +42,20 @@ test('the dock, glass and taskbar-style controls change the real dock and taskba
 
   await press('input[data-key="glass"]');
   await until(async () => (await dockRoot()).glass, 'the dock in glass');
-  await main.locator('input[data-key="glassLevel"]').fill('0.8');
-  await main.locator('input[data-key="glassLevel"]').dispatchEvent('change');
-  await until(async () => (await dockRoot()).level === '0.8', 'the glass level on the dock');
+  // The slider's thumb dragged from where it rests to four fifths of its track.
+  const slider = main.locator('input[data-key="glassLevel"]');
+  await slider.scrollIntoViewIfNeeded();
+  const box = await slider.boundingBox();
+  const was = Number(await slider.inputValue());
+  const thumb = 16;
+  const at = (v) => box.x + thumb / 2 + v * (box.width - thumb);
+  await view.mouse.move(at(was), box.y + box.height / 2, { steps: 4 });
+  await view.mouse.down();
+  await view.mouse.move(at(0.8), box.y + box.height / 2, { steps: 8 });
+  await view.mouse.up();
+  const level = await slider.inputValue();
+  assert.ok(Math.abs(Number(level) - 0.8) < 0.11, `the slider moved to about 0.8 (${level})`);
+  await until(async () => Number((await dockRoot()).level) === Number(level), 'the glass level on the dock');
   await press('input[data-key="dockGlassIcons"]');
   await until(async () => (await dockRoot()).glassIcons, 'the glass icons');
 
@@ -81,8 +93,7 @@ test('the tour\'s set-up answers for the dock and glass icons turn them on in th
   await main.evaluate(() => window.Tour.learn('setup'));
   const button = async (which) => {
     const b = main.locator(`.tbtn.${which}:not([hidden]):not([disabled])`);
-    await b.waitFor();
-    await b.dispatchEvent('click');
+    await b.click();
   };
   await button('next');
   // Yes to the dock and to the glass icons, no to the rest.
