@@ -172,8 +172,6 @@ TEST_F(ControlStateTest, AFailedChangeIsReported) {
   };
   const Case cases[] = {
       {"audio_set_volume", "volume", 0.4},
-      // The volume was set but the unmute that goes with it failed: the sound stays muted.
-      {"audio_set_mute", "volume", 0.4},
       {"audio_set_mute", "mute", 1},
   };
   for (const auto& c : cases) {
@@ -183,6 +181,15 @@ TEST_F(ControlStateTest, AFailedChangeIsReported) {
   }
   ASSERT_TRUE(sim->fail_next("audio_activate").ok());
   EXPECT_EQ(set("volume", 0.4).error(), "No audio output");
+}
+
+TEST_F(ControlStateTest, AVolumeChangeWhoseUnmuteFailsStillSucceeds) {
+  ASSERT_TRUE(sim->sound().change_endpoint(speakers().id, std::nullopt, 0.5f, true).ok());
+  ASSERT_TRUE(sim->fail_next("audio_set_mute").ok());
+  const auto s = set("volume", 0.4);
+  EXPECT_TRUE(s.ok()) << s.error();
+  EXPECT_EQ(speakers().volume, 0.4f);
+  EXPECT_TRUE(speakers().muted) << "the unmute was tried and failed";
 }
 
 TEST_F(ControlStateTest, BrightnessIsSetOnlyWhenTheDisplayTakesIt) {
