@@ -1,5 +1,6 @@
 #include "control/device_calls.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "base/thread.h"
@@ -48,14 +49,20 @@ std::size_t DeviceCalls::unjoined() {
   return calls_.size();
 }
 
-void DeviceCalls::start(std::function<void()> work, std::shared_ptr<std::atomic<bool>> finished) {
+void DeviceCalls::start_work(std::function<void()> work) {
   std::lock_guard lock(mu_);
   reap();
+  if (stopped_) return;  // the work and its promise go: an abnormal end for the waiter
+  auto finished = std::make_shared<std::atomic<bool>>(false);
   try {
-    std::thread t([work = std::move(work), finished]() mutable {
+    std::thread t([this, work = std::move(work), finished]() mutable {
       (void)base::run_guarded("control-device", work);
       work = nullptr;  // the promise goes with it: broken when the body threw
-      finished->store(true);
+      {
+        std::lock_guard lock(mu_);
+        finished->store(true);
+      }
+      ended_.notify_all();
     });
     calls_.push_back({std::move(t), std::move(finished)});
   } catch (const std::system_error&) {
@@ -63,10 +70,25 @@ void DeviceCalls::start(std::function<void()> work, std::shared_ptr<std::atomic<
   }
 }
 
+bool DeviceCalls::stop(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mu_);
+  stopped_ = true;
+  const bool all_ended = ended_.wait_for(lock, limit, [&] {
+    return std::all_of(calls_.begin(), calls_.end(), [](const Call& c) { return c.finished->load(); });
+  });
+  reap();
+  return all_ended;
+}
+
 std::shared_ptr<DeviceCalls> device_calls(shell::Shell& shell) {
   if (auto calls = shell.state<DeviceCalls>()) return calls;
   shell.manage<DeviceCalls>(std::make_shared<DeviceCalls>());  // the first one made stays
   return shell.state<DeviceCalls>();
+}
+
+bool stop_device_calls(shell::Shell& shell, std::chrono::milliseconds limit) {
+  auto calls = shell.state<DeviceCalls>();
+  return !calls || calls->stop(limit);
 }
 
 }  // namespace control
