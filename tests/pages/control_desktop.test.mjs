@@ -175,7 +175,8 @@ test('Wi-Fi: the sim networks, leaving and joining a known one, and a new one wh
   await press('.pw-row input');
   await view.keyboard.type('not-the-key');
   await press('.pw-row button');
-  await until(async () => /^No se pudo conectar \(\d+\)$/.test(await f.locator(row('Neighbours') + ' small').textContent()), 'the failure in the row');
+  // Why, in words, with Windows' reason code after it.
+  await until(async () => (await f.locator(row('Neighbours') + ' small').textContent()) === 'Contraseña incorrecta (294932)', 'the failure in the row');
   assert.equal(await f.locator('.pw-row input').inputValue(), '', 'the password is not kept');
   const profiles = async () => (await sim()).wifi.profiles.map((p) => p.name);
   assert.deepEqual(await profiles(), ['Home 5G'], 'no profile left by the wrong password');
