@@ -36,9 +36,10 @@ void DeviceCalls::set_limits(Limits limits) {
 }
 
 void DeviceCalls::reap() {
-  std::erase_if(calls_, [](Call& c) {
+  std::erase_if(calls_, [this](Call& c) {
     if (!c.finished->load()) return false;
     c.thread.join();
+    if (!c.key.empty()) shared_.erase(c.key);
     return true;
   });
 }
@@ -49,10 +50,8 @@ std::size_t DeviceCalls::unjoined() {
   return calls_.size();
 }
 
-void DeviceCalls::start_work(std::function<void()> work) {
-  std::lock_guard lock(mu_);
-  reap();
-  if (stopped_) return;  // the work and its promise go: an abnormal end for the waiter
+bool DeviceCalls::start_locked(std::function<void()> work, std::string key) {
+  if (stopped_) return false;
   auto finished = std::make_shared<std::atomic<bool>>(false);
   try {
     std::thread t([this, work = std::move(work), finished]() mutable {
@@ -64,9 +63,10 @@ void DeviceCalls::start_work(std::function<void()> work) {
       }
       ended_.notify_all();
     });
-    calls_.push_back({std::move(t), std::move(finished)});
+    calls_.push_back({std::move(t), std::move(finished), std::move(key)});
+    return true;
   } catch (const std::system_error&) {
-    // No thread: the work and its promise are gone, which the waiter sees as an abnormal end.
+    return false;
   }
 }
 

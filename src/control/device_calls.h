@@ -4,11 +4,13 @@
 // the rest by stop() or when the owner goes away.
 #pragma once
 
+#include <any>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,7 +41,7 @@ struct CallResult {
 template <class T>
 class PendingCall {
  public:
-  PendingCall(std::future<T> result, std::chrono::steady_clock::time_point deadline)
+  PendingCall(std::shared_future<T> result, std::chrono::steady_clock::time_point deadline)
       : result_(std::move(result)), deadline_(deadline) {}
 
   CallResult<T> wait() {
@@ -52,7 +54,7 @@ class PendingCall {
   }
 
  private:
-  std::future<T> result_;
+  std::shared_future<T> result_;
   std::chrono::steady_clock::time_point deadline_;
 };
 
@@ -70,10 +72,25 @@ class DeviceCalls {
   // one after another run side by side.
   template <class T>
   PendingCall<T> start(std::function<T()> body, std::chrono::milliseconds limit) {
+    return start_shared<T>({}, std::move(body), limit);
+  }
+
+  // As start, but while the call last started under the same non-empty `key` is still running,
+  // waits for that one's answer instead of starting another: a read that hangs holds one
+  // thread, however often it is asked for.
+  template <class T>
+  PendingCall<T> start_shared(const std::string& key, std::function<T()> body, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::lock_guard lock(mu_);
+    reap();
+    if (auto it = shared_.find(key); it != shared_.end())
+      return PendingCall<T>(std::any_cast<std::shared_future<T>>(it->second), deadline);
     auto slot = std::make_shared<std::promise<T>>();
-    PendingCall<T> pending(slot->get_future(), std::chrono::steady_clock::now() + limit);
-    start_work([slot = std::move(slot), body = std::move(body)]() mutable { slot->set_value(body()); });
-    return pending;
+    std::shared_future<T> result = slot->get_future().share();
+    if (start_locked([slot = std::move(slot), body = std::move(body)]() mutable { slot->set_value(body()); }, key) &&
+        !key.empty())
+      shared_[key] = result;
+    return PendingCall<T>(result, deadline);
   }
 
   // Runs `body` on a fresh thread and waits for it up to the device limit.
@@ -94,11 +111,13 @@ class DeviceCalls {
   struct Call {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> finished;
+    std::string key;
   };
-  // Joins the calls that have ended, then starts `work`; an exception ends only its thread and
-  // reaches the crash hook, the promise it held broken.
-  void start_work(std::function<void()> work);
-  // Joins the calls that have ended; under mu_.
+  // Starts `work` under mu_; false when no thread started (stopped, or none to be had), the work
+  // and its promise then gone. An exception ends only its thread and reaches the crash hook, the
+  // promise it held broken.
+  bool start_locked(std::function<void()> work, std::string key);
+  // Joins the calls that have ended and forgets their shared answers; under mu_.
   void reap();
 
   std::mutex mu_;
@@ -106,6 +125,7 @@ class DeviceCalls {
   Limits limits_;
   bool stopped_ = false;
   std::vector<Call> calls_;
+  std::map<std::string, std::any, std::less<>> shared_;  // key -> std::shared_future of its answer
 };
 
 // The error of a call that did not end with its own answer: "error" for an abnormal end, else

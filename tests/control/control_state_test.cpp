@@ -227,7 +227,10 @@ TEST_F(ControlStateTest, AHungDeviceLeavesItsPartAtTheDefault) {
   EXPECT_EQ(s.wifi, true);
   EXPECT_EQ(s.wifi_name, "Home 5G");
   EXPECT_EQ(s.bluetooth, true);
-  // The PowerShell run ends at its limit; the hung sound read's thread is kept.
+  // The PowerShell run ends at its limit; the hung sound read's thread is kept, and a later
+  // snapshot waits on it rather than start another.
+  EXPECT_TRUE(sh->run_until([&] { return calls->unjoined() == 1; }));
+  EXPECT_EQ(state().volume, std::nullopt);
   EXPECT_TRUE(sh->run_until([&] { return calls->unjoined() == 1; }));
 
   control("device_hang", {{"call", "audio_set_volume"}, {"hang", true}});
