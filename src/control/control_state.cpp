@@ -40,8 +40,8 @@ RadioReading radio_reading_thread(platform::RadioApi& api, std::chrono::millisec
 ControlState read_control_state(shell::Shell& shell, platform::Platform& platform, bool brightness) {
   auto calls = device_calls(shell);
   const Limits limits = calls->limits();
-  // A read that does not answer in time leaves only its own part at the default.
-  // A sound read that hangs is waited on by the later snapshots, not started again.
+  // A read that does not answer in time leaves only its own part at the default; a sound read
+  // that hangs is waited on by the later snapshots, not started again.
   auto volume = calls->start_shared<VolumeReading>("volume", [&platform] { return read_volume(platform.audio()); }, limits.device);
   auto radios = calls->start<RadioReading>(
       [&platform, limit = limits.device] { return radio_reading_thread(platform.radio_api(), limit); }, limits.device);
