@@ -6,6 +6,7 @@
 
 #include "context/context_config.h"
 #include "context/deployment.h"
+#include "control/device_calls.h"
 #include "state/app_state.h"
 #include "app/wall_binding.h"
 #include "spot/spot_window.h"
@@ -146,7 +147,17 @@ void App::stop() {
   if (updater_) updater_->stop();
   for (auto& t : threads) t.request_stop();
   for (auto& t : threads) t.join();
+  stop_device_calls();
   stop_runtime();
+}
+
+void App::stop_device_calls() {
+  if (!shell_ || control::stop_device_calls(*shell_, kWorkerStopLimit)) return;
+  // A device that never answered still holds its thread inside the platform, which goes next:
+  // the process ends here, as the watchdog would end it.
+  std::cerr << "Quillbeam: a device call did not end\n";
+  cleanup_on_exit();
+  end_process(0);
 }
 
 void App::stop_runtime() {

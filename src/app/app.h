@@ -63,8 +63,8 @@ class App {
   void cleanup_on_exit() { cleanup_.run(); }
   // Stops and joins every thread the app started and the task runtime, but not the quit
   // watchdogs, which the destructor stops last. Called once the loop has ended, while the shell
-  // still exists; later calls do nothing. A task that does not end within kWorkerStopLimit ends
-  // the process.
+  // still exists; later calls do nothing. A device call or a task that does not end within
+  // kWorkerStopLimit ends the process.
   void stop();
 
   shell::Shell& shell() { return *shell_; }
@@ -85,6 +85,7 @@ class App {
   void end_process(int code);
   void start_watchdog();
   bool has_watchdog() const;
+  void stop_device_calls();
   void stop_runtime();
 
   platform::Platform& platform_;

@@ -20,7 +20,7 @@ class Shell;
 namespace app {
 
 inline constexpr std::chrono::seconds kQuitWatchdog{3};
-// How long the exit waits for the task runtime's threads.
+// How long the exit waits for the device calls' and the task runtime's threads.
 inline constexpr std::chrono::milliseconds kWorkerStopLimit{2000};
 // How long a second caller waits for a clean-up already under way before it gives up on it.
 inline constexpr std::chrono::seconds kCleanupWaitLimit{5};

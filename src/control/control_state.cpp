@@ -32,36 +32,42 @@ base::Json control_state_json(const ControlState& s) {
       {"battery", s.battery ? base::Json::array({s.battery->first, s.battery->second}) : base::Json()}};
 }
 
-AudioRadioReading audio_radio_state_thread(platform::Platform& platform, std::chrono::milliseconds limit) {
-  AudioRadioReading r;
-  const VolumeReading v = read_volume(platform.audio());
-  r.volume = v.volume;
-  r.muted = v.muted;
-  const auto radios = list_radios(platform.radio_api(), limit);
-  r.wifi = radio_state(radios, kWifiKind);
-  r.bluetooth = radio_state(radios, kBluetoothKind);
-  return r;
+RadioReading radio_reading_thread(platform::RadioApi& api, std::chrono::milliseconds limit) {
+  const auto radios = list_radios(api, limit);
+  return {radio_state(radios, kWifiKind), radio_state(radios, kBluetoothKind)};
 }
 
 ControlState read_control_state(shell::Shell& shell, platform::Platform& platform, bool brightness) {
   auto calls = device_calls(shell);
+  const Limits limits = calls->limits();
+  // A read that does not answer in time leaves only its own part at the default; a sound read
+  // that hangs is waited on by the later snapshots, not started again.
+  auto volume = calls->start_shared<VolumeReading>("volume", [&platform] { return read_volume(platform.audio()); }, limits.device);
+  auto radios = calls->start<RadioReading>(
+      [&platform, limit = limits.device] { return radio_reading_thread(platform.radio_api(), limit); }, limits.device);
+  std::optional<PendingCall<std::optional<std::uint32_t>>> level;
+  if (brightness)
+    level = calls->start<std::optional<std::uint32_t>>(
+        [&platform, limit = limits.powershell] { return read_brightness(platform.processes(), limit); }, limits.powershell);
+
   ControlState s;
-  const auto limit = calls->limits().device;
-  const auto reading = calls->run<AudioRadioReading>([&platform, limit] { return audio_radio_state_thread(platform, limit); });
-  if (reading.value) {
-    s.volume = reading.value->volume;
-    s.muted = reading.value->muted;
-    s.wifi = reading.value->wifi;
-    s.bluetooth = reading.value->bluetooth;
+  const auto power = wall::battery_status(platform.power());
+  if (power.state != wall::PowerState::kUnknown) s.battery = std::pair{power.state == wall::PowerState::kOnMains, power.percent};
+  if (auto r = radios.wait(); r.value) {
+    s.wifi = r.value->wifi;
+    s.bluetooth = r.value->bluetooth;
   }
   // The name only while the Wi-Fi radio is on.
   if (s.wifi == true) {
     auto name = calls->run<std::optional<std::string>>([&platform] { return wifi_name_thread(platform.network_information()); });
     if (name.value) s.wifi_name = *name.value;
   }
-  if (brightness) s.brightness = read_brightness(platform.processes(), calls->limits().powershell);
-  const auto power = wall::battery_status(platform.power());
-  if (power.state != wall::PowerState::kUnknown) s.battery = std::pair{power.state == wall::PowerState::kOnMains, power.percent};
+  if (auto v = volume.wait(); v.value) {
+    s.volume = v.value->volume;
+    s.muted = v.value->muted;
+  }
+  if (level)
+    if (auto l = level->wait(); l.value) s.brightness = *l.value;
   return s;
 }
 

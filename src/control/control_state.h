@@ -29,10 +29,8 @@ struct ControlState {
   friend bool operator==(const ControlState&, const ControlState&) = default;
 };
 
-// What the audio-and-radio thread hands back.
-struct AudioRadioReading {
-  std::optional<float> volume;
-  bool muted = false;
+// The first Wi-Fi and Bluetooth radios: on, off, or none when there is no such radio.
+struct RadioReading {
   std::optional<bool> wifi;
   std::optional<bool> bluetooth;
 };
@@ -41,10 +39,11 @@ struct AudioRadioReading {
 // shortest decimal of its 32-bit float and null when it is not finite.
 base::Json control_state_json(const ControlState& state);
 
-// The body of the audio-and-radio thread; each wait on the radios within `limit`.
-AudioRadioReading audio_radio_state_thread(platform::Platform& platform, std::chrono::milliseconds limit);
+// The body of the radio thread; each wait on the radios within `limit`.
+RadioReading radio_reading_thread(platform::RadioApi& api, std::chrono::milliseconds limit);
 
-// The snapshot; the brightness only when asked for, since it starts PowerShell.
+// The snapshot; the brightness only when asked for, since it starts PowerShell. The sound output,
+// the radios and the brightness are read side by side, each within its own limit.
 ControlState read_control_state(shell::Shell& shell, platform::Platform& platform, bool brightness);
 // One change: "volume", "mute", "wifi", "bluetooth" or "brightness".
 base::Status control_set(shell::Shell& shell, platform::Platform& platform, std::string_view what, double value);

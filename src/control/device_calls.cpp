@@ -1,5 +1,6 @@
 #include "control/device_calls.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "base/thread.h"
@@ -35,9 +36,10 @@ void DeviceCalls::set_limits(Limits limits) {
 }
 
 void DeviceCalls::reap() {
-  std::erase_if(calls_, [](Call& c) {
+  std::erase_if(calls_, [this](Call& c) {
     if (!c.finished->load()) return false;
     c.thread.join();
+    if (!c.key.empty()) shared_.erase(c.key);
     return true;
   });
 }
@@ -48,25 +50,45 @@ std::size_t DeviceCalls::unjoined() {
   return calls_.size();
 }
 
-void DeviceCalls::start(std::function<void()> work, std::shared_ptr<std::atomic<bool>> finished) {
-  std::lock_guard lock(mu_);
-  reap();
+bool DeviceCalls::start_locked(std::function<void()> work, std::string key) {
+  if (stopped_) return false;
+  auto finished = std::make_shared<std::atomic<bool>>(false);
   try {
-    std::thread t([work = std::move(work), finished]() mutable {
+    std::thread t([this, work = std::move(work), finished]() mutable {
       (void)base::run_guarded("control-device", work);
       work = nullptr;  // the promise goes with it: broken when the body threw
-      finished->store(true);
+      {
+        std::lock_guard lock(mu_);
+        finished->store(true);
+      }
+      ended_.notify_all();
     });
-    calls_.push_back({std::move(t), std::move(finished)});
+    calls_.push_back({std::move(t), std::move(finished), std::move(key)});
+    return true;
   } catch (const std::system_error&) {
-    // No thread: the work and its promise are gone, which the waiter sees as an abnormal end.
+    return false;
   }
+}
+
+bool DeviceCalls::stop(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mu_);
+  stopped_ = true;
+  const bool all_ended = ended_.wait_for(lock, limit, [&] {
+    return std::all_of(calls_.begin(), calls_.end(), [](const Call& c) { return c.finished->load(); });
+  });
+  reap();
+  return all_ended;
 }
 
 std::shared_ptr<DeviceCalls> device_calls(shell::Shell& shell) {
   if (auto calls = shell.state<DeviceCalls>()) return calls;
   shell.manage<DeviceCalls>(std::make_shared<DeviceCalls>());  // the first one made stays
   return shell.state<DeviceCalls>();
+}
+
+bool stop_device_calls(shell::Shell& shell, std::chrono::milliseconds limit) {
+  auto calls = shell.state<DeviceCalls>();
+  return !calls || calls->stop(limit);
 }
 
 }  // namespace control

@@ -39,8 +39,9 @@ base::Status set_volume_thread(platform::Audio& audio, float level) {
   auto volume = default_endpoint_volume(audio);
   if (!volume) return state::text_error(kNoOutput);
   QB_TRY_OK(status_of(volume->set_master_volume_level_scalar(std::clamp(level, 0.0f, 1.0f))));
-  // Raising the volume also unmutes; setting 0 leaves the mute alone.
-  if (level > 0) return status_of(volume->set_mute(false));
+  // Raising the volume also unmutes; setting 0 leaves the mute alone. The volume is set by now,
+  // so a failed unmute is not the change failing.
+  if (level > 0) (void)volume->set_mute(false);
   return {};
 }
 

@@ -20,8 +20,8 @@ struct VolumeReading {
 };
 VolumeReading read_volume(platform::Audio& audio);
 
-// The level clamped to 0..1; a level above 0 also unmutes, and a failure to unmute is reported
-// too. "No audio output" without a default output, else the failed call's text.
+// The level clamped to 0..1; a level above 0 also unmutes, whose failure is not reported.
+// "No audio output" without a default output, else the failed call's text.
 base::Status set_volume_thread(platform::Audio& audio, float level);
 base::Status set_mute_thread(platform::Audio& audio, bool muted);
 

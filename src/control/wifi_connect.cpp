@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/utf16.h"
+#include "control/wifi_failure.h"
 #include "control/wifi_list.h"
 #include "control/wifi_profile.h"
 #include "control/wifi_session.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr state::TextTriple kRejected{"Windows didn't accept the network", "Windows no aceptó esa red",
                                       "Windows n'a pas accepté ce réseau"};
-constexpr state::TextTriple kConnectFailed{"Couldn't connect", "No se pudo conectar", "Connexion impossible"};
 constexpr state::TextTriple kUnsupported{
     "This network's security isn't supported here; join it from Windows' Wi-Fi settings",
     "La seguridad de esta red no se admite aquí; conéctate desde la configuración de Wi-Fi de Windows",
@@ -71,7 +71,7 @@ base::Status join_new(platform::WlanApi& api, const WlanSession& s, const WifiJo
     if (n.code == platform::kWlanAcmConnectionComplete || n.code == platform::kWlanAcmConnectionAttemptFail)
       outcome->tell(n.code == platform::kWlanAcmConnectionComplete && n.reason == 0 ? 0 : (n.reason ? n.reason : n.code));
   });
-  if (registered != 0) return with_code(kConnectFailed, registered);
+  if (registered != 0) return connect_failure(registered);
 
   const std::u16string xml = base::utf8_to_utf16(wlan_profile_xml(name, raw_bytes_of(api, s, join.ssid), *security, join.password));
   std::uint32_t reason = 0;
@@ -82,7 +82,7 @@ base::Status join_new(platform::WlanApi& api, const WlanSession& s, const WifiJo
   if (failure == 0) return {};
   // A profile the network did not take is not kept as a saved network.
   (void)api.delete_profile(s.handle(), s.iface(), name16);
-  return with_code(kConnectFailed, failure);
+  return connect_failure(failure);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ base::Status control_wifi_connect(platform::WlanApi& api, const WifiJoin& join, 
   QB_TRY(session, WlanSession::open(api));
   if (join.profile.empty()) return join_new(api, *session, join, wait);
   if (const auto code = api.connect(session->handle(), session->iface(), base::utf8_to_utf16(join.profile)))
-    return with_code(kConnectFailed, code);
+    return connect_failure(code);
   return {};
 }
 

@@ -5,6 +5,9 @@
 
 #include "app_fixture.h"
 #include "base/file.h"
+#include "control/control_state.h"
+#include "control/device_calls.h"
+#include "platform/sim/control.h"
 #include "dock/taskbar_hide.h"
 #include "state/events.h"
 
@@ -202,6 +205,19 @@ TEST_F(AppTest, ATaskThatDoesNotEndInTimeEndsTheProcessInsteadOfHangingTheStop) 
   EXPECT_EQ(ended_with, 0);
   EXPECT_EQ(cleanups, 1) << "Windows put back first, as the watchdog would";
   release.set_value();
+}
+
+TEST_F(AppTest, ASoundDeviceThatNeverAnsweredEndsTheProcessAtTheStopInsteadOfHangingTheExit) {
+  ASSERT_TRUE(start().ok());
+  auto hang = [&](bool on) { ASSERT_TRUE(sim::apply_control(*sim, "device_hang", {{"call", "audio_volume"}, {"hang", on}}).ok()); };
+  hang(true);
+  control::device_calls(*sh)->set_limits({50ms, 50ms});
+  EXPECT_EQ(control::read_control_state(*sh, *sim, false).volume, std::nullopt);
+  app->stop();
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(ended_with, 0);
+  EXPECT_EQ(cleanups, 1) << "Windows put back first, as the watchdog would";
+  hang(false);  // for the test's own shell to go
 }
 
 TEST_F(AppTest, TheTaskbarToggleStoresTheSettingAndTheExitShowsTheTaskbarAgain) {

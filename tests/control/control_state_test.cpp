@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <limits>
 
 #include "control/brightness.h"
@@ -172,8 +173,6 @@ TEST_F(ControlStateTest, AFailedChangeIsReported) {
   };
   const Case cases[] = {
       {"audio_set_volume", "volume", 0.4},
-      // The volume was set but the unmute that goes with it failed: the sound stays muted.
-      {"audio_set_mute", "volume", 0.4},
       {"audio_set_mute", "mute", 1},
   };
   for (const auto& c : cases) {
@@ -183,6 +182,15 @@ TEST_F(ControlStateTest, AFailedChangeIsReported) {
   }
   ASSERT_TRUE(sim->fail_next("audio_activate").ok());
   EXPECT_EQ(set("volume", 0.4).error(), "No audio output");
+}
+
+TEST_F(ControlStateTest, AVolumeChangeWhoseUnmuteFailsStillSucceeds) {
+  ASSERT_TRUE(sim->sound().change_endpoint(speakers().id, std::nullopt, 0.5f, true).ok());
+  ASSERT_TRUE(sim->fail_next("audio_set_mute").ok());
+  const auto s = set("volume", 0.4);
+  EXPECT_TRUE(s.ok()) << s.error();
+  EXPECT_EQ(speakers().volume, 0.4f);
+  EXPECT_TRUE(speakers().muted) << "the unmute was tried and failed";
 }
 
 TEST_F(ControlStateTest, BrightnessIsSetOnlyWhenTheDisplayTakesIt) {
@@ -214,8 +222,16 @@ TEST_F(ControlStateTest, AHungDeviceLeavesItsPartAtTheDefault) {
   const ControlState s = state(true);
   EXPECT_EQ(s.volume, std::nullopt);
   EXPECT_EQ(s.brightness, std::nullopt);
-  EXPECT_EQ(s.battery, (std::pair{true, 90})) << "the rest is still read";
-  EXPECT_EQ(calls->unjoined(), 1u) << "the hung thread is kept";
+  // The rest is still read.
+  EXPECT_EQ(s.battery, (std::pair{true, 90}));
+  EXPECT_EQ(s.wifi, true);
+  EXPECT_EQ(s.wifi_name, "Home 5G");
+  EXPECT_EQ(s.bluetooth, true);
+  // The PowerShell run ends at its limit; the hung sound read's thread is kept, and a later
+  // snapshot waits on it rather than start another.
+  EXPECT_TRUE(sh->run_until([&] { return calls->unjoined() == 1; }));
+  EXPECT_EQ(state().volume, std::nullopt);
+  EXPECT_TRUE(sh->run_until([&] { return calls->unjoined() == 1; }));
 
   control("device_hang", {{"call", "audio_set_volume"}, {"hang", true}});
   EXPECT_EQ(set("volume", 0.7).error(), "The device didn't answer in time");
@@ -228,6 +244,34 @@ TEST_F(ControlStateTest, AHungDeviceLeavesItsPartAtTheDefault) {
   EXPECT_TRUE(sh->run_until([&] { return calls->unjoined() == 0; }));
   EXPECT_EQ(speakers().volume, 0.7f) << "the late change still lands";
   EXPECT_EQ(state(true).volume, 0.7f);
+}
+
+TEST_F(ControlStateTest, TheRadiosAreReadWhileTheSoundDeviceHangs) {
+  calls->set_limits({30s, 30s});
+  control("device_hang", {{"call", "audio_volume"}, {"hang", true}});
+  // The radio read asks for access first; the fault on that call is used up once it does.
+  control("radio_fault", {{"call", "request_access"}, {"kind", "fail"}, {"count", 1}});
+  auto reading = std::async(std::launch::async, [&] { return state(); });
+  EXPECT_TRUE(sh->run_until([&] { return sim->snapshot()["radios"]["faults"].empty(); }))
+      << "the radios were not read while the sound device hung";
+  control("device_hang", {{"call", "audio_volume"}, {"hang", false}});
+  const ControlState s = reading.get();
+  EXPECT_EQ(s.volume, 0.5f);
+  EXPECT_EQ(s.wifi, true);
+  EXPECT_EQ(s.bluetooth, true);
+}
+
+TEST_F(ControlStateTest, StoppingWaitsForTheRunningCallsAndStartsNoMore) {
+  control("device_hang", {{"call", "audio_volume"}, {"hang", true}});
+  calls->set_limits({50ms, 50ms});
+  EXPECT_EQ(state().volume, std::nullopt);
+  EXPECT_FALSE(calls->stop(50ms)) << "the hung read is still running";
+  EXPECT_EQ(calls->unjoined(), 1u);
+  EXPECT_EQ(control::device_answer(calls->run<base::Status>([] { return base::Status{}; })).error(), "error")
+      << "no call starts once stopped";
+  control("device_hang", {{"call", "audio_volume"}, {"hang", false}});
+  EXPECT_TRUE(calls->stop(5s));
+  EXPECT_EQ(calls->unjoined(), 0u);
 }
 
 TEST_F(ControlStateTest, AThreadThatThrowsAnswersError) {

@@ -1,6 +1,8 @@
 // Wi-Fi: the name of the connection that carries the internet, the networks in range, joining
-// one (the profile written for it, and kept only when the network took it) and leaving.
+// one (the profile written for it, and kept only when the network took it, and why it did not)
+// and leaving.
 #include "control/wifi_connect.h"
+#include "control/wifi_failure.h"
 #include "control/wifi_list.h"
 #include "control/wifi_name.h"
 #include "control/wifi_profile.h"
@@ -247,7 +249,9 @@ TEST_F(WifiCommandTest, ConnectingKeepsOnlyTheProfilesOfNetworksThatJoined) {
       {"a WPA3 network", nullptr, nullptr, {"Office WPA3", "", "quiet-office-3", 9, true}, "", "Office WPA3", {"Home 5G", "Office WPA3"}},
       {"an open network", nullptr, nullptr, {"Cafe Corner", "", "", 1, false}, "", "Cafe Corner", {"Home 5G", "Cafe Corner"}},
       {"a wrong password leaves no profile", nullptr, nullptr, {"Neighbours", "", "not-the-one", 7, true},
-       "Couldn't connect (294932)", nullptr, {"Home 5G"}},
+       "Wrong password (294932)", nullptr, {"Home 5G"}},
+      {"a network gone out of range", nullptr, nullptr, {"Faraway", "", "far-far-away", 7, true},
+       "The network isn't in range (163851)", nullptr, {"Home 5G"}},
       {"no password for a secured network", nullptr, nullptr, {"Neighbours", "", "", 7, true},
        "Windows didn't accept the network (1206)", nullptr, {"Home 5G"}},
       {"an enterprise network is refused", nullptr, nullptr, {"Campus", "", "whatever1", 6, true},
@@ -259,7 +263,7 @@ TEST_F(WifiCommandTest, ConnectingKeepsOnlyTheProfilesOfNetworksThatJoined) {
       {"an SSID and a password with markup characters", odd, nullptr, {"A&B <\"x'>", "", secret, 7, true}, "", "A&B <\"x'>",
        {"Home 5G", "A&B <\"x'>"}},
       {"Windows never says how it went", nullptr, {{"call", "connect_result"}, {"kind", "hang"}},
-       {"Neighbours", "", "next-door-2024", 7, true}, "Couldn't connect (1460)", nullptr, {"Home 5G"}},
+       {"Neighbours", "", "next-door-2024", 7, true}, "The network didn't answer in time (1460)", nullptr, {"Home 5G"}},
       {"the connect call fails", nullptr, {{"call", "connect"}, {"kind", "fail"}}, {"Neighbours", "", "next-door-2024", 7, true},
        "Couldn't connect (31)", nullptr, {"Home 5G"}},
       {"the profile is not taken", nullptr, {{"call", "set_profile"}, {"kind", "fail"}}, {"Neighbours", "", "next-door-2024", 7, true},
@@ -285,6 +289,29 @@ TEST_F(WifiCommandTest, ConnectingKeepsOnlyTheProfilesOfNetworksThatJoined) {
     for (const auto& p : wifi["profiles"]) EXPECT_FALSE(p["allUsers"].get<bool>()) << c.name << ": " << p["name"];
     EXPECT_EQ(wifi["openHandles"], 0) << c.name;
   }
+}
+
+TEST(WifiFailure, TheReasonInWordsWithTheCodeAfterIt) {
+  struct Case {
+    std::uint32_t code;
+    state::UiLang lang;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x2800D, state::UiLang::kSpanish, "Contraseña incorrecta (163853)"},
+      {0x48014, state::UiLang::kFrench, "Mot de passe incorrect (294932)"},
+      {0x28002, state::UiLang::kSpanish, "La red no está al alcance (163842)"},
+      {0x48004, state::UiLang::kFrench, "Le réseau n'a pas répondu à temps (294916)"},
+      {0x38003, state::UiLang::kEnglish, "The network didn't answer in time (229379)"},
+      // Any other code keeps the general text.
+      {0x3000F, state::UiLang::kSpanish, "No se pudo conectar (196623)"},
+      {31, state::UiLang::kFrench, "Connexion impossible (31)"},
+  };
+  for (const auto& c : cases) {
+    state::set_ui_lang(c.lang);
+    EXPECT_EQ(control::connect_failure(c.code).text, c.text) << c.code;
+  }
+  state::set_ui_lang(state::UiLang::kEnglish);
 }
 
 TEST_F(WifiCommandTest, ANewProfileCarriesTheSsidsOwnBytes) {

@@ -2,10 +2,11 @@
 // person would: switched on from the main window, its window sits at the top right of the
 // primary monitor and lets clicks through except over the pill and the open panel, which open
 // and close with the cursor; the volume slider and the mute icon change the sim's default output
-// and another output can be made the default; the Wi-Fi page lists the sim's networks, leaves and
-// joins a known one, joins a new one with its password (a wrong one leaves no profile behind);
-// the radios switch; the brightness follows its slider; the battery page follows the sim's power
-// model on the charger and on battery. Screenshots of the open panel in es, en and fr.
+// and another output can be made the default; a hung sound device costs only the volume; the
+// Wi-Fi page lists the sim's networks, leaves and joins a known one, joins a new one with its
+// password (a wrong one leaves no profile behind, and says why); the radios switch; the
+// brightness follows its slider; the battery page follows the sim's power model on the charger
+// and on battery. Screenshots of the open panel in es, en and fr.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -135,6 +136,22 @@ test('the volume slider and the mute icon change the default output, and another
   await press('#pg-snd .back');
 });
 
+test('with the sound device hung, the panel still shows the Wi-Fi network and the radios', async () => {
+  await d.moveTo(800, 500);
+  await until(async () => !(await isOpen()), 'the panel closed');
+  await d.control('device_hang', { call: 'audio_volume', hang: true });
+  try {
+    await openPanel();
+    const f = await cc();
+    // The read that met the hung device has come back without a volume.
+    await until(() => f.evaluate(() => window.QuillbeamControl.state().st.volume === null), 'a state read without the volume');
+    assert.equal(await f.locator('#wifi-name').textContent(), (await sim()).wifi.connected);
+    assert.equal(await f.evaluate(() => window.QuillbeamControl.state().st.bluetooth), true);
+  } finally {
+    await d.control('device_hang', { call: 'audio_volume', hang: false });
+  }
+});
+
 test('Wi-Fi: the sim networks, leaving and joining a known one, and a new one whose wrong password leaves no profile', async () => {
   await openPanel();
   await goTo('#t-wifi .lbl', 'wifi');
@@ -158,7 +175,8 @@ test('Wi-Fi: the sim networks, leaving and joining a known one, and a new one wh
   await press('.pw-row input');
   await view.keyboard.type('not-the-key');
   await press('.pw-row button');
-  await until(async () => /^No se pudo conectar \(\d+\)$/.test(await f.locator(row('Neighbours') + ' small').textContent()), 'the failure in the row');
+  // Why, in words, with Windows' reason code after it.
+  await until(async () => (await f.locator(row('Neighbours') + ' small').textContent()) === 'Contraseña incorrecta (294932)', 'the failure in the row');
   assert.equal(await f.locator('.pw-row input').inputValue(), '', 'the password is not kept');
   const profiles = async () => (await sim()).wifi.profiles.map((p) => p.name);
   assert.deepEqual(await profiles(), ['Home 5G'], 'no profile left by the wrong password');
