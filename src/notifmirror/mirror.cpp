@@ -18,6 +18,16 @@ constexpr const char* kBaselineSql = "select coalesce(max(\"Order\"),0), '', '' 
 constexpr const char* kNewToastsSql =
     "select n.\"Order\", h.PrimaryId, n.Payload from Notification n join NotificationHandler h on "
     "h.RecordId=n.HandlerId where n.Type='toast' and n.\"Order\">?1 order by n.\"Order\" limit 12";
+constexpr std::int64_t kPerPass = 12;
+
+// Where the orders of a database that took the place of the one read before go on. Its
+// numbering either continues from the last look or began again from 1; the toasts past that
+// point came while the mirror could not see them and are shown, as long as they fit one pass.
+// More than that is an older history put in place: only its newest order is taken.
+std::int64_t replaced_from(std::int64_t highest, std::int64_t last) {
+  const std::int64_t from = highest >= last ? last : 0;
+  return highest - from <= kPerPass ? from : highest;
+}
 
 }  // namespace
 
@@ -32,14 +42,13 @@ std::string notif_status(shell::Shell& shell) {
   return status ? status->get() : kStatusOff;
 }
 
-std::optional<std::string> Mirror::database_path() {
+std::optional<Mirror::Database> Mirror::find_database() {
   auto local = platform_.files().known_folder(platform::KnownFolder::kLocalAppData);
   if (!local) return std::nullopt;
   const fs::path db = *local / "Microsoft" / "Windows" / "Notifications" / "wpndatabase.db";
-  std::error_code ec;
-  (void)fs::status(db, ec);
-  if (ec || !fs::exists(db, ec)) return std::nullopt;
-  return db.string();
+  auto identity = base::os::file_identity(db);
+  if (!identity) return std::nullopt;
+  return Database{db.string(), *identity};
 }
 
 void Mirror::release_banners() {
@@ -53,30 +62,55 @@ void Mirror::off() {
   baseline_taken_ = false;
 }
 
+void Mirror::unreadable() {
+  status_.set(kStatusNoDb);
+  // While the database cannot be read Windows shows its own banners.
+  if (silenced_) release_banners();
+}
+
+std::optional<std::int64_t> Mirror::highest_order(const std::string& db) {
+  // Only a complete read counts: a lock met half-way must not leave the baseline at 0 and
+  // replay the whole history.
+  const auto q = query_notif_db(*api_, db, kBaselineSql);
+  if (q.error != 0 || !q.complete) return std::nullopt;
+  return q.rows.empty() ? 0 : q.rows.front().order;
+}
+
+bool Mirror::take_baseline(const Database& db) {
+  const auto highest = highest_order(db.path);
+  if (!highest) {
+    unreadable();
+    return false;
+  }
+  last_order_ = *highest;
+  identity_ = db.identity;
+  baseline_taken_ = true;
+  status_.set(kStatusOk);
+  return true;
+}
+
+bool Mirror::rebase(const Database& db) {
+  const auto highest = highest_order(db.path);
+  if (!highest) {
+    unreadable();
+    return false;
+  }
+  last_order_ = replaced_from(*highest, last_order_);
+  identity_ = db.identity;
+  return true;
+}
+
 void Mirror::tick(const MirrorSettings& settings) {
   if (!settings.mirror) return off();
-  const auto db = database_path();
-  if (!db || !api_) {
-    status_.set(kStatusNoDb);
-    // While the database cannot be read Windows shows its own banners.
-    if (silenced_) release_banners();
-    return;
-  }
+  const auto db = find_database();
+  if (!db || !api_) return unreadable();
   if (!baseline_taken_) {
-    // Only a complete read counts: a lock met half-way must not leave the baseline at 0 and
-    // replay the whole history.
-    const auto q = query_notif_db(*api_, *db, kBaselineSql);
-    if (q.error != 0 || !q.complete) {
-      status_.set(kStatusNoDb);
-      if (silenced_) release_banners();
-      return;
-    }
-    last_order_ = q.rows.empty() ? 0 : q.rows.front().order;
-    baseline_taken_ = true;
-    status_.set(kStatusOk);
+    (void)take_baseline(*db);
     return;
   }
-  regular_pass(*db, settings);
+  // Another file in the database's place: the orders counted so far are not its own.
+  if (db->identity != identity_ && !rebase(*db)) return;
+  regular_pass(db->path, settings);
 }
 
 void Mirror::regular_pass(const std::string& db, const MirrorSettings& settings) {
@@ -91,6 +125,12 @@ void Mirror::regular_pass(const std::string& db, const MirrorSettings& settings)
       if (auto alert = notif_alert(row.primary_id, row.payload))
         isla::emit_isla_alert(shell_, "bell", alert->title, alert->text, 4500);
     }
+  }
+  // Nothing new may also mean a database emptied where it stands, numbering again from 1: its
+  // next toasts are read at the next pass.
+  if (read && q.complete && q.rows.empty()) {
+    if (const auto highest = highest_order(db); highest && *highest < last_order_)
+      last_order_ = replaced_from(*highest, last_order_);
   }
   if (settings.silence && read) {
     silence_notif_banners(platform_);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/os/file_io.h"
 #include "notifmirror/sqlite_api.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -59,8 +60,17 @@ class Mirror {
   void stop();
 
  private:
-  std::optional<std::string> database_path();
+  struct Database {
+    std::string path;
+    base::os::FileIdentity identity;
+  };
+  std::optional<Database> find_database();
   void off();
+  void unreadable();
+  // The highest order of the database; none when it cannot be read whole.
+  std::optional<std::int64_t> highest_order(const std::string& db);
+  bool take_baseline(const Database& db);
+  bool rebase(const Database& db);
   void regular_pass(const std::string& db, const MirrorSettings& settings);
   void release_banners();
 
@@ -70,6 +80,7 @@ class Mirror {
   MirrorStatus& status_;
   bool baseline_taken_ = false;
   std::int64_t last_order_ = 0;
+  base::os::FileIdentity identity_;  // the database file the orders belong to
   bool silenced_ = false;
 };
 

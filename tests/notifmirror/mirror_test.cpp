@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "notifmirror/banners.h"
 #include "notifmirror/mirror.h"
@@ -135,9 +136,12 @@ TEST_F(MirrorTest, TheNewToastsAreAskedForWithABoundOrderNotSqlText) {
   tick(kMirror);
   post({"new"});
   tick(kMirror, 2);
-  ASSERT_EQ(Faulty::prepared.size(), 3u);
-  EXPECT_EQ(Faulty::prepared[1], Faulty::prepared[2]) << "one statement whatever the order";
-  EXPECT_NE(Faulty::prepared[1].find("n.\"Order\">?1"), std::string::npos) << Faulty::prepared[1];
+  std::vector<std::string> asked;  // the statements that ask for new toasts
+  for (const auto& sql : Faulty::prepared)
+    if (sql.find("join NotificationHandler") != std::string::npos) asked.push_back(sql);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], asked[1]) << "one statement whatever the order";
+  EXPECT_NE(asked[0].find("n.\"Order\">?1"), std::string::npos) << asked[0];
   EXPECT_EQ(Faulty::bound, (std::vector<long long>{1, 2}));
 }
 
@@ -176,6 +180,66 @@ TEST_F(MirrorTest, ALockedDamagedOrMissingDatabaseIsNoDbUntilItCanBeReadAgain) {
   post({"after"});
   tick(kMirror);
   EXPECT_EQ(new_titles(), std::vector<std::string>{"after"});
+}
+
+// Windows' database made anew (or emptied) numbers its toasts from 1 again; one put in place
+// whole may hold any history.
+TEST_F(MirrorTest, AReplacedDatabaseLosesNoNewToastAndReplaysNoHistory) {
+  const fs::path db = sim_->notifications().file();
+  // Moves a database over the live one, as a replacement file arrives: a new file in its place.
+  const auto put_in_place = [&](const std::string& name, int toasts) {
+    const fs::path other = root_.path() / name;
+    sim::SimNotifications made(other);
+    for (int i = 0; i < toasts; ++i) ASSERT_TRUE(made.post_toast(kChat, toast({"old " + std::to_string(i)})).ok());
+    if (toasts == 0) fs::copy_file(db, other);
+    fs::rename(other, db);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> replace;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"missing, then made anew by the next toasts",
+       [&] {
+         ASSERT_TRUE(sim_->notifications().set_state("missing").ok());
+         tick(kMirrorSilent);
+         EXPECT_EQ(status_.get(), "no_db");
+         post({"away 1"});
+         post({"away 2"});
+       },
+       {"away 1", "away 2"}},
+      {"damaged, then made anew", [&] {
+         ASSERT_TRUE(sim_->notifications().set_state("corrupt").ok());
+         tick(kMirrorSilent);
+         ASSERT_TRUE(sim_->notifications().set_state("ok").ok());
+         post({"fresh"});
+       },
+       {"fresh"}},
+      {"emptied where it stands", [&] {
+         sqlite3* h = nullptr;
+         ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+         EXPECT_EQ(sqlite3_exec(h, "delete from Notification", nullptr, nullptr, nullptr), SQLITE_OK);
+         sqlite3_close(h);
+         post({"after emptying"});
+       },
+       {"after emptying"}},
+      {"a copy of itself put in its place", [&] { put_in_place("copy.db", 0); }, {}},
+      {"a long history put in its place", [&] { put_in_place("history.db", 40); }, {}},
+  };
+  tick(kMirrorSilent);
+  for (const auto& c : cases) {
+    for (int i = 0; i < 4; ++i) post({"before"});
+    tick(kMirrorSilent);
+    EXPECT_EQ(new_titles().size(), 4u) << c.what;
+    c.replace();
+    tick(kMirrorSilent, 2);
+    EXPECT_EQ(new_titles(), c.shown) << c.what;
+    EXPECT_EQ(status_.get(), "ok") << c.what;
+    EXPECT_EQ(banner("MSEdge"), "0") << c.what;
+    post({"next"});
+    tick(kMirrorSilent);
+    EXPECT_EQ(new_titles(), std::vector<std::string>{"next"}) << c.what;
+  }
 }
 
 TEST_F(MirrorTest, BannersAreSilencedOnlyWhileTheMirrorReadsTheDatabase) {
