@@ -20,14 +20,11 @@ constexpr const char* kNewToastsSql =
     "h.RecordId=n.HandlerId where n.Type='toast' and n.\"Order\">?1 order by n.\"Order\" limit 12";
 constexpr std::int64_t kPerPass = 12;
 
-// Where the orders of a database that took the place of the one read before go on. Its
-// numbering either continues from the last look or began again from 1; the toasts past that
-// point came while the mirror could not see them and are shown, as long as they fit one pass.
-// More than that is an older history put in place: only its newest order is taken.
-std::int64_t replaced_from(std::int64_t highest, std::int64_t last) {
-  const std::int64_t from = highest >= last ? last : 0;
-  return highest - from <= kPerPass ? from : highest;
-}
+// Where the count starts in a database that took the place of the one read before. One made
+// anew numbers from 1 and, found within a pass or two of its making, holds only toasts that came
+// while the mirror could not look: all of them are shown. One holding more than a pass's worth
+// is a history put in place: only its newest order is taken.
+std::int64_t replaced_from(std::int64_t highest) { return highest <= kPerPass ? 0 : highest; }
 
 }  // namespace
 
@@ -95,7 +92,7 @@ bool Mirror::rebase(const Database& db) {
     unreadable();
     return false;
   }
-  last_order_ = replaced_from(*highest, last_order_);
+  last_order_ = replaced_from(*highest);
   identity_ = db.identity;
   return true;
 }
@@ -130,7 +127,7 @@ void Mirror::regular_pass(const std::string& db, const MirrorSettings& settings)
   // next toasts are read at the next pass.
   if (read && q.complete && q.rows.empty()) {
     if (const auto highest = highest_order(db); highest && *highest < last_order_)
-      last_order_ = replaced_from(*highest, last_order_);
+      last_order_ = replaced_from(*highest);
   }
   if (settings.silence && read) {
     silence_notif_banners(platform_);

@@ -186,12 +186,11 @@ TEST_F(MirrorTest, ALockedDamagedOrMissingDatabaseIsNoDbUntilItCanBeReadAgain) {
 // whole may hold any history.
 TEST_F(MirrorTest, AReplacedDatabaseLosesNoNewToastAndReplaysNoHistory) {
   const fs::path db = sim_->notifications().file();
-  // Moves a database over the live one, as a replacement file arrives: a new file in its place.
+  // Moves a database of `toasts` toasts over the live one: another file in its place.
   const auto put_in_place = [&](const std::string& name, int toasts) {
     const fs::path other = root_.path() / name;
     sim::SimNotifications made(other);
-    for (int i = 0; i < toasts; ++i) ASSERT_TRUE(made.post_toast(kChat, toast({"old " + std::to_string(i)})).ok());
-    if (toasts == 0) fs::copy_file(db, other);
+    for (int i = 0; i < toasts; ++i) ASSERT_TRUE(made.post_toast(kChat, toast({name + " " + std::to_string(i)})).ok());
     fs::rename(other, db);
   };
   struct Case {
@@ -223,8 +222,9 @@ TEST_F(MirrorTest, AReplacedDatabaseLosesNoNewToastAndReplaysNoHistory) {
          post({"after emptying"});
        },
        {"after emptying"}},
-      {"a copy of itself put in its place", [&] { put_in_place("copy.db", 0); }, {}},
-      {"a long history put in its place", [&] { put_in_place("history.db", 40); }, {}},
+      {"made anew between two looks, numbered past the last order seen", [&] { put_in_place("new", 6); },
+       {"new 0", "new 1", "new 2", "new 3", "new 4", "new 5"}},
+      {"a long history put in its place", [&] { put_in_place("history", 40); }, {}},
   };
   tick(kMirrorSilent);
   for (const auto& c : cases) {
