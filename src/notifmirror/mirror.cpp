@@ -129,7 +129,9 @@ void Mirror::regular_pass(const std::string& db, const MirrorSettings& settings)
     if (const auto highest = highest_order(db); highest && *highest < last_order_)
       last_order_ = replaced_from(*highest);
   }
-  if (settings.silence && read) {
+  // Windows' banners stay silent only while the island is there to show the toasts instead.
+  const bool island = settings.isla && shell_.has_window("isla");
+  if (settings.silence && read && island) {
     silence_notif_banners(platform_);
     silenced_ = true;
   } else if (silenced_) {
@@ -149,7 +151,7 @@ void notif_mirror_thread(shell::Shell& shell, platform::Platform& platform, base
     MirrorSettings settings;
     {
       auto data = state::app_state(shell).lock();
-      settings = {data->config.notif_mirror, data->config.notif_silence};
+      settings = {data->config.notif_mirror, data->config.notif_silence, data->config.isla};
     }
     mirror.tick(settings);
   }

@@ -1,6 +1,6 @@
 // The notification mirror: every 2 s it reads the toasts that arrived in the Windows
 // notification database since its last look and raises each as an island alert, silencing
-// Windows' own banners meanwhile when the settings ask for it.
+// Windows' own banners meanwhile when the settings ask for it and the island is there.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,7 @@ std::string notif_status(shell::Shell& shell);
 struct MirrorSettings {
   bool mirror = false;   // notifMirror
   bool silence = true;   // notifSilence
+  bool isla = true;      // isla
 };
 
 // The mirror thread's own state and one pass of it. Owned by one thread.

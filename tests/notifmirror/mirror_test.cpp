@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "isla/window.h"
 #include "notifmirror/banners.h"
 #include "notifmirror/mirror.h"
 #include "platform/sim/sim_notifications.h"
@@ -16,6 +17,7 @@ using notifmirror::SqliteStmt;
 constexpr MirrorSettings kMirror{true, false};
 constexpr MirrorSettings kMirrorSilent{true, true};
 constexpr MirrorSettings kOff{false, true};
+constexpr MirrorSettings kNoIsland{true, true, false};
 
 const char* kChat = "Contoso.ChatDesk_x1y2z3!ChatDesk";
 
@@ -59,6 +61,7 @@ class MirrorTest : public wall_test::WallTest {
     Faulty::prepared.clear();
     Faulty::bound.clear();
     api_ = sqlite_->api;
+    ASSERT_TRUE(isla::create_isla_window(*sh_, *sim_).ok());
     mirror_ = std::make_unique<notifmirror::Mirror>(*sh_, *sim_, &api_, status_);
   }
   void post(const std::vector<std::string>& texts, const std::string& app = kChat) {
@@ -275,6 +278,40 @@ TEST_F(MirrorTest, BannersAreSilencedOnlyWhileTheMirrorReadsTheDatabase) {
   mirror_->stop();
   EXPECT_EQ(banner("MSEdge"), "1") << "the mirror's end restores";
   EXPECT_EQ(banner("Contoso.ChatDesk_x1y2z3!ChatDesk"), "absent");
+}
+
+TEST_F(MirrorTest, BannersAreSilencedOnlyWhileTheIslandCanShowTheToasts) {
+  tick(kNoIsland, 3);
+  EXPECT_EQ(banner("MSEdge"), "1") << "no island from the start";
+  EXPECT_FALSE(notifmirror::banner_backup_exists(sim_->files()));
+  tick(kMirrorSilent);
+  ASSERT_EQ(banner("MSEdge"), "0");
+  const auto backup = [&] { return base::read_file(*notifmirror::banner_backup_path(sim_->files())).value_or("(none)"); };
+  const std::string originals = backup();
+  ASSERT_NE(originals.find("MSEdge\t1\n"), std::string::npos) << originals;
+
+  struct Case {
+    const char* why;
+    MirrorSettings settings;
+    std::function<void()> away, back;
+  } cases[] = {
+      {"the island switched off", kNoIsland, [] {}, [] {}},
+      {"the island window gone", kMirrorSilent, [&] { isla::close_isla_window(*sh_); },
+       [&] { ASSERT_TRUE(isla::create_isla_window(*sh_, *sim_).ok()); }},
+  };
+  for (const auto& c : cases) {
+    c.away();
+    tick(c.settings, 2);
+    EXPECT_EQ(banner("MSEdge"), "1") << c.why;
+    EXPECT_FALSE(notifmirror::banner_backup_exists(sim_->files())) << c.why;
+    c.back();
+    tick(kMirrorSilent);
+    EXPECT_EQ(banner("MSEdge"), "0") << c.why;
+    EXPECT_EQ(backup(), originals) << c.why << ": the user's values on record, never our zeros";
+  }
+  mirror_->stop();
+  EXPECT_EQ(banner("MSEdge"), "1");
+  EXPECT_EQ(banner("Microsoft.Paint_8wekyb3d8bbwe!App"), "0");
 }
 
 TEST_F(MirrorTest, WhileOffABackupLeftBehindIsRestored) {

@@ -176,3 +176,24 @@ test('a notification database made anew mid-run loses none of the toasts it brin
   assert.equal((await exitOf(app, 'SIGTERM')).code, 0);
   assert.equal(showBanner(app.root, 'MSEdge'), 1);
 });
+
+test('Windows shows its own banners while there is no island to show the toasts', async () => {
+  const { app, ctx, view, main } = await mirroring();
+  const originals = readFileSync(backupFile(app.root), 'utf8');
+  assert.match(originals, /^MSEdge\t1$/m);
+
+  await main.locator('#isla-switch').click();
+  await view.waitForSelector('iframe[data-label="isla"]', { state: 'detached' });
+  await until(() => showBanner(app.root, 'MSEdge') === 1 && !existsSync(backupFile(app.root)), 'the banners back without the island');
+
+  await main.locator('#isla-switch').click();
+  await view.waitForSelector('iframe[data-label="isla"]');
+  await until(() => showBanner(app.root, 'MSEdge') === 0 && existsSync(backupFile(app.root)), 'the banners silenced with the island back');
+  assert.equal(readFileSync(backupFile(app.root), 'utf8'), originals, 'the user\'s own values on record, not our zeros');
+  assert.deepEqual(view.errors, []);
+
+  await ctx.close();
+  assert.equal((await exitOf(app, 'SIGTERM')).code, 0);
+  assert.equal(showBanner(app.root, 'MSEdge'), 1);
+  assert.equal(showBanner(app.root, 'Microsoft.Paint_8wekyb3d8bbwe!App'), 0);
+});
