@@ -2,7 +2,8 @@
 // answer turns it on, the island view shows its status, a toast posted from the desktop view's
 // controls appears as an island alert (its texts as text), the sender's banners are silenced
 // meanwhile and come back at exit, and after a run that ended without clean-up, by the
-// maintenance run.
+// maintenance run. A database Windows makes anew loses none of its toasts, and the banners are
+// Windows' own again while there is no island.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -46,9 +47,8 @@ const alertIs = (isla, title, text) => isla.waitForFunction(([t, x]) => {
 }, [title, text]);
 const CHAT = 'Contoso.ChatDesk_x1y2z3!ChatDesk';
 
-// Quillbeam in the desktop view with the mirror switched on in the island view, as a person
-// does, until Windows' banners are off.
-async function mirroring() {
+// Quillbeam in the desktop view, its main page up.
+async function desktop() {
   const app = await startHost({ product: true });
   apps.push(app);
   browser ??= await launchBrowser();
@@ -57,6 +57,12 @@ async function mirroring() {
   const view = await openDesktopView(ctx, app);
   const main = await frameOf(view, 'main');
   await main.waitForFunction(() => window.S && window.S.config && window.S.platform !== undefined);
+  return { app, ctx, view, main };
+}
+
+// The mirror switched on in the island view, as a person does, until Windows' banners are off.
+async function mirroring() {
+  const { app, ctx, view, main } = await desktop();
   await main.click('.nav-btn[data-view="isla"]');
   await main.locator('label.switch:has(#n-mirror)').click();
   await main.waitForFunction(() => window.S.config.notifMirror === true);
@@ -68,14 +74,7 @@ async function mirroring() {
 const statusIs = (main, text) => main.waitForFunction((t) => document.getElementById('n-status').firstChild?.textContent === t, text);
 
 test('the lesson turns the mirror on; a posted toast is an island alert; banners come back at exit', async () => {
-  const app = await startHost({ product: true });
-  apps.push(app);
-  browser = await launchBrowser();
-  const ctx = await browser.newContext({ viewport: { width: 1600, height: 900 }, reducedMotion: 'reduce' });
-  await ctx.addInitScript(() => { try { localStorage.setItem('quillbeam_tour_done_v1', '1'); } catch (e) { /* no storage */ } });
-  const view = await openDesktopView(ctx, app);
-  const main = await frameOf(view, 'main');
-  await main.waitForFunction(() => window.S && window.S.config && window.S.platform !== undefined);
+  const { app, ctx, view, main } = await desktop();
 
   // The set-up lesson: no to everything but the notification question.
   await main.click('.nav-btn[data-view="settings"]');
