@@ -73,17 +73,13 @@ std::optional<std::int64_t> Mirror::highest_order(const std::string& db) {
   return q.rows.empty() ? 0 : q.rows.front().order;
 }
 
-bool Mirror::take_baseline(const Database& db) {
+void Mirror::take_baseline(const Database& db) {
   const auto highest = highest_order(db.path);
-  if (!highest) {
-    unreadable();
-    return false;
-  }
+  if (!highest) return unreadable();
   last_order_ = *highest;
   identity_ = db.identity;
   baseline_taken_ = true;
   status_.set(kStatusOk);
-  return true;
 }
 
 bool Mirror::rebase(const Database& db) {
@@ -101,10 +97,7 @@ void Mirror::tick(const MirrorSettings& settings) {
   if (!settings.mirror) return off();
   const auto db = find_database();
   if (!db || !api_) return unreadable();
-  if (!baseline_taken_) {
-    (void)take_baseline(*db);
-    return;
-  }
+  if (!baseline_taken_) return take_baseline(*db);
   // Another file in the database's place: the orders counted so far are not its own.
   if (db->identity != identity_ && !rebase(*db)) return;
   regular_pass(db->path, settings);

@@ -70,7 +70,8 @@ class Mirror {
   void unreadable();
   // The highest order of the database; none when it cannot be read whole.
   std::optional<std::int64_t> highest_order(const std::string& db);
-  bool take_baseline(const Database& db);
+  void take_baseline(const Database& db);
+  // False when the replaced database cannot be read.
   bool rebase(const Database& db);
   void regular_pass(const std::string& db, const MirrorSettings& settings);
   void release_banners();
