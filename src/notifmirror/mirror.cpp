@@ -18,6 +18,13 @@ constexpr const char* kBaselineSql = "select coalesce(max(\"Order\"),0), '', '' 
 constexpr const char* kNewToastsSql =
     "select n.\"Order\", h.PrimaryId, n.Payload from Notification n join NotificationHandler h on "
     "h.RecordId=n.HandlerId where n.Type='toast' and n.\"Order\">?1 order by n.\"Order\" limit 12";
+constexpr std::int64_t kPerPass = 12;
+
+// Where the count starts in a database that took the place of the one read before. One made
+// anew numbers from 1 and, found within a pass or two of its making, holds only toasts that came
+// while the mirror could not look: all of them are shown. One holding more than a pass's worth
+// is a history put in place: only its newest order is taken.
+std::int64_t replaced_from(std::int64_t highest) { return highest <= kPerPass ? 0 : highest; }
 
 }  // namespace
 
@@ -32,14 +39,13 @@ std::string notif_status(shell::Shell& shell) {
   return status ? status->get() : kStatusOff;
 }
 
-std::optional<std::string> Mirror::database_path() {
+std::optional<Mirror::Database> Mirror::find_database() {
   auto local = platform_.files().known_folder(platform::KnownFolder::kLocalAppData);
   if (!local) return std::nullopt;
   const fs::path db = *local / "Microsoft" / "Windows" / "Notifications" / "wpndatabase.db";
-  std::error_code ec;
-  (void)fs::status(db, ec);
-  if (ec || !fs::exists(db, ec)) return std::nullopt;
-  return db.string();
+  auto identity = base::os::file_identity(db);
+  if (!identity) return std::nullopt;
+  return Database{db.string(), *identity};
 }
 
 void Mirror::release_banners() {
@@ -53,30 +59,48 @@ void Mirror::off() {
   baseline_taken_ = false;
 }
 
+void Mirror::unreadable() {
+  status_.set(kStatusNoDb);
+  // While the database cannot be read Windows shows its own banners.
+  if (silenced_) release_banners();
+}
+
+std::optional<std::int64_t> Mirror::highest_order(const std::string& db) {
+  // Only a complete read counts: a lock met half-way must not leave the baseline at 0 and
+  // replay the whole history.
+  const auto q = query_notif_db(*api_, db, kBaselineSql);
+  if (q.error != 0 || !q.complete) return std::nullopt;
+  return q.rows.empty() ? 0 : q.rows.front().order;
+}
+
+void Mirror::take_baseline(const Database& db) {
+  const auto highest = highest_order(db.path);
+  if (!highest) return unreadable();
+  last_order_ = *highest;
+  identity_ = db.identity;
+  baseline_taken_ = true;
+  status_.set(kStatusOk);
+}
+
+bool Mirror::rebase(const Database& db) {
+  const auto highest = highest_order(db.path);
+  if (!highest) {
+    unreadable();
+    return false;
+  }
+  last_order_ = replaced_from(*highest);
+  identity_ = db.identity;
+  return true;
+}
+
 void Mirror::tick(const MirrorSettings& settings) {
   if (!settings.mirror) return off();
-  const auto db = database_path();
-  if (!db || !api_) {
-    status_.set(kStatusNoDb);
-    // While the database cannot be read Windows shows its own banners.
-    if (silenced_) release_banners();
-    return;
-  }
-  if (!baseline_taken_) {
-    // Only a complete read counts: a lock met half-way must not leave the baseline at 0 and
-    // replay the whole history.
-    const auto q = query_notif_db(*api_, *db, kBaselineSql);
-    if (q.error != 0 || !q.complete) {
-      status_.set(kStatusNoDb);
-      if (silenced_) release_banners();
-      return;
-    }
-    last_order_ = q.rows.empty() ? 0 : q.rows.front().order;
-    baseline_taken_ = true;
-    status_.set(kStatusOk);
-    return;
-  }
-  regular_pass(*db, settings);
+  const auto db = find_database();
+  if (!db || !api_) return unreadable();
+  if (!baseline_taken_) return take_baseline(*db);
+  // Another file in the database's place: the orders counted so far are not its own.
+  if (db->identity != identity_ && !rebase(*db)) return;
+  regular_pass(db->path, settings);
 }
 
 void Mirror::regular_pass(const std::string& db, const MirrorSettings& settings) {
@@ -92,7 +116,15 @@ void Mirror::regular_pass(const std::string& db, const MirrorSettings& settings)
         isla::emit_isla_alert(shell_, "bell", alert->title, alert->text, 4500);
     }
   }
-  if (settings.silence && read) {
+  // Nothing new may also mean a database emptied where it stands, numbering again from 1: its
+  // next toasts are read at the next pass.
+  if (read && q.complete && q.rows.empty()) {
+    if (const auto highest = highest_order(db); highest && *highest < last_order_)
+      last_order_ = replaced_from(*highest);
+  }
+  // Windows' banners stay silent only while the island is there to show the toasts instead.
+  const bool island = settings.isla && shell_.has_window("isla");
+  if (settings.silence && read && island) {
     silence_notif_banners(platform_);
     silenced_ = true;
   } else if (silenced_) {
@@ -112,7 +144,7 @@ void notif_mirror_thread(shell::Shell& shell, platform::Platform& platform, base
     MirrorSettings settings;
     {
       auto data = state::app_state(shell).lock();
-      settings = {data->config.notif_mirror, data->config.notif_silence};
+      settings = {data->config.notif_mirror, data->config.notif_silence, data->config.isla};
     }
     mirror.tick(settings);
   }

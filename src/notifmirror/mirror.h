@@ -1,6 +1,6 @@
 // The notification mirror: every 2 s it reads the toasts that arrived in the Windows
 // notification database since its last look and raises each as an island alert, silencing
-// Windows' own banners meanwhile when the settings ask for it.
+// Windows' own banners meanwhile when the settings ask for it and the island is there.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/os/file_io.h"
 #include "notifmirror/sqlite_api.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -46,6 +47,7 @@ std::string notif_status(shell::Shell& shell);
 struct MirrorSettings {
   bool mirror = false;   // notifMirror
   bool silence = true;   // notifSilence
+  bool isla = true;      // isla
 };
 
 // The mirror thread's own state and one pass of it. Owned by one thread.
@@ -59,8 +61,18 @@ class Mirror {
   void stop();
 
  private:
-  std::optional<std::string> database_path();
+  struct Database {
+    std::string path;
+    base::os::FileIdentity identity;
+  };
+  std::optional<Database> find_database();
   void off();
+  void unreadable();
+  // The highest order of the database; none when it cannot be read whole.
+  std::optional<std::int64_t> highest_order(const std::string& db);
+  void take_baseline(const Database& db);
+  // False when the replaced database cannot be read.
+  bool rebase(const Database& db);
   void regular_pass(const std::string& db, const MirrorSettings& settings);
   void release_banners();
 
@@ -70,6 +82,7 @@ class Mirror {
   MirrorStatus& status_;
   bool baseline_taken_ = false;
   std::int64_t last_order_ = 0;
+  base::os::FileIdentity identity_;  // the database file the orders belong to
   bool silenced_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include "isla/window.h"
 #include "notifmirror/banners.h"
 #include "notifmirror/mirror.h"
 #include "platform/sim/sim_notifications.h"
@@ -15,6 +17,7 @@ using notifmirror::SqliteStmt;
 constexpr MirrorSettings kMirror{true, false};
 constexpr MirrorSettings kMirrorSilent{true, true};
 constexpr MirrorSettings kOff{false, true};
+constexpr MirrorSettings kNoIsland{true, true, false};
 
 const char* kChat = "Contoso.ChatDesk_x1y2z3!ChatDesk";
 
@@ -58,6 +61,7 @@ class MirrorTest : public wall_test::WallTest {
     Faulty::prepared.clear();
     Faulty::bound.clear();
     api_ = sqlite_->api;
+    ASSERT_TRUE(isla::create_isla_window(*sh_, *sim_).ok());
     mirror_ = std::make_unique<notifmirror::Mirror>(*sh_, *sim_, &api_, status_);
   }
   void post(const std::vector<std::string>& texts, const std::string& app = kChat) {
@@ -135,9 +139,12 @@ TEST_F(MirrorTest, TheNewToastsAreAskedForWithABoundOrderNotSqlText) {
   tick(kMirror);
   post({"new"});
   tick(kMirror, 2);
-  ASSERT_EQ(Faulty::prepared.size(), 3u);
-  EXPECT_EQ(Faulty::prepared[1], Faulty::prepared[2]) << "one statement whatever the order";
-  EXPECT_NE(Faulty::prepared[1].find("n.\"Order\">?1"), std::string::npos) << Faulty::prepared[1];
+  std::vector<std::string> asked;  // the statements that ask for new toasts
+  for (const auto& sql : Faulty::prepared)
+    if (sql.find("join NotificationHandler") != std::string::npos) asked.push_back(sql);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], asked[1]) << "one statement whatever the order";
+  EXPECT_NE(asked[0].find("n.\"Order\">?1"), std::string::npos) << asked[0];
   EXPECT_EQ(Faulty::bound, (std::vector<long long>{1, 2}));
 }
 
@@ -178,6 +185,66 @@ TEST_F(MirrorTest, ALockedDamagedOrMissingDatabaseIsNoDbUntilItCanBeReadAgain) {
   EXPECT_EQ(new_titles(), std::vector<std::string>{"after"});
 }
 
+// Windows' database made anew (or emptied) numbers its toasts from 1 again; one put in place
+// whole may hold any history.
+TEST_F(MirrorTest, AReplacedDatabaseLosesNoNewToastAndReplaysNoHistory) {
+  const fs::path db = sim_->notifications().file();
+  // Moves a database of `toasts` toasts over the live one: another file in its place.
+  const auto put_in_place = [&](const std::string& name, int toasts) {
+    const fs::path other = root_.path() / name;
+    sim::SimNotifications made(other);
+    for (int i = 0; i < toasts; ++i) ASSERT_TRUE(made.post_toast(kChat, toast({name + " " + std::to_string(i)})).ok());
+    fs::rename(other, db);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> replace;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"missing, then made anew by the next toasts",
+       [&] {
+         ASSERT_TRUE(sim_->notifications().set_state("missing").ok());
+         tick(kMirrorSilent);
+         EXPECT_EQ(status_.get(), "no_db");
+         post({"away 1"});
+         post({"away 2"});
+       },
+       {"away 1", "away 2"}},
+      {"damaged, then made anew", [&] {
+         ASSERT_TRUE(sim_->notifications().set_state("corrupt").ok());
+         tick(kMirrorSilent);
+         ASSERT_TRUE(sim_->notifications().set_state("ok").ok());
+         post({"fresh"});
+       },
+       {"fresh"}},
+      {"emptied where it stands", [&] {
+         sqlite3* h = nullptr;
+         ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+         EXPECT_EQ(sqlite3_exec(h, "delete from Notification", nullptr, nullptr, nullptr), SQLITE_OK);
+         sqlite3_close(h);
+         post({"after emptying"});
+       },
+       {"after emptying"}},
+      {"made anew between two looks, numbered past the last order seen", [&] { put_in_place("new", 6); },
+       {"new 0", "new 1", "new 2", "new 3", "new 4", "new 5"}},
+      {"a long history put in its place", [&] { put_in_place("history", 40); }, {}},
+  };
+  tick(kMirrorSilent);
+  for (const auto& c : cases) {
+    for (int i = 0; i < 4; ++i) post({"before"});
+    tick(kMirrorSilent);
+    EXPECT_EQ(new_titles().size(), 4u) << c.what;
+    c.replace();
+    tick(kMirrorSilent, 2);
+    EXPECT_EQ(new_titles(), c.shown) << c.what;
+    EXPECT_EQ(status_.get(), "ok") << c.what;
+    EXPECT_EQ(banner("MSEdge"), "0") << c.what;
+    post({"next"});
+    tick(kMirrorSilent);
+    EXPECT_EQ(new_titles(), std::vector<std::string>{"next"}) << c.what;
+  }
+}
+
 TEST_F(MirrorTest, BannersAreSilencedOnlyWhileTheMirrorReadsTheDatabase) {
   tick(kMirrorSilent);
   EXPECT_EQ(banner("MSEdge"), "1") << "the baseline pass leaves the banners";
@@ -211,6 +278,40 @@ TEST_F(MirrorTest, BannersAreSilencedOnlyWhileTheMirrorReadsTheDatabase) {
   mirror_->stop();
   EXPECT_EQ(banner("MSEdge"), "1") << "the mirror's end restores";
   EXPECT_EQ(banner("Contoso.ChatDesk_x1y2z3!ChatDesk"), "absent");
+}
+
+TEST_F(MirrorTest, BannersAreSilencedOnlyWhileTheIslandCanShowTheToasts) {
+  tick(kNoIsland, 3);
+  EXPECT_EQ(banner("MSEdge"), "1") << "no island from the start";
+  EXPECT_FALSE(notifmirror::banner_backup_exists(sim_->files()));
+  tick(kMirrorSilent);
+  ASSERT_EQ(banner("MSEdge"), "0");
+  const auto backup = [&] { return base::read_file(*notifmirror::banner_backup_path(sim_->files())).value_or("(none)"); };
+  const std::string originals = backup();
+  ASSERT_NE(originals.find("MSEdge\t1\n"), std::string::npos) << originals;
+
+  struct Case {
+    const char* why;
+    MirrorSettings settings;
+    std::function<void()> away, back;
+  } cases[] = {
+      {"the island switched off", kNoIsland, [] {}, [] {}},
+      {"the island window gone", kMirrorSilent, [&] { isla::close_isla_window(*sh_); },
+       [&] { ASSERT_TRUE(isla::create_isla_window(*sh_, *sim_).ok()); }},
+  };
+  for (const auto& c : cases) {
+    c.away();
+    tick(c.settings, 2);
+    EXPECT_EQ(banner("MSEdge"), "1") << c.why;
+    EXPECT_FALSE(notifmirror::banner_backup_exists(sim_->files())) << c.why;
+    c.back();
+    tick(kMirrorSilent);
+    EXPECT_EQ(banner("MSEdge"), "0") << c.why;
+    EXPECT_EQ(backup(), originals) << c.why << ": the user's values on record, never our zeros";
+  }
+  mirror_->stop();
+  EXPECT_EQ(banner("MSEdge"), "1");
+  EXPECT_EQ(banner("Microsoft.Paint_8wekyb3d8bbwe!App"), "0");
 }
 
 TEST_F(MirrorTest, WhileOffABackupLeftBehindIsRestored) {
