@@ -53,22 +53,14 @@ Slist slist_of(const CurlLibrary& curl, const std::vector<std::string>& items) {
   return Slist(l, {&curl});
 }
 
-bool is_token_char(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
 // The header lines as curl takes them. A line break in a value would start a header of its
 // own, so a header that holds one is refused; the value is not part of the error, as it may be
 // a key.
 base::Result<std::vector<std::string>> header_lines(const Request& request) {
   std::vector<std::string> lines;
   auto add = [&](const std::string& name, const std::string& value) -> base::Status {
-    bool name_ok = !name.empty();
-    for (unsigned char c : name) name_ok = name_ok && is_token_char(c);
-    if (!name_ok) return base::err("a request header name is not valid");
-    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-      return base::err("the request header " + name + " holds a line break");
+    if (!valid_header_name(name)) return base::err("a request header name is not valid");
+    if (!valid_header_value(value)) return base::err("the request header " + name + " holds a line break");
     // curl drops a header given as "Name:" and sends an empty one given as "Name;".
     lines.push_back(value.empty() ? name + ";" : name + ": " + value);
     return {};
@@ -81,7 +73,22 @@ base::Result<std::vector<std::string>> header_lines(const Request& request) {
   return lines;
 }
 
+bool is_token_char(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 }  // namespace
+
+bool valid_header_name(std::string_view name) {
+  bool ok = !name.empty();
+  for (unsigned char c : name) ok = ok && is_token_char(c);
+  return ok;
+}
+
+bool valid_header_value(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 Client::Client(TestHooks hooks) : hooks_(std::move(hooks)), curl_(hooks_.library) {}
 

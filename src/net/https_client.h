@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -21,6 +22,11 @@ struct Header {
   std::string name;
   std::string value;
 };
+
+// A header's name must be an HTTP token, and its value may hold no line break or NUL, which would
+// end the header line and start another.
+bool valid_header_name(std::string_view name);
+bool valid_header_value(std::string_view value);
 
 struct Body {
   std::string content_type;  // "application/json"
