@@ -165,6 +165,31 @@ TEST_F(AiAsk, AnUnknownPresetOrAnEmptyKeySendsNothing) {
   EXPECT_FALSE(ask(Json(5)).ok()) << "q must be a text";
 }
 
+// Another window's settings change cannot send the user's key to another provider: the key
+// still goes where the main window chose.
+TEST_F(AiAsk, OnlyTheMainWindowChoosesTheProviderTheKeyGoesTo) {
+  const auto change = [&](const std::string& from, const Json& patch) {
+    Json config = (*sh->invoke(from, "get_state"))["config"];
+    config.update(patch);
+    return sh->invoke(from, "set_config", Json{{"config", config}});
+  };
+  ASSERT_TRUE(change("main", {{"aiPreset", "groq"}, {"aiKey", kKey}}).ok());
+  fake->answer("/openai/v1/chat/completions", 200, chat_reply("from groq"));
+  fake->answer("/v1/chat/completions", 200, chat_reply("from openai"));
+  for (const char* other : {"spot", "dock", "wall-0", "wedit"}) {
+    auto r = change(other, {{"aiPreset", "openai"}, {"sceneFps", 30}});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ((*r)["aiPreset"], Json("groq")) << other;
+    EXPECT_EQ((*r)["sceneFps"], 30) << other << ": the rest of the change stays";
+    EXPECT_EQ(*ask("hola"), Json("from groq")) << other;
+  }
+  for (const auto& req : fake->requests()) EXPECT_EQ(req.headers.at("host"), "api.groq.com");
+
+  ASSERT_TRUE(change("main", {{"aiPreset", "openai"}}).ok());
+  EXPECT_EQ(*ask("hola"), Json("from openai"));
+  EXPECT_EQ(fake->requests().back().headers.at("host"), "api.openai.com");
+}
+
 TEST_F(AiAsk, TheKeyPageOfEachPresetOpensInTheBrowserAndNoOther) {
   const std::pair<const char*, const char*> pages[] = {
       {"groq", "https://console.groq.com/keys"},
