@@ -78,6 +78,33 @@ bool is_token_char(unsigned char c) {
          std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+// The kind of a transfer that ended with `code`.
+Failure failure_of(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return Failure::kUnreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Failure::kTimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return Failure::kInsecure;
+    default:
+      return Failure::kOther;
+  }
+}
+
 }  // namespace
 
 bool valid_header_name(std::string_view name) {
@@ -92,14 +119,20 @@ bool valid_header_value(std::string_view value) {
 
 Client::Client(TestHooks hooks) : hooks_(std::move(hooks)), curl_(hooks_.library) {}
 
-base::Result<Response> Client::send(const Request& request) const {
-  if (request.url.rfind("https://", 0) != 0) return base::err("only https:// addresses are fetched");
-  QB_TRY(lines, header_lines(request));
-  QB_TRY(loaded, curl_.get());
+base::Result<Response> Client::send(const Request& request, Failure* failure) const {
+  auto fail = [failure](Failure kind, std::string text) {
+    if (failure) *failure = kind;
+    return base::err(std::move(text));
+  };
+  if (request.url.rfind("https://", 0) != 0) return fail(Failure::kNotSent, "only https:// addresses are fetched");
+  auto lines = header_lines(request);
+  if (!lines) return fail(Failure::kNotSent, lines.error());
+  auto loaded = curl_.get();
+  if (!loaded) return fail(Failure::kNotSent, loaded.error());
   const CurlLibrary& curl = **loaded;
 
   std::unique_ptr<CURL, void (*)(CURL*)> h(curl.curl_easy_init(), curl.curl_easy_cleanup);
-  if (!h) return base::err("the HTTP client could not start");
+  if (!h) return fail(Failure::kNotSent, "the HTTP client could not start");
   Transfer t;
   t.curl = &curl;
   t.request = &request;
@@ -142,13 +175,13 @@ base::Result<Response> Client::send(const Request& request) const {
   }
 
   const CURLcode code = curl.curl_easy_perform(c);
-  if (t.stopped) return base::err("the transfer was cancelled");
+  if (t.stopped) return fail(Failure::kOther, "the transfer was cancelled");
   if (t.too_big || code == CURLE_FILESIZE_EXCEEDED)
-    return base::err("the answer is larger than " + std::to_string(request.max_bytes) + " bytes");
-  if (code != CURLE_OK) return base::err(std::string(error[0] ? error : curl.curl_easy_strerror(code)));
+    return fail(Failure::kOther, "the answer is larger than " + std::to_string(request.max_bytes) + " bytes");
+  if (code != CURLE_OK) return fail(failure_of(code), std::string(error[0] ? error : curl.curl_easy_strerror(code)));
   long status = 0;
   curl.curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299) return base::err("HTTP " + std::to_string(status));
+  if (status < 200 || status > 299) return fail(Failure::kStatus, "HTTP " + std::to_string(status));
   return Response{status, std::move(t.body)};
 }
 
