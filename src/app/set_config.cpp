@@ -92,9 +92,11 @@ base::Result<base::Json> set_config(App& app, std::string_view caller, const bas
     state::Config next = std::move(*incoming);
     state::keep_owned_keys(next, data->config);
     if (caller != "main") {
-      // Only the main window is sent the AI key; any other caller sent back an empty one.
+      // Only the main window is sent the AI key; any other caller sent back an empty one. It
+      // alone may also choose the service the key goes to.
       next.ai_key = data->config.ai_key;
       next.ai_key_seal = data->config.ai_key_seal;
+      next.ai_preset = data->config.ai_preset;
     }
     data->config = std::move(next);
     state::normalise_config(data->config);

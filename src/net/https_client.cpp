@@ -53,22 +53,14 @@ Slist slist_of(const CurlLibrary& curl, const std::vector<std::string>& items) {
   return Slist(l, {&curl});
 }
 
-bool is_token_char(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
 // The header lines as curl takes them. A line break in a value would start a header of its
 // own, so a header that holds one is refused; the value is not part of the error, as it may be
 // a key.
 base::Result<std::vector<std::string>> header_lines(const Request& request) {
   std::vector<std::string> lines;
   auto add = [&](const std::string& name, const std::string& value) -> base::Status {
-    bool name_ok = !name.empty();
-    for (unsigned char c : name) name_ok = name_ok && is_token_char(c);
-    if (!name_ok) return base::err("a request header name is not valid");
-    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-      return base::err("the request header " + name + " holds a line break");
+    if (!valid_header_name(name)) return base::err("a request header name is not valid");
+    if (!valid_header_value(value)) return base::err("the request header " + name + " holds a line break");
     // curl drops a header given as "Name:" and sends an empty one given as "Name;".
     lines.push_back(value.empty() ? name + ";" : name + ": " + value);
     return {};
@@ -81,18 +73,66 @@ base::Result<std::vector<std::string>> header_lines(const Request& request) {
   return lines;
 }
 
+bool is_token_char(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// The kind of a transfer that ended with `code`.
+Failure failure_of(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return Failure::kUnreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Failure::kTimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return Failure::kInsecure;
+    default:
+      return Failure::kOther;
+  }
+}
+
 }  // namespace
+
+bool valid_header_name(std::string_view name) {
+  bool ok = !name.empty();
+  for (unsigned char c : name) ok = ok && is_token_char(c);
+  return ok;
+}
+
+bool valid_header_value(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 Client::Client(TestHooks hooks) : hooks_(std::move(hooks)), curl_(hooks_.library) {}
 
-base::Result<Response> Client::send(const Request& request) const {
-  if (request.url.rfind("https://", 0) != 0) return base::err("only https:// addresses are fetched");
-  QB_TRY(lines, header_lines(request));
-  QB_TRY(loaded, curl_.get());
+base::Result<Response> Client::send(const Request& request, Failure* failure) const {
+  auto fail = [failure](Failure kind, std::string text) {
+    if (failure) *failure = kind;
+    return base::err(std::move(text));
+  };
+  if (request.url.rfind("https://", 0) != 0) return fail(Failure::kNotSent, "only https:// addresses are fetched");
+  auto lines = header_lines(request);
+  if (!lines) return fail(Failure::kNotSent, lines.error());
+  auto loaded = curl_.get();
+  if (!loaded) return fail(Failure::kNotSent, loaded.error());
   const CurlLibrary& curl = **loaded;
 
   std::unique_ptr<CURL, void (*)(CURL*)> h(curl.curl_easy_init(), curl.curl_easy_cleanup);
-  if (!h) return base::err("the HTTP client could not start");
+  if (!h) return fail(Failure::kNotSent, "the HTTP client could not start");
   Transfer t;
   t.curl = &curl;
   t.request = &request;
@@ -135,13 +175,13 @@ base::Result<Response> Client::send(const Request& request) const {
   }
 
   const CURLcode code = curl.curl_easy_perform(c);
-  if (t.stopped) return base::err("the transfer was cancelled");
+  if (t.stopped) return fail(Failure::kOther, "the transfer was cancelled");
   if (t.too_big || code == CURLE_FILESIZE_EXCEEDED)
-    return base::err("the answer is larger than " + std::to_string(request.max_bytes) + " bytes");
-  if (code != CURLE_OK) return base::err(std::string(error[0] ? error : curl.curl_easy_strerror(code)));
+    return fail(Failure::kOther, "the answer is larger than " + std::to_string(request.max_bytes) + " bytes");
+  if (code != CURLE_OK) return fail(failure_of(code), std::string(error[0] ? error : curl.curl_easy_strerror(code)));
   long status = 0;
   curl.curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299) return base::err("HTTP " + std::to_string(status));
+  if (status < 200 || status > 299) return fail(Failure::kStatus, "HTTP " + std::to_string(status));
   return Response{status, std::move(t.body)};
 }
 

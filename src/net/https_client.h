@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -21,6 +22,11 @@ struct Header {
   std::string name;
   std::string value;
 };
+
+// A header's name must be an HTTP token, and its value may hold no line break or NUL, which would
+// end the header line and start another.
+bool valid_header_name(std::string_view name);
+bool valid_header_value(std::string_view value);
 
 struct Body {
   std::string content_type;  // "application/json"
@@ -58,6 +64,16 @@ struct TestHooks {
   std::vector<std::string> library;
 };
 
+// What kind of failure ended a request, for callers that tell the user why in their own words.
+enum class Failure {
+  kNotSent,      // refused before sending: not https, a header that is not valid, no library
+  kStatus,       // the service answered with a status that is not a success
+  kUnreachable,  // no connection: the name did not resolve, the connection was refused or dropped
+  kTimedOut,     // a time limit ran out
+  kInsecure,     // the secure connection failed: TLS or the service's certificate
+  kOther,        // the answer too large, the transfer cancelled, anything else
+};
+
 // Thread-safe; the library is loaded at the first request.
 class Client {
  public:
@@ -65,7 +81,8 @@ class Client {
 
   // The answer of a 2xx status; any other status is the error "HTTP <status>". Transport
   // failures are curl's own texts; when the library cannot be loaded, the error says so and why.
-  base::Result<Response> send(const Request& request) const;
+  // On failure, `failure` (when given) is set to its kind.
+  base::Result<Response> send(const Request& request, Failure* failure = nullptr) const;
 
  private:
   TestHooks hooks_;

@@ -2,12 +2,43 @@
 
 #include "base/json.h"
 #include "base/unicode.h"
+#include "state/lang.h"
 
 namespace spot {
 namespace {
 
 constexpr std::string_view kSystemPrompt =
     "Responde en el idioma del usuario, claro y breve (máximo 6 frases). Sin rodeos.";
+
+// Why a question got no answer, in the UI language. They follow the launcher's own "couldn't
+// ask", so they start in lower case.
+constexpr state::TextTriple kNotSent{"the question couldn't be sent", "no se pudo enviar la pregunta",
+                                     "la question n'a pas pu être envoyée"};
+constexpr state::TextTriple kUnreachable{"no connection to the service", "sin conexión con el servicio",
+                                         "pas de connexion au service"};
+constexpr state::TextTriple kTimedOut{"the service didn't answer in time", "el servicio no respondió a tiempo",
+                                      "le service n'a pas répondu à temps"};
+constexpr state::TextTriple kInsecure{"the secure connection to the service failed",
+                                      "falló la conexión segura con el servicio",
+                                      "la connexion sécurisée au service a échoué"};
+constexpr state::TextTriple kUnexpected{"unexpected reply from the service", "respuesta inesperada del servicio",
+                                        "réponse inattendue du service"};
+constexpr state::TextTriple kFailed{"the request failed", "la petición falló", "la requête a échoué"};
+
+// The reason in words, with the library's own text after it.
+base::Error reason(const state::TextTriple& why, const std::string& detail) {
+  return base::err(std::string(state::pick_text(why)) + " (" + detail + ")");
+}
+
+const state::TextTriple& reason_of(net::Failure kind) {
+  switch (kind) {
+    case net::Failure::kNotSent: return kNotSent;
+    case net::Failure::kUnreachable: return kUnreachable;
+    case net::Failure::kTimedOut: return kTimedOut;
+    case net::Failure::kInsecure: return kInsecure;
+    default: return kFailed;
+  }
+}
 
 base::Json message(std::string_view content, std::string_view role) {
   base::Json m = base::Json::object();
@@ -58,7 +89,8 @@ net::Request ai_request(const AiProvider& provider, const std::string& key, cons
 }
 
 base::Result<std::string> read_ai_answer(AiStyle style, std::string_view body) {
-  QB_TRY(reply, base::parse_json(body));
+  auto reply = base::parse_json(body);
+  if (!reply) return reason(kUnexpected, reply.error());
   const base::Json* value = answer_value(style, *reply);
   if (!value || !value->is_string()) return base::err("empty");
   const std::string answer(base::trim_unicode_space(value->get_ref<const std::string&>()));
@@ -71,7 +103,13 @@ base::Result<std::string> ask_ai(const net::Client& client, const AiSettings& se
   const AiProvider* provider = find_ai_provider(settings.preset);
   if (!provider) return base::err("preset");
   const std::string model = settings.model.empty() ? std::string(provider->default_model) : settings.model;
-  QB_TRY(res, client.send(ai_request(*provider, settings.key, model, question)));
+  net::Failure kind = net::Failure::kOther;
+  auto res = client.send(ai_request(*provider, settings.key, model, question), &kind);
+  if (!res) {
+    // A refusal stays "HTTP <status>": the launcher tells a bad key and a rate limit apart by it.
+    if (kind == net::Failure::kStatus) return base::err(res.error());
+    return reason(reason_of(kind), res.error());
+  }
   return read_ai_answer(provider->style, res->body);
 }
 

@@ -27,13 +27,14 @@ inline constexpr std::chrono::seconds kAiTimeLimit{40};
 net::Request ai_request(const AiProvider& provider, const std::string& key, const std::string& model,
                         std::string_view question);
 
-// The answer in a reply body of `style`, trimmed; "empty" when it holds none, the reader's text
-// when it is not JSON.
+// The answer in a reply body of `style`, trimmed; "empty" when it holds none, "unexpected reply
+// from the service" in the UI language with the reader's text when it is not JSON.
 base::Result<std::string> read_ai_answer(AiStyle style, std::string_view body);
 
-// Errors: "no_key" and "preset" before anything is sent, "HTTP <status>", the client's texts,
-// "empty". The key is part of no error text: neither the client's texts nor the JSON reader's
-// quote what was sent or received.
+// Errors: "no_key" and "preset" before anything is sent, "HTTP <status>", "empty", and for a
+// request that got no answer its reason in the UI language (no connection, timed out, ...) with
+// the client's text after it. The key is part of no error text: neither the client's texts nor
+// the JSON reader's quote what was sent or received.
 base::Result<std::string> ask_ai(const net::Client& client, const AiSettings& settings, std::string_view question);
 
 }  // namespace spot

@@ -4,6 +4,7 @@
 
 #include "dock/open_path.h"
 #include "isla/quick_actions.h"
+#include "spot/caller_check.h"
 #include "spot/spot_window.h"
 #include "spot/start_window.h"
 
@@ -26,21 +27,16 @@ const std::array<Place, 5> kPlaces = {{
 
 constexpr std::array<std::string_view, 4> kPowerActions = {"lock", "sleep", "restart", "shutdown"};
 
-base::Status refuse_others(std::string_view caller, std::string_view command) {
-  if (caller == kStartLabel) return {};
-  return base::err(std::string(command) + " answers only the start panel");
-}
-
 }  // namespace
 
 base::Status start_open(shell::Shell& shell, platform::Platform& platform, std::string_view caller, const std::string& key) {
-  QB_TRY_OK(refuse_others(caller, "start_open"));
+  QB_TRY_OK(only_from(caller, kStartLabel, "start_open"));
   hide_start(shell);
   return dock::open_path(platform.processes(), key, {});
 }
 
 base::Status start_do(shell::Shell& shell, platform::Platform& platform, std::string_view caller, std::string_view action) {
-  QB_TRY_OK(refuse_others(caller, "start_do"));
+  QB_TRY_OK(only_from(caller, kStartLabel, "start_do"));
   hide_start(shell);
   for (const auto& p : kPlaces)
     if (p.action == action) return dock::open_path(platform.processes(), p.target, {});

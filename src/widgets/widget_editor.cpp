@@ -52,7 +52,11 @@ void widgets_save(shell::Shell& shell, std::optional<std::vector<state::WidgetIt
     }
     state::emit_config(shell, copy);
   }
-  if (shell.has_window(kEditorLabel)) (void)shell.destroy(kEditorLabel);
+  // The editor's own page is usually the caller: it is closed after this call has been answered,
+  // so the page hears the answer rather than its connection closing.
+  shell.post([&shell] {
+    if (shell.has_window(kEditorLabel)) (void)shell.destroy(kEditorLabel);
+  });
 }
 
 base::Json battery_state(platform::Power& power) {

@@ -22,7 +22,8 @@ inline constexpr const char* kEditorLabel = "wedit";
 base::Status open_widget_editor(shell::Shell& shell, platform::Platform& platform);
 
 // With a layout: stores it (and the grid flag when given) with the kinds it holds, saves and
-// announces the settings. Then, layout or not, destroys the editor when it exists.
+// announces the settings. Then, layout or not, destroys the editor when it exists, in a job of the
+// event loop that runs once this call has been answered. Called on the event-loop thread.
 void widgets_save(shell::Shell& shell, std::optional<std::vector<state::WidgetItem>> layout, std::optional<bool> grid);
 
 // null without a battery or with an unknown charge, else [<on mains>, <percent>].

@@ -39,7 +39,9 @@ struct FetchArgs {
 };
 
 // The request for `args`, or "solo https" / "servicio no permitido: <host>" when the address may
-// not be fetched. A user part of the host (which may be a key) is not repeated in the error.
+// not be fetched. A user part of the host (which may be a key) is not repeated in the error. A
+// key header that is not a valid header, or that names Host, Content-Length, Transfer-Encoding or
+// Connection, is refused in the UI language.
 base::Result<net::Request> widget_fetch_request(const FetchArgs& args);
 
 // The body as JSON with every object's keys in ascending byte order; the errors of

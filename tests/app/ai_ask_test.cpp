@@ -136,12 +136,49 @@ TEST_F(AiAsk, RepliesWithoutAnAnswerAndServiceFailuresAreTheirTexts) {
   }
   fake->answer(path, 401, std::string(R"({"error":"invalid key )") + kKey + "\"}");
   EXPECT_EQ(ask("hola").error(), "HTTP 401");
-  fake->answer(path, 200, std::string("<html>bad key ") + kKey + "</html>");
-  const auto unreadable = ask("hola");
-  ASSERT_FALSE(unreadable.ok());
-  EXPECT_EQ(unreadable.error().rfind("parse error", 0), 0u) << unreadable.error();
-  EXPECT_EQ(unreadable.error().find(kKey), std::string::npos) << "the reader quotes nothing it was given";
   EXPECT_EQ(spot::ai_request(*spot::find_ai_provider("groq"), kKey, "m", "q").total_timeout, 40s);
+}
+
+// A question that got no answer says why in the user's language, the library's text after it;
+// a refusal stays its status, which the launcher words itself.
+TEST_F(AiAsk, AQuestionWithoutAnAnswerSaysWhyInTheUsersLanguage) {
+  const char* path = "/openai/v1/chat/completions";
+  fake->answer(path, 200, std::string("<html>bad key ") + kKey + "</html>");
+  net::TestHooks closed = options.net, untrusted = options.net;
+  closed.connect_to = {"api.groq.com:443:127.0.0.1:1"};
+  auto stranger = test_support::make_test_certificates(dir.path() / "other", {"api.groq.com"});
+  ASSERT_TRUE(stranger.ok()) << stranger.error();
+  untrusted.ca_file = stranger->ca;  // not the authority that signed the fake's
+  struct Case {
+    const char* what;
+    net::TestHooks hooks;
+    std::string key;
+    state::UiLang lang;
+    std::string error;  // its start
+  };
+  const Case cases[] = {
+      {"nobody listening", closed, kKey, state::UiLang::kSpanish, "sin conexión con el servicio (Failed to connect to "},
+      {"an untrusted certificate", untrusted, kKey, state::UiLang::kFrench,
+       "la connexion sécurisée au service a échoué (SSL certificate problem"},
+      {"a key with a line break", options.net, std::string("sk-a\nX-Other: ") + kKey, state::UiLang::kEnglish,
+       "the question couldn't be sent (the request header Authorization holds a line break)"},
+      {"a reply that is not JSON", options.net, kKey, state::UiLang::kSpanish, "respuesta inesperada del servicio (parse error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state::set_ui_lang(c.lang);
+    const auto r = spot::ask_ai(net::Client(c.hooks), {"groq", c.key, ""}, "hola");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().rfind(c.error, 0), 0u) << r.error();
+    EXPECT_TRUE(r.error().ends_with(")")) << r.error();
+    EXPECT_EQ(r.error().find("X-Other"), std::string::npos) << "the key is part of no error";
+    EXPECT_EQ(r.error().find(kKey), std::string::npos) << "the key is part of no error";
+  }
+  EXPECT_EQ(fake->requests().size(), 1u) << "only the one with an answer reached the service";
+
+  state::set_ui_lang(state::UiLang::kFrench);
+  fake->answer(path, 500, "{}");
+  EXPECT_EQ(spot::ask_ai(net::Client(options.net), {"groq", kKey, ""}, "hola").error(), "HTTP 500");
 }
 
 // A preset the table does not know is refused: the user's key is not sent to any provider, and
@@ -158,11 +195,32 @@ TEST_F(AiAsk, AnUnknownPresetOrAnEmptyKeySendsNothing) {
   EXPECT_EQ(ask("hola").error(), "no_key");
   EXPECT_TRUE(fake->requests().empty()) << "nothing left this machine's test hosts";
 
-  settings("groq", std::string("sk-a\nX-Other: ") + kKey);
-  const auto broken = ask("hola");
-  EXPECT_EQ(broken.error(), "the request header Authorization holds a line break");
-  EXPECT_TRUE(fake->requests().empty());
   EXPECT_FALSE(ask(Json(5)).ok()) << "q must be a text";
+}
+
+// Another window's settings change cannot send the user's key to another provider: the key
+// still goes where the main window chose.
+TEST_F(AiAsk, OnlyTheMainWindowChoosesTheProviderTheKeyGoesTo) {
+  const auto change = [&](const std::string& from, const Json& patch) {
+    Json config = (*sh->invoke(from, "get_state"))["config"];
+    config.update(patch);
+    return sh->invoke(from, "set_config", Json{{"config", config}});
+  };
+  ASSERT_TRUE(change("main", {{"aiPreset", "groq"}, {"aiKey", kKey}}).ok());
+  fake->answer("/openai/v1/chat/completions", 200, chat_reply("from groq"));
+  fake->answer("/v1/chat/completions", 200, chat_reply("from openai"));
+  for (const char* other : {"spot", "dock", "wall-0", "wedit"}) {
+    auto r = change(other, {{"aiPreset", "openai"}, {"sceneFps", 30}});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ((*r)["aiPreset"], Json("groq")) << other;
+    EXPECT_EQ((*r)["sceneFps"], 30) << other << ": the rest of the change stays";
+    EXPECT_EQ(*ask("hola"), Json("from groq")) << other;
+  }
+  for (const auto& req : fake->requests()) EXPECT_EQ(req.headers.at("host"), "api.groq.com");
+
+  ASSERT_TRUE(change("main", {{"aiPreset", "openai"}}).ok());
+  EXPECT_EQ(*ask("hola"), Json("from openai"));
+  EXPECT_EQ(fake->requests().back().headers.at("host"), "api.openai.com");
 }
 
 TEST_F(AiAsk, TheKeyPageOfEachPresetOpensInTheBrowserAndNoOther) {

@@ -123,11 +123,39 @@ TEST_F(WidgetOnline, FailedAnswersRedirectsAndLineBreaksInHeadersAreErrors) {
   // A redirect is not followed: the widget sees a failure, and the other address is never asked.
   EXPECT_EQ(fetch("https://api.github.com/moved").error(), "HTTP 302");
   EXPECT_EQ(fake->hits(), (std::vector<std::string>{"/missing", "/html", "/twice", "/moved"}));
+}
 
-  // A line break in the key or the header's name would start a header of its own.
-  EXPECT_FALSE(fetch("https://api.github.com/x", "k\r\nX-Evil: 1").ok());
-  EXPECT_FALSE(fetch("https://api.github.com/x", "k", "X-A\r\nX-Evil").ok());
-  EXPECT_EQ(fake->hits().size(), 4u);
+// A key header that would add a header line of its own, or replace one the client writes (Host
+// would send the request to the allowed host's address under another name), is refused before
+// anything is sent, and the refusal says so in the user's language.
+TEST_F(WidgetOnline, AKeyHeaderThatCouldReshapeTheRequestIsRefusedInTheUsersLanguage) {
+  using L = state::UiLang;
+  struct Case {
+    const char* auth;
+    Json header;
+    L lang;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"evil.example", "Host", L::kEnglish, "A widget can't set the header Host"},
+      {"evil.example", "host", L::kSpanish, "Un widget no puede fijar la cabecera host"},
+      {"0", "Content-Length", L::kFrench, "Un widget ne peut pas définir l'en-tête Content-Length"},
+      {"chunked", "TRANSFER-ENCODING", L::kEnglish, "A widget can't set the header TRANSFER-ENCODING"},
+      {"close", "Connection", L::kSpanish, "Un widget no puede fijar la cabecera Connection"},
+      {"k\r\nX-Evil: 1", nullptr, L::kSpanish, "La clave de la cabecera Authorization tiene un salto de línea"},
+      {"k\nHost: evil.example", "X-Api-Key", L::kFrench, "La clé de l'en-tête X-Api-Key contient un saut de ligne"},
+      {"k", "X-A\r\nX-Evil", L::kEnglish, "The key's header name isn't valid"},
+      {"k", "X Api Key", L::kSpanish, "El nombre de la cabecera de la clave no es válido"},
+      {"k", "", L::kFrench, "Le nom de l'en-tête de la clé n'est pas valide"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header.dump() + " " + c.error);
+    state::set_ui_lang(c.lang);
+    auto r = fetch("https://api.github.com/x", c.auth, c.header);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.error);
+  }
+  EXPECT_TRUE(fake->requests().empty());
 }
 
 TEST_F(WidgetOnline, UsageIsAskedWithTheLoginAndItsTwoWindowsAreAnswered) {

@@ -82,6 +82,7 @@ TEST_F(HttpsClient, FailuresAreTheirOwnTexts) {
     net::Request request;
     net::TestHooks hooks;
     std::string error;  // the whole text, or its start when it ends in "..."
+    net::Failure kind;
   };
   auto capped = [](net::Request r) {
     r.max_bytes = 1000;
@@ -97,21 +98,26 @@ TEST_F(HttpsClient, FailuresAreTheirOwnTexts) {
   untrusted.ca_file = stranger->ca;  // not the authority that signed the server's
   closed.connect_to = {std::string(kHost) + ":443:127.0.0.1:1"};
   const Case cases[] = {
-      {"404", at("/missing"), hooks(), "HTTP 404"},
-      {"a redirect is not followed", at("/moved"), hooks(), "HTTP 302"},
-      {"over the cap", capped(at("/big")), hooks(), "the answer is larger than 1000 bytes"},
-      {"over the cap, no length", capped(at("/big-chunked")), hooks(), "the answer is larger than 1000 bytes"},
-      {"an authority not trusted", at("/missing"), untrusted, "SSL certificate problem..."},
-      {"nobody listening", at("/missing"), closed, "Failed to connect to..."},
-      {"plain http", net::Request{.url = "http://api.service.example/missing"}, hooks(), "only https:// addresses are fetched"},
+      {"404", at("/missing"), hooks(), "HTTP 404", net::Failure::kStatus},
+      {"a redirect is not followed", at("/moved"), hooks(), "HTTP 302", net::Failure::kStatus},
+      {"over the cap", capped(at("/big")), hooks(), "the answer is larger than 1000 bytes", net::Failure::kOther},
+      {"over the cap, no length", capped(at("/big-chunked")), hooks(), "the answer is larger than 1000 bytes",
+       net::Failure::kOther},
+      {"an authority not trusted", at("/missing"), untrusted, "SSL certificate problem...", net::Failure::kInsecure},
+      {"nobody listening", at("/missing"), closed, "Failed to connect to...", net::Failure::kUnreachable},
+      {"plain http", net::Request{.url = "http://api.service.example/missing"}, hooks(), "only https:// addresses are fetched",
+       net::Failure::kNotSent},
       {"a header value with a line break", with_header(at("/missing"), {"Authorization", "k\r\nX-Evil: 1"}), hooks(),
-       "the request header Authorization holds a line break"},
-      {"a header name with a colon", with_header(at("/missing"), {"X-A: b", "c"}), hooks(), "a request header name is not valid"},
+       "the request header Authorization holds a line break", net::Failure::kNotSent},
+      {"a header name with a colon", with_header(at("/missing"), {"X-A: b", "c"}), hooks(), "a request header name is not valid",
+       net::Failure::kNotSent},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto r = net::Client(c.hooks).send(c.request);
+    net::Failure kind{};
+    const auto r = net::Client(c.hooks).send(c.request, &kind);
     ASSERT_FALSE(r.ok());
+    EXPECT_EQ(kind, c.kind);
     if (c.error.ends_with("..."))
       EXPECT_EQ(r.error().rfind(c.error.substr(0, c.error.size() - 3), 0), 0u) << r.error();
     else
@@ -131,9 +137,11 @@ TEST_F(HttpsClient, AServiceThatNeverAnswersEndsAtTheTimeLimit) {
   fake_->hang(true);
   auto r = at("/slow");
   r.total_timeout = 300ms;
-  const auto got = net::Client(hooks()).send(r);
+  net::Failure kind{};
+  const auto got = net::Client(hooks()).send(r, &kind);
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().rfind("Operation timed out after", 0), 0u) << got.error();
+  EXPECT_EQ(kind, net::Failure::kTimedOut);
 }
 
 }  // namespace

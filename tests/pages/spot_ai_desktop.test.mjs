@@ -1,6 +1,7 @@
 // The launcher's AI row in the desktop view against the real core, on a desktop whose scenario
 // points the five providers' hosts at an HTTPS fake on 127.0.0.1: each provider answers with the
-// user's key in its own header, a rate limit and a missing key become messages.
+// user's key in its own header; a rate limit, a missing key and a service out of reach become
+// messages.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { until } from './harness.mjs';
@@ -36,7 +37,7 @@ function answerAi(req, res) {
   });
 }
 
-test('the AI row is answered by each provider with the user\'s key, and a missing key or a rate limit becomes a message', async () => {
+test('the AI row is answered by each provider with the user\'s key, and a missing key, a rate limit or a service out of reach becomes a message', async () => {
   const service = await startFakeHttps(PROVIDERS.map(([, host]) => host), answerAi);
   const s = await startDesktop({ scenario: { services: service.services } });
   try {
@@ -64,6 +65,13 @@ test('the AI row is answered by each provider with the user\'s key, and a missin
     asked.length = 0;
     assert.deepEqual(await askAi('hola'), ['Falta la clave de la IA (gratis con Gemini): Quillbeam › Ajustes › Dock › Conseguir clave gratis', 'on']);
     assert.deepEqual(asked, [], 'nothing sent without a key');
+
+    // A service out of reach is said so in the user's words, with the client's own text after them.
+    await s.setConfig({ aiKey: 'sk-groq' });
+    service.close();
+    const [offline, state] = await askAi('¿sigues ahí?');
+    assert.match(offline, /^No pude preguntar: sin conexión con el servicio \(.+\)$/);
+    assert.equal(state, 'on');
   } finally {
     await s.stop();
     service.close();

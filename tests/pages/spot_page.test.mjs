@@ -100,8 +100,11 @@ test('the AI row asks once, shows the answer as text to copy, and turns each fai
     ['HTTP 401', 'The key is invalid or lacks permission'],
     ['HTTP 403', 'The key is invalid or lacks permission'],
     ['HTTP 429', 'Too many questions in a row: wait a moment'],
-    ['empty', 'Could not ask (empty)'],
-    ['HTTP 500', 'Could not ask (HTTP 500)'],
+    ['empty', 'Could not ask: the AI gave no answer'],
+    ['preset', "Could not ask: the chosen AI service doesn't exist"],
+    ['HTTP 500', 'Could not ask: the service refused the question (HTTP 500)'],
+    // Worded by the core in the user's language.
+    ['no connection to the service (Failed to connect)', 'Could not ask: no connection to the service (Failed to connect)'],
   ];
   for (const [code, text] of FAILURES) {
     await search(page, 'q ' + code);

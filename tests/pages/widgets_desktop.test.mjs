@@ -1,7 +1,8 @@
 // The desktop widgets in the desktop view against the real core, with the mouse as a person uses
 // it: the widgets are drawn on the primary monitor's wallpaper only; a short click on bare desktop
 // over a widget runs its action while a drag does not; the editor opens over the primary monitor,
-// adds a widget and saves the layout, which the wallpaper then draws.
+// adds a widget and saves the layout, which the wallpaper then draws, its page answered before it
+// closes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { until } from './harness.mjs';
@@ -55,6 +56,21 @@ test('widgets on the primary wallpaper: a click on one runs its action, a drag d
   await until(async () => (await d.startsSince(since)).some((s) => s.includes('ms-clock:')), 'the clock opened');
 });
 
+// Records in the page's origin how the page's widgets_save calls end, so that it can still be read
+// once the page is gone.
+const recordSaves = (frame) => frame.evaluate(() => {
+  const core = window.__SHELL__.core;
+  const invoke = core.invoke.bind(core);
+  core.invoke = (cmd, args) => {
+    const p = invoke(cmd, args);
+    if (cmd === 'widgets_save') {
+      p.then((v) => localStorage.setItem('qb_test_save', JSON.stringify({ answered: v })),
+        (e) => localStorage.setItem('qb_test_save', JSON.stringify({ failed: String(e) })));
+    }
+    return p;
+  };
+});
+
 test('the editor adds a widget and saves the layout, which the wallpaper then draws', async () => {
   await d.invokeMain('widgets_edit', {});
   await view.waitForSelector('iframe[data-label="wedit"]');
@@ -62,11 +78,15 @@ test('the editor adds a widget and saves the layout, which the wallpaper then dr
   assert.deepEqual([w.rect.left, w.rect.top, w.rect.right, w.rect.bottom], [0, 0, 1920, 1080], 'over the whole primary monitor');
   const ed = await d.frameOf('wedit');
   await ed.waitForSelector('#widgets .w.clock');
+  await recordSaves(ed);
   await ed.click('#kinds [data-group="Básicos"]');
   await ed.click('#panel [data-kind="notes"]');
   await ed.waitForSelector('#widgets .w.notes');
   await ed.click('#done');
   await until(async () => !(await d.simWindow('wedit')), 'the editor closed');
+  const main = await d.frameOf('main');
+  const saved = await until(() => main.evaluate(() => localStorage.getItem('qb_test_save')), 'the end of the save');
+  assert.deepEqual(JSON.parse(saved), { answered: null }, 'Done is answered before the editor goes');
   const { config } = await d.invokeMain('get_state', {});
   assert.deepEqual(config.widgets, ['clock', 'notes']);
   await until(async () => (await wall()).evaluate(() => document.querySelectorAll('#widgets .w.notes').length === 1), 'the note on the desktop');

@@ -112,10 +112,25 @@ TEST_F(StartActions, OtherWindowsAndMalformedArgumentsAreRefusedAndNothingRuns) 
   wall_test::write(sim_->root() / "Tools" / "app.exe", "MZ");
   show_panel();
   const auto since = mark();
-  for (const char* label : {"main", "dock", "spot", "isla", "menubar", "wall-0"}) {
-    for (const char* action : {"shutdown", "sleep", "lock", "docs", "search"})
-      EXPECT_FALSE(call(label, "start_do", {{"action", action}}).ok()) << label << " " << action;
-    EXPECT_FALSE(call(label, "start_open", {{"key", "C:\\Tools\\app.exe"}}).ok()) << label;
+  struct Refusal {
+    state::UiLang lang;
+    const char* start_do;
+    const char* start_open;
+  };
+  const Refusal refusals[] = {
+      {state::UiLang::kEnglish, "start_do isn't available from this window", "start_open isn't available from this window"},
+      {state::UiLang::kSpanish, "start_do no está disponible desde esta ventana",
+       "start_open no está disponible desde esta ventana"},
+      {state::UiLang::kFrench, "start_do n'est pas disponible depuis cette fenêtre",
+       "start_open n'est pas disponible depuis cette fenêtre"},
+  };
+  for (const auto& r : refusals) {
+    state::set_ui_lang(r.lang);
+    for (const char* label : {"main", "dock", "spot", "isla", "menubar", "wall-0"}) {
+      for (const char* action : {"shutdown", "sleep", "lock", "docs", "search"})
+        EXPECT_EQ(call(label, "start_do", {{"action", action}}).error(), r.start_do) << label << " " << action;
+      EXPECT_EQ(call(label, "start_open", {{"key", "C:\\Tools\\app.exe"}}).error(), r.start_open) << label;
+    }
   }
   EXPECT_FALSE(call("start", "start_do", {{"action", 5}}).ok());
   EXPECT_FALSE(call("start", "start_do").ok());

@@ -113,11 +113,16 @@ TEST_F(SpotTest, OpeningIsRefusedToOtherWindows) {
   start();
   wall_test::write(sim_->root() / "Tools" / "app.exe", "MZ");
   spot::show_spot(*sh_, *sim_);
-  for (const char* label : {"main", "dock", "isla", "wall-0", "start"}) {
-    auto r = call(label, "spot_open", {{"key", "C:\\Tools\\app.exe"}});
-    EXPECT_FALSE(r.ok()) << label;
-    r = call(label, "spot_open", {{"key", "shell:Downloads"}});
-    EXPECT_FALSE(r.ok()) << label;
+  const std::pair<state::UiLang, const char*> refusals[] = {
+      {state::UiLang::kEnglish, "spot_open isn't available from this window"},
+      {state::UiLang::kSpanish, "spot_open no está disponible desde esta ventana"},
+      {state::UiLang::kFrench, "spot_open n'est pas disponible depuis cette fenêtre"},
+  };
+  for (const auto& [lang, refusal] : refusals) {
+    state::set_ui_lang(lang);
+    for (const char* label : {"main", "dock", "isla", "wall-0", "start"})
+      for (const char* key : {"C:\\Tools\\app.exe", "shell:Downloads"})
+        EXPECT_EQ(call(label, "spot_open", {{"key", key}}).error(), refusal) << label << " " << key;
   }
   EXPECT_TRUE(journal("shell_open").empty()) << "nothing was opened";
   EXPECT_TRUE(journal("spawn_detached").empty()) << "nothing was started";

@@ -36,6 +36,18 @@ class CommandsTest : public WidgetsTest {
       if (w.label == "wedit") return w;
     return std::nullopt;
   }
+  // The editor's page saves as the page of the window that goes: the answer must reach it while
+  // that window is still there. Then the loop runs until the editor is gone.
+  void save_from_editor(Json args) {
+    std::optional<bool> open_at_answer;
+    sh->handle_call(shell::Caller{"wedit"}, "widgets_save", std::move(args), shell::Reply([&](bool ok, Json v) {
+                      EXPECT_TRUE(ok && v.is_null()) << v;
+                      open_at_answer = editor().has_value();
+                    }));
+    ASSERT_TRUE(sh->run_until([&] { return open_at_answer.has_value(); }));
+    EXPECT_TRUE(*open_at_answer) << "answered before the editor closes";
+    EXPECT_TRUE(sh->run_until([&] { return !editor(); })) << "the editor closed";
+  }
   std::vector<shell::test::SentEvent> configs() {
     std::vector<shell::test::SentEvent> out;
     for (auto& e : sh->events())
@@ -98,8 +110,7 @@ TEST_F(CommandsTest, SavingStoresTheLayoutWithItsKindsAnnouncesItAndClosesTheEdi
   ASSERT_TRUE(call("widgets_edit", Json::object(), "main").ok());
   Json two = Json::array({kClock, kClock});
   two[1]["id"] = "b";
-  ASSERT_EQ(call("widgets_save", {{"layout", two}, {"grid", false}}).value(), Json(nullptr));
-  EXPECT_FALSE(editor());
+  save_from_editor({{"layout", two}, {"grid", false}});
   const auto c = stored();
   EXPECT_EQ(c.widgets, (std::vector<std::string>{"clock", "clock"}));
   ASSERT_EQ(c.widget_layout.size(), 2u);
@@ -127,8 +138,7 @@ TEST_F(CommandsTest, SavingWithoutALayoutOnlyClosesAndABadArgumentStoresNothing)
     EXPECT_NE(r.error().find("for command `widgets_save`"), std::string::npos) << r.error();
     EXPECT_TRUE(editor());
   }
-  ASSERT_TRUE(call("widgets_save", {{"layout", nullptr}, {"grid", false}}).ok());
-  EXPECT_FALSE(editor());
+  save_from_editor({{"layout", nullptr}, {"grid", false}});
   ASSERT_TRUE(call("widgets_save").ok());  // the editor's Escape: nothing to close any more
   EXPECT_EQ(stored(), before);
   EXPECT_TRUE(configs().empty());

@@ -8,7 +8,15 @@ export function aiFailure(error) {
   if (e === 'no_key') return tr('Falta la clave de la IA (gratis con Gemini): Quillbeam › Ajustes › Dock › Conseguir clave gratis');
   if (e.startsWith('HTTP 401') || e.startsWith('HTTP 403')) return tr('La clave no vale o no tiene permiso');
   if (e.startsWith('HTTP 429')) return tr('Demasiadas preguntas seguidas: espera un poco');
-  return tr('No pude preguntar') + ' (' + e + ')';
+  return tr('No pude preguntar: {why}', { why: reason(e) });
+}
+
+// The codes in words; any other failure comes from the core already worded, in the user's language.
+function reason(e) {
+  if (/^HTTP \d+$/.test(e)) return tr('el servicio rechazó la pregunta ({status})', { status: e });
+  if (e === 'empty') return tr('la IA no dio ninguna respuesta');
+  if (e === 'preset') return tr('el servicio de IA elegido no existe');
+  return e;
 }
 
 // Asks the row's question; `done` runs once the answer or the failure is on the row.
