@@ -129,31 +129,36 @@ TEST_F(MediaFeedTest, TextsComeFromUtf16WithUnpairedHalvesReplaced) {
   EXPECT_EQ(m["app"], "Player\uFFFD");
 }
 
-TEST_F(MediaFeedTest, TheCoverTravelsOnlyWhenItChangesAndAgainOnAResend) {
-  song("One", "Band", {{"cover", "AAEC"}});
+// A page may replace its whole record with each payload, so every one carries the cover, also
+// while only the playhead moves.
+TEST_F(MediaFeedTest, EveryPayloadCarriesTheCoverAndAResendSendsItAgain) {
+  song("One", "Band", {{"cover", "AAEC"}, {"playing", true}});
   tick();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(sim_->advance_clock(std::chrono::seconds(1)));
+    tick();
+  }
   song("One", "Other band", {{"cover", "AAEC"}});  // read again, the same picture
   tick();
-  const auto media = payloads("isla:media");
-  ASSERT_EQ(media.size(), 2u);
-  EXPECT_EQ(media[0]["art"], "data:image/png;base64,AAEC");
-  EXPECT_FALSE(media[1].contains("art")) << "the pages have it already";
-  EXPECT_FALSE(payloads("tovask:media")[1].contains("art"));
-  EXPECT_EQ((*call("isla", "media_now"))["art"], "data:image/png;base64,AAEC") << "the cache keeps it whole";
+  const std::vector<std::string> keys{"title", "artist", "app", "playing", "position", "duration", "art"};
+  for (const char* event : {"isla:media", "tovask:media"}) {
+    const auto media = payloads(event);
+    ASSERT_EQ(media.size(), 4u) << event;
+    for (const auto& m : media) {
+      std::vector<std::string> got;
+      for (const auto& [k, v] : m.items()) got.push_back(k);
+      EXPECT_EQ(got, keys) << event;
+      EXPECT_EQ(m["art"], "data:image/png;base64,AAEC") << event << " at " << m["position"];
+    }
+  }
 
   isla_->media_resend = true;
   tick();
-  ASSERT_EQ(payloads("isla:media").size(), 3u) << "unchanged, sent again for the new page";
-  EXPECT_EQ(payloads("isla:media")[2]["art"], "data:image/png;base64,AAEC");
+  ASSERT_EQ(payloads("isla:media").size(), 5u) << "unchanged, sent again for the new page";
+  EXPECT_EQ(payloads("isla:media")[4]["art"], "data:image/png;base64,AAEC");
   EXPECT_FALSE(isla_->media_resend) << "consumed";
   tick();
-  EXPECT_EQ(payloads("isla:media").size(), 3u);
-
-  control("media_stop");
-  tick();
-  song("One", "Band", {{"cover", "AAEC"}});
-  tick();
-  EXPECT_EQ(payloads("isla:media").back()["art"], "data:image/png;base64,AAEC") << "after a null the cover comes whole";
+  EXPECT_EQ(payloads("isla:media").size(), 5u);
 }
 
 TEST_F(MediaFeedTest, CoverRules) {
