@@ -290,10 +290,29 @@ TEST_F(MediaFeedTest, MediaControlChangesTheSessionAndReportsFailures) {
   EXPECT_EQ(control("media_state")["title"], "One");
 
   control("media_fault", {{"call", "next_call"}, {"kind", "fail"}});
-  EXPECT_EQ(call("isla", "media_control", {{"action", "next"}}).error(), "next_call failed");
-  control("media_fault", {{"call", "toggle"}, {"kind", "hang"}});
-  EXPECT_FALSE(isla::control_media_session(sim_->media(), "toggle", kLimit).ok()) << "gives up at its limit";
-  EXPECT_EQ(control("media_state")["playing"], true) << "the request never reached the player";
+  EXPECT_EQ(call("isla", "media_control", {{"action", "next"}}).error(), "Couldn't control the playback: next_call failed");
+
+  // A request refused at once or never answered: the user's language first, the platform's text after.
+  struct Failure {
+    state::UiLang lang;
+    const char* call;
+    const char* kind;
+    const char* want;
+  };
+  const Failure failures[] = {
+      {state::UiLang::kSpanish, "toggle", "hang", "No se pudo controlar la reproducción: the application did not answer in time"},
+      {state::UiLang::kFrench, "toggle", "hang", "Impossible de contrôler la lecture: the application did not answer in time"},
+      {state::UiLang::kFrench, "toggle_call", "fail", "Impossible de contrôler la lecture: toggle_call failed"},
+  };
+  for (const auto& f : failures) {
+    control("media_fault", {{"call", f.call}, {"kind", f.kind}, {"count", 1}});
+    state::set_ui_lang(f.lang);
+    auto done = isla::control_media_session(sim_->media(), "toggle", kLimit);
+    state::set_ui_lang(state::UiLang::kEnglish);
+    ASSERT_FALSE(done.ok()) << f.want;
+    EXPECT_EQ(done.error(), f.want);
+  }
+  EXPECT_EQ(control("media_state")["playing"], true) << "no request reached the player";
 }
 
 }  // namespace
