@@ -4,8 +4,9 @@
 // Environment: QB_SIM_ROOT (the simulated C:\ drive), QB_SCENARIO (a scenario file, whose
 // "services" names the outside services this machine stands in for: {"geocoding": address,
 // "forecast": address, "connectTo": ["host:443:127.0.0.1:port", ...], "caFile": path}, the last
-// two pointing outside hosts at fakes on this machine; without it the program reaches no
-// weather service),
+// two pointing outside hosts at fakes on this machine; the weather services it does not name are
+// the product's own), QB_SERVICES (the same object as JSON text, taken when the scenario names
+// no services: the tests point the outside services at this machine with it),
 // QB_PAGE_PORT / QB_ASSET_PORT (0 picks free ports), QB_VIEW_TOKEN (the desktop view's token).
 #include <cstdlib>
 #include <filesystem>
@@ -55,12 +56,30 @@ struct Services {
   net::TestHooks net;
 };
 
-// Takes the outside services out of the scenario, which describes the simulated desktop only.
+// The services named by QB_SERVICES, or none.
+base::Result<std::optional<base::Json>> services_from_env() {
+  const char* text = std::getenv("QB_SERVICES");
+  if (!text || !*text) return std::optional<base::Json>{};
+  auto json = base::parse_json(text);
+  if (!json) return base::err("QB_SERVICES: " + json.error());
+  return std::optional<base::Json>(std::move(*json));
+}
+
+// Takes the outside services out of the scenario, which describes the simulated desktop only, or
+// else out of QB_SERVICES.
 base::Result<Services> take_services(std::optional<base::Json>& scenario) {
   Services services;
-  if (!scenario || !scenario->is_object() || !scenario->contains("services")) return services;
-  const base::Json given = (*scenario)["services"];
-  scenario->erase("services");
+  services.weather = isla::default_weather_services();
+  std::optional<base::Json> named;
+  if (scenario && scenario->is_object() && scenario->contains("services")) {
+    named = (*scenario)["services"];
+    scenario->erase("services");
+  } else {
+    QB_TRY(from_env, services_from_env());
+    named = std::move(*from_env);
+  }
+  if (!named) return services;
+  const base::Json& given = *named;
   if (!given.is_object()) return base::err("`services` must be an object");
   for (const auto& [key, value] : given.items()) {
     if (key == "connectTo") {
@@ -94,7 +113,7 @@ int run(int argc, char** argv) {
   }
   auto services = take_services(*scenario);
   if (!services) {
-    std::cerr << "quillbeam: the scenario cannot be read: " << services.error() << "\n";
+    std::cerr << "quillbeam: the outside services cannot be read: " << services.error() << "\n";
     return 101;
   }
   sim::SimOptions sim_options{sim_root(), std::move(*scenario)};

@@ -19,10 +19,10 @@ bool MediaFeed::island_up() {
   return on && env_.shell.has_window("isla");
 }
 
-void MediaFeed::send(const std::optional<state::NowPlaying>& value, bool resend) {
-  base::Json payload = state::now_playing_json(value);
-  // A cover the pages already have stays out; they keep it while it is the same.
-  if (value && prev_ && !resend && value->art == prev_->art) payload.erase("art");
+void MediaFeed::send(const std::optional<state::NowPlaying>& value) {
+  // Every payload is the whole record, cover included: a page that replaces its record with each
+  // one, or that came late, always has the current cover.
+  const base::Json payload = state::now_playing_json(value);
   state::emit_to(env_.shell, "isla", state::event::kIslaMedia, payload);
   if (auto cache = find_now_playing_cache(env_.shell)) cache->set(value);
   state::emit(env_.shell, state::event::kMedia, payload);
@@ -33,9 +33,9 @@ void MediaFeed::tick() {
   if (!island_up()) return;
   const auto now = reader_.read();
   if (!same_now_playing(now, prev_))
-    send(now, false);
+    send(now);
   else if (env_.state.media_resend.exchange(false))
-    send(now, true);
+    send(now);
 
   auto step = power_.step(wall::battery_status(env_.platform.power()), env_.state.media_resend.load());
   for (const auto& a : step.alerts) emit_isla_alert(env_.shell, a.icon, a.title, a.text, a.ms);

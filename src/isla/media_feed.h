@@ -1,8 +1,8 @@
 // The media and power feed: once a second, while the island is on and its window is there, the
 // current media session goes to the pages when it changed (isla:media to the island,
 // tovask:media to every window) and the power reading to the island, with the charger and
-// low-battery alerts. The cover travels only when it changed, or when the pages are sent
-// everything again after the island was made anew.
+// low-battery alerts. Each payload is the whole record with its cover; an unchanged one goes again
+// only when the island was made anew.
 #pragma once
 
 #include <chrono>
@@ -26,7 +26,7 @@ class MediaFeed {
 
  private:
   bool island_up();
-  void send(const std::optional<state::NowPlaying>& value, bool resend);
+  void send(const std::optional<state::NowPlaying>& value);
 
   Env env_;
   NowPlayingReader reader_;

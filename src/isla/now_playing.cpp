@@ -12,6 +12,9 @@ namespace isla {
 namespace {
 
 constexpr state::TextTriple kNothingPlaying{"Nothing is playing", "No hay nada sonando", "Rien en lecture"};
+// Put before the application's or the platform's own text when a request fails.
+constexpr state::TextTriple kNotControlled{"Couldn't control the playback", "No se pudo controlar la reproducción",
+                                           "Impossible de contrôler la lecture"};
 constexpr state::TextTriple kMediaPlayer{"Media Player", "Reproductor multimedia", "Lecteur multimédia"};
 
 template <class T>
@@ -137,9 +140,12 @@ base::Status control_media_session(platform::Media& media, std::string_view acti
   else if (action == "prev") a = Action::kPrevious;
   else if (action == "toggle") a = Action::kTogglePlayPause;
   else return base::err("acción desconocida");
+  auto failed = [](const std::string& detail) {
+    return base::err(std::string(state::pick_text(kNotControlled)) + ": " + detail);
+  };
   auto request = (*session)->request(a);
-  if (!request) return base::err(request.error());
-  QB_TRY_OK(await(std::move(*request), limit));
+  if (!request) return failed(request.error());
+  if (auto done = await(std::move(*request), limit); !done) return failed(done.error());
   return {};
 }
 

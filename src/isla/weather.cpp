@@ -6,22 +6,27 @@
 
 namespace isla {
 
-std::optional<state::WeatherInfo> WeatherCache::get() const {
+base::Json WeatherCache::shown() const {
   std::lock_guard lock(mu_);
-  return info_;
+  if (info_) return state::weather_json(*info_);
+  return offline_ ? base::Json{{"offline", true}} : base::Json(nullptr);
 }
 
 void WeatherCache::put(state::WeatherInfo w, std::string query) {
   std::lock_guard lock(mu_);
   info_ = std::move(w);
   query_ = std::move(query);
+  offline_ = false;
 }
 
-bool WeatherCache::drop_other_city(const std::string& query) {
+bool WeatherCache::missed(const std::string& query, bool unreachable) {
   std::lock_guard lock(mu_);
-  if (!info_ || query_ == query) return false;
+  if (info_ && query_ == query) return false;
+  const bool changed = info_ || offline_ != unreachable;
   info_.reset();
-  return true;
+  query_ = query;
+  offline_ = unreachable;
+  return changed;
 }
 
 std::shared_ptr<Weather> register_weather(shell::Shell& shell, WeatherServices services,
@@ -34,8 +39,7 @@ std::shared_ptr<Weather> register_weather(shell::Shell& shell, WeatherServices s
 
 base::Json cached_weather_json(shell::Shell& shell) {
   const auto weather = shell.state<Weather>();
-  const auto info = weather ? weather->cache.get() : std::nullopt;
-  return info ? state::weather_json(*info) : base::Json(nullptr);
+  return weather ? weather->cache.shown() : base::Json(nullptr);
 }
 
 bool WeatherSchedule::due(const std::string& city, Instant now) const {
@@ -65,8 +69,8 @@ void run_weather_feed(const Env& env, std::stop_token stop) {
     if (got) {
       weather->cache.put(*got, query);
       state::emit_to(env.shell, "isla", state::event::kIslaWeather, state::weather_json(*got));
-    } else if (weather->cache.drop_other_city(query)) {
-      state::emit_to(env.shell, "isla", state::event::kIslaWeather, base::Json(nullptr));
+    } else if (weather->cache.missed(query, got.error() != kUnknownCity)) {
+      state::emit_to(env.shell, "isla", state::event::kIslaWeather, weather->cache.shown());
     }
     schedule.attempted(city, env.clock.monotonic(), got.ok());
   }

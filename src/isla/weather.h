@@ -16,20 +16,24 @@
 
 namespace isla {
 
-// The last record fetched and the city text it was asked for. Its lock is held only to copy or
-// replace them.
+// The last record fetched and the city text it was asked for, or the mark that the services could
+// not be reached while there was no record of the city. Its lock is held only to copy or replace
+// them.
 class WeatherCache {
  public:
-  std::optional<state::WeatherInfo> get() const;
+  // What the island shows: the record, {"offline":true} or null.
+  base::Json shown() const;
   void put(state::WeatherInfo w, std::string query);
-  // After a look-up of `query` failed: a record fetched for another city is dropped, so that it
-  // is not shown as this city's weather. True when one was dropped.
-  bool drop_other_city(const std::string& query);
+  // After a look-up of `query` failed: a record of this city stays; one of another city is
+  // dropped, so that it is not shown as this city's weather; `unreachable` marks that the
+  // services could not be had. True when what the island shows changed.
+  bool missed(const std::string& query, bool unreachable);
 
  private:
   mutable std::mutex mu_;
   std::optional<state::WeatherInfo> info_;
   std::string query_;
+  bool offline_ = false;
 };
 
 // What set-up gives the weather: where the services are, the client that asks them, and the
@@ -45,7 +49,8 @@ struct Weather {
 // when `client` is null.
 std::shared_ptr<Weather> register_weather(shell::Shell& shell, WeatherServices services,
                                           std::shared_ptr<const net::Client> client);
-// The cached record, or null before the first success (the reply of notchx_weather).
+// What the island shows (the reply of notchx_weather): the cached record, {"offline":true} when
+// the services could not be reached and there is none, or null.
 base::Json cached_weather_json(shell::Shell& shell);
 
 inline constexpr std::chrono::seconds kWeatherTick{3};

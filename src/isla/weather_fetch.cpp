@@ -23,6 +23,10 @@ base::Result<std::string> base_address(const std::string& base, const char* what
 
 }  // namespace
 
+WeatherServices default_weather_services() {
+  return {"https://geocoding-api.open-meteo.com", "https://api.open-meteo.com"};
+}
+
 std::string encode_city(std::string_view city) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -55,7 +59,7 @@ std::string weather_kind(std::uint32_t code, bool day) {
 
 base::Result<Place> read_place(const base::Json& answer) {
   if (!answer.is_object() || !answer.contains("results") || !answer["results"].is_array() || answer["results"].empty())
-    return base::err("the geocoding service found no place");
+    return base::err(std::string(kUnknownCity));
   const auto& first = answer["results"][0];
   if (!first.is_object() || !is_number(first.value("latitude", base::Json())) ||
       !is_number(first.value("longitude", base::Json())) || !first.value("name", base::Json()).is_string())

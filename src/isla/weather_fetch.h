@@ -23,6 +23,13 @@ struct WeatherServices {
   std::chrono::milliseconds time_limit{8'000};  // of each request
 };
 
+// The services the product asks: Open-Meteo's geocoding and forecast.
+WeatherServices default_weather_services();
+
+// The error of a look-up whose city the geocoding service does not know; every other failure
+// means the services could not be had.
+inline constexpr std::string_view kUnknownCity = "the geocoding service found no place";
+
 // The city as a query value: letters, digits and "-" as they are, every other byte %XX.
 std::string encode_city(std::string_view city);
 // A coordinate in the shortest decimal form that reads back the same, without an exponent.

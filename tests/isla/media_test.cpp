@@ -129,31 +129,36 @@ TEST_F(MediaFeedTest, TextsComeFromUtf16WithUnpairedHalvesReplaced) {
   EXPECT_EQ(m["app"], "Player\uFFFD");
 }
 
-TEST_F(MediaFeedTest, TheCoverTravelsOnlyWhenItChangesAndAgainOnAResend) {
-  song("One", "Band", {{"cover", "AAEC"}});
+// A page may replace its whole record with each payload, so every one carries the cover, also
+// while only the playhead moves.
+TEST_F(MediaFeedTest, EveryPayloadCarriesTheCoverAndAResendSendsItAgain) {
+  song("One", "Band", {{"cover", "AAEC"}, {"playing", true}});
   tick();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(sim_->advance_clock(std::chrono::seconds(1)));
+    tick();
+  }
   song("One", "Other band", {{"cover", "AAEC"}});  // read again, the same picture
   tick();
-  const auto media = payloads("isla:media");
-  ASSERT_EQ(media.size(), 2u);
-  EXPECT_EQ(media[0]["art"], "data:image/png;base64,AAEC");
-  EXPECT_FALSE(media[1].contains("art")) << "the pages have it already";
-  EXPECT_FALSE(payloads("tovask:media")[1].contains("art"));
-  EXPECT_EQ((*call("isla", "media_now"))["art"], "data:image/png;base64,AAEC") << "the cache keeps it whole";
+  const std::vector<std::string> keys{"title", "artist", "app", "playing", "position", "duration", "art"};
+  for (const char* event : {"isla:media", "tovask:media"}) {
+    const auto media = payloads(event);
+    ASSERT_EQ(media.size(), 4u) << event;
+    for (const auto& m : media) {
+      std::vector<std::string> got;
+      for (const auto& [k, v] : m.items()) got.push_back(k);
+      EXPECT_EQ(got, keys) << event;
+      EXPECT_EQ(m["art"], "data:image/png;base64,AAEC") << event << " at " << m["position"];
+    }
+  }
 
   isla_->media_resend = true;
   tick();
-  ASSERT_EQ(payloads("isla:media").size(), 3u) << "unchanged, sent again for the new page";
-  EXPECT_EQ(payloads("isla:media")[2]["art"], "data:image/png;base64,AAEC");
+  ASSERT_EQ(payloads("isla:media").size(), 5u) << "unchanged, sent again for the new page";
+  EXPECT_EQ(payloads("isla:media")[4]["art"], "data:image/png;base64,AAEC");
   EXPECT_FALSE(isla_->media_resend) << "consumed";
   tick();
-  EXPECT_EQ(payloads("isla:media").size(), 3u);
-
-  control("media_stop");
-  tick();
-  song("One", "Band", {{"cover", "AAEC"}});
-  tick();
-  EXPECT_EQ(payloads("isla:media").back()["art"], "data:image/png;base64,AAEC") << "after a null the cover comes whole";
+  EXPECT_EQ(payloads("isla:media").size(), 5u);
 }
 
 TEST_F(MediaFeedTest, CoverRules) {
@@ -285,10 +290,29 @@ TEST_F(MediaFeedTest, MediaControlChangesTheSessionAndReportsFailures) {
   EXPECT_EQ(control("media_state")["title"], "One");
 
   control("media_fault", {{"call", "next_call"}, {"kind", "fail"}});
-  EXPECT_EQ(call("isla", "media_control", {{"action", "next"}}).error(), "next_call failed");
-  control("media_fault", {{"call", "toggle"}, {"kind", "hang"}});
-  EXPECT_FALSE(isla::control_media_session(sim_->media(), "toggle", kLimit).ok()) << "gives up at its limit";
-  EXPECT_EQ(control("media_state")["playing"], true) << "the request never reached the player";
+  EXPECT_EQ(call("isla", "media_control", {{"action", "next"}}).error(), "Couldn't control the playback: next_call failed");
+
+  // A request refused at once or never answered: the user's language first, the platform's text after.
+  struct Failure {
+    state::UiLang lang;
+    const char* call;
+    const char* kind;
+    const char* want;
+  };
+  const Failure failures[] = {
+      {state::UiLang::kSpanish, "toggle", "hang", "No se pudo controlar la reproducción: the application did not answer in time"},
+      {state::UiLang::kFrench, "toggle", "hang", "Impossible de contrôler la lecture: the application did not answer in time"},
+      {state::UiLang::kFrench, "toggle_call", "fail", "Impossible de contrôler la lecture: toggle_call failed"},
+  };
+  for (const auto& f : failures) {
+    control("media_fault", {{"call", f.call}, {"kind", f.kind}, {"count", 1}});
+    state::set_ui_lang(f.lang);
+    auto done = isla::control_media_session(sim_->media(), "toggle", kLimit);
+    state::set_ui_lang(state::UiLang::kEnglish);
+    ASSERT_FALSE(done.ok()) << f.want;
+    EXPECT_EQ(done.error(), f.want);
+  }
+  EXPECT_EQ(control("media_state")["playing"], true) << "no request reached the player";
 }
 
 }  // namespace

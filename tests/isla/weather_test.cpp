@@ -127,12 +127,13 @@ TEST_F(WeatherService, TheThreadSendsTheWeatherAndKeepsItForTheCommand) {
   EXPECT_EQ(cached()["city"], "Madrid") << "the last record outlives the weather side";
 }
 
-// A look-up for a new city that fails must not leave the old city's weather on show as the new
-// city's: the island is told there is none, and the command answers null.
+// A look-up for a new city that the service does not know must not leave the old city's weather on
+// show as the new city's: the island is told there is none, and the command answers null.
 TEST_F(WeatherService, AFailedCityChangeDropsTheOldCitysWeather) {
   run(&isla::weather_feed);
   pass(3s);
   ASSERT_EQ(cached()["city"], "Madrid");
+  http_->answer("/v1/search?name=Atlantis&count=1&language=es", 200, R"({"generationtime_ms":0.4})");
   change_config([](state::Config& c) { c.weather_city = "Atlantis"; });
   pass(3s);
   EXPECT_EQ(http_->hits().back(), "/v1/search?name=Atlantis&count=1&language=es");
@@ -140,6 +141,30 @@ TEST_F(WeatherService, AFailedCityChangeDropsTheOldCitysWeather) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1], Json(nullptr));
   EXPECT_EQ(cached(), Json(nullptr));
+}
+
+// Services that cannot be had (here one that fails) while there is no record of the city: the
+// island is told so once, not at every retry; the next success ends it, and a failed refresh
+// keeps the record of the same city.
+TEST_F(WeatherService, ServicesOutOfReachAreSaidOnceUntilTheNextSuccess) {
+  const Json offline{{"offline", true}};
+  http_->answer(kMadridSearch, 503, "{}");
+  run(&isla::weather_feed);
+  pass(3s);
+  EXPECT_EQ(payloads("isla:weather"), std::vector<Json>{offline});
+  EXPECT_EQ(cached(), offline);
+  pass(61s);
+  EXPECT_EQ(http_->hits().size(), 2u) << "tried again a minute later";
+  EXPECT_EQ(payloads("isla:weather").size(), 1u) << "nothing new to say";
+
+  http_->answer(kMadridSearch, 200, kMadridPlace);
+  pass(61s);
+  EXPECT_EQ(payloads("isla:weather").back()["city"], "Madrid");
+  http_->answer(kMadridSearch, 503, "{}");
+  pass(1201s);
+  EXPECT_EQ(http_->hits().back(), kMadridSearch) << "the refresh was asked";
+  EXPECT_EQ(payloads("isla:weather").size(), 2u);
+  EXPECT_EQ(cached()["city"], "Madrid");
 }
 
 TEST(WeatherSchedule, NewCityAtOnceRefreshAfter1200sRetryAfter60s) {

@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
@@ -34,13 +35,30 @@ export async function launchBrowser() {
   return browser;
 }
 
+// A port on 127.0.0.1 that nothing listens on: a connection to it is refused at once.
+export async function closedPort() {
+  const s = net.createServer();
+  await new Promise((r) => s.listen(0, '127.0.0.1', r));
+  const { port } = s.address();
+  await new Promise((r) => s.close(r));
+  return port;
+}
+
+// The weather services' hosts of the product.
+export const WEATHER_HOSTS = ['geocoding-api.open-meteo.com', 'api.open-meteo.com'];
+
 // Starts the test host (or, with `product`, Quillbeam itself) on a fresh simulated drive and waits
 // for the line that says where it listens: a JSON line from the host, the desktop view's URL from
 // the product. `launcher` runs before the binary, which it is given as its last argument
 // (['sh', '-c', 'ulimit -Sn 128; exec "$0" "$@"'], say). `root` starts it again on the drive (and
-// so with the settings) of an earlier start that was stopped with `keep`.
+// so with the settings) of an earlier start that was stopped with `keep`. Quillbeam finds its
+// weather services on a closed port of this machine unless the scenario names services.
 export async function startHost({ product = false, args = [], env = {}, scenario, launcher = [], root } = {}) {
   root ??= mkdtempSync(path.join(tmpdir(), 'qb-sim-'));
+  if (product) {
+    const port = await closedPort();
+    env = { QB_SERVICES: JSON.stringify({ connectTo: WEATHER_HOSTS.map((h) => `${h}:443:127.0.0.1:${port}`) }), ...env };
+  }
   if (scenario) {
     const file = path.join(root, 'scenario.json');
     writeFileSync(file, JSON.stringify(scenario));

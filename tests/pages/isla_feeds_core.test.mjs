@@ -21,7 +21,8 @@ before(async () => {
   const hosts = ['geocoding.weather.example', 'forecast.weather.example'];
   service = await startFakeHttps(hosts, (req, res) => {
     hits.push(req.url);
-    const body = ANSWERS[req.url];
+    // A search that finds nothing is answered without results, as the service does.
+    const body = ANSWERS[req.url] ?? (req.url.startsWith('/v1/search?') ? {} : undefined);
     res.writeHead(body ? 200 : 404, { 'content-type': 'application/json' });
     res.end(JSON.stringify(body || {}));
   });

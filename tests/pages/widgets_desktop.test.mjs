@@ -91,3 +91,26 @@ test('the editor adds a widget and saves the layout, which the wallpaper then dr
   assert.deepEqual(config.widgets, ['clock', 'notes']);
   await until(async () => (await wall()).evaluate(() => document.querySelectorAll('#widgets .w.notes').length === 1), 'the note on the desktop');
 });
+
+// An 8 x 8 PNG, as the sim's session gives it.
+const COVER = 'iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAf0lEQVR42g3JMQFFEQAAwBdMCCE0sGhg0cByDSwaWH4DIYTw3XrfDW50k1vc5nKn+/Od4EQnOcVpDmc6L3awo53sYjebPe0XK1jRSlaxmsWa1osRjGgkoxjNYEzjRQ961JNe9KbTp/6iBjWqSS1qU6lTfZGDHOUkF7nJ5Cn//AGuWHbB+B6BvAAAAABJRU5ErkJggg==';
+
+test('the music card keeps the cover of a playing song, reading after reading', async () => {
+  await d.invokeMain('set_wallpaper', { monitor: 0, id: 'builtin-aurora' });
+  await d.invokeMain('widgets_save', { layout: [{ ...item('m1', 'music', 0.55, 0.3), size: 'm' }], grid: false });
+  const w = await wall();
+  await until(() => w.evaluate(() => !!document.querySelector('#widgets .w.music')), 'the music card');
+  await w.evaluate(() => {
+    window.__readings = [];
+    return window.__SHELL__.event.listen('tovask:media', (e) => window.__readings.push(e.payload?.position));
+  });
+  await d.control('media_start', { title: 'Midnight Drive', artist: 'Nova Lane', app: 'Spotify.exe', duration: 214, cover: COVER });
+  // The playhead moves every second, so every reading is sent; the card is drawn anew each time.
+  await until(() => w.evaluate(() => new Set(window.__readings).size >= 4), 'four readings of the playing song');
+  const card = await w.evaluate(() => {
+    const c = document.querySelector('#widgets .w.music');
+    return { title: c.querySelector('.mtitle')?.textContent, cover: c.querySelector('img.cover')?.getAttribute('src') ?? null };
+  });
+  assert.deepEqual(card, { title: 'Midnight Drive', cover: 'data:image/png;base64,' + COVER });
+  await d.control('media_stop');
+});

@@ -8,9 +8,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
-import { until } from './harness.mjs';
+import { closedPort, until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 import { startFakeHttps } from './fake_https.mjs';
 
@@ -67,15 +66,6 @@ function serve(req, res) {
   const body = answer(host, new URL(req.url, 'https://' + host));
   res.writeHead(typeof body === 'number' ? body : 200, { 'content-type': 'application/json' });
   res.end(JSON.stringify(typeof body === 'number' ? { error: 'status ' + body } : body));
-}
-
-// A port on 127.0.0.1 with nothing listening: a connection to it is refused.
-async function closedPort() {
-  const s = net.createServer();
-  await new Promise((r) => s.listen(0, '127.0.0.1', r));
-  const { port } = s.address();
-  await new Promise((r) => s.close(r));
-  return port;
 }
 
 let d, view, service, scenario;

@@ -31,7 +31,7 @@ function signature() {
   const f = S.flash || {};
   const t = S.timer;
   return JSON.stringify([S.mode, S.page, conv.kind, conv.step, g.style, g.sides, g.left, g.right, g.shortcut,
-    w.temp, w.kind, f.icon, f.left, f.right, p.pct, p.ac, S.noise,
+    w.temp, w.kind, w.offline, f.icon, f.left, f.right, p.pct, p.ac, S.noise,
     m.title, m.artist, m.app, m.playing, String(m.art || '').length, Number(m.duration) > 0, !!t, t && t.label]);
 }
 
