@@ -127,11 +127,22 @@ test('the island view of the main window changes the sides and the quick button 
   const bolt = islaFrame().locator('[data-shortcut]');
   await until(async () => (await bolt.count()) === 1 && (await mode()) === 'compact', 'the quick button');
   const since = await lastSeq();
-  // Dispatched: a resting cursor would open the island over the compact bolt.
-  await bolt.dispatchEvent('click');
+  // A hand coming up to the bolt from below: the island stays compact so that the bolt can be pressed.
+  const b = await bolt.boundingBox();
+  const [bx, by] = [b.x + b.width / 2, b.y + b.height / 2];
+  await view.mouse.move(bx, by + 120);
+  await view.mouse.move(bx, by, { steps: 12 });
+  await until(() => view.evaluate(() => document.querySelector('iframe[data-label="isla"]').dataset.clickThrough === 'false'), 'the island to take clicks');
+  await view.mouse.down();
+  await view.mouse.up();
   const starts = await until(async () => { const s = (await journalSince(since)).filter((r) => r.op === 'spawn_detached'); return s.length && s; }, 'Explorer');
   assert.deepEqual(starts[0].args.argv, ['explorer.exe', program]);
   assert.equal(starts[0].args.commandLine, 'explorer.exe "C:\\Program Files\\Lector \\"Pro\\"\\lector.exe"');
+  assert.equal(await mode(), 'compact');
+  // Moving on from the bolt over the island opens it.
+  const dot = await islaFrame().locator('.sides .dot').boundingBox();
+  await view.mouse.move(dot.x + dot.width / 2, dot.y + dot.height / 2, { steps: 4 });
+  await until(async () => (await mode()) === 'expanded', 'the island open once the cursor left the bolt');
   assert.deepEqual(view.errors, []);
 });
 
