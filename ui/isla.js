@@ -3,7 +3,7 @@
 // it. The core decides hover and visibility; the page animates its shape and reports its solid size.
 // Every outside text (alert titles and texts, song titles, device and file names) goes in as text.
 import { $ } from './lib/dom.js';
-import { invoke, listen } from './lib/shell.js';
+import { invoke, listen, shell } from './lib/shell.js';
 import { I18N, onLanguage } from './lib/texts.js';
 import { S, applyGeo, isConverterMode } from './isla/state.js';
 import { bindShape, repaintShape } from './isla/shape.js';
@@ -21,15 +21,51 @@ const DRAG_PAGE_PX = 50;
 const POWER_EVERY_MS = 20000;
 
 let hoverTimer = 0;
+// The cursor came onto the island in the column of the compact quick button: it stays compact for
+// the button to be pressed until the cursor moves out of that column. The column is a little wider
+// than the button, reaching the island's edge, so that a hand on its way to the button does not
+// open the island first.
+const QUICK_REACH = 10;
+let onQuick = false;
+
+function open() {
+  if (!S.hover || S.mode === 'alert' || isConverterMode(S.mode)) return;
+  if (S.mode !== 'expanded') S.page = 0;
+  S.mode = 'expanded';
+  render();
+}
+
+const quickButton = () => (S.mode === 'compact' ? document.querySelector('#layer-compact [data-shortcut]') : null);
+
+function inQuickColumn(x) {
+  const b = quickButton();
+  if (!b) return false;
+  const r = b.getBoundingClientRect();
+  return x >= r.left - QUICK_REACH && x <= r.right + QUICK_REACH;
+}
+
+// Where the cursor is, as a page x. The page hears no pointer before the window takes the mouse,
+// so the cursor's place is asked of the shell.
+async function cursorX() {
+  try {
+    const win = shell.window.getCurrent();
+    const [c, at, scale] = await Promise.all([win.call('cursor_position'), win.call('inner_position'), win.scaleFactor()]);
+    return (c.x - at.x) / scale;
+  } catch (e) {
+    return null;
+  }
+}
 
 function setHover(on) {
   S.hover = on;
+  onQuick = false;
   clearTimeout(hoverTimer);
   if (on) {
-    if (S.mode === 'alert' || isConverterMode(S.mode)) return;
-    if (S.mode !== 'expanded') S.page = 0;
-    S.mode = 'expanded';
-    render();
+    if (!quickButton()) return open();
+    cursorX().then((x) => {
+      if (x !== null && S.hover && inQuickColumn(x)) onQuick = true;
+      else open();
+    });
     return;
   }
   hoverTimer = setTimeout(() => {
@@ -98,6 +134,11 @@ function bindInput() {
   });
   document.addEventListener('click', (e) => {
     if (e.target instanceof Element && e.target.closest('[data-shortcut]')) invoke('notch_shortcut').catch(() => {});
+  });
+  document.addEventListener('pointermove', (e) => {
+    if (!onQuick || inQuickColumn(e.clientX)) return;
+    onQuick = false;
+    open();
   });
 
   // Wheel and touchpad: the larger delta adds up; past 45 one page, then a short rest.

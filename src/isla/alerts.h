@@ -9,7 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/json.h"
@@ -30,6 +32,10 @@ struct IslaShared {
   bool hover = false;     // the cursor is over the solid area
   bool expanded = false;  // held open by an edge dwell or a drag
   bool hold_important = false;  // the hold also applies over a full-screen application
+  // Made for files while the setting is off: served by the watcher as any island while it lasts.
+  bool made_for_files = false;
+  // Files for a page that has not started yet (handover.h).
+  std::optional<std::vector<std::string>> files_waiting;
 };
 
 // One per process, registered with the shell at set-up before any island thread starts, and

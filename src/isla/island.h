@@ -4,6 +4,7 @@
 
 #include "isla/alerts.h"
 #include "isla/clip_history.h"
+#include "isla/handover.h"
 #include "isla/threads.h"
 #include "isla/window.h"
 

@@ -6,7 +6,6 @@
 #include "isla/window.h"
 #include "notifmirror/banners.h"
 #include "state/app_state.h"
-#include "state/events.h"
 
 namespace isla {
 using namespace std::chrono_literals;
@@ -67,12 +66,6 @@ void isla_wake_thread(const Env& env, std::stop_token stop) {
     if (!island_on(env.shell) || !env.shell.has_window("isla")) continue;
     if (!remake_island(env, stop)) return;
   }
-}
-
-base::Status isla_convert_files(shell::Shell& shell, platform::Platform& platform, const std::vector<std::string>& paths) {
-  QB_TRY_OK(create_isla_window(shell, platform));
-  state::emit_isla_files(shell, paths);
-  return {};
 }
 
 }  // namespace isla

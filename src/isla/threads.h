@@ -1,5 +1,5 @@
 // The island's threads, started in their fixed order, the wake watcher that makes the window
-// anew after the computer resumes from sleep, and the hand-over of files to the island.
+// anew after the computer resumes from sleep.
 #pragma once
 
 #include <stop_token>
@@ -29,9 +29,5 @@ base::Result<std::vector<base::Thread>> start_isla_threads(const Env& env);
 // 20 s or more (a resume, or a clock set forward) lets the system settle 4 s, then makes an
 // existing island window anew with a fresh watcher state. A clock set back does nothing.
 void isla_wake_thread(const Env& env, std::stop_token stop);
-
-// Creates the island window when missing (also with the setting off), then sends it isla:files
-// with the paths in the order given. The creation's error text when it cannot be made.
-base::Status isla_convert_files(shell::Shell& shell, platform::Platform& platform, const std::vector<std::string>& paths);
 
 }  // namespace isla

@@ -10,8 +10,12 @@ IslaOverlay::IslaOverlay(shell::Shell& shell, platform::Platform& platform, Isla
     : shell_(shell), platform_(platform), state_(state), offset_(isla_top_offset(shell)) {}
 
 bool IslaOverlay::enabled() {
-  auto data = state::app_state(shell_).lock();
-  return data->config.isla;
+  {
+    auto data = state::app_state(shell_).lock();
+    if (data->config.isla) return true;
+  }
+  // An island made for files with the setting off takes the mouse like any other while it lasts.
+  return state_.with([](const IslaShared& s) { return s.made_for_files; });
 }
 
 bool IslaOverlay::take_reset() { return state_.watch_reset.exchange(false); }

@@ -1,6 +1,7 @@
 #include "isla/window.h"
 
 #include "base/unicode.h"
+#include "isla/alerts.h"
 #include "overlay/watcher.h"
 #include "shell/overlay_window.h"
 #include "state/app_state.h"
@@ -11,10 +12,9 @@ namespace isla {
 
 namespace {
 constexpr state::TextTriple kIslandOff{"The Island is off", "La Isla está apagada", "L'Île est désactivée"};
-constexpr const char* kLabel = "isla";
 
 shell::WindowOptions window_options() {
-  return shell::parked_overlay(kLabel, "isla.html", "Quillbeam Isla", kWindowW, kWindowH);
+  return shell::parked_overlay(kIslaLabel, "isla.html", "Quillbeam Isla", kWindowW, kWindowH);
 }
 
 }  // namespace
@@ -63,35 +63,39 @@ platform::Point isla_window_position(const MonitorRect& m, double offset) {
 }
 
 base::Status create_isla_window(shell::Shell& shell, platform::Platform& platform) {
-  if (shell.has_window(kLabel)) return {};
+  if (shell.has_window(kIslaLabel)) return {};
   QB_TRY_OK(shell.create_window(window_options()));
   if (auto placed = place_isla_window(shell, platform); !placed) {
     close_isla_window(shell);
     return placed;
   }
-  (void)shell.set_ignore_cursor_events(kLabel, true);
-  (void)shell.show(kLabel);
+  (void)shell.set_ignore_cursor_events(kIslaLabel, true);
+  (void)shell.show(kIslaLabel);
   return {};
 }
 
 base::Status place_isla_window(shell::Shell& shell, platform::Platform& platform) {
-  if (!shell.has_window(kLabel)) return state::text_error(kIslandOff);
+  if (!shell.has_window(kIslaLabel)) return state::text_error(kIslandOff);
   const auto monitor = primary_monitor_rect(platform.monitors());
   if (!monitor) return state::text_error(state::kNoDisplay);
   // Moved first, so that the logical size is taken at the primary monitor's scale and not at
   // that of whichever monitor lies nearest the parking place.
   const platform::Point at = isla_window_position(*monitor, isla_top_offset(shell));
-  QB_TRY_OK(shell.set_position(kLabel, at.x, at.y));
-  return shell.set_size(kLabel, kWindowW, kWindowH);
+  QB_TRY_OK(shell.set_position(kIslaLabel, at.x, at.y));
+  return shell.set_size(kIslaLabel, kWindowW, kWindowH);
 }
 
 void close_isla_window(shell::Shell& shell) {
-  if (shell.has_window(kLabel)) (void)shell.destroy(kLabel);
+  if (auto st = find_isla_state(shell)) st->with([](IslaShared& s) {
+    s.files_waiting.reset();
+    s.made_for_files = false;
+  });
+  if (shell.has_window(kIslaLabel)) (void)shell.destroy(kIslaLabel);
 }
 
 void apply_isla_style(shell::Shell& shell, platform::Platform& platform) {
   (void)place_isla_window(shell, platform);
-  state::emit_to(shell, kLabel, state::event::kIslaStyle, isla_style_json(build_isla_style(shell)));
+  state::emit_to(shell, kIslaLabel, state::event::kIslaStyle, isla_style_json(build_isla_style(shell)));
 }
 
 }  // namespace isla

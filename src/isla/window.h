@@ -13,6 +13,8 @@
 
 namespace isla {
 
+inline constexpr const char* kIslaLabel = "isla";
+
 // The island's largest footprint in logical pixels; its page draws inside and reports the solid
 // part with isla_resize.
 inline constexpr double kWindowW = 420;
@@ -63,7 +65,8 @@ base::Status create_isla_window(shell::Shell& shell, platform::Platform& platfor
 // Moves the existing window into place and sizes it. An error text when it is missing, when
 // there is no primary monitor, or the shell's own when it cannot size or move it.
 base::Status place_isla_window(shell::Shell& shell, platform::Platform& platform);
-// Destroys the window when it exists; the shell's errors are ignored.
+// Destroys the window when it exists, with the files still waiting for its page; the shell's
+// errors are ignored.
 void close_isla_window(shell::Shell& shell);
 // Places the window again (its error dropped) and sends it isla:style.
 void apply_isla_style(shell::Shell& shell, platform::Platform& platform);

@@ -83,15 +83,39 @@ TEST_F(IslaTest, PowerIsAnsweredFromAFreshReading) {
   EXPECT_EQ(*call("isla", "isla_power"), nullptr) << "a failed query";
 }
 
+// A page that is still loading hears no event: the files for an island made for them wait until
+// its page asks for its style, the last step of its start, and go to it then.
 TEST_F(IslaTest, FilesAreHandedToTheIslandMakingItWhenMissing) {
   start(Json::object(), R"({"isla": false})");
   auto r = call("main", "isla_convert_files", {{"paths", {"C:\\b.mov", "C:\\a.png"}}});
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_TRUE(sh_->has_window("isla")) << "made even with the island switched off";
   const auto placed = isla_rect();
-  ASSERT_TRUE(call("main", "isla_convert_files", {{"paths", Json::array()}}).ok());
+  ASSERT_TRUE(call("main", "isla_convert_files", {{"paths", {"C:\\c.mov", "C:\\a.png"}}}).ok());
   EXPECT_EQ(isla_rect(), placed);
-  EXPECT_EQ(payloads("isla:files"), (std::vector<Json>{Json{"C:\\b.mov", "C:\\a.png"}, Json::array()}));
+  ASSERT_TRUE(call("main", "isla_info").ok());
+  sh_->run_pending();
+  EXPECT_TRUE(sent("isla:files").empty()) << "nothing before the island's page has started";
+
+  auto info = call("isla", "isla_info");
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ((*info)["style"], "pill");
+  sh_->run_pending();
+  EXPECT_EQ(payloads("isla:files"), (std::vector<Json>{Json{"C:\\c.mov", "C:\\a.png"}})) << "the latest files, once";
+  ASSERT_TRUE(call("main", "isla_convert_files", {{"paths", Json::array()}}).ok());
+  ASSERT_TRUE(call("isla", "isla_info").ok());
+  sh_->run_pending();
+  EXPECT_EQ(payloads("isla:files"), (std::vector<Json>{Json{"C:\\c.mov", "C:\\a.png"}, Json::array()}))
+      << "to a started page at once";
+
+  // A window closed before its page started takes its files with it.
+  isla::close_isla_window(*sh_);
+  ASSERT_TRUE(call("main", "isla_convert_files", {{"paths", {"C:\\d.mov"}}}).ok());
+  isla::close_isla_window(*sh_);
+  ASSERT_TRUE(isla::create_isla_window(*sh_, *sim_).ok());
+  ASSERT_TRUE(call("isla", "isla_info").ok());
+  sh_->run_pending();
+  EXPECT_EQ(sent("isla:files").size(), 2u);
 
   isla::close_isla_window(*sh_);
   ASSERT_TRUE(sim_->fail_next("create_window").ok());

@@ -55,6 +55,20 @@ TEST_F(IslaWatcher, EventsAndTheClickThroughSwitchChangeOnlyWithWhatTheyReport) 
   EXPECT_TRUE(click_through());
 }
 
+// Files handed over with the setting off make an island whose wheel must take clicks.
+TEST_F(IslaTest, AnIslandMadeForFilesWithTheSettingOffTakesTheMouse) {
+  start(Json::object(), R"({"isla": false})");
+  ASSERT_TRUE(isla::isla_convert_files(*sh_, *sim_, {"C:\\a.png"}).ok());
+  sim_->set_cursor({960, 10}, false);
+  watch();
+  tick(5);
+  EXPECT_EQ(payloads("isla:hover"), std::vector<Json>{true});
+  EXPECT_FALSE(click_through());
+  sim_->set_cursor({100, 900});
+  tick(5);
+  EXPECT_TRUE(click_through());
+}
+
 TEST_F(IslaWatcher, CoveringWindowsTuckTheIslandAndFullScreenOnesHideIt) {
   struct Case {
     const char* what;

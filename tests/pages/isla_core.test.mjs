@@ -1,7 +1,8 @@
 // The island in Quillbeam itself, seen through the desktop view: a video dropped on it converts
 // through the format wheel with a progress ring and a result alert that reveals the file, a file
 // it cannot convert gets its alert, and the main window's island view changes what the island
-// shows and what its quick button opens.
+// shows and what its quick button opens, and files handed to it while it is switched off make it
+// with a wheel a person can press.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -21,6 +22,8 @@ before(async () => {
   writeFileSync(path.join(desktop, 'notas.txt'), 'hola\n');
   await promisify(execFile)('ffmpeg', ['-v', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc=size=96x54:rate=10:duration=2',
     '-pix_fmt', 'yuv420p', '-c:v', 'libx264', path.join(desktop, CLIP)]);
+  await promisify(execFile)('ffmpeg', ['-v', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc=size=64x48', '-frames:v', '1',
+    path.join(desktop, 'foto.png')]);
   view = await openDesktopView(browser, app, { width: 1600, height: 900 }, () => {
     try { localStorage.setItem('quillbeam_tour_done_v1', '1'); } catch (e) { /* a sandboxed frame */ }
   });
@@ -124,10 +127,37 @@ test('the island view of the main window changes the sides and the quick button 
   const bolt = islaFrame().locator('[data-shortcut]');
   await until(async () => (await bolt.count()) === 1 && (await mode()) === 'compact', 'the quick button');
   const since = await lastSeq();
-  // Dispatched: a resting cursor would open the island over the compact bolt.
-  await bolt.dispatchEvent('click');
+  // A hand coming up to the bolt from below: the island stays compact so that the bolt can be pressed.
+  const b = await bolt.boundingBox();
+  const [bx, by] = [b.x + b.width / 2, b.y + b.height / 2];
+  await view.mouse.move(bx, by + 120);
+  await view.mouse.move(bx, by, { steps: 12 });
+  await until(() => view.evaluate(() => document.querySelector('iframe[data-label="isla"]').dataset.clickThrough === 'false'), 'the island to take clicks');
+  await view.mouse.down();
+  await view.mouse.up();
   const starts = await until(async () => { const s = (await journalSince(since)).filter((r) => r.op === 'spawn_detached'); return s.length && s; }, 'Explorer');
   assert.deepEqual(starts[0].args.argv, ['explorer.exe', program]);
   assert.equal(starts[0].args.commandLine, 'explorer.exe "C:\\Program Files\\Lector \\"Pro\\"\\lector.exe"');
+  assert.equal(await mode(), 'compact');
+  // Moving on from the bolt over the island opens it.
+  const dot = await islaFrame().locator('.sides .dot').boundingBox();
+  await view.mouse.move(dot.x + dot.width / 2, dot.y + dot.height / 2, { steps: 4 });
+  await until(async () => (await mode()) === 'expanded', 'the island open once the cursor left the bolt');
   assert.deepEqual(view.errors, []);
+});
+
+test('files handed over while the island is switched off make it, and a person presses a choice of its wheel', async () => {
+  const main = mainFrame();
+  await main.locator('.nav-btn[data-view="isla"]').click();
+  await main.locator('#isla-switch').click();
+  await until(async () => !islaFrame(), 'the island gone');
+  await main.evaluate((p) => window.__SHELL__.core.invoke('isla_convert_files', { paths: [p] }), path.join(desktop, 'foto.png'));
+  const wheel = () => islaFrame()?.locator('.conv-fmt');
+  await until(async () => (await wheel()?.count()) === 6, 'the wheel of picture formats on the new island');
+  assert.deepEqual(await wheel().evaluateAll((els) => els.map((e) => e.dataset.format)), ['jpg', 'png', 'webp', 'ico', 'bmp', 'half']);
+  await userClick(islaFrame().locator('.conv-fmt[data-format="webp"]'));
+  await until(async () => (await mode()) === 'alert', 'the result alert', 30000);
+  assert.equal(await shownText(), 'Listo Toca para ver dónde está');
+  assert.ok(readdirSync(desktop).some((f) => /^foto.*\.webp$/.test(f)), 'the WebP lies beside the picture');
+  assert.equal(await main.evaluate(() => window.S.config.isla), false, 'the setting stays off');
 });

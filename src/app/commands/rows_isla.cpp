@@ -7,7 +7,7 @@ namespace app::commands {
 
 std::vector<Row> isla_rows() {
   return {
-      row<>("isla_info", Run::kLoop, {}, [](Context& c) { return isla::isla_style_json(isla::build_isla_style(c.shell)); }),
+      row<>("isla_info", Run::kLoop, {}, [](Context& c) { return isla::isla_info(c.shell, c.label); }),
       row<>("isla_power", Run::kLoop, {}, [](Context& c) { return isla::isla_power_json(c.platform.power()); }),
       row<form::Number, form::Number>("isla_resize", Run::kLoop, {"w", "h"},
                                       [](Context& c, double w, double h) { return isla::set_solid_size(c.shell, w, h); }),
