@@ -9,6 +9,7 @@
 #include "dock/window_actions.h"
 #include "state/app_state.h"
 #include "state/events.h"
+#include "state/lang.h"
 #include "state/store.h"
 
 namespace dock {
@@ -44,7 +45,9 @@ void switch_windows(platform::Platform& platform, const std::vector<platform::Hw
 
 base::Status check_dock_caller(std::string_view caller, bool main_too) {
   if (caller == "dock" || (main_too && caller == "main")) return {};
-  return base::err("the dock's commands answer only the dock window");
+  return state::text_error({"the dock's commands answer only the dock window",
+                            "los comandos del dock solo responden a la ventana del dock",
+                            "les commandes du dock ne répondent qu'à la fenêtre du dock"});
 }
 
 void save_dock_settings(shell::Shell& shell, platform::Platform& platform,

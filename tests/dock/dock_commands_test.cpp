@@ -173,6 +173,17 @@ TEST_F(DockCommandsTest, OnlyTheDockClicksDropsAndReordersAndMainMayUseTheMenu) 
   }
   EXPECT_FALSE(call("spot", "dock_menu", {{"key", app()}, {"action", "unpin"}}).ok());
   EXPECT_EQ(pins(), std::vector<std::string>{app()});
+  // The refusal is in the person's language.
+  const std::pair<state::UiLang, const char*> refusals[] = {
+      {state::UiLang::kEnglish, "the dock's commands answer only the dock window"},
+      {state::UiLang::kSpanish, "los comandos del dock solo responden a la ventana del dock"},
+      {state::UiLang::kFrench, "les commandes du dock ne répondent qu'à la fenêtre du dock"},
+  };
+  for (const auto& [lang, text] : refusals) {
+    state::set_ui_lang(lang);
+    EXPECT_EQ(call("main", "dock_click", {{"key", app()}}).error(), text);
+    EXPECT_EQ(call("isla", "dock_menu", {{"key", app()}, {"action", "pin"}}).error(), text);
+  }
   ASSERT_TRUE(call("main", "dock_menu", {{"key", app()}, {"action", "unpin"}}).ok());
   EXPECT_TRUE(pins().empty());
 }
