@@ -59,14 +59,34 @@ base::Status write_backup(const fs::path& store, const std::vector<IconEntry>& e
   return base::write_file_atomic(store / kIconBackupFile, format_icon_backup(entries));
 }
 
+// The folders of the tiles this program makes, for either desktop.
+std::vector<fs::path> own_icon_folders(platform::Platform& platform, const fs::path& store) {
+  std::vector<fs::path> out{(store / kMacIconsFolder).lexically_normal()};
+  if (auto shared = program_data_dir(platform.files())) out.push_back((*shared / kMacIconsFolder).lexically_normal());
+  return out;
+}
+
+bool is_own_icon(const std::vector<fs::path>& own_folders, const std::string& location) {
+  if (location.empty()) return false;
+  const fs::path folder = fs::path(location).lexically_normal().parent_path();
+  return std::find(own_folders.begin(), own_folders.end(), folder) != own_folders.end();
+}
+
 struct Restyle {
   platform::Platform& platform;
   fs::path store;
   fs::path icons;
   std::vector<IconEntry> entries;
   std::set<std::string> taken;
+  std::vector<fs::path> own_folders;
   int count = 0;
 };
+
+// Whether `lnk` names a shortcut lying in the desktop folder itself.
+bool on_desktop(const fs::path& desktop, const std::string& lnk) {
+  const fs::path p(lnk);
+  return is_lnk(p) && p.lexically_normal() == (desktop / p.filename()).lexically_normal();
+}
 
 // Nothing when the shortcut is skipped; an error ends the whole pass.
 base::Status restyle_one(Restyle& r, const fs::path& lnk_path) {
@@ -77,7 +97,18 @@ base::Status restyle_one(Restyle& r, const fs::path& lnk_path) {
   auto link = r.platform.shell_items().load_shell_link(lnk_path, /*writable=*/true);
   if (!link) return {};
   IconEntry entry{lnk, "", 0};
-  if (auto old = link->icon_location()) entry = {lnk, base::utf8_lossy(old->path), old->index};
+  const auto old = link->icon_location();
+  if (old && !is_own_icon(r.own_folders, old->path)) {
+    entry = {lnk, base::utf8_lossy(old->path), old->index};
+  } else if (old) {
+    // One of our tiles whose record was lost: what the shortcut had before is unknown, so it is
+    // recorded with its program's icon. While its tile is there it keeps it as it is.
+    std::error_code ec;
+    if (fs::is_regular_file(old->path, ec)) {
+      r.entries.push_back(entry);
+      return {};
+    }
+  }
   const Rgba tile = render_mac_icon(*picture, kTileSize);
   const fs::path icon = r.icons / unique_icon_file_name(icon_name_stem(lnk_path.filename().string()), r.taken);
   QB_TRY(bytes, tile_icon_file(tile));
@@ -103,7 +134,7 @@ base::Status restyle_one(Restyle& r, const fs::path& lnk_path) {
 }
 
 base::Result<int> restyle(platform::Platform& platform, const fs::path& desktop, const fs::path& store) {
-  Restyle r{platform, store, store / kMacIconsFolder, read_icon_backup(store), {}, 0};
+  Restyle r{platform, store, store / kMacIconsFolder, read_icon_backup(store), {}, own_icon_folders(platform, store), 0};
   std::error_code ec;
   fs::create_directories(r.icons, ec);
   if (ec) return base::err(error_text("cannot create", r.icons, ec));
@@ -128,11 +159,14 @@ bool restore_one(platform::Platform& platform, const IconEntry& e, int& count) {
   return true;
 }
 
-int restore(platform::Platform& platform, const fs::path& store) {
+int restore(platform::Platform& platform, const fs::path& desktop, const fs::path& store) {
   int count = 0;
   std::vector<IconEntry> kept;
-  for (const auto& e : read_icon_backup(store))
+  for (const auto& e : read_icon_backup(store)) {
+    // A record naming anything but a shortcut of this desktop is dropped unused.
+    if (!on_desktop(desktop, e.lnk)) continue;
     if (!restore_one(platform, e, count)) kept.push_back(e);
+  }
   std::error_code ec;
   if (kept.empty()) {
     fs::remove(store / kIconBackupFile, ec);
@@ -158,7 +192,7 @@ base::Result<int> set_desktop_mac_icons(platform::Platform& platform, const fs::
     QB_TRY(n, restyle(platform, desktop, store));
     count = *n;
   } else {
-    count = restore(platform, store);
+    count = restore(platform, desktop, store);
   }
   platform.shell_items().notify_icons_changed();
   return count;

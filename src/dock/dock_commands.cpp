@@ -9,6 +9,7 @@
 #include "dock/window_actions.h"
 #include "state/app_state.h"
 #include "state/events.h"
+#include "state/lang.h"
 #include "state/store.h"
 
 namespace dock {
@@ -19,12 +20,14 @@ bool contains(const std::vector<T>& list, const T& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// A program (executable or shortcut) or an application of the Applications folder takes dropped
-// files as its arguments; the prefix is compared as written.
-bool opens_with_files(const std::string& target) {
+// A program (executable or shortcut) takes dropped files as its arguments.
+bool is_program(const std::string& target) {
   const std::string lower = base::to_lower_full(target);
-  return lower.ends_with(".exe") || lower.ends_with(".lnk") || target.starts_with("shell:AppsFolder");
+  return lower.ends_with(".exe") || lower.ends_with(".lnk");
 }
+
+// An application of the Applications folder, the prefix compared as written.
+bool is_app(const std::string& target) { return target.starts_with("shell:AppsFolder"); }
 
 // Brings the item's windows forward or puts the front one away.
 void switch_windows(platform::Platform& platform, const std::vector<platform::Hwnd>& windows) {
@@ -42,7 +45,9 @@ void switch_windows(platform::Platform& platform, const std::vector<platform::Hw
 
 base::Status check_dock_caller(std::string_view caller, bool main_too) {
   if (caller == "dock" || (main_too && caller == "main")) return {};
-  return base::err("the dock's commands answer only the dock window");
+  return state::text_error({"the dock's commands answer only the dock window",
+                            "los comandos del dock solo responden a la ventana del dock",
+                            "les commandes du dock ne répondent qu'à la fenêtre du dock"});
 }
 
 void save_dock_settings(shell::Shell& shell, platform::Platform& platform,
@@ -103,7 +108,11 @@ base::Status dock_drop(DockCommandEnv& env, const std::vector<std::string>& path
     state::emit_isla_files(env.shell, paths);
     return {};
   }
-  if (target && opens_with_files(*target)) return open_page_target(env.platform.processes(), *target, paths);
+  // An application started through the shell would drop the files on the way: it is handed them.
+  if (target && is_app(*target) && !paths.empty())
+    return open_files_with_app(env.platform.processes(), *target, paths);
+  if (target && (is_program(*target) || is_app(*target)))
+    return open_page_target(env.platform.processes(), *target, paths);
   save_dock_settings(env.shell, env.platform, [&](state::Config& c) {
     for (const auto& p : paths)
       if (!contains(c.dock_pinned, p)) c.dock_pinned.push_back(p);

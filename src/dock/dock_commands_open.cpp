@@ -47,6 +47,16 @@ base::Status open_page_target(platform::Processes& processes, const std::string&
   return open_path(processes, target, args);
 }
 
+base::Status open_files_with_app(platform::Processes& processes, const std::string& key,
+                                 const std::vector<std::string>& files) {
+  static constexpr state::TextTriple kNotOpened{"The files weren't opened", "No se abrieron los archivos",
+                                                "Les fichiers n'ont pas été ouverts"};
+  if (!key.starts_with(kAppsFolder) || key.size() == kAppsFolder.size()) return state::text_error(kNotOpened);
+  auto opened = processes.activate_for_files(key.substr(kAppsFolder.size()), files);
+  if (!opened) return base::err(std::string(state::pick_text(kNotOpened)) + ": " + opened.error());
+  return {};
+}
+
 std::vector<std::string> reveal_argv(const std::string& path) { return {"explorer", "/select," + path}; }
 
 }  // namespace dock

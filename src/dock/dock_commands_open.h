@@ -22,6 +22,12 @@ bool page_target_allowed(std::string_view target);
 base::Status open_page_target(platform::Processes& processes, const std::string& target,
                               const std::vector<std::string>& args);
 
+// Files dropped on an application of the Applications folder ("shell:AppsFolder\" and its id),
+// handed to it through its activation for files. When that fails, the error says in the UI
+// language that the files were not opened, with the system's reason after it.
+base::Status open_files_with_app(platform::Processes& processes, const std::string& key,
+                                 const std::vector<std::string>& files);
+
 // The file manager's arguments that show `path` selected: "/select," and the path as one argument,
 // quoted by the rules a program reads its command line with.
 std::vector<std::string> reveal_argv(const std::string& path);

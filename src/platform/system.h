@@ -101,6 +101,10 @@ class Processes {
   // answers 32 or less.
   virtual base::Status shell_open(const std::string& target, const std::string& parameters,
                                   const std::string& directory) = 0;
+  // IApplicationActivationManager::ActivateForFile(app_id, the files as one shell-item array,
+  // "open"): the packaged application opens the files. Its process id, or the failure with its
+  // HRESULT (an application that is not installed, a file that is not there).
+  virtual base::Result<Pid> activate_for_files(const std::string& app_id, const std::vector<std::string>& files) = 0;
   virtual std::vector<ProcessEntry> list() = 0;
   virtual std::optional<std::filesystem::path> image_path(Pid pid) = 0;
   // GetApplicationUserModelId of a packaged process; nothing for others or when it cannot be opened.

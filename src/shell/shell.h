@@ -133,6 +133,12 @@ struct OpenDialog {
 
 enum class MessageKind { kInfo, kWarning, kError };
 
+// The shell's own errors that reach pages, in the person's language. The layer that keeps the
+// language registers it (manage<ShellTexts>); until then they are in English.
+struct ShellTexts {
+  std::function<std::string(std::string_view label)> window_not_created;
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;

@@ -68,7 +68,11 @@ base::Status ShellCore::make_window(const WindowOptions& o) {
   platform::CreateWindowParams params{kWindowClass, o.title, style_for(o), ex_style_for(o), {x, y, x + w, y + h}, 0, 0};
   const Hwnd hwnd = platform_.windows().create_window(params);
   windows_.settle(o.label, hwnd ? std::optional(WindowInfo{o.label, hwnd, o.page, o}) : std::nullopt);
-  if (!hwnd) return base::err("the window " + o.label + " could not be created");
+  if (!hwnd) {
+    const auto texts = state<ShellTexts>();
+    return base::err(texts && texts->window_not_created ? texts->window_not_created(o.label)
+                                                        : "the window " + o.label + " could not be created");
+  }
   if (o.visible) {
     platform_.windows().show_window(hwnd, o.focused ? platform::ShowCmd::kShow : platform::ShowCmd::kShowNa);
     if (o.focused && o.focusable) platform_.windows().set_foreground_window(hwnd);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "state/lang.h"
+
 namespace state {
 
 AppState::Locked::Locked(AppState* owner)
@@ -28,6 +30,9 @@ Item* find_item(AppStateData& data, std::string_view id) {
 
 std::shared_ptr<AppState> register_app_state(shell::Shell& shell, AppStateData data) {
   if (auto existing = shell.state<AppState>()) return existing;
+  shell.manage<shell::ShellTexts>(std::make_shared<shell::ShellTexts>(shell::ShellTexts{
+      .window_not_created = [](std::string_view label) { return pick_text(kWindowNotCreated, {{"label", label}}); },
+  }));
   shell.manage<AppState>(std::make_shared<AppState>(std::move(data)));
   return shell.state<AppState>();
 }

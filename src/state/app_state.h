@@ -101,7 +101,8 @@ class AppState {
   AppStateData data_;
 };
 
-// Registers the record with the shell (once; a second registration is ignored).
+// Registers the record with the shell (once; a second registration is ignored), and with it the
+// shell's own page texts in the UI language.
 std::shared_ptr<AppState> register_app_state(shell::Shell& shell, AppStateData data);
 // The registered record, or nullptr.
 std::shared_ptr<AppState> find_app_state(shell::Shell& shell);

@@ -36,6 +36,10 @@ struct TextTriple {
 
 // A window that goes on the primary monitor finds none.
 inline constexpr TextTriple kNoDisplay{"No display", "Sin pantalla", "Aucun écran"};
+// The system made no window for the label.
+inline constexpr TextTriple kWindowNotCreated{"the window {label} could not be created",
+                                              "no se pudo crear la ventana {label}",
+                                              "la fenêtre {label} n'a pas pu être créée"};
 
 // The text of the current language (English for any other value).
 std::string_view pick_text(const TextTriple& t);

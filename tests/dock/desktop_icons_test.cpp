@@ -6,6 +6,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -211,6 +213,70 @@ TEST_F(DesktopIconsTest, ShortcutsNotPutBackStayRecordedWithTheirIcons) {
   EXPECT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, false).value(), 0);
   EXPECT_FALSE(fs::exists(app_dir / dock::kIconBackupFile));
   EXPECT_FALSE(fs::exists(app_dir / "mac_icons"));
+}
+
+// Switching off leaves every shortcut as it was before switching on, byte for byte. A backup lost
+// in between leaves no record of a shortcut's own icon: it then gets its program's icon, and
+// never one from the removed icon folder.
+TEST_F(DesktopIconsTest, SwitchingOffPutsBackExactlyWhatTheShortcutsHeld) {
+  const auto run = [&](bool is_public, bool on) {
+    return is_public ? dock::elevated_public_mac_icons(*sim, on) : dock::set_desktop_mac_icons(*sim, desktop, app_dir, on);
+  };
+  const auto damage = [](const fs::path& file) { ASSERT_TRUE(base::write_file_atomic(file, "[{\"lnk\": ").ok()); };
+  const struct {
+    const char* name;
+    bool is_public;  // the public desktop, whose Edge shortcut names its icon by a relative path
+    std::function<void(const fs::path& backup)> between;  // after the first switching-on
+    bool exact;  // false: the shortcuts have their programs' icons
+  } cases[] = {
+      {"user, untouched", false, nullptr, true},
+      // These shortcuts had no icon of their own.
+      {"user, damaged backup", false, damage, true},
+      {"user, lost backup", false, [](const fs::path& b) { fs::remove(b); }, true},
+      {"public, untouched", true, nullptr, true},
+      {"public, damaged backup", true, damage, false},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = c.is_public ? public_desktop : desktop, store = c.is_public ? public_store : app_dir;
+    std::map<fs::path, std::string> before;
+    for (const auto& e : fs::directory_iterator(folder)) before[e.path()] = base::read_file(e.path()).value();
+    ASSERT_TRUE(run(c.is_public, true).ok()) << c.name;
+    if (c.between) {
+      c.between(store / dock::kIconBackupFile);
+      ASSERT_TRUE(run(c.is_public, true).ok()) << c.name;
+    }
+    ASSERT_TRUE(run(c.is_public, false).ok()) << c.name;
+    for (const auto& [lnk, text] : before) {
+      if (c.exact)
+        EXPECT_EQ(base::read_file(lnk).value(), text) << c.name << ": " << lnk;
+      else
+        EXPECT_EQ(lnk.extension() == ".lnk" ? link(lnk).icon_path : fs::path(), fs::path()) << c.name << ": " << lnk;
+    }
+    EXPECT_FALSE(fs::exists(store / "mac_icons")) << c.name;
+  }
+}
+
+// A backup names shortcuts by path; only those lying on the desktop it belongs to are rewritten.
+TEST_F(DesktopIconsTest, OnlyTheDesktopsOwnShortcutsAreRewritten) {
+  const fs::path start_menu = sim->files().known_folder(platform::KnownFolder::kPrograms).value();
+  const fs::path chrome = desktop / "Google Chrome.lnk";
+  const std::vector<fs::path> foreign = {start_menu / "Paint.lnk", desktop / ".." / "Start" / "Paint.lnk",
+                                         public_desktop / "Microsoft Edge.lnk", desktop / "Sub" / "Deep.lnk",
+                                         desktop / "Google Chrome.txt"};
+  std::vector<dock::IconEntry> entries{{chrome.string(), "", 0}};
+  std::map<fs::path, std::string> before;
+  for (const auto& p : foreign) {
+    fs::create_directories(p.parent_path());
+    ASSERT_TRUE(base::write_file_atomic(p, "{\"target\":\"x.exe\",\"icon\":\"C:/taken.ico\",\"iconIndex\":0}").ok());
+    before[p] = base::read_file(p).value();
+    entries.push_back({p.string(), "C:/put-back.ico", 4});
+  }
+  ASSERT_TRUE(dock::set_desktop_mac_icons(*sim, desktop, app_dir, true).ok());
+  ASSERT_TRUE(base::write_file_atomic(app_dir / dock::kIconBackupFile, dock::format_icon_backup(entries)).ok());
+  EXPECT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, false).value(), 1);
+  EXPECT_EQ(link(chrome).icon_path, fs::path());
+  for (const auto& [p, text] : before) EXPECT_EQ(base::read_file(p).value(), text) << p;
+  EXPECT_FALSE(fs::exists(app_dir / dock::kIconBackupFile)) << "nothing left to put back";
 }
 
 TEST_F(DesktopIconsTest, ABackupThatCannotBeWrittenStopsBeforeAShortcutChanges) {

@@ -173,6 +173,17 @@ TEST_F(DockCommandsTest, OnlyTheDockClicksDropsAndReordersAndMainMayUseTheMenu) 
   }
   EXPECT_FALSE(call("spot", "dock_menu", {{"key", app()}, {"action", "unpin"}}).ok());
   EXPECT_EQ(pins(), std::vector<std::string>{app()});
+  // The refusal is in the person's language.
+  const std::pair<state::UiLang, const char*> refusals[] = {
+      {state::UiLang::kEnglish, "the dock's commands answer only the dock window"},
+      {state::UiLang::kSpanish, "los comandos del dock solo responden a la ventana del dock"},
+      {state::UiLang::kFrench, "les commandes du dock ne répondent qu'à la fenêtre du dock"},
+  };
+  for (const auto& [lang, text] : refusals) {
+    state::set_ui_lang(lang);
+    EXPECT_EQ(call("main", "dock_click", {{"key", app()}}).error(), text);
+    EXPECT_EQ(call("isla", "dock_menu", {{"key", app()}, {"action", "pin"}}).error(), text);
+  }
   ASSERT_TRUE(call("main", "dock_menu", {{"key", app()}, {"action", "unpin"}}).ok());
   EXPECT_TRUE(pins().empty());
 }
@@ -333,15 +344,59 @@ TEST_F(DockCommandsTest, DroppedFilesPinOrOpenWithTheirTarget) {
   EXPECT_EQ(sent("isla:files").back().label, "isla");
   EXPECT_EQ(sent("isla:files").back().payload, Json::array({a, b}));
 
-  // On an application of the Applications folder: it is opened, alone.
-  auto seq = last_seq();
-  ASSERT_TRUE(dock("dock_drop", {{"paths", {a}}, {"target", notepad()}}).ok());
-  auto starts = starts_after(seq);
-  ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(starts[0]["args"]["argv"], Json::array({"explorer", notepad()}));
-
   // On a program that is not there: its failure.
   EXPECT_EQ(dock("dock_drop", {{"paths", {a}}, {"target", drive("Tools/gone.EXE")}}).error(), "Couldn't open");
+}
+
+// An application of the Applications folder is handed the dropped files, or the drop fails in the
+// person's language with the system's reason; nothing is started without them.
+TEST_F(DockCommandsTest, AnApplicationIsHandedTheDroppedFilesOrTheDropFails) {
+  const auto a = desktop("a.txt"), b = desktop("b.txt");
+  wall_test::write(a, "a");
+  wall_test::write(b, "b");
+  const auto activations = [&](std::uint64_t seq) {
+    std::vector<Json> out;
+    for (const auto& r : journal_after(seq))
+      if (r.op == "activate_for_files") out.push_back(r.args);
+    return out;
+  };
+  auto seq = last_seq();
+  ASSERT_EQ(*dock("dock_drop", {{"paths", {a, b}}, {"target", notepad()}}), nullptr);
+  auto handed = activations(seq);
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0]["appId"], "Microsoft.WindowsNotepad_8wekyb3d8bbwe!App");
+  EXPECT_EQ(handed[0]["files"], Json::array({a, b}));
+  EXPECT_TRUE(starts_after(seq).empty()) << "not started a second time without them";
+
+  const struct {
+    const char* name;
+    std::string target;
+    std::vector<std::string> paths;
+    bool fail;  // the activation itself fails
+  } cases[] = {
+      {"not installed", "shell:AppsFolder\\Contoso.Gone_x1!App", {a}, false},
+      {"a file that is not there", notepad(), {a, desktop("gone.txt")}, false},
+      {"the app does not start", notepad(), {a}, true},
+  };
+  state::set_ui_lang(state::UiLang::kSpanish);
+  for (const auto& c : cases) {
+    if (c.fail) ASSERT_TRUE(sim_->fail_next("activate_for_files").ok());
+    seq = last_seq();
+    const auto reply = dock("dock_drop", {{"paths", c.paths}, {"target", c.target}});
+    ASSERT_FALSE(reply.ok()) << c.name;
+    EXPECT_TRUE(reply.error().starts_with("No se abrieron los archivos: ")) << c.name << ": " << reply.error();
+    EXPECT_GT(reply.error().size(), std::string("No se abrieron los archivos: ").size()) << c.name;
+    EXPECT_TRUE(starts_after(seq).empty()) << c.name;
+  }
+  state::set_ui_lang(state::UiLang::kEnglish);
+  EXPECT_TRUE(pins().empty()) << "nothing pinned by a drop on an application";
+
+  // Without files, it is opened as a click would.
+  seq = last_seq();
+  ASSERT_TRUE(dock("dock_drop", {{"paths", Json::array()}, {"target", notepad()}}).ok());
+  const auto starts = starts_after(seq);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0]["args"]["argv"], Json::array({"explorer", notepad()}));
 }
 
 // A program started with dropped files reads back exactly those paths: a dropped drive (D:\),

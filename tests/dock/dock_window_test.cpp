@@ -185,6 +185,22 @@ TEST(DockSeed, KeepsTheUsersPinsAndAddsTheRest) {
             (std::vector<std::string>{"D:\\Tools\\x.exe", "C:\\WINDOWS\\Explorer.exe", "s"}));
 }
 
+// Turning the dock on tells, in the person's language, that its window could not be made.
+TEST_F(DockWindowTest, AWindowThatCannotBeMadeIsToldInThePersonsLanguage) {
+  start();
+  const std::pair<state::UiLang, const char*> cases[] = {
+      {state::UiLang::kEnglish, "the window dock could not be created"},
+      {state::UiLang::kSpanish, "no se pudo crear la ventana dock"},
+      {state::UiLang::kFrench, "la fenêtre dock n'a pas pu être créée"},
+  };
+  for (const auto& [lang, text] : cases) {
+    state::set_ui_lang(lang);
+    ASSERT_TRUE(sim_->fail_next("create_window").ok());
+    EXPECT_EQ(dock::create_dock_window(*sh_, *sim_).error(), text);
+    EXPECT_FALSE(sh_->has_window("dock"));
+  }
+}
+
 TEST_F(DockWindowTest, SeedsOnceOnTheFirstStart) {
   start();
   change_config([](state::Config& c) {

@@ -1,10 +1,10 @@
 // The dock's page in the desktop view against the real core, driven as a person would: the
 // icons magnify under the mouse and settle back; files dragged from the sim's desktop come over
 // the dock as the web view's own drag events, in physical pixels of the window, open the dock to
-// them and are dropped on an application; the glass look follows the settings. With the mouse, a
-// click starts, puts away and brings back a program, a pin is dragged to a new place or off the
-// dock, files dragged with the sim's control start the program they are let go on, and the search
-// and start items open the launcher and the start panel.
+// them and are handed to the application they are dropped on; the glass look follows the
+// settings. With the mouse, a click starts, puts away and brings back a program, a pin is dragged
+// to a new place or off the dock, files dragged with the sim's control start the program they are
+// let go on, and the search and start items open the launcher and the start panel.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -43,7 +43,7 @@ test('the icons grow under the mouse as it runs along the dock and shrink back w
   await until(async () => (await widths()).every((w) => Math.abs(w - s) < 0.01), 'every icon back at rest');
 });
 
-test('files dragged over the dock open it to them and drop on an application in the window\'s own pixels', async () => {
+test('files dragged over the dock open it to them and are handed to the application they drop on', async () => {
   const desktop = path.join(d.app.root, 'Users/alex/Desktop');
   mkdirSync(desktop, { recursive: true });
   writeFileSync(path.join(desktop, 'nota.txt'), 'hola');
@@ -63,8 +63,14 @@ test('files dragged over the dock open it to them and drop on an application in 
   const hint = await dock(() => [document.getElementById('dropbar').textContent, [...document.querySelectorAll('.droptarget')].map((e) => e.dataset.key)]);
   assert.match(hint[0], /Bloc de notas|Notepad/);
   assert.ok(hint[1].length === 1 && hint[1][0].endsWith(NOTEPAD), 'the application under the files marked');
+  const since = await d.journalMark();
   await drag(at.x, at.y, true);
   await until(() => dock(() => window.drags.some(([p]) => p === 'drop')), 'the drop on the dock');
+  const handed = await until(async () => {
+    const r = (await d.control('journal', { since })).records.filter((x) => x.op === 'activate_for_files');
+    return r.length && r;
+  }, 'the file handed to the application');
+  assert.deepEqual(handed.map((r) => [r.args.appId, r.args.files, r.args.ok]), [[NOTEPAD, [file], true]]);
   const drags = await dock(() => window.drags);
   assert.equal(drags[0][0], 'enter');
   const [, dropped] = drags.find(([p]) => p === 'drop');

@@ -5,14 +5,14 @@
 namespace sim {
 namespace {
 
-constexpr std::array<std::string_view, 39> kOps = {
+constexpr std::array<std::string_view, 40> kOps = {
     "set_parent", "set_window_pos", "send_message_timeout", "find_window", "create_window", "create_mutex",
     "registry_write", "protect", "unprotect", "run", "set_foreground_window",
     "get_system_metrics", "get_module_handle", "load_image", "get_icon_info", "get_di_bits", "delete_object",
     "destroy_icon", "get_power_status", "load_library", "send_input", "lock_workstation",
     "audio_enumerator", "audio_default_endpoint", "audio_endpoints", "audio_item", "audio_id", "audio_name",
     "audio_activate", "audio_volume", "audio_set_volume", "audio_set_mute", "audio_policy_config",
-    "audio_set_default", "audio_set_default_role", "brightness", "save_shortcut", "elevate", "enum_display_monitors"};
+    "audio_set_default", "audio_set_default_role", "brightness", "save_shortcut", "elevate", "enum_display_monitors", "activate_for_files"};
 
 }  // namespace
 

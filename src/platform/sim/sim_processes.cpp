@@ -113,29 +113,29 @@ base::Result<platform::Pid> SimProcesses::spawn_detached(const std::vector<std::
   return runner_.spawn_detached(*exe, argv);
 }
 
+std::optional<fs::path> SimProcesses::drive_file(const std::string& path) {
+  if (path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) {
+    // A path of the system drive, C:.
+    if (std::toupper(static_cast<unsigned char>(path[0])) != 'C') return std::nullopt;
+    std::string rest = path.substr(3);
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    return core_.root / rest;
+  }
+  if (!path.empty() && path[0] == '/') return fs::path(path);
+  return std::nullopt;
+}
+
 bool SimProcesses::shell_target_exists(const std::string& target) {
   // A URL or URI ("https:", "mailto:"): its scheme is longer than a drive letter.
   const auto colon = target.find(':');
   if (colon != std::string::npos && colon >= 2 &&
       target.find_first_of("\\/") > colon && std::isalpha(static_cast<unsigned char>(target[0])))
     return true;
-  fs::path file;
-  if (colon == 1 && target.size() > 2 && (target[2] == '\\' || target[2] == '/')) {
-    // A path of the system drive, C:.
-    if (std::toupper(static_cast<unsigned char>(target[0])) != 'C') return false;
-    std::string rest = target.substr(3);
-    std::replace(rest.begin(), rest.end(), '\\', '/');
-    file = core_.root / rest;
-  } else if (!target.empty() && target[0] == '/') {
-    file = target;
-  } else if (target.find_first_of("\\/:") == std::string::npos) {
-    // A bare program name is looked for where Windows keeps its own programs.
-    file = core_.root / "Windows" / "System32" / target;
-  } else {
-    return false;
-  }
+  auto file = drive_file(target);
+  // A bare program name is looked for where Windows keeps its own programs.
+  if (!file && target.find_first_of("\\/:") == std::string::npos) file = core_.root / "Windows" / "System32" / target;
   std::error_code ec;
-  return fs::exists(file, ec);
+  return file && fs::exists(*file, ec);
 }
 
 base::Status SimProcesses::shell_open(const std::string& target, const std::string& parameters,
@@ -151,6 +151,25 @@ base::Status SimProcesses::shell_open(const std::string& target, const std::stri
   if (core_.fail_now("run")) return base::err("ShellExecute answered 31: no application is associated");
   if (!found) return base::err("ShellExecute answered 2: the system cannot find the file specified");
   return {};
+}
+
+base::Result<platform::Pid> SimProcesses::activate_for_files(const std::string& app_id,
+                                                             const std::vector<std::string>& files) {
+  const bool all_there = !files.empty() && std::all_of(files.begin(), files.end(), [&](const std::string& f) {
+    const auto file = drive_file(f);
+    std::error_code ec;
+    return file && fs::exists(*file, ec);
+  });
+  std::optional<platform::Pid> pid;
+  Lock l(core_.mu);
+  for (const auto& p : core_.scenario.processes)
+    if (p.app_id && ascii_lower(*p.app_id) == ascii_lower(app_id)) pid = p.pid;
+  const bool failed = core_.fail_now("activate_for_files");
+  core_.journal.add("activate_for_files", {{"appId", app_id}, {"files", files}, {"ok", pid && all_there && !failed}});
+  if (failed) return base::err("ActivateForFile: the app didn't start (0x80270233)");
+  if (!pid) return base::err("ActivateForFile: the application is not registered (0x80270254)");
+  if (!all_there) return base::err("The system cannot find the file specified. (0x80070002)");
+  return *pid;
 }
 
 std::vector<platform::ProcessEntry> SimProcesses::list() {

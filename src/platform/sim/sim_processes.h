@@ -29,6 +29,9 @@ class SimProcesses final : public platform::Processes {
   base::Result<std::unique_ptr<platform::ChildProcess>> start_piped(const platform::RunRequest& req) override;
   // Journals the target, the parameter string and the arguments a program would read from it.
   base::Status shell_open(const std::string& target, const std::string& parameters, const std::string& directory) override;
+  // Journalled ("activate_for_files"); an application is installed when a process of the
+  // scenario has its id, and every file must be on the sim's drive.
+  base::Result<platform::Pid> activate_for_files(const std::string& app_id, const std::vector<std::string>& files) override;
   std::vector<platform::ProcessEntry> list() override;
   std::optional<std::filesystem::path> image_path(platform::Pid pid) override;
   std::optional<std::string> app_user_model_id(platform::Pid pid) override;
@@ -60,6 +63,8 @@ class SimProcesses final : public platform::Processes {
   platform::RunOutput respond(const std::string& program, const platform::RunRequest& req);
   // Whether ShellExecute would find the target: a URL, or a file of the sim's drive.
   bool shell_target_exists(const std::string& target);
+  // The file of the sim's drive that a path names: "C:\\..." or an absolute path of this machine.
+  std::optional<std::filesystem::path> drive_file(const std::string& path);
   base::Result<std::filesystem::path> locate(const std::string& argv0, const std::optional<std::filesystem::path>& cwd);
 
   Core& core_;

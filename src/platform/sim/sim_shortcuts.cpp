@@ -69,9 +69,11 @@ class SimShellLink final : public platform::ShellLink {
   SimShellLink(Core& core, fs::path lnk, base::Json content, bool writable, bool elevated)
       : core_(core), lnk_(std::move(lnk)), content_(std::move(content)), writable_(writable), elevated_(elevated) {}
 
+  // The location as the shortcut holds it, as GetIconLocation gives it: a relative path stays
+  // relative, so writing it back leaves the file as it was.
   base::Result<IconLocation> icon_location() override {
     QB_TRY(icon, get_opt_string(content_, "icon"));
-    IconLocation out{on_drive(core_.root, icon->value_or("")).string(), 0};
+    IconLocation out{icon->value_or(""), 0};
     if (auto it = content_.find("iconIndex"); it != content_.end() && it->is_number_integer()) out.index = it->get<int>();
     return out;
   }
