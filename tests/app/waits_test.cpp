@@ -87,6 +87,17 @@ TEST_F(Waits, SlowFetchesOfOneWindowLeaveTheOtherWindowsCommandsFreeAndAreBounde
   EXPECT_TRUE(sh->run_until([&] { return again->answered(); }, 20s));
 }
 
+TEST_F(Waits, AnIconAskedWhileTheComputerSleepsIsAnswered) {
+  // The app's clock is the sim computer's, which stands still while it sleeps.
+  options.clock = &sim->clock();
+  ASSERT_TRUE(start().ok());
+  ASSERT_TRUE(sim->suspend());
+  auto missing = sh->invoke("dock", "dock_icon", Json{{"key", (dir.path() / "missing.exe").string()}, {"mac", true}}, 10s);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "sin icono");
+  ASSERT_TRUE(sim->resume(std::chrono::seconds(60)));
+}
+
 namespace {
 
 using app::commands::WaitLanes;
