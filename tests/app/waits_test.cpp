@@ -87,6 +87,28 @@ TEST_F(Waits, SlowFetchesOfOneWindowLeaveTheOtherWindowsCommandsFreeAndAreBounde
   EXPECT_TRUE(sh->run_until([&] { return again->answered(); }, 20s));
 }
 
+TEST_F(Waits, TheTraysUpdateCheckHoldsNoTaskWorker) {
+  const std::string host = "updates.corvantix.example";
+  auto certs = test_support::make_test_certificates(dir.path() / "certs", {host});
+  ASSERT_TRUE(certs.ok()) << certs.error();
+  auto server = test_support::FakeHttps::start(*certs);
+  ASSERT_TRUE(server.ok()) << server.error();
+  auto fake = std::move(*server);
+  fake->route("/update/latest.json", {200, "{}", false, "", 1s});
+  options.net.connect_to = {fake->connect_to(host)};
+  options.net.ca_file = certs->ca;
+  options.runtime.workers = 1;
+  ASSERT_TRUE(start().ok());
+
+  tray_click("update");
+  ASSERT_TRUE(sh->run_until([&] { return fake->hits().size() == 1; }));
+  auto battery = sh->invoke("control", "control_battery");
+  ASSERT_TRUE(battery.ok()) << battery.error();
+  EXPECT_TRUE(events_named(state::event::kUpdate).empty()) << "answered while the check still waits";
+  fake.reset();
+  EXPECT_TRUE(sh->run_until([&] { return !events_named(state::event::kUpdate).empty(); }, 20s));
+}
+
 TEST_F(Waits, AnIconAskedWhileTheComputerSleepsIsAnswered) {
   // The app's clock is the sim computer's, which stands still while it sleeps.
   options.clock = &sim->clock();
