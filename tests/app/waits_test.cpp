@@ -3,6 +3,8 @@
 // waits are bounded.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "app/commands/wait_lanes.h"
 #include "app_fixture.h"
 #include "test_support/fake_https.h"
@@ -201,4 +203,26 @@ TEST(WaitLanes, AQueuedWaitThatCanNoLongerStartIsDroppedSoItsReplyIsGiven) {
   EXPECT_FALSE(queued_ran);
   EXPECT_TRUE(held.expired()) << "the queued job, and the reply in it, were let go";
   EXPECT_EQ(lanes.in_flight("dock"), 0u);
+}
+
+TEST(WaitLanes, AWaitWhoseThreadCannotStartFailsInTheUsersLanguageAndFreesItsPlace) {
+  std::atomic<int> started{0};
+  shell::TaskRuntimeOptions options{1, 1, [&started](std::string name, base::Thread::Body body) -> base::Result<base::Thread> {
+                                      if (++started == 3) return base::err("Resource temporarily unavailable");
+                                      return base::Thread::start(std::move(name), std::move(body));
+                                    }};
+  auto rt = shell::TaskRuntime::create(options);  // the pools' two threads, then the wait's
+  ASSERT_TRUE(rt.ok()) << rt.error();
+  WaitLanes lanes(1, 0);
+  state::set_ui_lang(state::UiLang::kSpanish);
+  auto refused = lanes.start(**rt, "spot", [] {}, Overflow::kRefuse);
+  state::set_ui_lang(state::UiLang::kEnglish);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(),
+            "La petición no pudo empezar: cannot start the thread wait: Resource temporarily unavailable");
+  EXPECT_EQ(lanes.in_flight("spot"), 0u);
+  std::promise<void> ran;
+  EXPECT_TRUE(lanes.start(**rt, "spot", [&] { ran.set_value(); }, Overflow::kRefuse).ok()) << "its place was freed";
+  ran.get_future().wait();
+  EXPECT_TRUE((*rt)->stop(5s).ok());
 }

@@ -75,8 +75,9 @@ base::Status WaitLanes::start(shell::TaskRuntime& runtime, const std::string& la
     ++l.running;
   }
   auto started = state_->launch(runtime, lane, std::move(job));
-  if (!started) state_->finished(runtime, lane);
-  return started;
+  if (started) return {};
+  state_->finished(runtime, lane);
+  return base::err(std::string(state::pick_text(kWaitNotStarted)) + ": " + started.error());
 }
 
 std::size_t WaitLanes::in_flight(const std::string& lane) const {

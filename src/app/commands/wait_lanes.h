@@ -24,6 +24,10 @@ inline constexpr state::TextTriple kTooManyWaits{
     "Esta ventana tiene demasiadas peticiones esperando: vuelve a intentarlo en un momento",
     "Cette fenêtre a trop de requêtes en attente : réessaie dans un instant"};
 
+// The start of a wait's thread failed; the system's reason follows.
+inline constexpr state::TextTriple kWaitNotStarted{"The request couldn't start", "La petición no pudo empezar",
+                                                   "La requête n'a pas pu démarrer"};
+
 class WaitLanes {
  public:
   // What becomes of a wait that finds its window's lane full.
@@ -37,8 +41,8 @@ class WaitLanes {
   WaitLanes& operator=(const WaitLanes&) = delete;
 
   // Runs `job` on a new thread of the runtime as a wait of `lane`, now or, when queueing, later.
-  // An error (kTooManyWaits in the UI language, or the runtime's) when it will not run; a queued
-  // job that can no longer start is dropped.
+  // An error in the UI language when it will not run (kTooManyWaits, or kWaitNotStarted with the
+  // runtime's reason); a queued job that can no longer start is dropped.
   base::Status start(shell::TaskRuntime& runtime, const std::string& lane, std::function<void()> job,
                      Overflow overflow);
 
