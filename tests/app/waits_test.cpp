@@ -37,6 +37,18 @@ class Waits : public AppTest {
                     }));
     return p;
   }
+  // A fake of `host` on 127.0.0.1, which the app reaches, where `target` answers one byte a
+  // second: far longer than a test takes. Null when it cannot be set up.
+  std::unique_ptr<test_support::FakeHttps> slow_service(const std::string& host, const std::string& target) {
+    auto certs = test_support::make_test_certificates(dir.path() / "certs", {host});
+    if (!certs) return ADD_FAILURE() << certs.error(), nullptr;
+    auto server = test_support::FakeHttps::start(*certs);
+    if (!server) return ADD_FAILURE() << server.error(), nullptr;
+    (*server)->route(target, {200, "{\"price\":\"1.5\"}", false, "", 1s});
+    options.net.connect_to = {(*server)->connect_to(host)};
+    options.net.ca_file = certs->ca;
+    return std::move(*server);
+  }
   static std::size_t answered(const std::vector<std::shared_ptr<Pending>>& calls) {
     return std::count_if(calls.begin(), calls.end(), [](const auto& p) { return p->answered(); });
   }
@@ -46,15 +58,8 @@ class Waits : public AppTest {
 
 TEST_F(Waits, SlowFetchesOfOneWindowLeaveTheOtherWindowsCommandsFreeAndAreBoundedPerWindow) {
   const std::string host(widgets::kWidgetHosts.front());
-  auto certs = test_support::make_test_certificates(dir.path() / "certs", {host});
-  ASSERT_TRUE(certs.ok()) << certs.error();
-  auto server = test_support::FakeHttps::start(*certs);
-  ASSERT_TRUE(server.ok()) << server.error();
-  auto fake = std::move(*server);
-  // Each answer takes far longer than the test: one byte a second.
-  fake->route("/slow", {200, "{\"price\":\"1.5\"}", false, "", 1s});
-  options.net.connect_to.push_back(fake->connect_to(host));
-  options.net.ca_file = certs->ca;
+  auto fake = slow_service(host, "/slow");
+  ASSERT_TRUE(fake);
   ASSERT_TRUE(start().ok());
 
   const Json fetch{{"url", "https://" + host + "/slow"}};
@@ -90,15 +95,8 @@ TEST_F(Waits, SlowFetchesOfOneWindowLeaveTheOtherWindowsCommandsFreeAndAreBounde
 }
 
 TEST_F(Waits, TheTraysUpdateCheckHoldsNoTaskWorker) {
-  const std::string host = "updates.corvantix.example";
-  auto certs = test_support::make_test_certificates(dir.path() / "certs", {host});
-  ASSERT_TRUE(certs.ok()) << certs.error();
-  auto server = test_support::FakeHttps::start(*certs);
-  ASSERT_TRUE(server.ok()) << server.error();
-  auto fake = std::move(*server);
-  fake->route("/update/latest.json", {200, "{}", false, "", 1s});
-  options.net.connect_to = {fake->connect_to(host)};
-  options.net.ca_file = certs->ca;
+  auto fake = slow_service("updates.corvantix.example", "/update/latest.json");
+  ASSERT_TRUE(fake);
   options.runtime.workers = 1;
   ASSERT_TRUE(start().ok());
 
