@@ -86,7 +86,11 @@ void App::on_tray_event(const shell::TrayEvent& event) {
     (void)wall_.toggle_pause_all();
   } else if (id == "update") {
     open_settings_view(*shell_);
-    if (runtime_) runtime_->spawn([this] { (void)updater_->check_update(); });
+    // The check waits on the network, so on a thread of its own rather than a task worker.
+    if (runtime_) {
+      auto started = runtime_->spawn_thread("update-check", [this] { (void)updater_->check_update(); });
+      if (!started) std::cerr << "Quillbeam: " << started.error() << "\n";
+    }
   } else if (id == "autostart") {
     toggle_autostart(*shell_, wall_, *tray_);
   }

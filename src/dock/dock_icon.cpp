@@ -35,6 +35,10 @@ Rgba shape_icon(const Rgba& image, bool mac) {
   return out;
 }
 
+std::optional<std::string> cached_icon(shell::Shell& shell, const std::string& key, bool mac) {
+  return icon_cache(shell)->find(icon_cache_key(key, mac));
+}
+
 base::Result<std::string> dock_icon(const IconEnv& env, const std::string& key, bool mac) {
   const auto cache = icon_cache(env.shell);
   const std::string cache_key = icon_cache_key(key, mac);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/clock.h"
@@ -23,7 +24,7 @@ inline constexpr const char* kSelfKey = "::quillbeam";
 struct IconEnv {
   shell::Shell& shell;
   platform::Platform& platform;
-  base::Clock& clock;  // the retries' sleeps
+  base::Clock& clock;  // the retries' sleeps: a clock that runs while the computer sleeps
   shell::SpawnBlocking spawn_blocking;
 };
 
@@ -32,6 +33,9 @@ std::shared_ptr<IconCache> icon_cache(shell::Shell& shell);
 
 // The image as the 192 x 192 icon: a tile (mac), or trimmed, fitted to 165 and centred.
 Rgba shape_icon(const Rgba& image, bool mac);
+
+// The cached answer for (key, mac), if any.
+std::optional<std::string> cached_icon(shell::Shell& shell, const std::string& key, bool mac);
 
 // Answers from the cache, else extracts the item's picture on a thread of its own (from the
 // blocking pool), shapes and encodes it, and caches the answer. Failures are not cached.

@@ -14,15 +14,17 @@
 
 #include "app/app.h"
 #include "base/file.h"
-#include "context/permissions.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "state/app_state.h"
 #include "state/lang.h"
+#include "test_support/app_shell_setup.h"
 #include "test_support/capture_cerr.h"
 #include "test_support/temp_dir.h"
 
 namespace app_test {
+
+using test_support::app_shell_setup;
 
 using base::Json;
 
@@ -41,24 +43,6 @@ struct WallLog {
     return calls;
   }
 };
-
-inline shell::ShellSetup app_shell_setup(bool with_icon = true) {
-  shell::ShellSetup s;
-  s.identifier = "com.corvantix.tovask";
-  s.product_name = "Dravo OS Quillbeam";
-  s.version = "0.9.0";
-  s.permissions = std::make_shared<context::PagePermissionTable>(*context::build_page_permission_table());
-  shell::WindowOptions main;
-  main.label = "main";
-  main.title = "Dravo OS Quillbeam";
-  main.width = 1200;
-  main.height = 780;
-  main.center = true;
-  main.decorations = false;
-  s.declared_windows.push_back(main);
-  if (with_icon) s.icon = platform::Image{16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 0xC0)};
-  return s;
-}
 
 class AppTest : public ::testing::Test {
  protected:

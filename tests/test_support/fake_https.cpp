@@ -11,6 +11,7 @@
 #include <boost/beast/http.hpp>
 #include <cctype>
 #include <fstream>
+#include <sstream>
 
 namespace test_support {
 namespace asio = boost::asio;
@@ -95,12 +96,17 @@ base::Result<std::unique_ptr<FakeHttps>> FakeHttps::start(const TestCertificates
 }
 
 FakeHttps::~FakeHttps() {
-  impl_->stopping = true;
+  {
+    std::lock_guard lock(trickle_mu_);
+    impl_->stopping = true;
+  }
+  stopped_.notify_all();
   // Wakes the blocking accept.
   boost::system::error_code ec;
   tcp::socket poke(impl_->io);
   poke.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_), ec);
   if (thread_.joinable()) thread_.join();
+  for (auto& t : trickles_) t.join();
 }
 
 std::string FakeHttps::connect_to(const std::string& host) const {
@@ -124,16 +130,26 @@ std::vector<SeenRequest> FakeHttps::requests() {
   return requests_;
 }
 
+namespace {
+
+struct Connection {
+  tcp::socket socket;
+  asio::ssl::stream<tcp::socket&> stream;
+  Connection(asio::io_context& io, asio::ssl::context& tls) : socket(io), stream(socket, tls) {}
+};
+
+}  // namespace
+
 void FakeHttps::serve() {
   for (;;) {
     boost::system::error_code ec;
-    tcp::socket socket(impl_->io);
-    impl_->acceptor.accept(socket, ec);
+    auto conn = std::make_unique<Connection>(impl_->io, impl_->tls);
+    impl_->acceptor.accept(conn->socket, ec);
     if (impl_->stopping) return;
     if (ec) continue;
     const timeval limit{5, 0};
-    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    asio::ssl::stream<tcp::socket&> stream(socket, impl_->tls);
+    ::setsockopt(conn->socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    auto& stream = conn->stream;
     stream.handshake(asio::ssl::stream_base::server, ec);
     if (ec) continue;
     boost::beast::flat_buffer buffer;
@@ -151,7 +167,7 @@ void FakeHttps::serve() {
     if (hang_) {
       // Until the client closes the connection (or 5 s pass).
       char byte;
-      while (::recv(socket.native_handle(), &byte, 1, 0) > 0) {
+      while (::recv(conn->socket.native_handle(), &byte, 1, 0) > 0) {
       }
       continue;
     }
@@ -164,6 +180,22 @@ void FakeHttps::serve() {
       res.chunked(true);
     else
       res.prepare_payload();
+    if (route.byte_every.count() > 0) {
+      std::ostringstream text;
+      text << res;
+      std::lock_guard lock(trickle_mu_);
+      trickles_.emplace_back([this, c = std::move(conn), bytes = text.str(), every = route.byte_every] {
+        boost::system::error_code e;
+        for (const char b : bytes) {
+          asio::write(c->stream, asio::buffer(&b, 1), e);
+          if (e) return;
+          std::unique_lock lock(trickle_mu_);
+          if (stopped_.wait_for(lock, every, [this] { return impl_->stopping.load(); })) return;
+        }
+        c->stream.shutdown(e);
+      });
+      continue;
+    }
     http::write(stream, res, ec);
     stream.shutdown(ec);
   }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -42,6 +44,9 @@ class FakeHttps {
     std::string body;
     bool chunked = false;  // no Content-Length
     std::string location;  // for a redirect
+    // Above zero: the whole response is sent one byte at a time, this long apart, each such
+    // connection on a thread of its own, so that many are served at once.
+    std::chrono::milliseconds byte_every{0};
   };
 
   static base::Result<std::unique_ptr<FakeHttps>> start(const TestCertificates& certificates);
@@ -72,6 +77,9 @@ class FakeHttps {
   std::map<std::string, Route> routes_;
   std::vector<SeenRequest> requests_;
   std::thread thread_;
+  std::mutex trickle_mu_;
+  std::condition_variable stopped_;  // wakes the trickling connections at the end
+  std::vector<std::thread> trickles_;
 };
 
 }  // namespace test_support

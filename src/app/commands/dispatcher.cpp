@@ -15,6 +15,7 @@ bool Dispatcher::dispatch(Context base, shell::Invocation& call, shell::Reply& r
   if (it == index_.end()) return false;
   const Row* row = it->second;
   base.label = call.label;
+  base.waits = &waits_;
   if (row->run == Run::kLoop) {
     reply.finish(row->call(base, call.args));
     return true;

@@ -17,6 +17,7 @@ class Dispatcher {
 
  private:
   std::unordered_map<std::string_view, const Row*> index_;
+  mutable WaitLanes waits_;
 };
 
 }  // namespace app::commands

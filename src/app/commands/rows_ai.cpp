@@ -1,5 +1,4 @@
 #include "app/app.h"
-#include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
 #include "base/unicode.h"
 #include "isla/quick_actions.h"
@@ -19,14 +18,15 @@ spot::AiSettings ai_settings(shell::Shell& shell) {
 
 std::vector<Row> ai_rows() {
   return {
-      row<form::Text>("ai_ask", Run::kTask, {"q"}, [](Context& c, std::string q) -> base::Result<Json> {
+      // The question waits on the network in the launcher's lane.
+      wait_row<form::Text>("ai_ask", {"q"}, [](Context& c, std::string q) -> Deferred {
         const spot::AiSettings settings = ai_settings(c.shell);
-        if (settings.key.empty()) return base::err("no_key");
-        if (!c.app) return base::err("the HTTPS client is not set up");
-        QB_TRY(text, on_blocking_pool<std::string>(c, [client = c.app->net(), settings, q = std::move(q)] {
-          return spot::ask_ai(*client, settings, q);
-        }));
-        return Json(std::move(*text));
+        if (settings.key.empty()) return base::Result<Json>(base::err("no_key"));
+        if (!c.app) return base::Result<Json>(base::err("the HTTPS client is not set up"));
+        return Wait([client = c.app->net(), settings, q = std::move(q)]() -> base::Result<Json> {
+          QB_TRY(text, spot::ask_ai(*client, settings, q));
+          return Json(std::move(*text));
+        });
       }),
       row<form::Text>("ai_key_page", Run::kLoop, {"preset"}, [](Context& c, std::string preset) -> base::Status {
         const auto url = spot::ai_key_page_url(preset);

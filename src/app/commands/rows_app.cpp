@@ -21,8 +21,17 @@ std::vector<Row> app_rows() {
                       }),
       row<form::AnyJson>("set_config", Run::kTaskInOrder, {"config"},
                          [](Context& c, Json config) { return set_config(*c.app, c.label, config); }),
-      row<>("update_check", Run::kTask, {}, [](Context& c) { return update_state_json(c.app->updater().check_update()); }),
-      row<>("update_install", Run::kTask, {}, [](Context& c) { return c.app->updater().install(); }),
+      // The check and the download wait on the network in the window's lane.
+      wait_row<>("update_check", {},
+                 [](Context& c) -> Deferred {
+                   return Wait([app = c.app]() -> base::Result<Json> {
+                     return update_state_json(app->updater().check_update());
+                   });
+                 }),
+      wait_row<>("update_install", {},
+                 [](Context& c) -> Deferred {
+                   return Wait([app = c.app] { return detail::to_reply(app->updater().install()); });
+                 }),
       row<>("update_last", Run::kLoop, {}, [](Context& c) { return update_state_json(c.app->updater().last()); }),
       row<>("update_show", Run::kLoop, {}, [](Context& c) { open_settings_view(c.shell); }),
   };

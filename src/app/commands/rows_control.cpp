@@ -29,19 +29,26 @@ std::vector<Row> control_rows() {
                       [](Context& c, bool on) { control::control_focus(c.shell, c.platform, on); }),
       row<form::Text>("control_action", Run::kLoop, {"name"},
                       [](Context& c, std::string name) { return control::control_action(c.shell, c.platform, name); }),
-      // Never fails once its argument is read: a job that did not finish answers the defaults.
-      row<form::Flag>("control_state", Run::kTask, {"brightness"}, [](Context& c, bool brightness) {
-        auto state = blocking<control::ControlState>(
-            c, [&c, brightness] { return control::read_control_state(c.shell, c.platform, brightness); });
-        return control::control_state_json(state ? *state : control::ControlState{});
+      // The brightness is read and set by PowerShell, a wait in the window's lane; the rest are
+      // quick device calls on the blocking pool. A reading never fails once its argument is
+      // read: a job that did not finish answers the defaults.
+      wait_row<form::Flag>("control_state", {"brightness"}, [](Context& c, bool brightness) -> Deferred {
+        auto read = [&shell = c.shell, &platform = c.platform, brightness] {
+          return control::control_state_json(control::read_control_state(shell, platform, brightness));
+        };
+        if (brightness) return Wait([read] { return base::Result<Json>(read()); });
+        return base::Result<Json>(blocking<Json>(c, read).value_or(control::control_state_json({})));
       }),
-      row<form::Text, form::Number>("control_set", Run::kTask, {"what", "value"},
-                                    [](Context& c, std::string what, double value) -> base::Status {
-                                      QB_TRY(done, blocking<base::Status>(c, [&c, what, value] {
-                                               return control::control_set(c.shell, c.platform, what, value);
-                                             }));
-                                      return *done;
-                                    }),
+      wait_row<form::Text, form::Number>("control_set", {"what", "value"},
+                                         [](Context& c, std::string what, double value) -> Deferred {
+                                           auto set = [&shell = c.shell, &platform = c.platform, what, value] {
+                                             return detail::to_reply(control::control_set(shell, platform, what, value));
+                                           };
+                                           if (what == "brightness") return Wait(set);
+                                           auto done = blocking<base::Result<Json>>(c, set);
+                                           if (!done) return base::Result<Json>(base::err(done.error()));
+                                           return std::move(*done);
+                                         }),
       row<>("control_audio_list", Run::kTask, {}, [](Context& c) -> base::Result<Json> {
         QB_TRY(list, blocking<base::Result<Json>>(c, [&c] { return control::control_audio_list(c.shell, c.platform); }));
         return *list;

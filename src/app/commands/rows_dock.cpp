@@ -38,14 +38,22 @@ dock::DockCommandEnv dock_env(Context& c) {
 
 std::vector<Row> dock_rows() {
   return {
-      row<form::Text, form::Flag>("dock_icon", Run::kTask, {"key", "mac"},
-                                  [](Context& c, std::string key, bool mac) -> base::Result<Json> {
-                                    const dock::IconEnv env{c.shell, c.platform,
-                                                            c.app ? c.app->clock() : base::real_clock(),
-                                                            blocking_pool(c)};
-                                    QB_TRY(url, dock::dock_icon(env, key, mac));
-                                    return Json(std::move(*url));
-                                  }),
+      // A cached icon answers at once. Otherwise the extraction, with its retries, is a wait in
+      // the window's lane; icons past its bound queue, since the pages do not ask again. The
+      // retries wait for the shell in real time: the computer's clock stands still while it
+      // sleeps, and an icon asked for then would wait until it wakes.
+      wait_row<form::Text, form::Flag>(
+          "dock_icon", {"key", "mac"},
+          [](Context& c, std::string key, bool mac) -> Deferred {
+            if (auto hit = dock::cached_icon(c.shell, key, mac)) return base::Result<Json>(Json(std::move(*hit)));
+            return Wait([&shell = c.shell, &platform = c.platform, key = std::move(key), mac]() -> base::Result<Json> {
+              // Already on a thread of its own: the extraction's thread is started from here.
+              const dock::IconEnv env{shell, platform, base::real_clock(), [](std::function<void()> job) { job(); }};
+              QB_TRY(url, dock::dock_icon(env, key, mac));
+              return Json(std::move(*url));
+            });
+          },
+          WaitLanes::Overflow::kQueue),
       row<>("dock_state", Run::kLoop, {},
             [](Context& c) { return state::dock_state_json(dock::build_dock_state(c.shell, c.platform)); }),
       row<form::Number, form::Number, form::Number, form::Number>(

@@ -13,9 +13,12 @@ std::vector<Row> taskbar_rows() {
       }),
       row<form::Text>("taskbar_color", Run::kTask, {"color"},
                       [](Context& c, std::string colour) { return dock::set_taskbar_color(c.shell, c.platform, colour); }),
-      row<form::Flag>("desktop_icons", Run::kTask, {"on"}, [](Context& c, bool on) -> base::Result<Json> {
-        QB_TRY(count, dock::set_desktop_icons(c.shell, c.platform, on));
-        return Json(*count);
+      // Waits for the elevated copy of this program (and its prompt) in the window's lane.
+      wait_row<form::Flag>("desktop_icons", {"on"}, [](Context& c, bool on) -> Deferred {
+        return Wait([&shell = c.shell, &platform = c.platform, on]() -> base::Result<Json> {
+          QB_TRY(count, dock::set_desktop_icons(shell, platform, on));
+          return Json(*count);
+        });
       }),
   };
 }

@@ -71,21 +71,22 @@ std::vector<Row> widgets_rows() {
       row<LayoutForm, form::FlagOpt>("widgets_save", Run::kLoop, {"layout", "grid"},
                                      [](Context& c, std::optional<std::vector<state::WidgetItem>> layout,
                                         std::optional<bool> grid) { widgets::widgets_save(c.shell, std::move(layout), grid); }),
-      row<form::Text, form::TextOpt, form::TextOpt>(
-          "widget_fetch", Run::kTask, {"url", "auth", "header"},
-          [](Context& c, std::string url, std::optional<std::string> auth,
-             std::optional<std::string> header) -> base::Result<Json> {
-            QB_TRY(client, https_client(c));
-            return on_blocking_pool<Json>(c, [client = *client, args = widgets::FetchArgs{url, auth, header}] {
+      // The fetch and the login's request wait on the network in the window's lane.
+      wait_row<form::Text, form::TextOpt, form::TextOpt>(
+          "widget_fetch", {"url", "auth", "header"},
+          [](Context& c, std::string url, std::optional<std::string> auth, std::optional<std::string> header) -> Deferred {
+            auto client = https_client(c);
+            if (!client) return base::Result<Json>(base::err(client.error()));
+            return Wait([client = *client, args = widgets::FetchArgs{url, auth, header}] {
               return widgets::widget_fetch(*client, args);
             });
           }),
-      row<>("claude_usage", Run::kTask, {}, [](Context& c) -> base::Result<Json> {
-        QB_TRY(client, https_client(c));
+      wait_row<>("claude_usage", {}, [](Context& c) -> Deferred {
+        auto client = https_client(c);
+        if (!client) return base::Result<Json>(base::err(client.error()));
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                              c.app->clock().system().time_since_epoch()).count();
-        auto& files = c.platform.files();
-        return on_blocking_pool<Json>(c, [client = *client, &files, now] {
+        return Wait([client = *client, &files = c.platform.files(), now] {
           return widgets::claude_usage(*client, [&files](const char* name) { return files.environment_variable(name); },
                                        now);
         });

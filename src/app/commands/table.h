@@ -7,9 +7,11 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/commands/args.h"
+#include "app/commands/wait_lanes.h"
 #include "shell/task_runtime.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -33,6 +35,7 @@ struct Context {
   shell::TaskRuntime& runtime;
   std::string label;  // the calling window, as the shell knows it; never from the arguments
   App* app = nullptr;  // the running instance: tray, updater, quit, wallpaper calls
+  WaitLanes* waits = nullptr;  // the windows' lanes of long waits; set by the dispatcher
 };
 
 // The reply of a command that waits for the user, given once from any thread.
@@ -131,6 +134,47 @@ Row waiting_row(std::string_view name, std::array<std::string_view, sizeof...(Fo
     auto values = detail::decode_all<Forms...>(name, keys, args, std::index_sequence_for<Forms...>{});
     if (!values) return done(base::err(values.error()));
     std::apply([&](auto&&... v) { f(ctx, std::move(v)..., std::move(done)); }, std::move(*values));
+  };
+  return r;
+}
+
+// The long part of a command (the network, another program), left to a thread of its own; its
+// value or error is the reply.
+using Wait = std::function<base::Result<Json>()>;
+// What a handler with a long part gives back: the reply at once (an error, or an answer it
+// already has), or the wait that makes it.
+using Deferred = std::variant<base::Result<Json>, Wait>;
+
+namespace detail {
+
+// Answers now, or runs the wait in the calling window's lane and answers from there.
+inline void answer_or_wait(Context& ctx, Deferred step, WaitLanes::Overflow overflow, const Done& done) {
+  if (auto* now = std::get_if<base::Result<Json>>(&step)) return done(std::move(*now));
+  if (!ctx.waits) return done(base::err("the command has no lane to wait in"));
+  auto started = ctx.waits->start(
+      ctx.runtime, ctx.label, [wait = std::get<Wait>(std::move(step)), done] { done(wait()); }, overflow);
+  if (!started) done(base::err(started.error()));
+}
+
+}  // namespace detail
+
+// A task row whose handler does its quick part (arguments, settings, checks) on the worker and
+// hands back the long wait, which runs on a thread of its own: no worker is held meanwhile, and
+// the calling window has at most kWaitsPerWindow such waits in flight. Past that the command
+// fails with kTooManyWaits, or queues when `overflow` says so.
+//   wait_row<form::Text>("ai_ask", {"q"}, [](Context& c, std::string q) -> Deferred { ... })
+template <class... Forms, class F>
+Row wait_row(std::string_view name, std::array<std::string_view, sizeof...(Forms)> keys, F handler,
+             WaitLanes::Overflow overflow = WaitLanes::Overflow::kRefuse) {
+  Row r;
+  r.name = name;
+  r.run = Run::kTask;
+  r.args = detail::arg_specs<Forms...>(keys);
+  r.call_later = [name, keys, overflow, f = std::move(handler)](Context& ctx, const Json& args, Done done) mutable {
+    auto values = detail::decode_all<Forms...>(name, keys, args, std::index_sequence_for<Forms...>{});
+    if (!values) return done(base::err(values.error()));
+    Deferred step = std::apply([&](auto&&... v) -> Deferred { return f(ctx, std::move(v)...); }, std::move(*values));
+    detail::answer_or_wait(ctx, std::move(step), overflow, done);
   };
   return r;
 }
