@@ -112,6 +112,13 @@ test('hover opens the panel on its first page and closes it 250 ms after the cur
   await done(page);
 });
 
+// The hover, and the island open before the hand moves on: a wheel that came first would find it
+// still compact on a busy machine.
+async function hoverOpen(page) {
+  await emit(page, 'isla:hover', true);
+  await until(async () => (await state(page)).mode === 'expanded', 'the island open');
+}
+
 const WHEEL = [
   // wheel deltas [x, y], or a pause in ms; the page they end on
   [[[0, 30], [0, 20]], 1],
@@ -127,7 +134,7 @@ const WHEEL = [
 test('the wheel turns a page past 45 and rests 420 ms; a drag turns the other way and eats its click', async () => {
   for (const [steps, expected] of WHEEL) {
     const page = await openIsla();
-    await emit(page, 'isla:hover', true);
+    await hoverOpen(page);
     await page.mouse.move(210, 60);
     for (const s of steps) {
       if (typeof s === 'number') await run(page, s);
@@ -138,7 +145,7 @@ test('the wheel turns a page past 45 and rests 420 ms; a drag turns the other wa
   }
 
   const page = await openIsla();
-  await emit(page, 'isla:hover', true);
+  await hoverOpen(page);
   await page.click('[data-tab="2"]');
   assert.equal((await state(page)).page, 2);
   const tile = await page.locator('[data-wallpaper]').boundingBox();
