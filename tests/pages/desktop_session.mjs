@@ -45,8 +45,21 @@ export async function startDesktop({ clock = false, scenario, reducedMotion, roo
     const c = await view.evaluate(([sx, sy]) => window.__VIEW__.fromScreen(sx, sy), [x, y]);
     await view.mouse.move(c.x, c.y, { steps });
   };
-  // The sim's cursor follows the view's mouse once per frame; the watchers see it from there.
-  const cursorAt = (x, y) => until(async () => { const k = (await scene()).sim.cursor; return k.x === x && k.y === y; }, `the cursor at ${x},${y}`);
+  // The sim's cursor follows the view's mouse once per frame; the watchers see it from there. A
+  // report can be lost (the view's link reconnecting on a busy machine), and the hand then stirs
+  // the mouse on the spot, as a person whose pointer did not react would.
+  const cursorAt = (x, y) => {
+    let polls = 0;
+    return until(async () => {
+      const k = (await scene()).sim.cursor;
+      if (k.x === x && k.y === y) return true;
+      if (++polls % 20 === 0) {
+        await moveTo(x + 1, y, 1);
+        await moveTo(x, y, 1);
+      }
+      return false;
+    }, `the cursor at ${x},${y}`);
+  };
   const clickAt = async (x, y) => {
     await moveTo(x, y);
     await cursorAt(x, y);

@@ -31,7 +31,10 @@ export async function openIsla({ style = STYLE, lang = 'en', fakes = {}, viewpor
   if (process.env.QB_VERBOSE) page.on('console', (m) => console.log('console:', m.text()));
   if (process.env.QB_VERBOSE) page.on('pageerror', (e) => console.log('pageerror:', e.message));
   await page.goto(await host.windowUrl('isla'));
-  await until(() => page.evaluate((l) => !!document.querySelector('.layer.on') && window.I18N.lang === l, lang), 'the first drawing');
+  // The page asks for its style once it listens to every event: a drawing alone may come before,
+  // from the language's answer.
+  await until(() => page.evaluate((l) => !!document.querySelector('.layer.on') && window.I18N.lang === l
+    && window.calls.some(([c]) => c === 'isla_info'), lang), 'the first drawing');
   return page;
 }
 
