@@ -5,7 +5,7 @@ import http from 'node:http';
 import net from 'node:net';
 import { mkdirSync, writeFileSync, symlinkSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, openWindowPage, until, together, scaled } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, until, together, raw } from './harness.mjs';
 
 let host, browser, main;
 
@@ -22,20 +22,6 @@ after(async () => {
 
 const invoke = (page, cmd, args) =>
   page.evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a).then((v) => ({ ok: v }), (e) => ({ err: String(e) })), [cmd, args]);
-
-// A raw request with full control over the path and headers; one left unanswered fails.
-function raw(port, reqPath, headers = {}, agent = undefined) {
-  return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, path: reqPath, agent, headers: { host: `127.0.0.1:${port}`, ...headers } }, (res) => {
-      const chunks = [];
-      res.on('data', (c) => chunks.push(c));
-      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks), reused: req.reusedSocket }));
-    });
-    req.setTimeout(scaled(10000), () => req.destroy(new Error(`no answer to ${reqPath}`)));
-    req.on('error', reject);
-    req.end();
-  });
-}
 
 // A connection that sends `text` and then nothing; `ended` settles when the server ends it.
 function idleSocket(port, text = '') {

@@ -4,7 +4,6 @@
 
 #include <regex>
 
-#include "base/hex.h"
 #include "context/page_store.h"
 #include "shell/web/http_util.h"
 
@@ -14,12 +13,6 @@ namespace asio = boost::asio;
 namespace {
 
 constexpr std::string_view kIpcPath = "/~ipc";
-
-std::string random_token() {
-  unsigned char bytes[16];
-  randombytes_buf(bytes, sizeof bytes);
-  return base::to_hex(bytes);
-}
 
 }  // namespace
 
