@@ -213,12 +213,16 @@ base::Result<PendingDialog> ShellCore::open_dialog(const std::string& name, cons
   o.title = std::move(*title);
   o.multiple = *multiple;
   o.directory = *directory;
-  if (args.contains("filters") && args["filters"].is_array())
-    for (const auto& f : args["filters"]) {
+  const auto filters = args.is_object() ? args.find("filters") : args.end();
+  if (filters != args.end() && !filters->is_null()) {
+    if (!filters->is_array()) return base::arg_error(name, "filters", base::type_mismatch(*filters, "a sequence"));
+    for (const auto& f : *filters) {
+      if (!f.is_object()) return base::arg_error(name, "filters", base::type_mismatch(f, "a map"));
       QB_TRY(filter_name, text_or(name, f, "name"));
       QB_TRY(extensions, texts_or_none(name, f, "extensions"));
       o.filters.push_back(FileFilter{std::move(*filter_name), std::move(*extensions)});
     }
+  }
   PendingDialog d;
   d.kind = PendingDialog::Kind::kOpen;
   d.title = o.title;

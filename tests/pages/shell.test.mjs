@@ -329,12 +329,25 @@ test('both servers accept again once a flood has used up the process\'s descript
 
 test("wrongly typed arguments of the shell's own operations get the dispatcher's argument errors", async () => {
   const stderr = host.stderr.length;
-  for (const [cmd, args, key] of [['plugin:path|basename', { path: 5 }, 'path'], ['plugin:event|listen', { event: 5 }, 'event'],
-    ['plugin:dialog|message', { title: 5 }, 'title'], ['plugin:dialog|open', { filters: [{ name: 5 }] }, 'name'],
+  // The reply, or the dialog that opened instead of a refusal.
+  const answer = async (cmd, args) => {
+    let reply;
+    invoke(main, cmd, args).then((r) => { reply = r; });
+    const dialogs = await until(async () => reply || (await host.api('scene')).dialogs.length > 0 && (await host.api('scene')).dialogs,
+      'a reply or a dialog');
+    return reply || { dialogs };
+  };
+  const open = 'plugin:dialog|open';
+  const five = 'integer `5`';
+  for (const [cmd, args, key, found = five, expected = 'a string'] of [['plugin:path|basename', { path: 5 }, 'path'],
+    ['plugin:event|listen', { event: 5 }, 'event'], ['plugin:dialog|message', { title: 5 }, 'title'],
+    [open, { filters: [{ name: 5 }] }, 'name'], [open, { filters: [5] }, 'filters', five, 'a map'],
+    [open, { filters: [{ name: 'x', extensions: ['mp4'] }, 'x'] }, 'filters', 'string "x"', 'a map'],
+    [open, { filters: 5 }, 'filters', five, 'a sequence'], [open, { filters: [{ name: 'x', extensions: 5 }] }, 'extensions', five, 'a sequence'],
     ['plugin:event|emit_to', { event: 'x', target: 5 }, 'target'], ['plugin:window|title', { label: 5 }, 'label']])
-    assert.deepEqual(await invoke(main, cmd, args),
-      { err: `invalid args \`${key}\` for command \`${cmd}\`: invalid type: integer \`5\`, expected a string` });
-  assert.deepEqual((await host.api('scene')).dialogs, []);
+    assert.deepEqual(await answer(cmd, args),
+      { err: `invalid args \`${key}\` for command \`${cmd}\`: invalid type: ${found}, expected ${expected}` }, JSON.stringify(args));
+  assert.deepEqual((await host.api('scene')).dialogs, [], 'no dialog opened for any of them');
   // Nothing was reported as a crash.
   assert.equal(host.stderr.slice(stderr).join(''), '');
 });
