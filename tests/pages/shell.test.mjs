@@ -107,6 +107,34 @@ test('alert and confirm become native boxes answered by the desktop', async () =
   assert.deepEqual((await host.api('scene')).dialogs, []);
 });
 
+test('the boxes of a page that went away, or whose window closed, are answered as cancelled', async () => {
+  const dialogs = async () => (await host.api('scene')).dialogs;
+  const ask = (page) => page.evaluate(() => {
+    window.alert('¿Sigues ahí?');
+    window.confirm('¿Borrar?');
+    window.__SHELL__.dialog.open({ title: 'Elige' });
+  });
+  // The core's own box belongs to no page and stays.
+  const own = invoke(main, 'confirm', { text: 'del núcleo' });
+  // The control centre may open every kind of box.
+  await invoke(main, 'open_window', { label: 'control', page: 'control.html' });
+  let page = await openWindowPage(browser, host, 'control');
+  await ask(page);
+  await until(async () => (await dialogs()).length === 4, 'the page\'s three boxes and the core\'s');
+  await page.close();
+  await until(async () => (await dialogs()).length === 1, 'the closed page\'s boxes to go');
+
+  page = await openWindowPage(browser, host, 'control');
+  await ask(page);
+  await until(async () => (await dialogs()).length === 4, 'the new page\'s boxes');
+  await invoke(main, 'close_window', { label: 'control' });
+  const left = await until(async () => { const d = await dialogs(); return d.length === 1 && d; }, 'the closed window\'s boxes to go');
+  assert.equal(left[0].text, 'del núcleo');
+  await page.close();
+  await host.api('dialog', { id: left[0].id, answer: true });
+  assert.deepEqual(await own, { ok: true });
+});
+
 test('assets load from the application folder only, with ranges and readable pixels', async () => {
   const roaming = path.dirname(host.appData);
   mkdirSync(path.join(host.appData, 'library', 'thumbs'), { recursive: true });
