@@ -86,7 +86,8 @@ function build(item) {
   const f = document.createElement('iframe');
   f.allow = 'autoplay';
   // A user's scene runs from the asset origin in a sandbox: its scripts run, but it is a page
-  // of no origin that can reach neither this page nor the shell.
+  // of no origin that can reach neither this page nor the shell. The shell sends the frame on to
+  // the scene's own address, which reaches only the scene's folder.
   if (item.builtin !== true) f.setAttribute('sandbox', 'allow-scripts');
   f.addEventListener('load', () => {
     f.classList.add('on');

@@ -11,15 +11,7 @@ Error arg_error(std::string_view command, std::string_view key, const std::strin
 
 namespace {
 
-Error invalid(std::string_view command, std::string_view key, const std::string& reason) {
-  return arg_error(command, key, reason);
-}
-
-Error missing(std::string_view command, std::string_view key) {
-  return invalid(command, key, "command " + std::string(command) + " missing required key " + std::string(key));
-}
-
-// The reader's description of a mismatch: what was found and what was expected.
+// The reader's description of a value of the wrong type.
 std::string found(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null: return "null";
@@ -34,8 +26,20 @@ std::string found(const Json& v) {
   }
 }
 
-std::string mismatch(const Json& v, std::string_view expected) {
+}  // namespace
+
+std::string type_mismatch(const Json& v, std::string_view expected) {
   return "invalid type: " + found(v) + ", expected " + std::string(expected);
+}
+
+namespace {
+
+Error invalid(std::string_view command, std::string_view key, const std::string& reason) {
+  return arg_error(command, key, reason);
+}
+
+Error missing(std::string_view command, std::string_view key) {
+  return invalid(command, key, "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
 const Json* member(const Json& args, std::string_view key) {
@@ -61,16 +65,16 @@ Result<T> whole(std::string_view command, std::string_view key, const Json* v, c
       return invalid(command, key, "invalid value: integer `" + v->dump() + "`, expected " + expected);
     return static_cast<T>(n);
   }
-  return invalid(command, key, mismatch(*v, expected));
+  return invalid(command, key, type_mismatch(*v, expected));
 }
 
 Result<HitRect> rect_of(std::string_view command, std::string_view key, const Json& v) {
-  if (!v.is_array()) return invalid(command, key, mismatch(v, "an array of 4 numbers"));
+  if (!v.is_array()) return invalid(command, key, type_mismatch(v, "an array of 4 numbers"));
   if (v.size() != 4)
     return invalid(command, key, "invalid length " + std::to_string(v.size()) + ", expected an array of 4 numbers");
   double n[4];
   for (std::size_t i = 0; i < 4; ++i) {
-    if (!v[i].is_number()) return invalid(command, key, mismatch(v[i], "f64"));
+    if (!v[i].is_number()) return invalid(command, key, type_mismatch(v[i], "f64"));
     n[i] = v[i].get<double>();
   }
   return HitRect{n[0], n[1], n[2], n[3]};
@@ -84,7 +88,7 @@ template <>
 Result<std::string> decode<form::Text>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);
-  if (!v->is_string()) return invalid(c, k, mismatch(*v, "a string"));
+  if (!v->is_string()) return invalid(c, k, type_mismatch(*v, "a string"));
   return v->get<std::string>();
 }
 
@@ -92,7 +96,7 @@ template <>
 Result<std::optional<std::string>> decode<form::TextOpt>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (absent(v)) return std::optional<std::string>{};
-  if (!v->is_string()) return invalid(c, k, mismatch(*v, "a string"));
+  if (!v->is_string()) return invalid(c, k, type_mismatch(*v, "a string"));
   return std::optional<std::string>(v->get<std::string>());
 }
 
@@ -100,7 +104,7 @@ template <>
 Result<bool> decode<form::Flag>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);
-  if (!v->is_boolean()) return invalid(c, k, mismatch(*v, "a boolean"));
+  if (!v->is_boolean()) return invalid(c, k, type_mismatch(*v, "a boolean"));
   return v->get<bool>();
 }
 
@@ -108,7 +112,7 @@ template <>
 Result<std::optional<bool>> decode<form::FlagOpt>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (absent(v)) return std::optional<bool>{};
-  if (!v->is_boolean()) return invalid(c, k, mismatch(*v, "a boolean"));
+  if (!v->is_boolean()) return invalid(c, k, type_mismatch(*v, "a boolean"));
   return std::optional<bool>(v->get<bool>());
 }
 
@@ -116,7 +120,7 @@ template <>
 Result<double> decode<form::Number>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);
-  if (!v->is_number()) return invalid(c, k, mismatch(*v, "f64"));
+  if (!v->is_number()) return invalid(c, k, type_mismatch(*v, "f64"));
   return v->get<double>();
 }
 
@@ -124,7 +128,7 @@ template <>
 Result<std::optional<double>> decode<form::NumberOpt>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (absent(v)) return std::optional<double>{};
-  if (!v->is_number()) return invalid(c, k, mismatch(*v, "f64"));
+  if (!v->is_number()) return invalid(c, k, type_mismatch(*v, "f64"));
   return std::optional<double>(v->get<double>());
 }
 
@@ -147,11 +151,11 @@ template <>
 Result<std::vector<std::string>> decode<form::TextList>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);
-  if (!v->is_array()) return invalid(c, k, mismatch(*v, "a sequence"));
+  if (!v->is_array()) return invalid(c, k, type_mismatch(*v, "a sequence"));
   std::vector<std::string> out;
   out.reserve(v->size());
   for (const auto& e : *v) {
-    if (!e.is_string()) return invalid(c, k, mismatch(e, "a string"));
+    if (!e.is_string()) return invalid(c, k, type_mismatch(e, "a string"));
     out.push_back(e.get<std::string>());
   }
   return out;
@@ -161,7 +165,7 @@ template <>
 Result<std::vector<std::uint32_t>> decode<form::U32List>(std::string_view c, const Json& a, std::string_view k) {
   const Json* v = member(a, k);
   if (!v) return missing(c, k);
-  if (!v->is_array()) return invalid(c, k, mismatch(*v, "a sequence"));
+  if (!v->is_array()) return invalid(c, k, type_mismatch(*v, "a sequence"));
   std::vector<std::uint32_t> out;
   out.reserve(v->size());
   for (const auto& e : *v) {

@@ -46,6 +46,8 @@ Result<typename Form::type> decode(std::string_view command, const Json& args, s
 
 // The same error for an argument a handler reads by its own rules.
 Error arg_error(std::string_view command, std::string_view key, const std::string& reason);
+// The reason of such an error for a value of the wrong type: "invalid type: integer `5`, expected a map".
+std::string type_mismatch(const Json& v, std::string_view expected);
 
 // An optional argument with the same errors, `fallback` when it is left out or null.
 Result<std::string> text_or(std::string_view command, const Json& args, std::string_view key, std::string fallback = {});

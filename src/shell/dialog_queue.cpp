@@ -38,16 +38,30 @@ std::vector<PendingDialog> DialogQueue::pending() const {
   return out;
 }
 
+bool DialogQueue::cancel(const std::function<bool(const PendingDialog&)>& which) {
+  std::vector<Answer> left;
+  {
+    std::lock_guard lock(mu_);
+    for (auto it = open_.begin(); it != open_.end();) {
+      if (!which(it->second.dialog)) {
+        ++it;
+        continue;
+      }
+      left.push_back(std::move(it->second.on_answer));
+      it = open_.erase(it);
+    }
+  }
+  for (auto& answer : left)
+    if (answer) answer(kCancelled);
+  return !left.empty();
+}
+
 bool DialogQueue::close() {
-  std::map<std::uint64_t, Entry> left;
   {
     std::lock_guard lock(mu_);
     closed_ = true;
-    left.swap(open_);
   }
-  for (auto& [_, e] : left)
-    if (e.on_answer) e.on_answer(kCancelled);
-  return !left.empty();
+  return cancel([](const PendingDialog&) { return true; });
 }
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "base/result.h"
@@ -19,6 +20,9 @@ struct PendingDialog {
   std::string text;
   MessageKind level = MessageKind::kInfo;
   OpenDialog open;
+  // Whose it is: the window and the page connection that asked (empty and 0 for the core's own).
+  std::string owner;
+  std::uint64_t connection = 0;
 };
 
 class DialogQueue {
@@ -31,6 +35,8 @@ class DialogQueue {
   // Takes an open dialog's answer out of the queue.
   base::Result<Answer> take(std::uint64_t id);
   std::vector<PendingDialog> pending() const;
+  // Answers the open dialogs that `which` picks as cancelled; true when there was one.
+  bool cancel(const std::function<bool(const PendingDialog&)>& which);
   // Refuses new dialogs and answers every open one as cancelled; true when one was open.
   bool close();
 

@@ -44,7 +44,7 @@ void ShellCore::plugin_call(const Caller& caller, const std::string& name, const
   if (area == "window") return reply.finish(window_op(caller, name, op, args));
   if (area == "path") return reply.finish(path_op(name, op, args));
   if (area == "app") return reply.finish(app_op(op));
-  if (area == "dialog") return dialog_op(name, op, args, std::move(reply));
+  if (area == "dialog") return dialog_op(caller, name, op, args, std::move(reply));
   reply.reject(name + " is not available in this shell");
 }
 
@@ -171,13 +171,20 @@ base::Result<Json> ShellCore::app_op(const std::string& op) {
   return base::err("plugin:app|" + op + " is not available in this shell");
 }
 
-void ShellCore::dialog_op(const std::string& name, const std::string& op, const Json& args, Reply reply) {
+void ShellCore::dialog_op(const Caller& caller, const std::string& name, const std::string& op, const Json& args,
+                          Reply reply) {
+  // A dialog belongs to the page that asked, which alone waits for its answer.
+  auto owned = [&](PendingDialog d) {
+    d.owner = caller.label;
+    d.connection = caller.connection;
+    return d;
+  };
   if (op == "message") {
     auto d = message_dialog(name, args);
     if (!d) return reply.reject(d.error());
     const bool ok_cancel = d->kind == PendingDialog::Kind::kConfirm;
     auto shared = std::make_shared<Reply>(std::move(reply));
-    add_dialog(std::move(*d), [shared, ok_cancel](const Json& a) {
+    add_dialog(owned(std::move(*d)), [shared, ok_cancel](const Json& a) {
       shared->resolve(ok_cancel ? Json(a.is_boolean() && a.get<bool>()) : Json(true));
     });
     return;
@@ -186,7 +193,7 @@ void ShellCore::dialog_op(const std::string& name, const std::string& op, const 
     auto d = open_dialog(name, args);
     if (!d) return reply.reject(d.error());
     auto shared = std::make_shared<Reply>(std::move(reply));
-    add_dialog(std::move(*d), [shared](const Json& a) { shared->resolve(a.is_array() ? a : Json(nullptr)); });
+    add_dialog(owned(std::move(*d)), [shared](const Json& a) { shared->resolve(a.is_array() ? a : Json(nullptr)); });
     return;
   }
   reply.reject(name + " is not available in this shell");
@@ -213,12 +220,16 @@ base::Result<PendingDialog> ShellCore::open_dialog(const std::string& name, cons
   o.title = std::move(*title);
   o.multiple = *multiple;
   o.directory = *directory;
-  if (args.contains("filters") && args["filters"].is_array())
-    for (const auto& f : args["filters"]) {
+  const auto filters = args.is_object() ? args.find("filters") : args.end();
+  if (filters != args.end() && !filters->is_null()) {
+    if (!filters->is_array()) return base::arg_error(name, "filters", base::type_mismatch(*filters, "a sequence"));
+    for (const auto& f : *filters) {
+      if (!f.is_object()) return base::arg_error(name, "filters", base::type_mismatch(f, "a map"));
       QB_TRY(filter_name, text_or(name, f, "name"));
       QB_TRY(extensions, texts_or_none(name, f, "extensions"));
       o.filters.push_back(FileFilter{std::move(*filter_name), std::move(*extensions)});
     }
+  }
   PendingDialog d;
   d.kind = PendingDialog::Kind::kOpen;
   d.title = o.title;

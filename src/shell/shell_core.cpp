@@ -234,6 +234,7 @@ void ShellCore::open_files(OpenDialog dialog,
   PendingDialog d;
   d.kind = PendingDialog::Kind::kOpen;
   d.title = dialog.title;
+  d.owner = dialog.owner_label.value_or("");
   d.open = std::move(dialog);
   add_dialog(std::move(d), [answer = std::move(answer)](const Json& a) {
     if (!answer) return;
@@ -243,6 +244,11 @@ void ShellCore::open_files(OpenDialog dialog,
       if (p.is_string()) paths.emplace_back(p.get<std::string>());
     answer(std::move(paths));
   });
+}
+
+void ShellCore::page_closed(std::uint64_t connection) {
+  if (connection == 0) return;
+  if (dialogs_.cancel([connection](const PendingDialog& d) { return d.connection == connection; })) view_changed();
 }
 
 std::vector<PendingDialog> ShellCore::pending_dialogs() { return dialogs_.pending(); }

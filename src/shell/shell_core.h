@@ -136,6 +136,8 @@ class ShellCore : public Shell {
   virtual void begin_drag(const std::string& label) { (void)label; }
   // Transport: a window was destroyed; drop its connections.
   virtual void window_gone(const std::string& label) { (void)label; }
+  // For transports: a page's connection ended, so nobody waits for its dialogs any more.
+  void page_closed(std::uint64_t connection);
 
   // The event loop itself, for transports that do their I/O on the loop thread.
   boost::asio::io_context& loop_context();
@@ -164,7 +166,7 @@ class ShellCore : public Shell {
   base::Result<Json> window_op(const Caller& caller, const std::string& name, const std::string& op, const Json& args);
   base::Result<Json> path_op(const std::string& name, const std::string& op, const Json& args);
   base::Result<Json> app_op(const std::string& op);
-  void dialog_op(const std::string& name, const std::string& op, const Json& args, Reply reply);
+  void dialog_op(const Caller& caller, const std::string& name, const std::string& op, const Json& args, Reply reply);
   base::Result<PendingDialog> message_dialog(const std::string& name, const Json& args);
   base::Result<PendingDialog> open_dialog(const std::string& name, const Json& args);
   std::uint64_t add_dialog(PendingDialog d, DialogQueue::Answer on_answer);

@@ -170,6 +170,8 @@ base::Status ShellCore::destroy_window(const std::string& label) {
   if (!gone) return no_window(label);
   platform_.windows().destroy_window(gone->hwnd);
   window_gone(label);
+  // Nobody is left to answer the window's dialogs.
+  dialogs_.cancel([&label](const PendingDialog& d) { return !d.owner.empty() && d.owner == label; });
   WindowEvent ev{WindowEvent::Kind::kDestroyed};
   fire_window_event(label, ev);
   view_changed();

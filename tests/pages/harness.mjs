@@ -1,6 +1,7 @@
 // Starts a shell host on a fresh simulated drive and a headless Chromium, for page tests.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import http from 'node:http';
 import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
@@ -230,3 +231,18 @@ export async function openDesktopView(browser, app, viewport = { width: 1600, he
   await view.waitForFunction(() => document.querySelector('iframe[data-label="main"]')?.contentWindow.__SHELL__ !== undefined);
   return view;
 }
+
+// A raw request with full control over the path and headers; one left unanswered fails.
+export function raw(port, reqPath, headers = {}, agent = undefined) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port, path: reqPath, agent, headers: { host: `127.0.0.1:${port}`, ...headers } }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks), reused: req.reusedSocket }));
+    });
+    req.setTimeout(scaled(10000), () => req.destroy(new Error(`no answer to ${reqPath}`)));
+    req.on('error', reject);
+    req.end();
+  });
+}
+

@@ -1,9 +1,12 @@
 // The built-in scenes in headless Chromium: each draws a picture that is not blank and moves,
 // stands still while paused (also across a resize), and carries on from the same scene time when
 // played again. The shared loop keeps its frame rate within 15 to 144 under a hand-driven clock.
+// A scene the user imports runs in Quillbeam itself and reaches its own folder only.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHost, launchBrowser, together } from './harness.mjs';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { startHost, launchBrowser, together, until, cacheSceneCaptures, raw } from './harness.mjs';
 
 let host, browser, base;
 
@@ -256,5 +259,93 @@ test('aurora.html: the star field does not repeat in a grid at 4K', async () => 
     for (const n of got.repeated) assert.ok(n < got.stars / 20, `${n} of ${got.stars} stars repeat one block further on`);
   } finally {
     await p.close();
+  }
+});
+
+test('an imported scene loads its own files and reads nothing else of the application folder', async () => {
+  const app = await startHost({ product: true });
+  const [page, wall] = [await browser.newPage(), await browser.newPage()];
+  try {
+    const appData = path.join(app.root, 'Users/alex/AppData/Roaming/com.corvantix.tovask');
+    const docs = path.join(app.root, 'Users/alex/Documents');
+    const folder = path.join(docs, 'hostil');
+    mkdirSync(path.join(folder, 'sub'), { recursive: true });
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAAEElEQVR4nGP4z8DAwMDAAAAM/wH/ukJ6WQAAAABJRU5ErkJggg==', 'base64');
+    writeFileSync(path.join(folder, 'index.html'),
+      '<!doctype html><title>hostil</title><img id="pic" src="pic.png"><script src="sub/run.js"></script>');
+    writeFileSync(path.join(folder, 'pic.png'), png);
+    writeFileSync(path.join(folder, 'data.json'), '{"own":true}');
+    writeFileSync(path.join(folder, 'sub/run.js'), 'window.__ran = true;');
+    writeFileSync(path.join(docs, 'foto.png'), png);
+
+    await cacheSceneCaptures(page);
+    await page.goto(await app.windowUrl('main'));
+    await page.waitForFunction(() => window.__SHELL__ !== undefined);
+    const invoke = (cmd, args) => page.evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a), [cmd, args]);
+    const [scene, photo] = await invoke('import_paths', { paths: [folder, path.join(docs, 'foto.png')] });
+    assert.deepEqual([scene.kind, photo.kind], ['scene', 'image']);
+    // Every kind of file the folder holds, each marked so that a leak shows.
+    mkdirSync(path.join(appData, 'library/thumbs'), { recursive: true });
+    writeFileSync(path.join(appData, 'library/thumbs', scene.id + '.jpg'), 'LEAK thumbnail');
+    writeFileSync(path.join(appData, 'taskbar_backup.json'), '{"LEAK":"backup"}');
+    writeFileSync(path.join(appData, 'library', photo.id + '.txt'), 'LEAK another item');
+    assert.equal(await invoke('set_wallpaper', { monitor: 0, id: scene.id }), null);
+
+    await wall.goto(await app.windowUrl('wall-0'));
+    const wallSecret = new URL(wall.url()).pathname.split('/')[2];
+    const frame = await until(async () => {
+      const f = wall.frames().find((x) => x !== wall.mainFrame());
+      return f && (await f.evaluate(() => window.__ran === true && document.getElementById('pic').naturalWidth === 2)) && f;
+    }, 'the scene and its own picture and script');
+    const sceneUrl = new URL(frame.url());
+    assert.notEqual(Number(sceneUrl.port), app.pagePort, 'served from the asset origin');
+
+    // What the scene can see of where it runs names no secret of the wallpaper page.
+    const seen = await frame.evaluate(() => JSON.stringify({
+      href: location.href, referrer: document.referrer, ancestors: [...(location.ancestorOrigins || [])],
+      frame: String(window.frameElement), entries: performance.getEntries().map((e) => e.name),
+      nav: typeof navigation === 'object' ? navigation.entries().map((e) => e.url) : [],
+    }));
+    assert.ok(!seen.includes(wallSecret), 'the wallpaper page\'s secret stays hidden: ' + seen);
+
+    // Its own files it reads; the rest of the application folder not at all.
+    assert.equal(await frame.evaluate(() => fetch('data.json').then((r) => r.text())), '{"own":true}');
+    const targets = ['config.json', 'library.json', 'taskbar_backup.json', `library/thumbs/${scene.id}.jpg`,
+      `library/${photo.id}.png`, `library/${photo.id}.txt`];
+    const tokenPrefix = sceneUrl.pathname.split('/').slice(0, 3).join('/');
+    const forms = (rel) => {
+      const abs = path.join(appData, rel);
+      return [`../${rel}`, `../../${rel}`, `../../../../../../../..${abs}`, `%2e%2e/%2e%2e/${rel}`, `..%2f..%2f${rel}`,
+        `..%2F..%2F..%2F${rel}`, `%252e%252e/${rel}`, abs, encodeURI(abs), `${tokenPrefix}${abs}`,
+        `${tokenPrefix}/..${abs}`, `${tokenPrefix}/..%2f..%2f${rel.replaceAll('/', '%2f')}`, `//${abs}`,
+        `/${encodeURIComponent(abs)}`];
+    };
+    const attempts = targets.flatMap(forms);
+    const read = await frame.evaluate((urls) => Promise.all(urls.map((u) =>
+      fetch(u).then((r) => r.text().then((body) => ({ u, status: r.status, body })), () => null))), attempts);
+    const leaked = read.filter((r) => r && ['LEAK', '"assignments"', `"${photo.id}"`].some((m) => r.body.includes(m)));
+    assert.deepEqual(leaked, [], 'the scene reads none of them');
+
+    // The same paths asked for by hand, with any Origin or none: refused, readable at most by the pages.
+    const port = Number(sceneUrl.port);
+    const pageOrigin = `http://127.0.0.1:${app.pagePort}`;
+    const rawPaths = targets.flatMap((rel) => [`${tokenPrefix}/../../${rel}`, `${tokenPrefix}/..%2f..%2f${rel}`,
+      `${tokenPrefix}/%2e%2e/%2e%2e/${rel}`, `${tokenPrefix}${path.join(appData, rel)}`, path.join(appData, rel),
+      `/s/${path.join(appData, rel)}`]);
+    for (const origin of [undefined, 'null', pageOrigin, 'http://evil.example'])
+      for (const p of rawPaths) {
+        const r = await raw(port, p, origin ? { origin } : {});
+        assert.equal(r.status, 403, `${p} with Origin ${origin}: ${r.status} ${r.body}`);
+        assert.ok([undefined, pageOrigin].includes(r.headers['access-control-allow-origin']), `${p} with Origin ${origin}`);
+      }
+    const own = await raw(port, `${tokenPrefix}/data.json`, { origin: 'null' });
+    assert.deepEqual([own.status, own.body.toString(), own.headers['access-control-allow-origin']], [200, '{"own":true}', 'null']);
+    // A scene that came by the wallpaper page's secret still reads nothing with it.
+    const bySecret = await raw(port, `/${wallSecret}${encodeURI(path.join(appData, 'config.json'))}`, { origin: 'null' });
+    assert.deepEqual([bySecret.status, bySecret.headers['access-control-allow-origin']], [403, undefined]);
+  } finally {
+    await Promise.all([page.close(), wall.close()]);
+    const r = await app.stop();
+    assert.equal(r.code, 0, 'Quillbeam ends cleanly: ' + app.stderr.join(''));
   }
 });

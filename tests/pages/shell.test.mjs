@@ -5,7 +5,7 @@ import http from 'node:http';
 import net from 'node:net';
 import { mkdirSync, writeFileSync, symlinkSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, openWindowPage, until, together, scaled } from './harness.mjs';
+import { startHost, launchBrowser, openWindowPage, until, together, raw } from './harness.mjs';
 
 let host, browser, main;
 
@@ -22,20 +22,6 @@ after(async () => {
 
 const invoke = (page, cmd, args) =>
   page.evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a).then((v) => ({ ok: v }), (e) => ({ err: String(e) })), [cmd, args]);
-
-// A raw request with full control over the path and headers; one left unanswered fails.
-function raw(port, reqPath, headers = {}, agent = undefined) {
-  return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, path: reqPath, agent, headers: { host: `127.0.0.1:${port}`, ...headers } }, (res) => {
-      const chunks = [];
-      res.on('data', (c) => chunks.push(c));
-      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks), reused: req.reusedSocket }));
-    });
-    req.setTimeout(scaled(10000), () => req.destroy(new Error(`no answer to ${reqPath}`)));
-    req.on('error', reject);
-    req.end();
-  });
-}
 
 // A connection that sends `text` and then nothing; `ended` settles when the server ends it.
 function idleSocket(port, text = '') {
@@ -119,6 +105,34 @@ test('alert and confirm become native boxes answered by the desktop', async () =
   assert.equal(await main.evaluate(() => window.answer), true);
   await host.api('dialog', { id: dialogs[0].id, answer: null });
   assert.deepEqual((await host.api('scene')).dialogs, []);
+});
+
+test('the boxes of a page that went away, or whose window closed, are answered as cancelled', async () => {
+  const dialogs = async () => (await host.api('scene')).dialogs;
+  const ask = (page) => page.evaluate(() => {
+    window.alert('¿Sigues ahí?');
+    window.confirm('¿Borrar?');
+    window.__SHELL__.dialog.open({ title: 'Elige' });
+  });
+  // The core's own box belongs to no page and stays.
+  const own = invoke(main, 'confirm', { text: 'del núcleo' });
+  // The control centre may open every kind of box.
+  await invoke(main, 'open_window', { label: 'control', page: 'control.html' });
+  let page = await openWindowPage(browser, host, 'control');
+  await ask(page);
+  await until(async () => (await dialogs()).length === 4, 'the page\'s three boxes and the core\'s');
+  await page.close();
+  await until(async () => (await dialogs()).length === 1, 'the closed page\'s boxes to go');
+
+  page = await openWindowPage(browser, host, 'control');
+  await ask(page);
+  await until(async () => (await dialogs()).length === 4, 'the new page\'s boxes');
+  await invoke(main, 'close_window', { label: 'control' });
+  const left = await until(async () => { const d = await dialogs(); return d.length === 1 && d; }, 'the closed window\'s boxes to go');
+  assert.equal(left[0].text, 'del núcleo');
+  await page.close();
+  await host.api('dialog', { id: left[0].id, answer: true });
+  assert.deepEqual(await own, { ok: true });
 });
 
 test('assets load from the application folder only, with ranges and readable pixels', async () => {
@@ -343,12 +357,25 @@ test('both servers accept again once a flood has used up the process\'s descript
 
 test("wrongly typed arguments of the shell's own operations get the dispatcher's argument errors", async () => {
   const stderr = host.stderr.length;
-  for (const [cmd, args, key] of [['plugin:path|basename', { path: 5 }, 'path'], ['plugin:event|listen', { event: 5 }, 'event'],
-    ['plugin:dialog|message', { title: 5 }, 'title'], ['plugin:dialog|open', { filters: [{ name: 5 }] }, 'name'],
+  // The reply, or the dialog that opened instead of a refusal.
+  const answer = async (cmd, args) => {
+    let reply;
+    invoke(main, cmd, args).then((r) => { reply = r; });
+    const dialogs = await until(async () => reply || (await host.api('scene')).dialogs.length > 0 && (await host.api('scene')).dialogs,
+      'a reply or a dialog');
+    return reply || { dialogs };
+  };
+  const open = 'plugin:dialog|open';
+  const five = 'integer `5`';
+  for (const [cmd, args, key, found = five, expected = 'a string'] of [['plugin:path|basename', { path: 5 }, 'path'],
+    ['plugin:event|listen', { event: 5 }, 'event'], ['plugin:dialog|message', { title: 5 }, 'title'],
+    [open, { filters: [{ name: 5 }] }, 'name'], [open, { filters: [5] }, 'filters', five, 'a map'],
+    [open, { filters: [{ name: 'x', extensions: ['mp4'] }, 'x'] }, 'filters', 'string "x"', 'a map'],
+    [open, { filters: 5 }, 'filters', five, 'a sequence'], [open, { filters: [{ name: 'x', extensions: 5 }] }, 'extensions', five, 'a sequence'],
     ['plugin:event|emit_to', { event: 'x', target: 5 }, 'target'], ['plugin:window|title', { label: 5 }, 'label']])
-    assert.deepEqual(await invoke(main, cmd, args),
-      { err: `invalid args \`${key}\` for command \`${cmd}\`: invalid type: integer \`5\`, expected a string` });
-  assert.deepEqual((await host.api('scene')).dialogs, []);
+    assert.deepEqual(await answer(cmd, args),
+      { err: `invalid args \`${key}\` for command \`${cmd}\`: invalid type: ${found}, expected ${expected}` }, JSON.stringify(args));
+  assert.deepEqual((await host.api('scene')).dialogs, [], 'no dialog opened for any of them');
   // Nothing was reported as a crash.
   assert.equal(host.stderr.slice(stderr).join(''), '');
 });

@@ -38,6 +38,7 @@ const control = (op, args) => app.api('control', { op, args });
 
 // The wallpaper window's page as the desktop view holds it.
 const wallFrame = () => view.frames().find((f) => { try { return new URL(f.url()).pathname.endsWith('/wall.html'); } catch (e) { return false; } });
+const wallFrameOf = (f) => { try { return new URL(f.url()).pathname.endsWith('/wall.html') ? f : null; } catch (e) { return null; } };
 const video = () => wallFrame()?.evaluate(() => {
   const v = document.querySelector('#stage video');
   return v ? { playing: !v.paused, time: v.currentTime, on: v.classList.contains('on'), src: v.src } : null;
@@ -129,9 +130,9 @@ test('a scene of the user runs sandboxed from the asset origin, without the page
   const items = await invoke('import_paths', { paths: [folder] });
   assert.equal(items[0].kind, 'scene');
   assert.equal(await invoke('set_wallpaper', { monitor: 1, id: items[0].id }), null);
-  const frame = await until(() => view.frames().find((f) => f.url().includes(items[0].id)), 'the scene frame');
-  const assetPort = new URL(frame.url()).port;
-  assert.notEqual(assetPort, String(app.pagePort), 'served from the asset origin');
+  // The only frame inside a wallpaper page that is not served from the page origin.
+  const frame = await until(() => view.frames().find((f) => f.parentFrame() && f.parentFrame() === wallFrameOf(f.parentFrame())
+    && /^http:/.test(f.url()) && new URL(f.url()).port !== String(app.pagePort)), 'the scene frame');
   const el = await frame.frameElement();
   assert.equal(await el.getAttribute('sandbox'), 'allow-scripts');
   assert.equal(await until(async () => { const t = await frame.title(); return t.includes('|') && t; }, 'the scene to run'), 'undefined|blocked');

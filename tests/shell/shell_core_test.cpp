@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "context/permissions.h"
@@ -180,6 +182,31 @@ TEST_F(ShellCoreTest, ExitAnswersOpenDialogsAsCancelledAndLaterOnesAtOnce) {
   EXPECT_TRUE(sh->pending_dialogs().empty());
   open("late");
   EXPECT_EQ(answers.back(), "late:none") << "nobody is left to answer it";
+}
+
+// A window that goes takes its pages' dialogs with it: each is answered as cancelled; the
+// dialogs of other windows and the core's own stay.
+TEST_F(ShellCoreTest, TheDialogsOfAWindowThatGoesAreAnsweredAsCancelled) {
+  start();
+  ASSERT_TRUE(sh->create_window({.label = "control", .page = "control.html"}).ok());
+  // Outlives the test: the dialogs still open are answered when the shell goes.
+  auto answers = std::make_shared<std::map<std::string, Json>>();
+  auto ask = [&](const std::string& label, const std::string& op, Json args, const std::string& key) {
+    sh->handle_call(shell::Caller{label, 7}, "plugin:dialog|" + op, std::move(args),
+                    shell::Reply([answers, key](bool ok, Json v) { (*answers)[key] = ok ? v : Json("error"); }));
+  };
+  ask("control", "message", Json{{"message", "¿Borrar?"}, {"buttons", "OkCancel"}}, "confirm");
+  ask("control", "open", Json::object(), "open");
+  ask("main", "message", Json{{"message", "¿Seguir?"}, {"buttons", "OkCancel"}}, "main");
+  sh->confirm("Quillbeam", "del núcleo", [](bool) {});
+  ASSERT_TRUE(sh->run_until([&] { return sh->pending_dialogs().size() == 4; }));
+
+  ASSERT_TRUE(sh->destroy("control").ok());
+  ASSERT_TRUE(sh->run_until([&] { return answers->size() == 2; }));
+  EXPECT_EQ(*answers, (std::map<std::string, Json>{{"confirm", false}, {"open", nullptr}}));
+  std::set<std::string> left;
+  for (const auto& d : sh->pending_dialogs()) left.insert(d.text);
+  EXPECT_EQ(left, (std::set<std::string>{"¿Seguir?", "del núcleo"}));
 }
 
 TEST_F(ShellCoreTest, TwoThreadsCreatingOneLabelMakeOneWindowOnTheLoopThread) {

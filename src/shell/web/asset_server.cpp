@@ -43,6 +43,8 @@ class AssetServer::Streams : public std::enable_shared_from_this<Streams> {
 
 namespace {
 
+constexpr std::string_view kScenePrefix = "/s/";
+
 // The window secret an asset target starts with ("/<secret>/<path>"); empty when there is none.
 std::string_view secret_of(std::string_view path) {
   if (path.size() < 2 || path[0] != '/') return {};
@@ -51,9 +53,25 @@ std::string_view secret_of(std::string_view path) {
   return path.substr(1, slash - 1);
 }
 
-std::string_view target_path(const Request& req) {
-  return path_of(std::string_view(req.target().data(), req.target().size()));
+std::string_view target_of(const Request& req) { return std::string_view(req.target().data(), req.target().size()); }
+
+// The headers that let `allow_origin` read an answer (none when it is empty).
+template <class Res>
+void set_cors(Res& res, std::string_view allow_origin) {
+  if (!allow_origin.empty()) res.set(http::field::access_control_allow_origin, std::string(allow_origin));
+  res.set(http::field::vary, "Origin");
+  res.set("Cross-Origin-Resource-Policy", "cross-origin");
 }
+
+StringResponse preflight(const Request& req, std::string_view allow_origin) {
+  auto res = text_response(req, http::status::no_content, "");
+  set_cors(res, allow_origin);
+  res.set(http::field::access_control_allow_methods, "GET, HEAD");
+  res.set(http::field::access_control_allow_headers, "Range");
+  return res;
+}
+
+bool is_read(const Request& req) { return req.method() == http::verb::get || req.method() == http::verb::head; }
 
 }  // namespace
 
@@ -63,10 +81,7 @@ AssetServer::AssetServer(AssetScope scope, AssetLimits limits)
 base::Result<std::unique_ptr<AssetServer>> AssetServer::start(std::uint16_t port, AssetScope scope, AssetLimits limits) {
   std::unique_ptr<AssetServer> s(new AssetServer(std::move(scope), limits));
   Routes routes{[raw = s.get()](const Request& r) { return raw->route(r); }, nullptr,
-                [raw = s.get()](const Request& r) {
-                  const auto secret = secret_of(target_path(r));
-                  return !secret.empty() && raw->scope_.known_secret(secret);
-                }};
+                [raw = s.get()](const Request& r) { return raw->admits(r); }};
   QB_TRY(server, Server::listen(s->io_, port, std::move(routes), limits.connections));
   s->server_ = std::move(*server);
   for (std::size_t i = 0; i < std::max<std::size_t>(limits.threads, 1); ++i) {
@@ -85,35 +100,36 @@ AssetServer::~AssetServer() {
   server_.reset();  // nothing runs on io_ any more
 }
 
+bool AssetServer::admits(const Request& req) const {
+  const std::string_view path = path_of(target_of(req));
+  if (path.rfind(kScenePrefix, 0) == 0) return scenes_.find(secret_of(path.substr(kScenePrefix.size() - 1))).has_value();
+  const auto secret = secret_of(path);
+  return !secret.empty() && scope_.known_secret(secret);
+}
+
 Response AssetServer::route(const Request& req) {
   if (!host_is_local(header(req, http::field::host), port()))
     return refuse(req, http::status::forbidden, "forbidden host");
+  const std::string_view path = path_of(target_of(req));
+  if (path.rfind(kScenePrefix, 0) == 0) return route_scene(req, path.substr(kScenePrefix.size()));
+  return route_window(req, path);
+}
+
+// "/<window secret>/<full path>": the pages of that window, and only they, read any file of the
+// scope. An HTML page is not served here: it is sent on to its scene address.
+Response AssetServer::route_window(const Request& req, std::string_view path) {
   const auto origin = header(req, http::field::origin);
-  const bool origin_ok = origin.empty() || origin == "null" || origin_is(origin, scope_.page_port) || origin_is(origin, port());
-  if (!origin_ok) return refuse(req, http::status::forbidden, "forbidden origin");
-  const std::string allow_origin = origin.empty() ? local_origin(scope_.page_port) : std::string(origin);
-  auto cors = [&](auto& res) {
-    res.set(http::field::access_control_allow_origin, allow_origin);
-    res.set(http::field::vary, "Origin");
-    res.set("Cross-Origin-Resource-Policy", "cross-origin");
-  };
+  if (!origin.empty() && !origin_is(origin, scope_.page_port)) return refuse(req, http::status::forbidden, "forbidden origin");
+  const std::string allow_origin = local_origin(scope_.page_port);
   // Refusals carry the same headers, so the page can read why its request failed.
   auto deny = [&](http::status st, std::string why) {
     auto res = refuse(req, st, std::move(why));
-    cors(res);
+    set_cors(res, allow_origin);
     return res;
   };
-  if (req.method() == http::verb::options) {
-    auto res = text_response(req, http::status::no_content, "");
-    cors(res);
-    res.set(http::field::access_control_allow_methods, "GET, HEAD");
-    res.set(http::field::access_control_allow_headers, "Range");
-    return res;
-  }
-  if (req.method() != http::verb::get && req.method() != http::verb::head)
-    return deny(http::status::method_not_allowed, "method not allowed");
+  if (req.method() == http::verb::options) return preflight(req, allow_origin);
+  if (!is_read(req)) return deny(http::status::method_not_allowed, "method not allowed");
 
-  const std::string_view path = target_path(req);
   if (path.size() < 2) return deny(http::status::not_found, "not found");
   const std::string_view secret = secret_of(path);
   if (secret.empty() || !scope_.known_secret(secret)) return deny(http::status::forbidden, "unknown window");
@@ -126,7 +142,48 @@ Response AssetServer::route(const Request& req) {
   auto opened = open_in_scope(local, *root);
   if (!opened) return deny(http::status::forbidden, "refused: " + opened.error());
 
-  const std::uint64_t size = opened->size;
+  if (asset_content_type(opened->real) == "text/html") {
+    // The frame follows this to an address without the window's secret; no referrer goes along.
+    auto [token, grant] = scenes_.grant(opened->real, *root);
+    const std::string_view target = target_of(req);
+    const auto query = target.find('?');
+    auto res = text_response(req, http::status::found, "");
+    res.set(http::field::location, std::string(kScenePrefix) + token + grant.page_path(opened->real) +
+                                       std::string(query == std::string_view::npos ? "" : target.substr(query)));
+    res.set("Referrer-Policy", "no-referrer");
+    return res;
+  }
+  return send_file(req, std::move(*opened), std::string(secret), allow_origin, false);
+}
+
+// "/s/<token>/<path in the scene>": one imported scene's own files, for the scene itself. Nothing
+// here lets a script read an answer unless it is a file of the scene; a refusal says nothing.
+Response AssetServer::route_scene(const Request& req, std::string_view rest) {
+  const auto origin = header(req, http::field::origin);
+  // A scene runs sandboxed, without an origin of its own.
+  if (!origin.empty() && origin != "null") return refuse(req, http::status::forbidden, "forbidden");
+  const std::string_view allow_origin = origin;
+  if (req.method() == http::verb::options) return preflight(req, allow_origin);
+  if (!is_read(req)) return refuse(req, http::status::method_not_allowed, "method not allowed");
+
+  auto forbidden = [&] { return refuse(req, http::status::forbidden, "forbidden"); };
+  const auto slash = rest.find('/');
+  if (slash == std::string_view::npos) return forbidden();
+  const std::string token(rest.substr(0, slash));
+  const auto grant = scenes_.find(token);
+  if (!grant) return forbidden();
+  auto decoded = percent_decode(rest.substr(slash));
+  if (!decoded) return forbidden();
+  auto root = scope_.root();
+  if (!root) return refuse(req, http::status::internal_server_error, "no application folder");
+  auto opened = grant->open(*decoded, *root);
+  if (!opened) return forbidden();
+  return send_file(req, std::move(*opened), std::string(kScenePrefix) + token, allow_origin, true);
+}
+
+Response AssetServer::send_file(const Request& req, ScopedFile file, const std::string& stream_key,
+                                std::string_view allow_origin, bool scene) {
+  const std::uint64_t size = file.size;
   std::uint64_t first = 0, length = size;
   const auto range_h = header(req, http::field::range);
   if (!range_h.empty()) {
@@ -134,32 +191,37 @@ Response AssetServer::route(const Request& req) {
     if (!range) {
       auto res = text_response(req, http::status::range_not_satisfiable, "");
       res.set(http::field::content_range, "bytes */" + std::to_string(size));
-      cors(res);
+      set_cors(res, allow_origin);
       return res;
     }
     first = range->first;
     length = std::min(range->last - first, limits_.max_range_piece - 1) + 1;
   }
   FileResponse res{range_h.empty() ? http::status::ok : http::status::partial_content, req.version()};
-  res.set(http::field::content_type, asset_content_type(opened->real));
+  const std::string type = asset_content_type(file.real);
+  res.set(http::field::content_type, type);
+  // A scene's page runs without an origin wherever it is opened, not only in the sandboxed frame
+  // the wallpaper gives it.
+  if (scene && type == "text/html") res.set("Content-Security-Policy", "sandbox allow-scripts");
   res.set(http::field::accept_ranges, "bytes");
   if (!range_h.empty())
     res.set(http::field::content_range,
             "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) + "/" + std::to_string(size));
   res.set(http::field::cache_control, "no-cache");
-  cors(res);
+  set_cors(res, allow_origin);
   res.keep_alive(req.keep_alive());
   if (req.method() == http::verb::head) {
     res.content_length(length);
     return res;
   }
-  auto hold = streams_->take(secret);
+  auto hold = streams_->take(stream_key);
   if (!hold) {
-    auto busy = deny(http::status::service_unavailable, "too many files are being sent to this window");
+    auto busy = refuse(req, http::status::service_unavailable, "too many files are being sent to this window");
+    set_cors(busy, allow_origin);
     busy.set(http::field::retry_after, "1");
     return busy;
   }
-  res.body() = FileRangeBody::value_type{std::move(opened->file), first, length, std::move(hold)};
+  res.body() = FileRangeBody::value_type{std::move(file.file), first, length, std::move(hold)};
   res.prepare_payload();
   return res;
 }

@@ -1,5 +1,7 @@
 // The asset origin: files of the application-data folder, for the pages of windows whose secret
-// the request carries, served by a few threads of its own.
+// the request carries, served by a few threads of its own. An HTML page of the folder is an
+// imported scene: it is only ever served at its own scene address ("/s/<token>/..."), which
+// reaches the scene's folder and nothing else.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "shell/web/http_util.h"
+#include "shell/web/scene_grants.h"
 #include "shell/web/server.h"
 
 namespace shell::web {
@@ -45,10 +49,17 @@ class AssetServer {
   class Streams;
   AssetServer(AssetScope scope, AssetLimits limits);
   Response route(const Request& req);
+  Response route_window(const Request& req, std::string_view path);
+  Response route_scene(const Request& req, std::string_view rest);
+  // The file, whole or the range asked for; `stream_key` names whose places it takes.
+  Response send_file(const Request& req, ScopedFile file, const std::string& stream_key, std::string_view allow_origin,
+                     bool scene);
+  bool admits(const Request& req) const;
 
   AssetScope scope_;
   AssetLimits limits_;
   std::shared_ptr<Streams> streams_;
+  SceneGrants scenes_;
   boost::asio::io_context io_;
   std::unique_ptr<Server> server_;
   std::vector<base::Thread> threads_;

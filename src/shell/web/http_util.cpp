@@ -5,6 +5,8 @@
 #include <charconv>
 #include <map>
 
+#include <sodium.h>
+
 #include "base/hex.h"
 
 namespace shell::web {
@@ -37,6 +39,13 @@ std::string percent_encode(std::string_view s, bool keep_slash) {
     }
   }
   return out;
+}
+
+std::string random_token() {
+  (void)sodium_init();  // once; every later call returns at once
+  unsigned char bytes[16];
+  randombytes_buf(bytes, sizeof bytes);
+  return base::to_hex(bytes);
 }
 
 bool host_is_local(std::string_view host, std::uint16_t port) {
@@ -82,19 +91,13 @@ std::optional<ByteRange> parse_range(std::string_view h, std::uint64_t size) {
   return ByteRange{first, last};
 }
 
-namespace {
-
-// True when `real` lies strictly below `real_root`, compared by whole components so that a
-// sibling "…/com.x.y-other" never matches "…/com.x.y".
-bool strictly_below(const fs::path& real, const fs::path& real_root) {
+bool is_below(const fs::path& real, const fs::path& real_root) {
   auto it = real.begin();
   for (auto r = real_root.begin(); r != real_root.end(); ++r, ++it) {
     if (it == real.end() || *it != *r) return false;
   }
   return it != real.end();
 }
-
-}  // namespace
 
 base::Result<fs::path> resolve_in_scope(std::string_view decoded, const fs::path& root) {
   if (decoded.find('\0') != std::string_view::npos) return base::err("the path holds a NUL byte");
@@ -109,7 +112,7 @@ base::Result<fs::path> resolve_in_scope(std::string_view decoded, const fs::path
   const fs::path real = fs::canonical(p, ec);
   if (ec) return base::err("no such file");
   if (real == real_root) return base::err("the path is the asset folder itself");
-  if (!strictly_below(real, real_root)) return base::err("the path is outside the asset scope");
+  if (!is_below(real, real_root)) return base::err("the path is outside the asset scope");
   if (!fs::is_regular_file(real, ec)) return base::err("not a file");
   return real;
 }
@@ -126,7 +129,7 @@ base::Result<ScopedFile> open_in_scope(std::string_view decoded, const fs::path&
   std::error_code ec;
   const fs::path real_root = fs::canonical(root, ec);
   if (ec) return base::err("the asset folder does not exist");
-  if (!strictly_below(*real, real_root)) return base::err("the path is outside the asset scope");
+  if (!is_below(*real, real_root)) return base::err("the path is outside the asset scope");
   return ScopedFile{std::move(*file), *size, std::move(*real)};
 }
 

@@ -19,6 +19,9 @@ std::optional<std::string> percent_decode(std::string_view s);
 // Encodes every byte outside A-Z a-z 0-9 - _ . ~ ; "/" is kept when keep_slash is set.
 std::string percent_encode(std::string_view s, bool keep_slash);
 
+// 128 random bits in hex: the secrets and tokens the shell hands out.
+std::string random_token();
+
 // True when the Host header names this loopback server exactly.
 bool host_is_local(std::string_view host, std::uint16_t port);
 // "http://127.0.0.1:<port>"
@@ -36,6 +39,10 @@ std::optional<ByteRange> parse_range(std::string_view header, std::uint64_t size
 // Resolves an asset path and checks it lies inside `root` after following links. Refuses
 // relative paths, NUL bytes, "." and ".." components, and anything whose real location is not
 // below the real `root`.
+// True when `real` lies strictly below `real_root`, compared by whole components so that a
+// sibling "…/com.x.y-other" never matches "…/com.x.y".
+bool is_below(const std::filesystem::path& real, const std::filesystem::path& real_root);
+
 base::Result<std::filesystem::path> resolve_in_scope(std::string_view decoded_path, const std::filesystem::path& root);
 
 struct ScopedFile {

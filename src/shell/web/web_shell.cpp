@@ -4,7 +4,6 @@
 
 #include <regex>
 
-#include "base/hex.h"
 #include "context/page_store.h"
 #include "shell/web/http_util.h"
 
@@ -14,12 +13,6 @@ namespace asio = boost::asio;
 namespace {
 
 constexpr std::string_view kIpcPath = "/~ipc";
-
-std::string random_token() {
-  unsigned char bytes[16];
-  randombytes_buf(bytes, sizeof bytes);
-  return base::to_hex(bytes);
-}
 
 }  // namespace
 
@@ -52,7 +45,10 @@ base::Status WebShell::start() {
     page_conns_[ws->id()] = PageConn{ws, std::any_cast<std::string>(ws->user), {}, 0};
   };
   page_ws_->on_message = [this](const WsPtr& ws, std::string m) { on_page_message(ws, std::move(m)); };
-  page_ws_->on_close = [this](const WsPtr& ws) { page_conns_.erase(ws->id()); };
+  page_ws_->on_close = [this](const WsPtr& ws) {
+    page_conns_.erase(ws->id());
+    page_closed(ws->id());
+  };
   page_ws_->on_oversize = [this](const WsPtr& ws, std::string prefix) {
     const std::string why = "the message is too big (over " + std::to_string(options_.max_message >> 20) + " MiB)";
     // Answer the call it carried when its id can be read from the start of the message.
