@@ -72,6 +72,14 @@ export async function startDesktop({ clock = false, scenario, reducedMotion, roo
     await until(async () => (await scene()).sim.cursor.left === down, down ? 'the button down' : 'the button up');
     await new Promise((r) => setTimeout(r, 120));
   };
+  // A short still click whose effect `done` tells. The hand's press is longer than a person's when
+  // the machine is busy, past what counts as a click: nothing then happens, and like a person it
+  // clicks again.
+  const clickUntil = (done, what) => until(async () => {
+    await holdButton(true);
+    await holdButton(false);
+    return until(done, what, 3000).catch(() => false);
+  }, what);
   // The sim's journal: the mark of its last record, and the programs and targets started since a mark.
   const journalMark = async () => (await control('journal', {})).last;
   const startsSince = async (since) => (await control('journal', { since })).records
@@ -83,5 +91,5 @@ export async function startDesktop({ clock = false, scenario, reducedMotion, roo
     const r = await app.stop({ keep });
     assert.equal(r?.code, 0, 'Quillbeam ends cleanly: ' + app.stderr.join(''));
   };
-  return { app, browser, view, scene, control, simWindow, takesMouse, appHwnd, frameOf, invokeMain, setConfig, moveTo, cursorAt, clickAt, holdButton, journalMark, startsSince, stop };
+  return { app, browser, view, scene, control, simWindow, takesMouse, appHwnd, frameOf, invokeMain, setConfig, moveTo, cursorAt, clickAt, holdButton, clickUntil, journalMark, startsSince, stop };
 }

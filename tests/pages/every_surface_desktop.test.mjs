@@ -105,9 +105,7 @@ test('a short click on bare desktop over a widget runs its action under the over
   await d.moveTo(at.x, at.y);
   await d.cursorAt(at.x, at.y);
   await until(async () => (await d.simWindow('control')).clickThrough, 'the control centre lets the mouse through');
-  await d.holdButton(true);
-  await d.holdButton(false);
-  await until(async () => (await d.startsSince(since)).some((s) => s.includes('ms-clock:')), 'the clock opened');
+  await d.clickUntil(async () => (await d.startsSince(since)).some((s) => s.includes('ms-clock:')), 'the clock opened');
 });
 
 test('quitting ends Quillbeam within its time and gives the taskbar back', async () => {

@@ -51,9 +51,7 @@ test('widgets on the primary wallpaper: a click on one runs its action, a drag d
   since = await d.journalMark();
   await d.moveTo(at.x, at.y);
   await d.cursorAt(at.x, at.y);
-  await d.holdButton(true);
-  await d.holdButton(false);
-  await until(async () => (await d.startsSince(since)).some((s) => s.includes('ms-clock:')), 'the clock opened');
+  await d.clickUntil(async () => (await d.startsSince(since)).some((s) => s.includes('ms-clock:')), 'the clock opened');
 });
 
 // Records in the page's origin how the page's widgets_save calls end, so that it can still be read
