@@ -5,6 +5,7 @@ import { $, h } from './lib/dom.js';
 import { invoke } from './lib/shell.js';
 import { I18N, tr, onLanguage } from './lib/texts.js';
 import W from './widgets.js';
+import { startWallNotice, relangWallNotice } from './widgets/wall_notice.js';
 
 let openGroup = null;
 let editing = null; // the id of the item the settings dialog edits
@@ -98,6 +99,7 @@ async function start() {
     W.relang();
     labelGrid();
     buildGallery();
+    relangWallNotice();
   });
   W.onConfigure = openSettings;
   $('kinds').addEventListener('click', onKinds);
@@ -109,17 +111,18 @@ async function start() {
   $('cfg-no').addEventListener('click', closeSettings);
   $('cfg-ok').addEventListener('click', saveSettings);
   document.addEventListener('keydown', onKey);
-  let cfg = null;
+  let st = null;
   try {
-    const st = await invoke('get_state');
-    cfg = st && typeof st.config === 'object' ? st.config : null;
+    st = await invoke('get_state');
   } catch (e) {
     console.error('get_state', e);
   }
+  const cfg = st && typeof st.config === 'object' ? st.config : null;
   ready = cfg !== null;
   W.editor(cfg || {});
   labelGrid();
   buildGallery();
+  if (ready) startWallNotice(st);
 }
 
 start();

@@ -108,3 +108,25 @@ test('the tour\'s set-up answers for the dock and glass icons turn them on in th
     [true, true, true, 'smart', true, false, false]);
   assert.deepEqual(view.errors, []);
 });
+
+test('a view opens at its top, however far down the view before it was scrolled', async () => {
+  const r = (await d.simWindow('main')).rect;
+  // Where the heading of a view lies against the scrolling area, and how far that area is scrolled.
+  const where = (view) => main.evaluate((v) => {
+    const area = document.getElementById('main');
+    const a = area.getBoundingClientRect();
+    const t = document.querySelector(`#view-${v} h2`).getBoundingClientRect();
+    return { scrolled: area.scrollTop, headingShown: t.top >= a.top && t.bottom <= a.bottom };
+  }, view);
+  for (const [from, to] of [['isla', 'dock'], ['dock', 'isla'], ['dock', 'settings']]) {
+    await press(`.nav-btn[data-view="${from}"]`);
+    // The wheel turned over the view's content, as a person reads down it.
+    await d.moveTo(r.left + 700, r.top + 400);
+    await until(async () => {
+      await view.mouse.wheel(0, 200);
+      return (await where(from)).scrolled >= 900;
+    }, `the ${from} view scrolled down`);
+    await press(`.nav-btn[data-view="${to}"]`);
+    assert.deepEqual(await where(to), { scrolled: 0, headingShown: true }, `${to} after ${from}`);
+  }
+});

@@ -1,5 +1,7 @@
 // The desktop widgets in the desktop view against the real core, with the mouse as a person uses
-// it: the widgets are drawn on the primary monitor's wallpaper only; a short click on bare desktop
+// it: with no wallpaper on the primary monitor the editor says that the widgets need one and
+// offers the library, a pick there dressing the screen; the widgets are drawn on the primary
+// monitor's wallpaper only; a short click on bare desktop
 // over a widget runs its action while a drag does not; the editor opens over the primary monitor,
 // adds a widget and saves the layout, which the wallpaper then draws, its page answered before it
 // closes.
@@ -19,6 +21,47 @@ const cardCentre = async (kind) => (await wall()).evaluate((k) => {
   const r = document.querySelector(`#widgets .w.${k}`).getBoundingClientRect();
   return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
 }, kind);
+
+test('with no wallpaper the editor says the widgets need one and offers the library; a pick shows them', async () => {
+  const main = await d.frameOf('main');
+  await d.control('activate', { hwnd: (await d.simWindow('main')).hwnd });
+  await main.locator('.nav-btn[data-view="dock"]').click();
+  await main.locator('#btn-widgets').click();
+  await view.waitForSelector('iframe[data-label="wedit"]');
+  const ed = await d.frameOf('wedit');
+  await ed.waitForSelector('#nowall:not([hidden])');
+  // Each label reads whole in its box, and the box lies inside the screen.
+  const notice = () => ed.evaluate(() => {
+    const box = document.getElementById('nowall').getBoundingClientRect();
+    return {
+      labels: ['nowall-t', 'nowall-pick'].map((id) => {
+        const el = document.getElementById(id);
+        return [el.textContent, el.scrollWidth <= el.clientWidth && el.scrollHeight <= el.clientHeight];
+      }),
+      inside: box.left >= 0 && box.right <= innerWidth && box.top >= 0 && box.bottom <= innerHeight,
+    };
+  });
+  for (const [lang, text, pick] of [
+    ['en', 'Widgets show over a Quillbeam wallpaper, and this screen has none.', 'Pick a wallpaper'],
+    ['fr', "Les widgets s'affichent par-dessus un fond Quillbeam, et cet écran n'en a aucun.", 'Choisir un fond'],
+    ['es', 'Los widgets se ven encima de un fondo de Quillbeam, y esta pantalla no tiene ninguno.', 'Elegir un fondo'],
+  ]) {
+    await d.invokeMain('set_lang', { lang });
+    await until(() => ed.evaluate((l) => window.I18N.lang === l, lang), `the editor in ${lang}`);
+    assert.deepEqual(await notice(), { labels: [[text, true], [pick, true]], inside: true }, lang);
+  }
+
+  await ed.click('#nowall-pick');
+  await ed.click('#nowall-list [data-id="builtin-aurora"]');
+  await ed.waitForSelector('#nowall', { state: 'hidden' });
+  await view.waitForSelector('iframe[data-label="wall-0"]');
+  assert.equal((await d.invokeMain('get_state', {})).config.assignments['0'], 'builtin-aurora');
+  await ed.click('#kinds [data-group="Básicos"]');
+  await ed.click('#panel [data-kind="clock"]');
+  await ed.click('#done');
+  await until(async () => !(await d.simWindow('wedit')), 'the editor closed');
+  await until(async () => (await wall()).evaluate(() => document.querySelectorAll('#widgets .w.clock').length === 1), 'the clock on the desktop');
+});
 
 test('widgets on the primary wallpaper: a click on one runs its action, a drag does not', async () => {
   // Bare desktop: every application window minimised (the card lies right of the main window).
