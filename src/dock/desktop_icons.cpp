@@ -55,10 +55,6 @@ std::set<std::string> taken_names(const fs::path& icons) {
   return taken;
 }
 
-base::Status write_backup(const fs::path& store, const std::vector<IconEntry>& entries) {
-  return base::write_file_atomic(store / kIconBackupFile, format_icon_backup(entries));
-}
-
 // The folders of the tiles this program makes, for either desktop.
 std::vector<fs::path> own_icon_folders(platform::Platform& platform, const fs::path& store) {
   std::vector<fs::path> out{(store / kMacIconsFolder).lexically_normal()};
@@ -121,7 +117,7 @@ base::Status restyle_one(Restyle& r, const fs::path& lnk_path) {
     std::error_code ec;
     fs::remove(icon, ec);
   };
-  if (auto st = write_backup(r.store, r.entries); !st) {
+  if (auto st = write_icon_backup(r.store, r.entries); !st) {
     unused();
     return st;
   }
@@ -134,14 +130,15 @@ base::Status restyle_one(Restyle& r, const fs::path& lnk_path) {
 }
 
 base::Result<int> restyle(platform::Platform& platform, const fs::path& desktop, const fs::path& store) {
-  Restyle r{platform, store, store / kMacIconsFolder, read_icon_backup(store), {}, own_icon_folders(platform, store), 0};
+  QB_TRY(recorded, read_icon_backup(store));
+  Restyle r{platform, store, store / kMacIconsFolder, std::move(*recorded), {}, own_icon_folders(platform, store), 0};
   std::error_code ec;
   fs::create_directories(r.icons, ec);
   if (ec) return base::err(error_text("cannot create", r.icons, ec));
   QB_TRY(shortcuts, list_shortcuts(desktop));
   r.taken = taken_names(r.icons);
   for (const auto& lnk : *shortcuts) QB_TRY_OK(restyle_one(r, lnk));
-  QB_TRY_OK(write_backup(store, r.entries));
+  QB_TRY_OK(write_icon_backup(store, r.entries));
   return r.count;
 }
 
@@ -159,10 +156,11 @@ bool restore_one(platform::Platform& platform, const IconEntry& e, int& count) {
   return true;
 }
 
-int restore(platform::Platform& platform, const fs::path& desktop, const fs::path& store) {
+base::Result<int> restore(platform::Platform& platform, const fs::path& desktop, const fs::path& store) {
+  QB_TRY(recorded, read_icon_backup(store));
   int count = 0;
   std::vector<IconEntry> kept;
-  for (const auto& e : read_icon_backup(store)) {
+  for (const auto& e : *recorded) {
     // A record naming anything but a shortcut of this desktop is dropped unused.
     if (!on_desktop(desktop, e.lnk)) continue;
     if (!restore_one(platform, e, count)) kept.push_back(e);
@@ -173,7 +171,7 @@ int restore(platform::Platform& platform, const fs::path& desktop, const fs::pat
     fs::remove_all(store / kMacIconsFolder, ec);
   } else {
     // The shortcuts not put back keep their record and the icon files they point at.
-    (void)write_backup(store, kept);
+    (void)write_icon_backup(store, kept);
   }
   return count;
 }
@@ -187,15 +185,9 @@ base::Result<fs::path> program_data_dir(platform::Files& files) {
 
 base::Result<int> set_desktop_mac_icons(platform::Platform& platform, const fs::path& desktop, const fs::path& store,
                                         bool on) {
-  int count = 0;
-  if (on) {
-    QB_TRY(n, restyle(platform, desktop, store));
-    count = *n;
-  } else {
-    count = restore(platform, desktop, store);
-  }
+  QB_TRY(count, on ? restyle(platform, desktop, store) : restore(platform, desktop, store));
   platform.shell_items().notify_icons_changed();
-  return count;
+  return *count;
 }
 
 base::Result<int> user_desktop_mac_icons(platform::Platform& platform, const fs::path& app_dir, bool on) {

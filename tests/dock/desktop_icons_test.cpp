@@ -199,6 +199,36 @@ TEST_F(DesktopIconsTest, AnUnreadableBackupIsKeptAside) {
   EXPECT_EQ(backup(app_dir).size(), 2u);
 }
 
+// A backup past the limit is refused unread, whichever way the switch goes, and stays as it is:
+// it may be the only record of the shortcuts' own icons. None that large is ever written.
+TEST_F(DesktopIconsTest, ABackupPastTheLimitIsRefusedAndKept) {
+  const fs::path chrome = desktop / "Google Chrome.lnk";
+  std::string text = dock::format_icon_backup({{chrome.string(), "C:/other.ico", 7}});
+  text.append(dock::kMaxIconBackupBytes + 1 - text.size(), ' ');  // blanks after the list are valid
+  fs::create_directories(public_store);
+  state::set_ui_lang(state::UiLang::kFrench);
+  for (const fs::path& store : {app_dir, public_store}) {
+    for (const bool on : {true, false}) {
+      const fs::path file = store / dock::kIconBackupFile;
+      ASSERT_TRUE(base::write_file_atomic(file, text).ok());
+      auto r = store == app_dir ? dock::set_desktop_mac_icons(*sim, desktop, app_dir, on)
+                                : dock::elevated_public_mac_icons(*sim, on);
+      ASSERT_FALSE(r.ok()) << file << " " << on;
+      if (store == app_dir)
+        EXPECT_EQ(r.error(), "La sauvegarde des icônes du bureau " + file.string() +
+                                 " dépasse 16 Mio : elle reste telle quelle et les raccourcis restent tels quels");
+      EXPECT_TRUE(base::read_file(file).value() == text) << file << " " << on;
+      EXPECT_FALSE(fs::exists(store / "desktop_icons_backup.json.bad"));
+    }
+  }
+  state::set_ui_lang(state::UiLang::kEnglish);
+  EXPECT_EQ(journalled("save_shortcut"), 0);
+
+  fs::remove(app_dir / dock::kIconBackupFile);
+  EXPECT_FALSE(dock::write_icon_backup(app_dir, {{chrome.string(), std::string(dock::kMaxIconBackupBytes, 'x'), 0}}).ok());
+  EXPECT_FALSE(fs::exists(app_dir / dock::kIconBackupFile));
+}
+
 TEST_F(DesktopIconsTest, ShortcutsNotPutBackStayRecordedWithTheirIcons) {
   ASSERT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, true).value(), 2);
   const auto recorded = backup(app_dir);
