@@ -176,6 +176,60 @@ base::Result<int> restore(platform::Platform& platform, const fs::path& desktop,
   return count;
 }
 
+// Owned by administrators and closed to standard users, as this program leaves the public store.
+bool closed_to_users(platform::Files& files, const fs::path& p) {
+  const auto admins = files.owned_by_administrators(p);
+  const auto open = files.users_can_write(p);
+  return admins && *admins && open && !*open;
+}
+
+base::Error foreign_error(const fs::path& p) {
+  return base::err(state::pick_text(
+      {"{path} was made, or can be changed, by a user without administrator rights, so it is not used: the public "
+       "desktop shortcuts stay as they were",
+       "{path} lo hizo, o puede cambiarlo, un usuario sin permiso de administrador, así que no se usa: los accesos del "
+       "escritorio público se quedan como estaban",
+       "{path} a été créé, ou peut être modifié, par un utilisateur sans droits d'administrateur, il n'est donc pas "
+       "utilisé : les raccourcis du bureau public restent tels quels"},
+      {{"path", p.string()}}));
+}
+
+// Fails, naming it, on the first thing in the store that a standard user made, or a file such a
+// user may change; a link counts among them, as the run would follow it out of the store. A
+// folder users may add to is no reason by itself: what they added is looked at in turn.
+base::Status refuse_foreign(platform::Files& files, const fs::path& store) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(store, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    const auto admins = files.owned_by_administrators(p);
+    const bool ours = !it->is_symlink(ec) && admins && *admins && (it->is_directory(ec) || closed_to_users(files, p));
+    if (!ours) return foreign_error(p);
+  }
+  if (ec) return foreign_error(store);  // a store that cannot be looked through is not trusted
+  return {};
+}
+
+// The public store, made or taken over so that only administrators may change it. A standard
+// user may make folders in ProgramData, so until its access is set, a user could have put a
+// backup there naming shortcuts and icons of their choice: whatever it holds must be the
+// administrators' and closed to users, or nothing of it is used.
+base::Status secure_public_store(platform::Files& files, const fs::path& store) {
+  std::error_code ec;
+  if (fs::is_symlink(store, ec)) return foreign_error(store);
+  const bool existed = fs::exists(store, ec);
+  if (!existed) {
+    fs::create_directories(store, ec);
+    if (ec) return base::err(error_text("cannot create", store, ec));
+  }
+  if (!existed || !closed_to_users(files, store)) {
+    // What an open folder let in, while it still shows the access it gave.
+    if (existed) QB_TRY_OK(refuse_foreign(files, store));
+    QB_TRY_OK(files.restrict_to_administrators(store));
+  }
+  // And what came in before the access was set.
+  return refuse_foreign(files, store);
+}
+
 }  // namespace
 
 base::Result<fs::path> program_data_dir(platform::Files& files) {
@@ -216,9 +270,7 @@ base::Result<int> set_public_desktop_mac_icons(platform::Platform& platform, boo
   auto desktop = platform.files().known_folder(platform::KnownFolder::kPublicDesktop);
   if (!desktop) return state::text_error({"No public desktop", "Sin escritorio público", "Pas de bureau public"});
   QB_TRY(store, program_data_dir(platform.files()));
-  std::error_code ec;
-  fs::create_directories(*store, ec);
-  if (ec) return base::err(error_text("cannot create", *store, ec));
+  QB_TRY_OK(secure_public_store(platform.files(), *store));
   return set_desktop_mac_icons(platform, *desktop, *store, on);
 }
 
