@@ -55,10 +55,6 @@ std::set<std::string> taken_names(const fs::path& icons) {
   return taken;
 }
 
-base::Status write_backup(const fs::path& store, const std::vector<IconEntry>& entries) {
-  return base::write_file_atomic(store / kIconBackupFile, format_icon_backup(entries));
-}
-
 // The folders of the tiles this program makes, for either desktop.
 std::vector<fs::path> own_icon_folders(platform::Platform& platform, const fs::path& store) {
   std::vector<fs::path> out{(store / kMacIconsFolder).lexically_normal()};
@@ -121,7 +117,7 @@ base::Status restyle_one(Restyle& r, const fs::path& lnk_path) {
     std::error_code ec;
     fs::remove(icon, ec);
   };
-  if (auto st = write_backup(r.store, r.entries); !st) {
+  if (auto st = write_icon_backup(r.store, r.entries); !st) {
     unused();
     return st;
   }
@@ -134,14 +130,15 @@ base::Status restyle_one(Restyle& r, const fs::path& lnk_path) {
 }
 
 base::Result<int> restyle(platform::Platform& platform, const fs::path& desktop, const fs::path& store) {
-  Restyle r{platform, store, store / kMacIconsFolder, read_icon_backup(store), {}, own_icon_folders(platform, store), 0};
+  QB_TRY(recorded, read_icon_backup(store));
+  Restyle r{platform, store, store / kMacIconsFolder, std::move(*recorded), {}, own_icon_folders(platform, store), 0};
   std::error_code ec;
   fs::create_directories(r.icons, ec);
   if (ec) return base::err(error_text("cannot create", r.icons, ec));
   QB_TRY(shortcuts, list_shortcuts(desktop));
   r.taken = taken_names(r.icons);
   for (const auto& lnk : *shortcuts) QB_TRY_OK(restyle_one(r, lnk));
-  QB_TRY_OK(write_backup(store, r.entries));
+  QB_TRY_OK(write_icon_backup(store, r.entries));
   return r.count;
 }
 
@@ -159,10 +156,11 @@ bool restore_one(platform::Platform& platform, const IconEntry& e, int& count) {
   return true;
 }
 
-int restore(platform::Platform& platform, const fs::path& desktop, const fs::path& store) {
+base::Result<int> restore(platform::Platform& platform, const fs::path& desktop, const fs::path& store) {
+  QB_TRY(recorded, read_icon_backup(store));
   int count = 0;
   std::vector<IconEntry> kept;
-  for (const auto& e : read_icon_backup(store)) {
+  for (const auto& e : *recorded) {
     // A record naming anything but a shortcut of this desktop is dropped unused.
     if (!on_desktop(desktop, e.lnk)) continue;
     if (!restore_one(platform, e, count)) kept.push_back(e);
@@ -173,9 +171,63 @@ int restore(platform::Platform& platform, const fs::path& desktop, const fs::pat
     fs::remove_all(store / kMacIconsFolder, ec);
   } else {
     // The shortcuts not put back keep their record and the icon files they point at.
-    (void)write_backup(store, kept);
+    (void)write_icon_backup(store, kept);
   }
   return count;
+}
+
+// Owned by administrators and closed to standard users, as this program leaves the public store.
+bool closed_to_users(platform::Files& files, const fs::path& p) {
+  const auto admins = files.owned_by_administrators(p);
+  const auto open = files.users_can_write(p);
+  return admins && *admins && open && !*open;
+}
+
+base::Error foreign_error(const fs::path& p) {
+  return base::err(state::pick_text(
+      {"{path} was made, or can be changed, by a user without administrator rights, so it is not used: the public "
+       "desktop shortcuts stay as they were",
+       "{path} lo hizo, o puede cambiarlo, un usuario sin permiso de administrador, así que no se usa: los accesos del "
+       "escritorio público se quedan como estaban",
+       "{path} a été créé, ou peut être modifié, par un utilisateur sans droits d'administrateur, il n'est donc pas "
+       "utilisé : les raccourcis du bureau public restent tels quels"},
+      {{"path", p.string()}}));
+}
+
+// Fails, naming it, on the first thing in the store that a standard user made, or a file such a
+// user may change; a link counts among them, as the run would follow it out of the store. A
+// folder users may add to is no reason by itself: what they added is looked at in turn.
+base::Status refuse_foreign(platform::Files& files, const fs::path& store) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(store, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    const auto admins = files.owned_by_administrators(p);
+    const bool ours = !it->is_symlink(ec) && admins && *admins && (it->is_directory(ec) || closed_to_users(files, p));
+    if (!ours) return foreign_error(p);
+  }
+  if (ec) return foreign_error(store);  // a store that cannot be looked through is not trusted
+  return {};
+}
+
+// The public store, made or taken over so that only administrators may change it. A standard
+// user may make folders in ProgramData, so until its access is set, a user could have put a
+// backup there naming shortcuts and icons of their choice: whatever it holds must be the
+// administrators' and closed to users, or nothing of it is used.
+base::Status secure_public_store(platform::Files& files, const fs::path& store) {
+  std::error_code ec;
+  if (fs::is_symlink(store, ec)) return foreign_error(store);
+  const bool existed = fs::exists(store, ec);
+  if (!existed) {
+    fs::create_directories(store, ec);
+    if (ec) return base::err(error_text("cannot create", store, ec));
+  }
+  if (!existed || !closed_to_users(files, store)) {
+    // What an open folder let in, while it still shows the access it gave.
+    if (existed) QB_TRY_OK(refuse_foreign(files, store));
+    QB_TRY_OK(files.restrict_to_administrators(store));
+  }
+  // And what came in before the access was set.
+  return refuse_foreign(files, store);
 }
 
 }  // namespace
@@ -187,15 +239,9 @@ base::Result<fs::path> program_data_dir(platform::Files& files) {
 
 base::Result<int> set_desktop_mac_icons(platform::Platform& platform, const fs::path& desktop, const fs::path& store,
                                         bool on) {
-  int count = 0;
-  if (on) {
-    QB_TRY(n, restyle(platform, desktop, store));
-    count = *n;
-  } else {
-    count = restore(platform, desktop, store);
-  }
+  QB_TRY(count, on ? restyle(platform, desktop, store) : restore(platform, desktop, store));
   platform.shell_items().notify_icons_changed();
-  return count;
+  return *count;
 }
 
 base::Result<int> user_desktop_mac_icons(platform::Platform& platform, const fs::path& app_dir, bool on) {
@@ -224,9 +270,7 @@ base::Result<int> set_public_desktop_mac_icons(platform::Platform& platform, boo
   auto desktop = platform.files().known_folder(platform::KnownFolder::kPublicDesktop);
   if (!desktop) return state::text_error({"No public desktop", "Sin escritorio público", "Pas de bureau public"});
   QB_TRY(store, program_data_dir(platform.files()));
-  std::error_code ec;
-  fs::create_directories(*store, ec);
-  if (ec) return base::err(error_text("cannot create", *store, ec));
+  QB_TRY_OK(secure_public_store(platform.files(), *store));
   return set_desktop_mac_icons(platform, *desktop, *store, on);
 }
 

@@ -28,8 +28,10 @@ base::Result<int> set_desktop_mac_icons(platform::Platform& platform, const std:
 // The user's own desktop, with the application-data folder as the store.
 base::Result<int> user_desktop_mac_icons(platform::Platform& platform, const std::filesystem::path& app_dir, bool on);
 
-// The work of the elevated run: the public desktop with the ProgramData store. Refused when
-// this program lies in a folder that ordinary users may change.
+// The work of the elevated run: the public desktop with the ProgramData store, which it makes,
+// or takes over, closed to ordinary users. Refused when this program lies in a folder that
+// ordinary users may change, or when anything in the store was made by such a user or is a file
+// such a user may change.
 base::Result<int> set_public_desktop_mac_icons(platform::Platform& platform, bool on);
 
 // Whether this program's own folder is closed to ordinary users, as an elevated copy of it

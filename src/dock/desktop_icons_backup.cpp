@@ -6,6 +6,7 @@
 
 #include "base/file.h"
 #include "base/json.h"
+#include "state/lang.h"
 
 namespace dock {
 namespace fs = std::filesystem;
@@ -41,16 +42,36 @@ base::Result<std::vector<IconEntry>> parse_icon_backup(std::string_view text) {
   return out;
 }
 
-std::vector<IconEntry> read_icon_backup(const fs::path& store) {
+base::Result<std::vector<IconEntry>> read_icon_backup(const fs::path& store) {
   const fs::path path = store / kIconBackupFile;
   std::error_code ec;
-  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return {};
-  auto text = base::read_file(path);
-  auto entries = text ? parse_icon_backup(*text) : base::Result<std::vector<IconEntry>>(base::err(text.error()));
+  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return std::vector<IconEntry>{};
+  auto text = base::read_file_at_most(path, kMaxIconBackupBytes);
+  if (text && !*text)
+    return base::err(state::pick_text({"The desktop icon backup {file} is larger than 16 MiB: it is left as it is and "
+                                       "the shortcuts stay as they were",
+                                       "La copia de los iconos del escritorio {file} pasa de 16 MiB: se deja tal cual y "
+                                       "los accesos se quedan como estaban",
+                                       "La sauvegarde des icônes du bureau {file} dépasse 16 Mio : elle reste telle quelle "
+                                       "et les raccourcis restent tels quels"},
+                                      {{"file", path.string()}}));
+  auto entries = text ? parse_icon_backup(**text) : base::Result<std::vector<IconEntry>>(base::err(text.error()));
   if (entries) return std::move(*entries);
   std::cerr << "Desktop icon backup kept aside: " << entries.error() << "\n";
   (void)base::keep_aside(path);
-  return {};
+  return std::vector<IconEntry>{};
+}
+
+base::Status write_icon_backup(const fs::path& store, const std::vector<IconEntry>& entries) {
+  const std::string text = format_icon_backup(entries);
+  // Never a backup that the next read would refuse.
+  if (text.size() > kMaxIconBackupBytes)
+    return state::text_error({"The desktop icon backup would pass 16 MiB: the other shortcuts stay as they were",
+                              "La copia de los iconos del escritorio pasaría de 16 MiB: los demás accesos se quedan "
+                              "como estaban",
+                              "La sauvegarde des icônes du bureau dépasserait 16 Mio : les autres raccourcis restent "
+                              "tels quels"});
+  return base::write_file_atomic(store / kIconBackupFile, text);
 }
 
 }  // namespace dock

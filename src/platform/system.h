@@ -152,9 +152,18 @@ class Files {
   // The user's display language (GetUserDefaultUILanguage as a locale name, "es-ES").
   virtual std::string ui_language() = 0;
   virtual std::string user_name() = 0;
-  // Whether a user without administrator rights may create, replace or delete files in the
-  // folder (its security descriptor grants that to such users); an error when it cannot be read.
-  virtual base::Result<bool> users_can_write(const std::filesystem::path& folder) = 0;
+  // Whether a user without administrator rights may change the file, or create, replace or
+  // delete files in the folder (its security descriptor grants that to such users, or such a
+  // user owns it); an error when it cannot be read.
+  virtual base::Result<bool> users_can_write(const std::filesystem::path& path) = 0;
+  // SetNamedSecurityInfoW with OWNER_, DACL_ and PROTECTED_DACL_SECURITY_INFORMATION: the owner
+  // becomes BUILTIN\Administrators, and the folder's DACL, inheriting nothing from its parent,
+  // grants full control to SYSTEM and Administrators and read and execute to Users, passed on to
+  // everything in it. Needs administrator rights.
+  virtual base::Status restrict_to_administrators(const std::filesystem::path& folder) = 0;
+  // GetNamedSecurityInfoW's owner: whether it is BUILTIN\Administrators or SYSTEM, which a user
+  // without administrator rights cannot make the owner of anything.
+  virtual base::Result<bool> owned_by_administrators(const std::filesystem::path& path) = 0;
   // An environment variable of the user's session; none when it is not set.
   virtual std::optional<std::string> environment_variable(const std::string& name) = 0;
 };

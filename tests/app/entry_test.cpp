@@ -181,8 +181,9 @@ TEST_F(EntryTest, MaintenanceAndIconRunsComeBeforeTheGuard) {
   auto first = sim->sync().create_mutex(app::kInstanceMutex);
   EXPECT_EQ(run({"--restore-taskbar"}), 0);
   EXPECT_EQ(run({"--restore-taskbar", "--mac-icons-public"}), 0);
-  // Not elevated, the public shortcut cannot be saved: the run changes nothing and ends at once.
-  EXPECT_EQ(run({"--mac-icons-public", "on"}), 0);
+  // Not elevated, the public store cannot be closed to other users: the run changes nothing and
+  // ends at once.
+  EXPECT_EQ(run({"--mac-icons-public", "on"}), -1);
   EXPECT_EQ(shells_built, 0);
 }
 

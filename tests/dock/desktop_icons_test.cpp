@@ -19,6 +19,7 @@
 #include "dock/desktop_icons.h"
 #include "dock/desktop_icons_backup.h"
 #include "dock/desktop_icons_setting.h"
+#include "platform/sim/sim_file_security.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "sim_fixture.h"
@@ -106,6 +107,7 @@ class DesktopIconsTest : public dock_test::AppDirTest {
     sim->set_elevated_entry([this](const std::vector<std::string>& argv, platform::Platform& elevated) {
       if (during_elevated_run) during_elevated_run();
       auto r = dock::set_public_desktop_mac_icons(elevated, argv.back() == "on");
+      elevated_error = r ? "" : r.error();
       return r ? *r : -1;
     });
   }
@@ -118,6 +120,7 @@ class DesktopIconsTest : public dock_test::AppDirTest {
 
   fs::path desktop, public_desktop, public_store;
   std::function<void()> during_elevated_run;
+  std::string elevated_error;  // of the last elevated run
   test_support::CaptureCerr cerr;
 };
 
@@ -197,6 +200,37 @@ TEST_F(DesktopIconsTest, AnUnreadableBackupIsKeptAside) {
   EXPECT_EQ(dock::set_desktop_mac_icons(*sim, desktop, app_dir, true).value(), 2);
   EXPECT_EQ(base::read_file(app_dir / "desktop_icons_backup.json.bad").value(), "[{\"lnk\": \"C:\\\\old.lnk\"");
   EXPECT_EQ(backup(app_dir).size(), 2u);
+}
+
+// A backup past the limit is refused unread, whichever way the switch goes, and stays as it is:
+// it may be the only record of the shortcuts' own icons. None that large is ever written.
+TEST_F(DesktopIconsTest, ABackupPastTheLimitIsRefusedAndKept) {
+  const fs::path chrome = desktop / "Google Chrome.lnk";
+  std::string text = dock::format_icon_backup({{chrome.string(), "C:/other.ico", 7}});
+  text.append(dock::kMaxIconBackupBytes + 1 - text.size(), ' ');  // blanks after the list are valid
+  fs::create_directories(public_store);
+  state::set_ui_lang(state::UiLang::kFrench);
+  for (const fs::path& store : {app_dir, public_store}) {
+    for (const bool on : {true, false}) {
+      const fs::path file = store / dock::kIconBackupFile;
+      ASSERT_TRUE(base::write_file_atomic(file, text).ok());
+      auto r = store == app_dir ? dock::set_desktop_mac_icons(*sim, desktop, app_dir, on)
+                                : dock::elevated_public_mac_icons(*sim, on);
+      ASSERT_FALSE(r.ok()) << file << " " << on;
+      if (store == app_dir) {
+        EXPECT_EQ(r.error(), "La sauvegarde des icônes du bureau " + file.string() +
+                                 " dépasse 16 Mio : elle reste telle quelle et les raccourcis restent tels quels");
+      }
+      EXPECT_TRUE(base::read_file(file).value() == text) << file << " " << on;
+      EXPECT_FALSE(fs::exists(store / "desktop_icons_backup.json.bad"));
+    }
+  }
+  state::set_ui_lang(state::UiLang::kEnglish);
+  EXPECT_EQ(journalled("save_shortcut"), 0);
+
+  fs::remove(app_dir / dock::kIconBackupFile);
+  EXPECT_FALSE(dock::write_icon_backup(app_dir, {{chrome.string(), std::string(dock::kMaxIconBackupBytes, 'x'), 0}}).ok());
+  EXPECT_FALSE(fs::exists(app_dir / dock::kIconBackupFile));
 }
 
 TEST_F(DesktopIconsTest, ShortcutsNotPutBackStayRecordedWithTheirIcons) {
@@ -326,6 +360,88 @@ TEST_F(DesktopIconsTest, NoElevationForAProgramInAFolderUsersCanChange) {
   sim->set_own_image(dir.path() / "sim" / "Program Files" / "Quillbeam" / "quillbeam.exe");
   fs::create_directories(dir.path() / "sim" / "Program Files" / "Quillbeam");
   EXPECT_TRUE(dock::elevated_public_mac_icons(*sim, true).ok());
+}
+
+// A standard user may make folders in ProgramData: the elevated run's store is closed to such
+// users, so none of them can put a backup there that it would follow.
+TEST_F(DesktopIconsTest, TheElevatedRunClosesItsStoreToOtherUsers) {
+  ASSERT_EQ(dock::elevated_public_mac_icons(*sim, true).value(), 1);
+  int secured = 0;
+  for (const auto& r : sim->journal())
+    if (r.op == "set_file_security") {
+      EXPECT_EQ(r.args["path"], public_store.string());
+      EXPECT_EQ(r.args["elevated"], true);
+      EXPECT_EQ(r.args["ok"], true);
+      ++secured;
+    }
+  EXPECT_EQ(secured, 1);
+  EXPECT_FALSE(sim->files().users_can_write(public_store).value());
+  EXPECT_TRUE(sim->files().owned_by_administrators(public_store).value());
+  auto& user = sim->file_security();
+  EXPECT_FALSE(user.user_creates(public_store / dock::kIconBackupFile, "[]").ok());
+  EXPECT_FALSE(user.user_creates(public_store / "planted.json", "[]").ok());
+  EXPECT_FALSE(user.user_creates(public_store / "mac_icons" / "Microsoft Edge.ico", "x").ok());
+  EXPECT_EQ(dock::elevated_public_mac_icons(*sim, false).value(), 1);
+  EXPECT_EQ(secured, 1) << "a store already closed is left as it is";
+}
+
+// What the elevated run finds in its store is used only when all of it is the administrators'
+// and closed to other users; otherwise nothing changes and nothing there is removed.
+TEST_F(DesktopIconsTest, AStoreAUserCouldHaveChangedIsNotUsed) {
+  const fs::path edge = public_desktop / "Microsoft Edge.lnk";
+  const std::string edge_before = base::read_file(edge).value();
+  const fs::path backup_file = public_store / dock::kIconBackupFile;
+  const std::string planted = dock::format_icon_backup({{edge.string(), "C:/Users/alex/Pictures/mine.ico", 3}});
+  auto& user = sim->file_security();
+  // An earlier run's store: made open, as ProgramData passes on, with a backup of its own.
+  const auto earlier_store = [&] {
+    fs::create_directories(public_store);
+    ASSERT_TRUE(base::write_file_atomic(backup_file, planted).ok());
+  };
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    bool on;
+    const char* foreign;  // what the refusal names, relative to the store; null: the store is used
+  } cases[] = {
+      {"a user's folder and backup", [&] { ASSERT_TRUE(user.user_creates(public_store, std::nullopt).ok());
+                                          ASSERT_TRUE(user.user_creates(backup_file, planted).ok()); },
+       false, dock::kIconBackupFile},
+      {"a user's backup in an open folder", [&] { fs::create_directories(public_store);
+                                                 ASSERT_TRUE(user.user_creates(backup_file, planted).ok()); },
+       false, dock::kIconBackupFile},
+      {"the administrators' backup that the user owning the folder may change",
+       [&] { ASSERT_TRUE(user.user_creates(public_store, std::nullopt).ok());
+             ASSERT_TRUE(base::write_file_atomic(backup_file, planted).ok()); },
+       false, dock::kIconBackupFile},
+      {"a user's icon folder", [&] { earlier_store();
+                                    ASSERT_TRUE(user.user_creates(public_store / "mac_icons", std::nullopt).ok()); },
+       true, "mac_icons"},
+      {"a link out of the store", [&] { earlier_store();
+                                       fs::create_directory_symlink(dir.path(), public_store / "mac_icons"); },
+       true, "mac_icons"},
+      {"an earlier run's open store", earlier_store, false, nullptr},
+      {"a user's empty folder", [&] { ASSERT_TRUE(user.user_creates(public_store, std::nullopt).ok()); }, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    const std::string found = base::read_file(backup_file).value_or("");
+    auto r = dock::elevated_public_mac_icons(*sim, c.on);
+    if (c.foreign) {
+      EXPECT_FALSE(r.ok()) << c.name;
+      EXPECT_EQ(elevated_error, (public_store / c.foreign).string() +
+                                    " was made, or can be changed, by a user without administrator rights, so it is "
+                                    "not used: the public desktop shortcuts stay as they were")
+          << c.name;
+      EXPECT_EQ(base::read_file(edge).value(), edge_before) << c.name;
+      EXPECT_EQ(base::read_file(backup_file).value_or(""), found) << c.name;
+    } else {
+      EXPECT_EQ(r.value_or(-1), 1) << c.name << ": " << elevated_error;
+      EXPECT_FALSE(sim->files().users_can_write(public_store).value()) << c.name;
+    }
+    fs::remove_all(public_store);
+    ASSERT_TRUE(base::write_file_atomic(edge, edge_before).ok());
+  }
 }
 
 class DesktopIconsSettingTest : public DesktopIconsTest {

@@ -63,12 +63,13 @@ test('a second copy brings the first one forward and ends without building anyth
   }
 });
 
-test('the icon run ends with the number of shortcuts it changed: none without administrator rights', async () => {
+test('the icon run without administrator rights ends with -1 at once: its store cannot be closed to other users', async () => {
   const root = mkdtempSync(path.join(tmpdir(), 'qb-sim-'));
   const run = spawnSync(path.join(buildDir, 'src/app/quillbeam'), ['--mac-icons-public', 'on'], {
     env: { ...process.env, QB_SIM_ROOT: root },
   });
-  assert.equal(run.status, 0);
+  assert.equal(run.status, 255, 'the exit code -1, as Linux hands it on');
+  assert.equal(String(run.stdout) + String(run.stderr), '');
   const restore = spawnSync(path.join(buildDir, 'src/app/quillbeam'), ['--restore-taskbar'], {
     env: { ...process.env, QB_SIM_ROOT: root },
   });

@@ -1,6 +1,6 @@
 // An elevated copy of this program on the same simulated computer. The sim has no second
 // process for it: the copy's entry runs on the caller's thread, and what it sees of the computer
-// is this view, whose shortcut saves have administrator rights.
+// is this view, whose shortcut saves and file security changes have administrator rights.
 #pragma once
 
 #include <filesystem>
@@ -20,14 +20,15 @@ using ElevatedEntry = std::function<int(const std::vector<std::string>& argv, pl
 
 class ElevatedView final : public platform::Platform {
  public:
-  ElevatedView(platform::Platform& base, platform::ShellItems& shell_items) : base_(base), shell_items_(shell_items) {}
+  ElevatedView(platform::Platform& base, platform::ShellItems& shell_items, platform::Files& files)
+      : base_(base), shell_items_(shell_items), files_(files) {}
   platform::Windows& windows() override { return base_.windows(); }
   platform::Monitors& monitors() override { return base_.monitors(); }
   platform::Input& input() override { return base_.input(); }
   platform::HotKeys& hot_keys() override { return base_.hot_keys(); }
   platform::Registry& registry() override { return base_.registry(); }
   platform::Processes& processes() override { return base_.processes(); }
-  platform::Files& files() override { return base_.files(); }
+  platform::Files& files() override { return files_; }
   platform::Sync& sync() override { return base_.sync(); }
   platform::Power& power() override { return base_.power(); }
   platform::Media& media() override { return base_.media(); }
@@ -46,6 +47,7 @@ class ElevatedView final : public platform::Platform {
  private:
   platform::Platform& base_;
   platform::ShellItems& shell_items_;
+  platform::Files& files_;
 };
 
 // ShellExecuteEx "runas" of `exe`: the user declines when the fail point "elevate" is armed;

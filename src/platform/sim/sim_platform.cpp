@@ -132,7 +132,9 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   hot_keys_ = std::make_unique<SimHotKeys>(c);
   registry_ = std::make_unique<SimRegistry>(c);
   processes_ = std::make_unique<SimProcesses>(c, *registry_);
-  files_ = std::make_unique<SimFiles>(c);
+  file_security_ = std::make_unique<SimFileSecurity>(c);
+  files_ = std::make_unique<SimFiles>(c, *file_security_);
+  elevated_files_ = std::make_unique<SimFiles>(c, *file_security_, /*elevated=*/true);
   sync_ = std::make_unique<SimSync>(c);
   power_ = std::make_unique<SimPower>(c, [this] { return suspend(); });
   media_ = std::make_unique<SimMedia>(c, clock_);
@@ -140,7 +142,7 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   gdi_ = std::make_unique<SimGdi>(c, options.icon_groups);
   shell_items_ = std::make_unique<SimShellItems>(c, *gdi_);
   elevated_shell_items_ = std::make_unique<SimShellItems>(c, *gdi_, /*elevated=*/true);
-  elevated_view_ = std::make_unique<ElevatedView>(*this, *elevated_shell_items_);
+  elevated_view_ = std::make_unique<ElevatedView>(*this, *elevated_shell_items_, *elevated_files_);
   processes_->set_elevated_runner([this](const fs::path& program, const std::string& parameters) {
     std::function<int(const std::vector<std::string>&, platform::Platform&)> entry;
     {
@@ -406,6 +408,8 @@ base::Status SimPlatform::set_responder(const std::string& program, Responder fn
 void SimPlatform::set_command_line(std::vector<std::string> argv) { processes_->set_command_line(std::move(argv)); }
 
 void SimPlatform::set_system_metric(int index, int value) { gdi_->set_system_metric(index, value); }
+
+SimFileSecurity& SimPlatform::file_security() { return *file_security_; }
 
 void SimPlatform::set_elevated_entry(std::function<int(const std::vector<std::string>&, platform::Platform&)> entry) {
   std::lock_guard l(elevated_mu_);

@@ -35,6 +35,7 @@ class SimHotKeys;
 class SimRegistry;
 class SimProcesses;
 class SimFiles;
+class SimFileSecurity;
 class SimSync;
 class SimPower;
 class SimMedia;
@@ -180,6 +181,8 @@ class SimPlatform final : public platform::Platform {
   // An elevated copy of this program (the elevation prompt accepted): the entry it runs, with
   // a view of this computer whose shortcut saves have administrator rights.
   void set_elevated_entry(std::function<int(const std::vector<std::string>& argv, platform::Platform& elevated)> entry);
+  // Who may change the drive's files, and what a standard user makes on it (sim_file_security.h).
+  SimFileSecurity& file_security();
   // Where this program's image lies, as the computer reports it (/proc/self/exe by default).
   void set_own_image(const std::filesystem::path& image);
 
@@ -212,6 +215,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimHotKeys> hot_keys_;
   std::unique_ptr<SimRegistry> registry_;
   std::unique_ptr<SimProcesses> processes_;
+  std::unique_ptr<SimFileSecurity> file_security_;  // before the files areas that use it
   std::unique_ptr<SimFiles> files_;
   std::unique_ptr<SimSync> sync_;
   std::unique_ptr<SimPower> power_;
@@ -232,6 +236,7 @@ class SimPlatform final : public platform::Platform {
   std::unique_ptr<SimFileDrag> file_drag_;
   std::unique_ptr<SimSystemInfo> system_info_;
   std::unique_ptr<SimShellItems> elevated_shell_items_;
+  std::unique_ptr<SimFiles> elevated_files_;
   std::unique_ptr<platform::Platform> elevated_view_;
   std::mutex elevated_mu_;
   std::function<int(const std::vector<std::string>&, platform::Platform&)> elevated_entry_;  // under elevated_mu_

@@ -104,7 +104,8 @@ std::vector<KnownFolder> all_known_folders() {
           KnownFolder::kCommonPrograms, KnownFolder::kProgramFiles, KnownFolder::kWindows,     KnownFolder::kSystem};
 }
 
-SimFiles::SimFiles(Core& core) : core_(core), protector_(core.root / ".sim" / "users", core.scenario.user) {}
+SimFiles::SimFiles(Core& core, SimFileSecurity& security, bool elevated)
+    : core_(core), security_(security), elevated_(elevated), protector_(core.root / ".sim" / "users", core.scenario.user) {}
 
 base::Result<fs::path> SimFiles::known_folder(KnownFolder id) {
   const fs::path p = known_folder_path(core_.root, core_.scenario.user, id);
@@ -129,27 +130,60 @@ base::Result<std::string> SimFiles::unprotect(const std::string& blob) {
   return protector_.unprotect(blob);
 }
 
-bool sim_users_can_write(const fs::path& root, const fs::path& folder) {
-  const fs::path path = folder.lexically_normal();
-  const fs::path rel = path.lexically_relative(root.lexically_normal());
-  if (!rel.empty() && *rel.begin() != "..") {
-    std::vector<std::string> parts;
-    for (const auto& p : rel) parts.push_back(ascii_lower(p.string()));
-    if (parts.empty() || parts[0] == ".") return false;  // the drive's root
-    if (parts[0] == "windows" || parts[0] == "program files" || parts[0] == "program files (x86)" ||
-        parts[0] == "programdata")
-      return false;
-    return !(parts.size() >= 3 && parts[0] == "users" && parts[1] == "public" && parts[2] == "desktop");
+namespace {
+
+// The path's parts below the drive's root, in lower case; none when it lies outside the drive.
+std::optional<std::vector<std::string>> drive_parts(const fs::path& root, const fs::path& path) {
+  const fs::path rel = path.lexically_normal().lexically_relative(root.lexically_normal());
+  if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+  std::vector<std::string> parts;
+  for (const auto& p : rel)
+    if (p != ".") parts.push_back(ascii_lower(p.string()));
+  return parts;
+}
+
+}  // namespace
+
+bool sim_users_can_write(const fs::path& root, const fs::path& path) {
+  const fs::path p = path.lexically_normal();
+  if (const auto parts = drive_parts(root, p)) {
+    if (parts->empty()) return false;  // the drive's root
+    const std::string& top = (*parts)[0];
+    if (top == "windows" || top == "program files" || top == "program files (x86)") return false;
+    if (top == "programdata") {
+      if (parts->size() == 1) return true;
+      if ((*parts)[1] == "microsoft") return false;
+      std::error_code ec;
+      return fs::is_directory(p, ec);
+    }
+    return !(parts->size() >= 3 && top == "users" && (*parts)[1] == "public" && (*parts)[2] == "desktop");
   }
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return true;
+  if (::stat(p.c_str(), &st) != 0) return true;
   return st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
-base::Result<bool> SimFiles::users_can_write(const fs::path& folder) {
+bool sim_user_owns(const fs::path& root, const fs::path& path) {
+  if (const auto parts = drive_parts(root, path))
+    return parts->size() >= 2 && (*parts)[0] == "users" && (*parts)[1] != "public";
+  struct stat st {};
+  return ::stat(path.c_str(), &st) != 0 || st.st_uid != 0;
+}
+
+base::Result<bool> SimFiles::users_can_write(const fs::path& path) {
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return base::err("the rights of " + folder.string() + " cannot be read: no such folder");
-  return sim_users_can_write(core_.root, folder);
+  if (!fs::exists(path, ec)) return base::err("the rights of " + path.string() + " cannot be read: it does not exist");
+  return security_.users_can_write(path);
+}
+
+base::Status SimFiles::restrict_to_administrators(const fs::path& folder) {
+  return security_.restrict_to_administrators(folder, elevated_);
+}
+
+base::Result<bool> SimFiles::owned_by_administrators(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return base::err("the owner of " + path.string() + " cannot be read: it does not exist");
+  return security_.owned_by_administrators(path);
 }
 
 std::string SimFiles::ui_language() { return core_.scenario.language; }

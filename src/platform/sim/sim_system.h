@@ -5,6 +5,7 @@
 
 #include "platform/sim/core.h"
 #include "platform/sim/protect.h"
+#include "platform/sim/sim_file_security.h"
 #include "platform/system.h"
 
 namespace sim {
@@ -32,25 +33,35 @@ class SimRegistry final : public platform::Registry {
 std::filesystem::path known_folder_path(const std::filesystem::path& root, const std::string& user, platform::KnownFolder id);
 std::vector<platform::KnownFolder> all_known_folders();
 
-// The sim's rights on its drive: Windows, the program folders, ProgramData and the public
-// desktop are the administrators'; the rest is the user's. Outside the drive the host's own
-// rights tell: a folder counts as the users' when it is not root's or others may write to it.
-bool sim_users_can_write(const std::filesystem::path& root, const std::filesystem::path& folder);
+// The rights a place on the sim's drive gives: Windows, the program folders, ProgramData's
+// Microsoft folder and the public desktop are the administrators'; in the rest of ProgramData,
+// as on Windows, a standard user may make folders and files, but not change another's files;
+// the rest is the user's. Outside the drive the host's own rights tell: a path counts as the
+// users' when it is not root's or others may write to it.
+bool sim_users_can_write(const std::filesystem::path& root, const std::filesystem::path& path);
+// Whether the place makes the user the owner: the user's own profile; outside the drive, what
+// is not root's.
+bool sim_user_owns(const std::filesystem::path& root, const std::filesystem::path& path);
 
 class SimFiles final : public platform::Files {
  public:
-  explicit SimFiles(Core& core);
+  // `elevated`: the files area of an elevated copy of this program.
+  SimFiles(Core& core, SimFileSecurity& security, bool elevated = false);
   base::Result<std::filesystem::path> known_folder(platform::KnownFolder id) override;
   base::Result<std::string> protect(const std::string& plain) override;
   base::Result<std::string> unprotect(const std::string& blob) override;
   std::string ui_language() override;
   std::string user_name() override;
-  base::Result<bool> users_can_write(const std::filesystem::path& folder) override;
+  base::Result<bool> users_can_write(const std::filesystem::path& path) override;
+  base::Status restrict_to_administrators(const std::filesystem::path& folder) override;
+  base::Result<bool> owned_by_administrators(const std::filesystem::path& path) override;
   // The session's variables the sim models: USERPROFILE, the user's profile folder.
   std::optional<std::string> environment_variable(const std::string& name) override;
 
  private:
   Core& core_;
+  SimFileSecurity& security_;
+  const bool elevated_;
   Protector protector_;
 };
 
