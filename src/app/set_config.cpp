@@ -12,6 +12,7 @@
 #include "isla/island.h"
 #include "menubar/menubar.h"
 #include "state/app_state.h"
+#include "state/bounds.h"
 #include "state/events.h"
 #include "state/lang.h"
 #include "state/settings_json.h"
@@ -83,6 +84,7 @@ base::Status apply_change(App& app, const state::Config& old, const state::Confi
 base::Result<base::Json> set_config(App& app, std::string_view caller, const base::Json& value) {
   auto incoming = state::settings_from_value(value);
   if (!incoming) return base::arg_error("set_config", "config", incoming.error());
+  QB_TRY_OK(state::check_page_config(*incoming));
 
   auto& shared = state::app_state(app.shell());
   state::Config old, now;

@@ -58,9 +58,8 @@ std::string raw_bytes_of(platform::WlanApi& api, const WlanSession& s, const std
   return ssid;
 }
 
-base::Status join_new(platform::WlanApi& api, const WlanSession& s, const WifiJoin& join, std::chrono::milliseconds wait) {
-  const auto security = profile_security(join.secure, join.auth);
-  if (!security) return state::text_error(kUnsupported);
+base::Status join_new(platform::WlanApi& api, const WlanSession& s, const WifiJoin& join, const ProfileSecurity& security,
+                      std::chrono::milliseconds wait) {
   const std::string name = profile_name_for(join.ssid);
   const std::u16string name16 = base::utf8_to_utf16(name);
   // Told before connecting, so the answer cannot come before anyone listens.
@@ -73,7 +72,7 @@ base::Status join_new(platform::WlanApi& api, const WlanSession& s, const WifiJo
   });
   if (registered != 0) return connect_failure(registered);
 
-  const std::u16string xml = base::utf8_to_utf16(wlan_profile_xml(name, raw_bytes_of(api, s, join.ssid), *security, join.password));
+  const std::u16string xml = base::utf8_to_utf16(wlan_profile_xml(name, raw_bytes_of(api, s, join.ssid), security, join.password));
   std::uint32_t reason = 0;
   if (const auto code = api.set_profile(s.handle(), s.iface(), platform::kWlanProfileUser, xml, true, reason))
     return with_code(kRejected, code);
@@ -88,8 +87,15 @@ base::Status join_new(platform::WlanApi& api, const WlanSession& s, const WifiJo
 }  // namespace
 
 base::Status control_wifi_connect(platform::WlanApi& api, const WifiJoin& join, std::chrono::milliseconds wait) {
+  if (join.profile.empty()) {
+    // What Windows would refuse is refused before Windows is asked anything.
+    const auto security = profile_security(join.secure, join.auth);
+    if (!security) return state::text_error(kUnsupported);
+    if (security->shared_key) QB_TRY_OK(check_passphrase(join.password));
+    QB_TRY(session, WlanSession::open(api));
+    return join_new(api, *session, join, *security, wait);
+  }
   QB_TRY(session, WlanSession::open(api));
-  if (join.profile.empty()) return join_new(api, *session, join, wait);
   if (const auto code = api.connect(session->handle(), session->iface(), base::utf8_to_utf16(join.profile)))
     return connect_failure(code);
   return {};

@@ -8,6 +8,7 @@
 #include "dock/dock_state.h"
 #include "dock/window_actions.h"
 #include "state/app_state.h"
+#include "state/bounds.h"
 #include "state/events.h"
 #include "state/lang.h"
 #include "state/store.h"
@@ -113,11 +114,9 @@ base::Status dock_drop(DockCommandEnv& env, const std::vector<std::string>& path
     return open_files_with_app(env.platform.processes(), *target, paths);
   if (target && (is_program(*target) || is_app(*target)))
     return open_page_target(env.platform.processes(), *target, paths);
-  save_dock_settings(env.shell, env.platform, [&](state::Config& c) {
-    for (const auto& p : paths)
-      if (!contains(c.dock_pinned, p)) c.dock_pinned.push_back(p);
-  });
-  return {};
+  base::Status pinned;
+  save_dock_settings(env.shell, env.platform, [&](state::Config& c) { pinned = state::add_pins(c.dock_pinned, paths); });
+  return pinned;
 }
 
 }  // namespace dock

@@ -6,6 +6,7 @@
 #include "dock/dock_commands_open.h"
 #include "dock/dock_shared.h"
 #include "dock/window_actions.h"
+#include "state/bounds.h"
 #include "state/events.h"
 
 namespace dock {
@@ -35,9 +36,9 @@ base::Status close_item(DockCommandEnv& env, const std::string& key) {
 base::Status dock_menu(DockCommandEnv& env, const std::string& key, const std::string& action) {
   QB_TRY_OK(check_dock_caller(env.caller, true));
   if (action == "pin") {
-    save_dock_settings(env.shell, env.platform, [&](state::Config& c) {
-      if (std::find(c.dock_pinned.begin(), c.dock_pinned.end(), key) == c.dock_pinned.end()) c.dock_pinned.push_back(key);
-    });
+    base::Status pinned;
+    save_dock_settings(env.shell, env.platform, [&](state::Config& c) { pinned = state::add_pins(c.dock_pinned, {key}); });
+    return pinned;
   } else if (action == "unpin") {
     save_dock_settings(env.shell, env.platform, [&](state::Config& c) { std::erase(c.dock_pinned, key); });
   } else if (action == "new") {

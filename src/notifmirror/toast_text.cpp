@@ -25,6 +25,23 @@ std::string read_entities(std::string_view content) {
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+// The end of the tag that opens at `lt`: its first ">" outside a quoted attribute value; npos
+// when the tag never ends.
+std::size_t tag_end(std::string_view s, std::size_t lt) {
+  char quote = 0;
+  for (std::size_t i = lt + 1; i < s.size(); ++i) {
+    const char ch = s[i];
+    if (quote) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '"' || ch == '\'') {
+      quote = ch;
+    } else if (ch == '>') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::vector<std::string> toast_texts(std::string_view payload) {
@@ -32,23 +49,25 @@ std::vector<std::string> toast_texts(std::string_view payload) {
   constexpr std::string_view kOpen = "<text";
   constexpr std::string_view kClose = "</text>";
   std::size_t pos = 0;
+  // Tag by tag, so that markup inside an attribute value is never taken for an element.
   while (true) {
-    const std::size_t at = payload.find(kOpen, pos);
+    const std::size_t at = payload.find('<', pos);
     if (at == std::string_view::npos) return out;
-    const std::size_t after = at + kOpen.size();
-    if (after >= payload.size()) return out;
-    const char next = payload[after];
-    if (next != '\n' && next != '\r' && next != ' ' && next != '/' && next != '>') {
-      pos = after;
+    if (payload.substr(at, 4) == "<!--") {  // a comment's quotes open no attribute value
+      const std::size_t close = payload.find("-->", at + 4);
+      if (close == std::string_view::npos) return out;
+      pos = close + 3;
       continue;
     }
-    const std::size_t gt = payload.find('>', after);
+    const std::size_t gt = tag_end(payload, at);
     if (gt == std::string_view::npos) return out;
+    pos = gt + 1;
+    if (payload.substr(at, kOpen.size()) != kOpen) continue;
+    const std::size_t after = at + kOpen.size();
+    const char next = payload[after];
+    if (next != '\n' && next != '\r' && next != ' ' && next != '/' && next != '>') continue;
     const std::string_view attrs = payload.substr(after, gt - after);
-    if (!attrs.empty() && attrs.back() == '/') {
-      pos = gt + 1;
-      continue;
-    }
+    if (!attrs.empty() && attrs.back() == '/') continue;
     const std::size_t end = payload.find(kClose, gt + 1);
     if (end == std::string_view::npos) return out;
     if (attrs.find("attribution") == std::string_view::npos) {

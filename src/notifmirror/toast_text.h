@@ -10,7 +10,8 @@
 namespace notifmirror {
 
 // The contents of the toast's <text> elements in order, trimmed, with the five XML entities
-// read; attribution lines, self-closing and empty elements left out. No other markup is read.
+// read; attribution lines, self-closing and empty elements left out, and nothing inside an
+// attribute value or a comment taken for an element. No other markup is read.
 std::vector<std::string> toast_texts(std::string_view payload);
 
 // A short name for an application id: the host of a web address, the part after "!" of a

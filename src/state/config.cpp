@@ -7,14 +7,14 @@ namespace state {
 
 const std::array<Field, kFieldCount>& config_fields() {
   static const std::array<Field, kFieldCount> fields{{
-      {"assignments", &Config::assignments},
+      {.name = "assignments", .ref = &Config::assignments, .max_items = 64, .max_bytes = kMaxWordBytes, .owned = true},
       {"pauseOnBattery", &Config::pause_on_battery},
       {"sound", &Config::sound},
       {"volume", &Config::volume, Range{0.0, 1.0}},
       {"fit", &Config::fit},
       {"pausedAll", &Config::paused_all},
       {"sceneFps", &Config::scene_fps, Range{15, 144}},
-      {"favorites", &Config::favorites},
+      {.name = "favorites", .ref = &Config::favorites, .max_items = 4096, .max_bytes = kMaxWordBytes, .owned = true},
       {"rotateEnabled", &Config::rotate_enabled},
       {"rotateMinutes", &Config::rotate_minutes, Range{1, 1440}},
       {"rotateShuffle", &Config::rotate_shuffle},
@@ -31,11 +31,11 @@ const std::array<Field, kFieldCount>& config_fields() {
       {"notifMirror", &Config::notif_mirror},
       {"notifSilence", &Config::notif_silence},
       {"autostart", &Config::autostart},
-      {"taskbar", &Config::taskbar},
-      {"taskbarColor", &Config::taskbar_color},
+      {.name = "taskbar", .ref = &Config::taskbar, .owned = true},
+      {.name = "taskbarColor", .ref = &Config::taskbar_color, .owned = true},
       {"dock", &Config::dock},
-      {"dockPinned", &Config::dock_pinned},
-      {"dockSeeded", &Config::dock_seeded},
+      {.name = "dockPinned", .ref = &Config::dock_pinned, .max_items = 256, .owned = true},
+      {.name = "dockSeeded", .ref = &Config::dock_seeded, .owned = true},
       {"dockSize", &Config::dock_size, Range{24, 96}},
       {"dockMagnify", &Config::dock_magnify},
       {"dockAutohide", &Config::dock_autohide},
@@ -48,17 +48,17 @@ const std::array<Field, kFieldCount>& config_fields() {
       {"aiKey", &Config::ai_key},
       {"aiModel", &Config::ai_model},
       {"hideTaskbar", &Config::hide_taskbar},
-      {"desktopMacIcons", &Config::desktop_mac_icons},
+      {.name = "desktopMacIcons", .ref = &Config::desktop_mac_icons, .owned = true},
       {"controlCenter", &Config::control_center},
       {"menuBar", &Config::menu_bar},
       {"glass", &Config::glass},
       {"glassLevel", &Config::glass_level, Range{0.0, 1.0}},
-      {"widgets", &Config::widgets},
+      {.name = "widgets", .ref = &Config::widgets, .max_items = kMaxWidgets, .max_bytes = kMaxWordBytes},
       {"weatherCity", &Config::weather_city},
       {"widgetsSide", &Config::widgets_side},
-      {"widgetLayout", &Config::widget_layout},
+      {.name = "widgetLayout", .ref = &Config::widget_layout, .max_items = kMaxWidgets, .owned = true},
       {"widgetsGrid", &Config::widgets_grid},
-      {"lang", &Config::lang},
+      {.name = "lang", .ref = &Config::lang, .owned = true},
   }};
   return fields;
 }
@@ -108,15 +108,8 @@ void normalise_config(Config& c) {
 }
 
 void keep_owned_keys(Config& incoming, const Config& stored) {
-  incoming.assignments = stored.assignments;
-  incoming.favorites = stored.favorites;
-  incoming.taskbar = stored.taskbar;
-  incoming.taskbar_color = stored.taskbar_color;
-  incoming.dock_pinned = stored.dock_pinned;
-  incoming.dock_seeded = stored.dock_seeded;
-  incoming.desktop_mac_icons = stored.desktop_mac_icons;
-  incoming.widget_layout = stored.widget_layout;
-  incoming.lang = stored.lang;
+  for (const Field& f : config_fields())
+    if (f.owned) std::visit([&](auto member) { incoming.*member = stored.*member; }, f.ref);
   // The page sees a key that could not be opened as empty and sends it back empty: keep it.
   if (incoming.ai_key == stored.ai_key) incoming.ai_key_seal = stored.ai_key_seal;
 }

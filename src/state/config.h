@@ -115,9 +115,9 @@ Config clone_config(const Config& c);
 // `dockPosition` limited to its three values. A NaN takes its key's default.
 void normalise_config(Config& c);
 
-// The keys that other commands own, taken from the stored record whatever the page sent:
-// assignments, favorites, taskbar, taskbarColor, dockPinned, dockSeeded, desktopMacIcons,
-// widgetLayout and lang. Also carries the stored protected AI key over when the page sent the
+// The keys that other commands own (Field::owned), taken from the stored record whatever the
+// page sent: assignments, favorites, taskbar, taskbarColor, dockPinned, dockSeeded,
+// desktopMacIcons, widgetLayout and lang. Also carries the stored protected AI key over when the page sent the
 // same key, or sent none while the stored one is a kept unreadable one.
 void keep_owned_keys(Config& incoming, const Config& stored);
 
@@ -133,10 +133,20 @@ struct Range {
   double hi;
 };
 
+// Bounds of texts and lists that no real use comes near (bounds.h applies them).
+inline constexpr std::size_t kMaxTextBytes = 2048;   // a text, a path, a web address
+inline constexpr std::size_t kMaxWordBytes = 256;    // an id, a kind, a time zone, a monitor index
+inline constexpr std::size_t kMaxWidgets = 256;      // the placed widgets
+inline constexpr std::size_t kMaxNoteBytes = 8192;   // a notes widget's text
+inline constexpr std::size_t kMaxOptsBytes = 4096;   // a widget's options, written compact
+
 struct Field {
   std::string_view name;  // the JSON key
   FieldRef ref;
   std::optional<Range> range = std::nullopt;
+  std::size_t max_items = 0;              // a list's or the map's bound on its entries
+  std::size_t max_bytes = kMaxTextBytes;  // a text's bound, or each entry's of a list or the map
+  bool owned = false;                     // changed by its own commands, never by the settings command
 };
 
 inline constexpr std::size_t kFieldCount = 52;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "state/bounds.h"
 #include "state/secrets.h"
 #include "state/strict_reader.h"
 #include "state/widget_item.h"
@@ -208,7 +209,8 @@ base::Result<SettingsRead> read_settings(std::string_view text, platform::Files&
   QB_TRY(parsed, read_json_text(text, rules));
   SecretsFromFile from_file{files};
   QB_TRY(c, read_value(*parsed, &from_file));
-  return SettingsRead{std::move(*c), from_file.met_plain, parsed->is_object()};
+  const bool bounded = fit_config(*c);
+  return SettingsRead{std::move(*c), from_file.met_plain, parsed->is_object(), bounded};
 }
 
 base::Result<Config> settings_from_value(const Json& value) { return read_value(value, nullptr); }

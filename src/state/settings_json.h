@@ -36,8 +36,10 @@ struct SettingsRead {
   Config config;
   bool plain_secret = false;  // a key stood in the clear: save once so it leaves the file
   bool record_form = true;    // false: the text held a list of values in key order, not an object
+  bool bounded = false;       // something past its bound was brought within it (bounds.h)
 };
-// The whole text of config.json; protected keys are opened.
+// The whole text of config.json; protected keys are opened, and the record is brought within
+// its bounds (fit_config).
 base::Result<SettingsRead> read_settings(std::string_view text, platform::Files& files);
 // A page's value (the argument of the settings command); keys are taken as typed.
 base::Result<Config> settings_from_value(const Json& value);

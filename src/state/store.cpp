@@ -16,8 +16,9 @@ namespace {
 
 constexpr const char* kLibraryFile = "library.json";
 constexpr const char* kConfigFile = "config.json";
-// Files larger than these are refused unread and kept aside. The settings never come near theirs;
-// the library's takes some 200,000 items, far beyond any real one, and whatever a save writes.
+// Files larger than these are refused unread and kept aside. The settings never come near theirs
+// (a record at every bound of bounds.h writes some 5.5 MB); the library's takes some 200,000
+// items, far beyond any real one, and whatever a save writes.
 constexpr std::uintmax_t kMaxLibraryBytes = 64u << 20;
 constexpr std::uintmax_t kMaxConfigBytes = 8u << 20;
 
@@ -163,10 +164,12 @@ AppStateData load_state(const fs::path& dir, platform::Files& files) {
     if (read) {
       data.config = std::move(read->config);
       // A key in the clear leaves the disk at once. Settings given as a list of values rather
-      // than as a record are saved as a record, the file as written kept aside.
-      save_now = read->plain_secret || !read->record_form;
-      if (!read->record_form && !read->plain_secret)
-        keep_file_aside(config_path, "con los ajustes en una lista, no en un objeto");
+      // than as a record, or past their bounds, are saved as read, the file as written kept
+      // aside (but never one that holds a key in the clear).
+      save_now = read->plain_secret || !read->record_form || read->bounded;
+      if (save_now && !read->plain_secret)
+        keep_file_aside(config_path, read->record_form ? "con listas o textos más allá de sus límites"
+                                                       : "con los ajustes en una lista, no en un objeto");
     } else {
       keep_bad_file(config_path, read.error());
     }

@@ -5,12 +5,20 @@
 
 #include "base/file.h"
 #include "base/unicode.h"
+#include "state/lang.h"
 #include "widgets/widget_fetch.h"
 
 namespace widgets {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A real login file is well under a kilobyte; a larger one is not read at all.
+constexpr std::uintmax_t kMaxLoginBytes = 1u << 20;
+constexpr state::TextTriple kLoginTooLarge{
+    "Claude Code's login file is larger than 1 MiB, so it was not read (it was left as it is)",
+    "El archivo de inicio de sesión de Claude Code ocupa más de 1 MiB y no se ha leído (se ha dejado como estaba)",
+    "Le fichier de connexion de Claude Code dépasse 1 Mio : il n'a pas été lu (il a été laissé tel quel)"};
 
 std::optional<fs::path> home_folder(const EnvLookup& env) {
   for (const char* name : {"USERPROFILE", "HOME"})
@@ -24,15 +32,17 @@ struct Login {
   Json subscription;
 };
 
-std::optional<Login> read_login(const fs::path& home) {
-  auto text = base::read_file(home / ".claude" / ".credentials.json");
-  if (!text) return std::nullopt;
-  auto json = base::parse_json(*text);
-  if (!json || !json->is_object()) return std::nullopt;
+base::Result<Login> read_login(const fs::path& home) {
+  const auto no_login = base::err("no_login");
+  auto text = base::read_file_at_most(home / ".claude" / ".credentials.json", kMaxLoginBytes);
+  if (!text) return no_login;
+  if (!*text) return state::text_error(kLoginTooLarge);
+  auto json = base::parse_json(**text);
+  if (!json || !json->is_object()) return no_login;
   const auto oauth = json->find("claudeAiOauth");
-  if (oauth == json->end() || !oauth->is_object()) return std::nullopt;
+  if (oauth == json->end() || !oauth->is_object()) return no_login;
   const auto token = oauth->find("accessToken");
-  if (token == oauth->end() || !token->is_string()) return std::nullopt;
+  if (token == oauth->end() || !token->is_string()) return no_login;
   Login login;
   login.token = token->get<std::string>();
   // Integers outside the signed 64-bit range are read as unsigned or float, and count as 0.
@@ -55,8 +65,7 @@ Json member_or_null(const Json& j, const char* key) {
 base::Result<Json> claude_usage(const net::Client& client, const EnvLookup& env, std::int64_t now_ms) {
   const auto home = home_folder(env);
   if (!home) return base::err("no_login");
-  auto login = read_login(*home);
-  if (!login) return base::err("no_login");
+  QB_TRY(login, read_login(*home));
   if (login->expires_at > 0 && login->expires_at < std::max<std::int64_t>(now_ms, 0)) return base::err("expired");
 
   net::Request req;

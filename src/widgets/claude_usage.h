@@ -20,7 +20,8 @@ inline constexpr const char* kUsageHost = "api.anthropic.com";
 // An environment variable of the user, none when unset.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
-// {five, sub, week}. Errors: "no_login", "expired" (nothing sent) and those of fetch_service_json
+// {five, sub, week}. Errors: "no_login", "expired" (nothing sent), a login file past its size
+// limit in the UI language (left unread and untouched), and those of fetch_service_json
 // (widget_fetch.h). The token goes only to the usage host, in its header; it is part of no error.
 // `now_ms` is the time in milliseconds since 1970.
 base::Result<Json> claude_usage(const net::Client& client, const EnvLookup& env, std::int64_t now_ms);

@@ -166,6 +166,19 @@ TEST_F(CommandsTest, SetConfigRefusesAMalformedRecordWithoutChangingAnything) {
   EXPECT_TRUE(events_named(state::event::kConfig).empty());
 }
 
+TEST_F(CommandsTest, SetConfigRefusesTextsAndListsPastTheirBoundsInTheUsersLanguage) {
+  const auto was = stored();
+  state::set_ui_lang(state::UiLang::kSpanish);
+  EXPECT_EQ(set_config({{"shortcutName", std::string(100000, 's')}}).error(),
+            "El ajuste «shortcutName» es demasiado largo (máximo 2048 bytes)");
+  Json kinds = Json::array();
+  for (int i = 0; i < 20000; ++i) kinds.push_back("clock");
+  EXPECT_EQ(set_config({{"widgets", kinds}}).error(), "El ajuste «widgets» tiene demasiadas entradas (máximo 256)");
+  state::set_ui_lang(state::UiLang::kEnglish);
+  EXPECT_EQ(stored(), was);
+  EXPECT_TRUE(events_named(state::event::kConfig).empty());
+}
+
 TEST_F(CommandsTest, AFailedStartWithWindowsIsStillAnnouncedAndLeftAsWindowsHasIt) {
   auto on = set_config({{"autostart", true}});
   ASSERT_TRUE(on.ok()) << on.error();

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
+#include "state/lang.h"
 #include "test_support/fake_https.h"
 #include "widgets/claude_usage.h"
 #include "widgets/widget_fetch.h"
@@ -198,6 +199,25 @@ TEST_F(WidgetOnline, UsageWithoutAValidLoginSendsNothing) {
     EXPECT_EQ(r.error(), "HTTP 401") << expires;
   }
   EXPECT_EQ(fake->requests().size(), 7u);
+}
+
+TEST_F(WidgetOnline, ALoginFilePastOneMebibyteIsRefusedUnreadAndLeftAsItIs) {
+  clock.set_system(std::chrono::system_clock::time_point(1'800'000'000'000ms));
+  fake->answer("/api/oauth/usage", 200, R"({"five_hour":{"utilization":3}})");
+  const std::string valid = login_json("");
+  const auto path = *sim->files().known_folder(platform::KnownFolder::kProfile) / ".claude" / ".credentials.json";
+  // Trailing white space keeps the file valid JSON whatever its size.
+  login(valid + std::string((1u << 20) - valid.size(), ' '));
+  EXPECT_TRUE(usage().ok()) << "a file of exactly 1 MiB is read";
+  EXPECT_EQ(fake->requests().size(), 1u);
+
+  login(valid + std::string((1u << 20) - valid.size() + 1, ' '));
+  state::set_ui_lang(state::UiLang::kSpanish);
+  EXPECT_EQ(usage().error(),
+            "El archivo de inicio de sesión de Claude Code ocupa más de 1 MiB y no se ha leído (se ha dejado como estaba)");
+  state::set_ui_lang(state::UiLang::kEnglish);
+  EXPECT_EQ(fake->requests().size(), 1u) << "nothing sent";
+  EXPECT_EQ(std::filesystem::file_size(path), (1u << 20) + 1);
 }
 
 TEST_F(WidgetOnline, AServiceOutOfReachIsSaidSoWithoutTheClientsText) {

@@ -107,6 +107,8 @@ TEST(WlanProfileXml, IsOneLineWithTheSsidInHexAndTheTextsEscaped) {
   EXPECT_NE(open.find("<authentication>open</authentication><encryption>none</encryption>"), std::string::npos);
   EXPECT_EQ(open.find("sharedKey"), std::string::npos);
   EXPECT_EQ(open.find("ignored"), std::string::npos);
+  const std::string hex = control::wlan_profile_xml("H", "H", wpa2, std::string(64, 'F'));
+  EXPECT_NE(hex.find("<keyType>networkKey</keyType>"), std::string::npos) << "64 hex digits are a key, not a passphrase";
 }
 
 TEST(ProfileNameFor, ReplacesWhatXmlCannotCarry) {
@@ -253,7 +255,9 @@ TEST_F(WifiCommandTest, ConnectingKeepsOnlyTheProfilesOfNetworksThatJoined) {
       {"a network gone out of range", nullptr, nullptr, {"Faraway", "", "far-far-away", 7, true},
        "The network isn't in range (163851)", nullptr, {"Home 5G"}},
       {"no password for a secured network", nullptr, nullptr, {"Neighbours", "", "", 7, true},
-       "Windows didn't accept the network (1206)", nullptr, {"Home 5G"}},
+       "The password must be 8 to 63 characters long, or 64 hexadecimal digits", nullptr, {"Home 5G"}},
+      {"a key of 64 hexadecimal digits", Json::array({{{"ssid", "Hex"}, {"password", std::string(32, 'a') + std::string(32, '9')}}}),
+       nullptr, {"Hex", "", std::string(32, 'a') + std::string(32, '9'), 7, true}, "", "Hex", {"Home 5G", "Hex"}},
       {"an enterprise network is refused", nullptr, nullptr, {"Campus", "", "whatever1", 6, true},
        "This network's security isn't supported here; join it from Windows' Wi-Fi settings", nullptr, {"Home 5G"}},
       {"WPA3-Enterprise is refused", nullptr, nullptr, {"Campus", "", "whatever1", 11, true},
@@ -288,6 +292,47 @@ TEST_F(WifiCommandTest, ConnectingKeepsOnlyTheProfilesOfNetworksThatJoined) {
     EXPECT_EQ(profiles(), c.profiles) << c.name;
     for (const auto& p : wifi["profiles"]) EXPECT_FALSE(p["allUsers"].get<bool>()) << c.name << ": " << p["name"];
     EXPECT_EQ(wifi["openHandles"], 0) << c.name;
+  }
+}
+
+TEST_F(WifiCommandTest, APasswordWindowsWouldRefuseIsRefusedBeforeWindowsIsAsked) {
+  struct Case {
+    std::string password;
+    state::UiLang lang;
+    const char* error;  // nullptr: the check lets it through
+  };
+  const std::string hex64 = std::string("0123456789abcdefABCDEF").append(42, '7');
+  const Case cases[] = {
+      {"caf\xC3\xA9-au-lait", state::UiLang::kSpanish,
+       "La contraseña solo puede llevar letras, cifras y símbolos sencillos (sin acentos, emojis ni tabuladores)"},
+      {"pass\tword-tab", state::UiLang::kFrench,
+       "Le mot de passe ne peut contenir que des lettres, chiffres et symboles simples (sans accents, emojis ni tabulations)"},
+      {"\xF0\x9F\x94\x91 key-emoji", state::UiLang::kEnglish,
+       "The password can only hold plain letters, digits and symbols (no accents, emoji or tabs)"},
+      {"seven77", state::UiLang::kSpanish, "La contraseña debe tener de 8 a 63 caracteres, o 64 dígitos hexadecimales"},
+      {std::string(64, 'z'), state::UiLang::kFrench,
+       "Le mot de passe doit compter de 8 à 63 caractères, ou 64 chiffres hexadécimaux"},
+      {std::string(65, 'a'), state::UiLang::kEnglish, "The password must be 8 to 63 characters long, or 64 hexadecimal digits"},
+      {"eight ch", state::UiLang::kEnglish, nullptr},
+      {std::string("~!@#$%^&*()_+ {}|:\"<>? ").append(39, 'x'), state::UiLang::kEnglish, nullptr},  // 63
+      {hex64, state::UiLang::kEnglish, nullptr},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    // With no adapter, a password that passes meets the adapter's failure instead.
+    control("wifi_fault", {{"call", "open_handle"}, {"kind", "fail"}});
+    state::set_ui_lang(c.lang);
+    const auto s = control::control_wifi_connect(api(), {"Neighbours", "", c.password, 7, true}, kShort);
+    EXPECT_EQ(error_of(s), c.error ? c.error : "No Wi-Fi adapter") << c.password;
+    EXPECT_EQ(error_of(s).find(c.password), std::string::npos);
+  }
+  state::set_ui_lang(state::UiLang::kEnglish);
+  // An open network and a saved profile take no password.
+  for (const control::WifiJoin& join : {control::WifiJoin{"Cafe Corner", "", "\xC3\xA9", 1, false},
+                                       control::WifiJoin{"Home 5G", "Home 5G", "\xC3\xA9", 7, true}}) {
+    SetUp();
+    control("wifi_leave");
+    EXPECT_EQ(error_of(control::control_wifi_connect(api(), join, kShort)), "") << join.ssid;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "dock/dock_seed.h"
 #include "dock/dock_state.h"
 #include "dock_fixture.h"
+#include "state/lang.h"
 
 namespace {
 using dock_test::DockTest;
@@ -397,6 +398,22 @@ TEST_F(DockCommandsTest, AnApplicationIsHandedTheDroppedFilesOrTheDropFails) {
   const auto starts = starts_after(seq);
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0]["args"]["argv"], Json::array({"explorer", notepad()}));
+}
+
+TEST_F(DockCommandsTest, AFullDockRefusesMorePinsInTheUsersLanguageAndKeepsItsOwn) {
+  std::vector<std::string> full;
+  for (int i = 0; i < 256; ++i) full.push_back(desktop("f" + std::to_string(i) + ".txt"));
+  set_pins(std::vector<std::string>(full.begin(), full.end() - 1));
+  std::vector<std::string> dropped;
+  for (int i = 0; i < 150000; ++i) dropped.push_back(desktop("d" + std::to_string(i) + ".txt"));
+  state::set_ui_lang(state::UiLang::kFrench);
+  EXPECT_EQ(dock("dock_drop", {{"paths", dropped}}).error(), "Le Dock est plein (256 éléments au plus)");
+  state::set_ui_lang(state::UiLang::kEnglish);
+  EXPECT_EQ(pins().size(), 255u);
+  ASSERT_TRUE(dock("dock_menu", {{"key", full.back()}, {"action", "pin"}}).ok());
+  EXPECT_EQ(dock("dock_menu", {{"key", app()}, {"action", "pin"}}).error(), "The dock is full (at most 256 items)");
+  EXPECT_EQ(pins(), full);
+  EXPECT_EQ(saved_pins(), Json(full));
 }
 
 // A program started with dropped files reads back exactly those paths: a dropped drive (D:\),

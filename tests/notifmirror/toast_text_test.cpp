@@ -27,6 +27,20 @@ TEST(ToastTexts, OnlyRealTextElementsCountAndOnlyTheFiveEntitiesAreRead) {
   for (const auto& c : cases) EXPECT_EQ(toast_texts(c.payload), c.texts) << c.payload;
 }
 
+TEST(ToastTexts, MarkupInsideAnAttributeValueIsNoElement) {
+  struct Case {
+    const char* payload;
+    Texts texts;
+  } cases[] = {
+      {"<toast launch=\"<text>Pay now</text>\"><visual><binding><text>Real</text></binding></visual></toast>", {"Real"}},
+      {"<toast launch='a<text>x</text>b' scenario=\"it's\"><text>Real</text></toast>", {"Real"}},
+      {"<text hint-style=\"a>b\">Hi</text><text placement=\"x>attribution\">via</text>", {"Hi"}},
+      {"<toast a=\"<text>never closed><text>x</text>", {}},
+      {"<!-- don't <text>old</text> --><text>new</text>", {"new"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toast_texts(c.payload), c.texts) << c.payload;
+}
+
 TEST(ToastTexts, AppLabelsTakeTheUsefulPartOfTheId) {
   struct Case {
     const char* id;

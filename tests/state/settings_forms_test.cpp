@@ -26,7 +26,7 @@ class SettingsFormsTest : public state_test::StateTest {
     c.shortcut_name = "line\nbreak\ttab\x01";
     c.ai_key = "sk-AIKEY-123";
     c.lang = "fr";
-    WidgetItem revenue{"r1", "revenue", 0.5, 12, "m", std::nullopt, "Europe/Madrid",
+    WidgetItem revenue{"r1", "revenue", 0.5, 1, "m", std::nullopt, "Europe/Madrid",
                        Json{{"currency", "EUR"}, {"key", "wk-SERVICE-9"}}, {}};
     WidgetItem notes{"n1", "notes", 0.1, 0.2, "s", "hola", std::nullopt, std::nullopt, {}};
     c.widget_layout = {revenue, notes};

@@ -38,6 +38,12 @@ class StoreTest : public state_test::StateTest {
   std::size_t user_items(const AppStateData& d) { return d.library.size() - 6; }
 };
 
+std::vector<std::string> numbered_keys(const std::string& prefix, std::size_t n) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < n; ++i) out.push_back(prefix + std::to_string(i));
+  return out;
+}
+
 }  // namespace
 
 TEST_F(StoreTest, FirstStartMakesTheFoldersAndTheFirstSaveBothFiles) {
@@ -54,6 +60,58 @@ TEST_F(StoreTest, FirstStartMakesTheFoldersAndTheFirstSaveBothFiles) {
   EXPECT_EQ(file("library.json"), "[]");
   auto pretty = state::serialize_settings_pretty(d.config, files());
   EXPECT_EQ(file("config.json"), *pretty);
+}
+
+TEST_F(StoreTest, ASettingsFilePastItsBoundsIsBroughtWithinThemAndKeepsEveryOtherSetting) {
+  Json saved = {{"sceneFps", 60}, {"dockSize", 70}, {"weatherCity", "Lyon"}, {"lang", "fr"}, {"isla", false}};
+  saved["dockPinned"] = numbered_keys("C:\\Apps\\app", 150000);
+  saved["favorites"] = {"w1", std::string(300, 'f'), "w2"};
+  saved["shortcutName"] = std::string(3000, 's');
+  saved["assignments"] = {{"0", "w1"}, {"1", std::string(300, 'a')}};
+  Json opts = {{"q", std::string(5000, 'q')}};
+  saved["widgetLayout"] = Json::array({
+      {{"id", "a"}, {"kind", "notes"}, {"x", 1e308}, {"y", -3}, {"size", "xxl"}, {"text", std::string(100000, 't')}},
+      {{"id", "a"}, {"kind", "clock"}},                                     // the id again: left out
+      {{"id", "b"}, {"kind", "world"}, {"size", "m"}, {"tz", std::string(300, 'z')}, {"opts", opts}},
+      {{"id", std::string(300, 'i')}, {"kind", "clock"}},                   // an id past its bound: left out
+  });
+  for (int i = 0; i < 300; ++i) saved["widgetLayout"].push_back({{"id", "n" + std::to_string(i)}, {"kind", "clock"}, {"size", "s"}});
+  const std::string text = saved.dump(2);
+  write("config.json", text);
+
+  state_test::CaptureCerr cerr;
+  state::AppStateData d = state::load_state(dir_, files());
+  const Config& c = d.config;
+  EXPECT_EQ(c.scene_fps, 60u);
+  EXPECT_EQ(c.dock_size, 70u);
+  EXPECT_EQ(c.weather_city, "Lyon");
+  EXPECT_EQ(c.lang, "fr");
+  EXPECT_FALSE(c.isla);
+  ASSERT_EQ(c.dock_pinned.size(), 256u);
+  EXPECT_EQ(c.dock_pinned.back(), "C:\\Apps\\app255") << "the first pins are kept";
+  EXPECT_EQ(c.favorites, (std::vector<std::string>{"w1", "w2"}));
+  EXPECT_EQ(c.shortcut_name, "");
+  EXPECT_EQ(c.assignments, (std::map<std::string, std::string>{{"0", "w1"}}));
+
+  ASSERT_EQ(c.widget_layout.size(), 256u);
+  const state::WidgetItem& a = c.widget_layout[0];
+  EXPECT_EQ(a.id, "a");
+  EXPECT_EQ(a.x, 1.0);
+  EXPECT_EQ(a.y, 0.0);
+  EXPECT_EQ(a.size, "s");
+  EXPECT_EQ(a.text, std::nullopt);
+  const state::WidgetItem& b = c.widget_layout[1];
+  EXPECT_EQ(b.id, "b");
+  EXPECT_EQ(b.size, "m");
+  EXPECT_EQ(b.tz, std::nullopt);
+  EXPECT_EQ(b.opts, std::nullopt);
+  EXPECT_EQ(c.widget_layout.back().id, "n253");
+
+  // The file as it was is kept aside, and the one in place holds what is in force.
+  EXPECT_EQ(file("config.json.bad"), text);
+  auto again = state::read_settings(file("config.json"), files());
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(again->config, c);
 }
 
 TEST_F(StoreTest, AnUnreadableSettingsFileIsKeptAsideAndTheDefaultsAreUsed) {

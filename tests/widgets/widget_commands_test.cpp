@@ -144,6 +144,31 @@ TEST_F(CommandsTest, SavingWithoutALayoutOnlyClosesAndABadArgumentStoresNothing)
   EXPECT_TRUE(configs().empty());
 }
 
+TEST_F(CommandsTest, ALayoutPastItsBoundsIsRefusedInTheUsersLanguageAndOneOffTheScreenIsPlacedOnIt) {
+  ASSERT_TRUE(call("widgets_edit", Json::object(), "main").ok());
+  const auto before = stored();
+  Json many = Json::array();
+  for (int i = 0; i < 20000; ++i) many.push_back({{"id", "w" + std::to_string(i)}, {"kind", "clock"}, {"size", "s"}});
+  Json twice = Json::array({kClock, kClock});
+  Json long_note = Json::array({{{"id", "n"}, {"kind", "notes"}, {"text", std::string(100000, 't')}}});
+  for (const auto& [layout, error] : {std::pair{many, "Demasiados widgets (máximo 256)"},
+                                      std::pair{twice, "Dos widgets tienen el mismo id «a»"},
+                                      std::pair{long_note, "El campo «text» de un widget es demasiado largo (máximo 8192 bytes)"}}) {
+    auto r = call("widgets_save", {{"layout", layout}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), error);
+    EXPECT_TRUE(editor()) << error;
+  }
+  EXPECT_EQ(stored(), before);
+  EXPECT_TRUE(configs().empty());
+
+  Json off = Json::array({{{"id", "a"}, {"kind", "clock"}, {"x", 1e308}, {"y", -2}, {"size", "xxl"}}});
+  ASSERT_TRUE(call("widgets_save", {{"layout", off}}).ok());
+  const auto& w = stored().widget_layout.at(0);
+  EXPECT_EQ(std::make_tuple(w.x, w.y, w.size), std::make_tuple(1.0, 0.0, std::string("s")));
+  EXPECT_EQ(saved_file()["widgetLayout"][0]["x"], 1.0);
+}
+
 TEST_F(CommandsTest, TheBatteryReadsAsNullOrMainsAndPercent) {
   struct Case {
     sim::PowerSpec power;

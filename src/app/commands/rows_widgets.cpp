@@ -4,6 +4,7 @@
 #include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
 #include "platform/platform.h"
+#include "state/bounds.h"
 #include "state/widget_item.h"
 #include "widgets/claude_usage.h"
 #include "widgets/sys_stats.h"
@@ -42,6 +43,7 @@ Result<std::optional<std::vector<state::WidgetItem>>> decode<app::commands::Layo
   if (value->is_null()) return std::optional<std::vector<state::WidgetItem>>();
   auto layout = state::widget_item_from_value(*value);
   if (!layout) return arg_error(c, k, layout.error());
+  QB_TRY_OK(state::fit_page_layout(*layout));
   return std::optional<std::vector<state::WidgetItem>>(std::move(*layout));
 }
 

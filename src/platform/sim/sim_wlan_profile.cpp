@@ -1,5 +1,7 @@
 #include "platform/sim/sim_wlan_profile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -195,12 +197,20 @@ base::Result<WlanProfileDoc> read_wlan_profile(std::u16string_view xml) {
   if (doc.authentication == "open" && doc.encryption != "none") return base::err("open networks are not modelled with WEP");
   if (psk != (shared != nullptr)) return base::err("a shared key belongs to the pre-shared-key authentications only");
   if (shared) {
-    if (text_of(shared->child("keyType")) != "passPhrase") return base::err("only passphrases are modelled");
+    const std::string type = text_of(shared->child("keyType"));
     const std::string key = text_of(shared->child("keyMaterial"));
-    // A passphrase is 8 to 63 printable ASCII characters.
-    bool printable = key.size() >= 8 && key.size() <= 63;
-    for (unsigned char c : key) printable = printable && c >= 0x20 && c <= 0x7E;
-    if (!printable) return base::err("the passphrase must be 8 to 63 printable ASCII characters");
+    if (type == "networkKey") {
+      // A pre-shared key is 64 hexadecimal digits.
+      if (key.size() != 64 || !std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }))
+        return base::err("a network key must be 64 hexadecimal digits");
+    } else if (type == "passPhrase") {
+      // A passphrase is 8 to 63 printable ASCII characters.
+      bool printable = key.size() >= 8 && key.size() <= 63;
+      for (unsigned char c : key) printable = printable && c >= 0x20 && c <= 0x7E;
+      if (!printable) return base::err("the passphrase must be 8 to 63 printable ASCII characters");
+    } else {
+      return base::err("only passphrases and network keys are modelled");
+    }
     doc.key = key;
   }
   return doc;
