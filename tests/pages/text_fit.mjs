@@ -37,3 +37,19 @@ export const cutTexts = (frame, within, { covers = [] } = {}) => frame.evaluate(
   }
   return faults;
 }, [within, covers]);
+
+// The boxes `boxes` selects that `over` lies on where the two meet (at the middle of their
+// overlap), by their data-id.
+export const coveredBy = (frame, over, boxes) => frame.evaluate(([over, boxes]) => {
+  const top = document.querySelector(over);
+  const t = top.getBoundingClientRect();
+  return [...document.querySelectorAll(boxes)].filter((c) => {
+    const r = c.getBoundingClientRect();
+    const x = (Math.max(t.left, r.left) + Math.min(t.right, r.right)) / 2;
+    const y = (Math.max(t.top, r.top) + Math.min(t.bottom, r.bottom)) / 2;
+    if (x <= Math.max(t.left, r.left) || y <= Math.max(t.top, r.top)) return false;
+    const stack = document.elementsFromPoint(x, y);
+    const box = stack.findIndex((e) => c.contains(e));
+    return box >= 0 && stack.findIndex((e) => top.contains(e)) >= 0 && stack.findIndex((e) => top.contains(e)) < box;
+  }).map((c) => c.dataset.id);
+}, [over, boxes]);

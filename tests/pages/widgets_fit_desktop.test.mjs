@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
-import { cutTexts } from './text_fit.mjs';
+import { coveredBy, cutTexts } from './text_fit.mjs';
 
 let d;
 before(async () => {
@@ -66,7 +66,7 @@ test('every card\'s texts are whole and inside it, on the desktop and clear of t
   assert.deepEqual(faults, []);
 });
 
-test('the editor\'s hint sits 54 px from the top, and its edit controls keep their 11 px type', async () => {
+test('the editor\'s hint sits 54 px from the top, under the cards of the top row, and its edit controls keep their 11 px type', async () => {
   await d.invokeMain('widgets_save', { layout: layoutOf('s'), grid: false });
   await d.invokeMain('widgets_edit', {});
   await d.view.waitForSelector('iframe[data-label="wedit"]');
@@ -76,8 +76,11 @@ test('the editor\'s hint sits 54 px from the top, and its edit controls keep the
     tip: document.getElementById('tip').getBoundingClientRect().top,
     remove: getComputedStyle(document.querySelector('.wdel')).fontSize,
     size: getComputedStyle(document.querySelector('.wsz')).fontSize,
+    // The top row reaches under the hint.
+    meet: [...document.querySelectorAll('#widgets .w')].some((c) => c.getBoundingClientRect().top < document.getElementById('tip').getBoundingClientRect().bottom),
   }));
-  assert.deepEqual(measures, { tip: 54, remove: '11px', size: '11px' });
+  assert.deepEqual(measures, { tip: 54, remove: '11px', size: '11px', meet: true });
+  assert.deepEqual(await coveredBy(ed, '#tip', '#widgets .w'), [], 'the cards pass over the hint');
   await ed.click('#done');
   await until(async () => !(await d.simWindow('wedit')), 'the editor closed');
 });
