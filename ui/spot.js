@@ -8,7 +8,7 @@ import { normalise } from './spot/rank.js';
 import { S, loadApps } from './spot/state.js';
 import { firstRows, fileRows, joinRows } from './spot/rows.js';
 import { render, select } from './spot/render.js';
-import { openRow, hide } from './spot/open.js';
+import { openRow, openKeySettings, hide } from './spot/open.js';
 
 const FOCUS_MS = 30;
 const FOCUS_TRIES = 10;
@@ -68,7 +68,8 @@ function bindInput() {
   });
   $('list').addEventListener('click', (e) => {
     const i = rowIndex(e);
-    if (i >= 0) openRow(S.rows[i], render);
+    if (e.target.closest('[data-go="ai-key"]')) openKeySettings();
+    else if (i >= 0) openRow(S.rows[i], render);
   });
   document.addEventListener('mousedown', (e) => {
     if (!$('panel').contains(e.target)) hide();

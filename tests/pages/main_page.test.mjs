@@ -197,7 +197,7 @@ test('names, errors and update notes from outside show as text, never as markup'
   await page.waitForSelector('.card[data-id="a"]');
   const names = await page.locator('.card .name').allTextContents();
   assert.deepEqual(names, [evil, evil, 'Incluida'], 'newest first, names as text');
-  assert.deepEqual(await page.locator('.card .size').allTextContents(), ['1000 MB', '1.5 GB', 'Incluido']);
+  assert.deepEqual(await page.locator('.card .size').allTextContents(), ['1000 MB', '1,5 GB', 'Incluido']);
   assert.equal(await page.locator('#grid img:not([loading])').count(), 0);
   assert.equal(await page.locator('.card[data-id="builtin-x"] .del').count(), 0, 'built-in items have no delete button');
   assert.equal(await page.locator('.hero-name').textContent(), evil);
@@ -392,10 +392,11 @@ test('the core events reach the page: goto, toast, config, status and optimized'
 
   await emit('tovask:status', [{ playing: false, reason: 'battery', visible: 100 }]);
   await page.waitForFunction(() => document.getElementById('live-text').textContent === 'En pausa · con batería');
-  await emit('tovask:optimized', item('a', 'Uno ligero'));
+  await emit('tovask:optimized', { ...item('a', 'Uno ligero'), size: 61000 });
   await emit('tovask:optimized', item('zz', 'Ajeno'));
   await page.waitForFunction(() => [...document.querySelectorAll('.card .name')].some((n) => n.textContent === 'Uno ligero'));
   assert.equal(await page.locator('.card').count(), 2, 'an unknown item is ignored');
+  assert.equal(await page.locator('.card[data-id="a"] .size').textContent(), '61,0 KB', 'a small copy keeps a readable size');
   await page.context().close();
 });
 

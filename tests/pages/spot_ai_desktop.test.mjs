@@ -1,13 +1,14 @@
 // The launcher's AI row in the desktop view against the real core, on a desktop whose scenario
 // points the five providers' hosts at an HTTPS fake on 127.0.0.1: each provider answers with the
 // user's key in its own header; a rate limit, a missing key and a service out of reach become
-// messages.
+// messages, and the missing key's message leads to the main window's key field.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 import { startFakeHttps } from './fake_https.mjs';
 import { launcherOf } from './spot_harness.mjs';
+import { cutTexts } from './text_fit.mjs';
 
 const PROVIDERS = [
   ['gemini', 'generativelanguage.googleapis.com', '/v1beta/openai/chat/completions', 'gemini-2.0-flash'],
@@ -75,5 +76,47 @@ test('the AI row is answered by each provider with the user\'s key, and a missin
   } finally {
     await s.stop();
     service.close();
+  }
+});
+
+test('without a key the message reads whole in every language, and its path opens the main window where the key goes', async () => {
+  const s = await startDesktop();
+  try {
+    const A = launcherOf(s);
+    await until(async () => (await s.scene()).sim.hotKeys.registered.length === 1, 'the hot key registered');
+    await s.setConfig({ aiKey: '' });
+    const main = await s.frameOf('main');
+    await main.locator('#tb-close').click();
+    await until(async () => !(await s.simWindow('main')).visible, 'the main window closed to the tray');
+    const faults = [];
+    for (const lang of ['es', 'en', 'fr']) {
+      await s.invokeMain('set_lang', { lang });
+      await A.ask('hola');
+      const spot = await s.frameOf('spot');
+      await until(() => spot.evaluate((l) => window.I18N.lang === l, lang), 'the launcher in ' + lang);
+      await s.view.keyboard.press('ArrowUp');
+      await s.view.keyboard.press('Enter');
+      await spot.waitForSelector('.row .err .go');
+      for (const fault of await cutTexts(spot, '#list .row')) faults.push(`${lang} ${fault}`);
+      if (process.env.QB_SHOTS) await s.view.screenshot({ path: `${process.env.QB_SHOTS}/spot-no-key-${lang}.png` });
+    }
+    assert.deepEqual(faults, []);
+
+    // The main window, closed to the tray, comes back on its Desktop view, which holds the key field.
+    const link = await s.view.evaluate(() => {
+      const f = document.querySelector('iframe[data-label="spot"]');
+      const r = f.contentDocument.querySelector('.err .go').getClientRects()[0];
+      const o = f.getBoundingClientRect();
+      return window.__VIEW__.toScreen(o.left + r.left + r.width / 2, o.top + r.top + r.height / 2);
+    });
+    await s.clickAt(link.x, link.y);
+    await A.hidden();
+    await until(async () => (await s.simWindow('main')).visible, 'the main window shown');
+    assert.equal((await s.scene()).sim.foreground, (await s.simWindow('main')).hwnd);
+    await main.waitForFunction(() => document.getElementById('view-dock').classList.contains('active'));
+    assert.equal(await main.evaluate(() => document.getElementById('view-dock').contains(document.getElementById('ai-key'))), true);
+    if (process.env.QB_SHOTS) await s.view.screenshot({ path: `${process.env.QB_SHOTS}/spot-key-main.png` });
+  } finally {
+    await s.stop();
   }
 });

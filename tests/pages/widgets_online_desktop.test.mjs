@@ -12,6 +12,7 @@ import path from 'node:path';
 import { closedPort, until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 import { startFakeHttps } from './fake_https.mjs';
+import { coveredBy } from './text_fit.mjs';
 
 const SHOTS = process.env.QB_SHOTS_DIR;
 const GIB = 1024 ** 3;
@@ -222,9 +223,7 @@ test('screenshots of the catalogue cards and of the editor in es, en and fr', as
 test('the editor with the mouse: add, move, resize and remove; the layout is drawn and survives a restart', async () => {
   await until(async () => (await shown()).crypto === expected.crypto, 'the catalogue on the wallpaper');
   const ed = await openEditor();
-  const [tipBottom, firstRow] = await ed.evaluate(() => [document.getElementById('tip').getBoundingClientRect().bottom,
-    Math.min(...[...document.querySelectorAll('#widgets .w')].map((c) => c.getBoundingClientRect().top))]);
-  assert.ok(tipBottom <= firstRow, `the hint (down to ${tipBottom}) clears the first row of cards (from ${firstRow})`);
+  assert.deepEqual(await coveredBy(ed, '#tip', '#widgets .w'), [], 'the hint covers no card of the first row');
 
   // Add the AI balance card from its group and type its key in the settings it opens with.
   await press(ed, '#kinds [data-group="Cuentas"]');

@@ -27,13 +27,21 @@ const str = (v) => (typeof v === 'string' ? v : '');
 const msOf = (a) => (Number.isFinite(a.ms) && a.ms > 0 ? Math.round(a.ms) : DEFAULT_MS);
 const peek = (ms, important) => invoke('isla_peek', { ms, important: important === true }).catch(() => {});
 
+// A text too long for its line takes a second one, and the pill grows by that line.
+const SECOND_LINE = 16;
+
 function draw(a) {
   const name = a.icon || 'bell';
   const circle = h('span', { class: 'alert-icon ' + (TONE[name] || 'neutral') + (WIGGLE.has(name) ? ' wiggle' : '') }, symbol(name));
-  const content = h('div', { class: 'row alert' }, circle,
-    h('span', { class: 'alert-text' }, h('b', { text: a.title }), h('span', { text: a.text })));
+  const text = h('span', { text: a.text });
+  const content = h('div', { class: 'row alert' }, circle, h('span', { class: 'alert-text' }, h('b', { text: a.title }), text));
+  const [w, ht] = sizes.alert;
   showLayer('alert', content, sizes.alert);
-  setShape(sizes.alert[0], sizes.alert[1], true);
+  const two = text.scrollWidth > text.clientWidth;
+  content.classList.toggle('two', two);
+  const size = two ? [w, ht + SECOND_LINE] : sizes.alert;
+  showLayer('alert', null, size);
+  setShape(size[0], size[1], true);
 }
 
 function showNext() {

@@ -89,11 +89,25 @@ function drawBusy() {
 
 const DRAW = { drop: drawDrop, need: drawNeed, ring: drawRing, busy: drawBusy };
 
+const HINT_PX = 9;
+const HINT_MIN_PX = 7;
+
+// Steps a hint's type down until it fits its two lines, down to the smallest size that still reads.
+function fitHints(layer) {
+  for (const el of layer.querySelectorAll('.conv-fmt small')) {
+    for (let px = HINT_PX; px > HINT_MIN_PX && (el.scrollWidth > el.clientWidth || el.scrollHeight > el.clientHeight); ) {
+      px -= 0.5;
+      el.style.fontSize = px + 'px';
+    }
+  }
+}
+
 // Draws the layer of a converter mode into `layer`; returns its height, or 0 when there is none.
 export function renderConverter(layer, mode) {
   if (!DRAW[mode] || (mode !== 'drop' && !conv.opts)) return 0;
   layer.replaceChildren(DRAW[mode]());
   layer.style.height = HEIGHTS[mode] + 'px';
+  if (mode === 'ring') fitHints(layer);
   return HEIGHTS[mode];
 }
 

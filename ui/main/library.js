@@ -2,7 +2,8 @@
 // chips and search, and the card grid with its hover previews and renames.
 import { $, h, icon } from '../lib/dom.js';
 import { assetUrl } from '../lib/shell.js';
-import { tr } from '../lib/texts.js';
+import { I18N, tr } from '../lib/texts.js';
+import { sizeText } from '../lib/sizes.js';
 import { call } from '../lib/toast.js';
 import {
   S, KIND, REASON, assignments, favorites, itemById, monitorKey, primaryIndex, statusOf, screenLabel, dotClass,
@@ -12,11 +13,10 @@ import { thumbOf, thumbBox } from './pictures.js';
 import { setWallpaper, toggleFavorite, deleteItem, importFiles } from './wallpapers.js';
 import { openPreview } from './preview.js';
 
-function sizeText(bytes) {
+// An item's size in decimal units; nothing when it is not known.
+function itemSize(bytes) {
   const n = Number(bytes) || 0;
-  if (n <= 0) return '';
-  if (n > 1e9) return (n / 1e9).toFixed(1) + ' GB';
-  return Math.round(n / 1e6) + ' MB';
+  return n > 0 ? sizeText(n, I18N.locale(), { step: 1000 }) : '';
 }
 
 function visibleItems() {
@@ -67,7 +67,7 @@ function renderGrid() {
     }
     const card = h('div', { class: 'card' + (isCurrent ? ' current' : ''), 'data-id': item.id },
       thumb,
-      h('div', { class: 'meta' }, name, h('span', { class: 'size', text: item.builtin ? tr('Incluido') : sizeText(item.size) })));
+      h('div', { class: 'meta' }, name, h('span', { class: 'size', text: item.builtin ? tr('Incluido') : itemSize(item.size) })));
     // A click sets it, a double click previews it: the click waits a moment for a second one.
     let clickTimer = null;
     card.addEventListener('click', (e) => {

@@ -27,6 +27,7 @@ export async function askAi(row, done) {
     row.answer = typeof answer === 'string' ? answer : String(answer ?? '');
   } catch (e) {
     row.failure = aiFailure(e);
+    row.noKey = errText(e) === 'no_key';
   }
   row.busy = false;
   done();

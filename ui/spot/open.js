@@ -42,6 +42,13 @@ export async function openRow(row, redraw) {
   }
 }
 
+// The main window on its Desktop view, where the AI key is entered: the road the control centre's
+// settings button takes.
+export async function openKeySettings() {
+  await invoke('control_action', { name: 'settings' }).catch((e) => console.error('control_action', e));
+  return hide();
+}
+
 function open(key) {
   return invoke('spot_open', { key }).catch((e) => console.error('spot_open', e));
 }

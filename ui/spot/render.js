@@ -15,10 +15,19 @@ const SYMBOL = { calc: 'i-calc', app: 'i-app', file: 'i-file', folder: 'i-folder
 const parentFolder = (path) => path.replace(/[\\/]+[^\\/]*[\\/]*$/, '');
 const withQuery = (text, query) => [tr(text) + ': ', h('b', null, query)];
 
+// The missing key's message names the way to the key field; that part of it is a link there.
+const KEY_PATH = 'Quillbeam ›';
+
+function failureBody(row) {
+  const at = row.noKey ? row.failure.indexOf(KEY_PATH) : -1;
+  if (at < 0) return h('span', { class: 'err' }, row.failure);
+  return h('span', { class: 'err' }, row.failure.slice(0, at), h('a', { class: 'go', 'data-go': 'ai-key' }, row.failure.slice(at)));
+}
+
 function aiBody(row) {
   if (row.busy) return [tr('Pensando…')];
   if (row.answer !== null) return [h('div', { class: 'ans' }, row.answer)];
-  if (row.failure !== null) return [h('span', { class: 'err' }, row.failure)];
+  if (row.failure !== null) return [failureBody(row)];
   return withQuery('Preguntar a la IA', row.label);
 }
 

@@ -10,7 +10,7 @@ export function firstRows(raw, q, prepared) {
     calc: value === null ? null : { kind: 'calc', label: raw, value },
     apps: rankApps(prepared, q).map((a) => ({ kind: 'app', label: a.name, key: a.key })),
     web: { kind: 'web', label: raw },
-    ai: { kind: 'ai', label: raw, busy: false, answer: null, failure: null },
+    ai: { kind: 'ai', label: raw, busy: false, answer: null, failure: null, noKey: false },
   };
 }
 

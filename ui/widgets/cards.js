@@ -85,7 +85,7 @@ function music() {
   const m = S.media;
   const art = m && typeof m.art === 'string' && m.art ? h('img', { class: 'cover', src: m.art, alt: '' }) : h('div', { class: 'cover' });
   if (!m || typeof m.title !== 'string' || !m.title) {
-    return [art, h('div', { class: 'minfo' }, em(tr('MÚSICA')), h('div', { class: 'mtitle', text: tr('Nada sonando') }), small(tr('Pon música y aparece aquí')))];
+    return [art, h('div', { class: 'minfo' }, em(tr('MÚSICA')), h('div', { class: 'mtitle', text: tr('Nada sonando') }), small(tr('Pon música y aparece aquí'), 'mhint'))];
   }
   const by = [m.artist, m.app].filter((v) => typeof v === 'string' && v).join(' · ');
   return [art, h('div', { class: 'minfo' },

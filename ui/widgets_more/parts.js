@@ -1,6 +1,7 @@
 // Pieces the catalogue cards share: rings, sparklines, bars and dots as SVG or markup, the number,
 // byte and money formats, the waiting and error cards, and the option and reply helpers.
 // Every text from outside reaches the markup through the context's escaping.
+import { sizeText } from '../lib/sizes.js';
 
 export const DAY = 86400000;
 
@@ -71,17 +72,8 @@ export function percent(value, locale) {
   return Number.isFinite(value) ? `${fmt(locale, Math.round(value))} %` : '—';
 }
 
-const UNITS = ['B', 'KB', 'MB', 'GB', 'TB'];
-
 // A byte count in the largest unit up to TB, steps of 1024; rates add "/s".
-export function byteSize(n, locale, rate = false) {
-  let v = Number(n);
-  if (n === null || !Number.isFinite(v)) return '—';
-  let i = 0;
-  while (Math.abs(v) >= 1024 && i < UNITS.length - 1) { v /= 1024; i++; }
-  const digits = i === 0 || Math.abs(v) >= 100 ? 0 : 1;
-  return `${fmt(locale, v, { minimumFractionDigits: digits, maximumFractionDigits: digits })} ${UNITS[i]}${rate ? '/s' : ''}`;
-}
+export const byteSize = (n, locale, rate = false) => sizeText(n, locale, { rate });
 
 // An amount in its currency: whole units from 1000 on, else at most two decimals.
 export function money(value, code, locale) {
