@@ -103,13 +103,9 @@ test('without a key the message reads whole in every language, and its path open
     assert.deepEqual(faults, []);
 
     // The main window, closed to the tray, comes back on its Desktop view, which holds the key field.
-    const link = await s.view.evaluate(() => {
-      const f = document.querySelector('iframe[data-label="spot"]');
-      const r = f.contentDocument.querySelector('.err .go').getClientRects()[0];
-      const o = f.getBoundingClientRect();
-      return window.__VIEW__.toScreen(o.left + r.left + r.width / 2, o.top + r.top + r.height / 2);
-    });
-    await s.clickAt(link.x, link.y);
+    // Pressed where it is once it stands still: the rows under the moving hand are selected and
+    // drawn anew on its way.
+    await (await s.frameOf('spot')).locator('.row .err .go').click();
     await A.hidden();
     await until(async () => (await s.simWindow('main')).visible, 'the main window shown');
     assert.equal((await s.scene()).sim.foreground, (await s.simWindow('main')).hwnd);
