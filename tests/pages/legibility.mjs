@@ -100,19 +100,21 @@ export async function whiteWindow(session) {
 }
 
 // Pictures of the labels of a panel with the white window behind it (`under`) and then moved
-// away (`away`), while the panel stays as it is: for each label its largest difference between
-// the two pictures and the contrast of its text over the white window.
+// away (`away`): for each label its largest difference between the two pictures and the contrast
+// of its text over the white window. Each label is taken where it is at each picture, since a
+// panel may redraw when a window moves.
 export async function overWhiteAndAway(session, label, selectors, { white, under, away }) {
-  const rects = [];
-  for (const s of selectors) rects.push(await screenRect(session, label, s));
+  const shoot = async () => {
+    const px = [];
+    for (const s of selectors) px.push(await pixelsAt(session.view, await screenRect(session, label, s)));
+    return px;
+  };
   await white.place(under);
-  const shots = [];
-  for (const r of rects) shots.push(await pixelsAt(session.view, r));
+  const over = await shoot();
   await white.place(away);
-  const out = {};
-  for (let i = 0; i < selectors.length; i++) {
-    const bare = await pixelsAt(session.view, rects[i]);
-    out[selectors[i]] = { through: largestDifference(shots[i], bare), contrast: Math.round(textContrast(shots[i]) * 10) / 10 };
-  }
-  return out;
+  const bare = await shoot();
+  return Object.fromEntries(selectors.map((s, i) => [s, {
+    through: over[i].width === bare[i].width && over[i].height === bare[i].height ? largestDifference(over[i], bare[i]) : Infinity,
+    contrast: Math.round(textContrast(over[i]) * 10) / 10,
+  }]));
 }
