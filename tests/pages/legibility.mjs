@@ -102,11 +102,11 @@ export async function whiteWindow(session) {
 // Pictures of the labels of a panel with the white window behind it (`under`) and then moved
 // away (`away`): for each label its largest difference between the two pictures and the contrast
 // of its text over the white window. Each label is taken where it is at each picture, since a
-// panel may redraw when a window moves.
-export async function overWhiteAndAway(session, label, selectors, { white, under, away }) {
+// panel may redraw when a window moves, widened by `pad` pixels (a negative one shrinks it).
+export async function overWhiteAndAway(session, label, selectors, { white, under, away, pad = 4 }) {
   const shoot = async () => {
     const px = [];
-    for (const s of selectors) px.push(await pixelsAt(session.view, await screenRect(session, label, s)));
+    for (const s of selectors) px.push(await pixelsAt(session.view, await screenRect(session, label, s, pad)));
     return px;
   };
   await white.place(under);
