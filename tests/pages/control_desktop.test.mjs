@@ -13,6 +13,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
+import { whiteWindow, overWhiteAndAway, overflowing } from './legibility.mjs';
 
 let d, view;
 before(async () => { d = await startDesktop(); view = d.view; });
@@ -245,6 +246,31 @@ test('the battery page follows the power model on the charger and on battery', a
   await until(async () => (await f.locator('#pill .seg.bat').textContent()) === '51 %', 'the pill');
   assert.equal(await f.locator('#pill .seg.bat use').getAttribute('href'), '#ic-battery');
   await press('#pg-bat .back');
+});
+
+test('the pill and the panel read the same over a white window as over the wallpaper, in every language', async () => {
+  const white = await whiteWindow(d);
+  // Under the whole window's area, its title bar above the screen's top; away on the second monitor.
+  const under = { left: 1500, top: -40, right: 1920, bottom: 700 };
+  const away = { left: 2000, top: 300, right: 2500, bottom: 700 };
+  const LABELS = ['#pill .seg[data-pg="wifi"]', '#date', '#t-wifi .lbl', '[data-a="quick"]', '#s-bright .cap', '.power [data-a="shutdown"]', '.foot'];
+  for (const lang of ['es', 'en', 'fr']) {
+    await d.invokeMain('set_lang', { lang });
+    await until(() => cc().then((f) => f.evaluate((l) => window.I18N.lang === l && window.QuillbeamControl !== undefined, lang)).catch(() => false), 'the panel in ' + lang);
+    await d.moveTo(900, 500);
+    await until(async () => (await d.simWindow('control')).clickThrough, 'the cursor away');
+    await until(() => cc().then((f) => f.evaluate(() => !document.body.classList.contains('hidden'))), 'the pill shown');
+    await settled();
+    await openPanel();
+    const seen = await overWhiteAndAway(d, 'control', LABELS, { white, under, away });
+    for (const [label, { through, contrast }] of Object.entries(seen)) {
+      assert.ok(through <= 2, `${lang} ${label}: the window behind shows through by ${through}`);
+      assert.ok(contrast >= 4.5, `${lang} ${label}: contrast ${contrast}`);
+    }
+    assert.deepEqual(await overflowing(await cc(), ['#pg-main .lbl b', '#pg-main .lbl small', '#pg-main .btn span', '#pg-main .cap span', '.power .tx', '.foot > *']), [], lang);
+  }
+  await d.control('minimize', { hwnd: white.hwnd });
+  await d.invokeMain('set_lang', { lang: 'es' });
 });
 
 test('screenshots of the open panel in es, en and fr', async () => {

@@ -12,6 +12,7 @@ import path from 'node:path';
 import { until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 import { dockHand } from './dock_hand.mjs';
+import { whiteWindow, overWhiteAndAway } from './legibility.mjs';
 
 let d;
 before(async () => {
@@ -176,6 +177,33 @@ test('the search item opens the launcher and the start item the start panel', as
     await d.clickAt(400, 200);
     await until(async () => !(await d.simWindow(label)).visible, label + ' put away');
   }
+});
+
+test('with its menu open the item\'s name hides, and the menu reads the same over a white window as over the wallpaper', async () => {
+  const white = await whiteWindow(d);
+  await atRest();
+  const at = await itemOnScreen(NOTEPAD);
+  const tip = () => dock((t) => getComputedStyle([...document.querySelectorAll('#row > .it')].find((e) => e.dataset.key.endsWith(t)).querySelector('.tip')).opacity, NOTEPAD);
+  await onto(at.x, at.y, 6);
+  await until(async () => (await tip()) === '1', 'the name shown over the item');
+  const c = await d.view.evaluate(([x, y]) => window.__VIEW__.fromScreen(x, y), [at.x, at.y]);
+  await d.view.mouse.click(c.x, c.y, { button: 'right' });
+  await until(() => dock(() => document.body.classList.contains('menu-open')), 'the menu open');
+  await until(async () => (await tip()) === '0', 'the name hidden under the menu');
+
+  // The white window under the menu, its title bar above it; away at the top left of the same
+  // monitor, so that the dock's items stay as they are.
+  const under = { left: at.x - 400, top: 500, right: at.x + 400, bottom: 1080 };
+  const away = { left: 200, top: 100, right: 600, bottom: 400 };
+  const seen = await overWhiteAndAway(d, 'dock', ['#menu .mi', '#menu .mi[data-action="autohide"]'], { white, under, away });
+  for (const [label, { through, contrast }] of Object.entries(seen)) {
+    assert.ok(through <= 2, `${label}: the window behind shows through by ${through}`);
+    assert.ok(contrast >= 4.5, `${label}: contrast ${contrast}`);
+  }
+  assert.equal(await tip(), '0', 'still hidden');
+  await d.view.mouse.click(c.x, c.y - 300);
+  await until(() => dock(() => !document.body.classList.contains('menu-open')), 'the menu closed');
+  await d.control('minimize', { hwnd: white.hwnd });
 });
 
 test('pictures of the dock with its menu open, in each language', async () => {

@@ -12,6 +12,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
+import { whiteWindow, overWhiteAndAway } from './legibility.mjs';
 
 let d, view;
 before(async () => { d = await startDesktop(); view = d.view; });
@@ -95,6 +96,45 @@ test('switched on, the bar names the front application and follows the foregroun
   await d.control('activate', { hwnd: edge });
   await until(async () => (await appName()) !== 'Explorador', 'the browser named');
   await named();
+});
+
+test('the desktop lays its first icon below the bar, which leaves it whole', async () => {
+  await until(() => bar().then((f) => f.evaluate(() => !document.body.classList.contains('hidden') && document.getAnimations().length === 0)), 'the bar shown');
+  // The picture of the first desktop icon as the view draws it, in screen pixels.
+  const icon = await until(() => view.evaluate(() => {
+    const el = document.querySelector('.desk-icon');
+    const pic = el && [...el.querySelectorAll('canvas, svg')].find((p) => p.getBoundingClientRect().width > 0);
+    if (!pic) return null;
+    const b = pic.getBoundingClientRect();
+    const [tl, br] = [window.__VIEW__.toScreen(b.left, b.top), window.__VIEW__.toScreen(b.right, b.bottom)];
+    return { left: tl.x, top: tl.y, right: br.x, bottom: br.y };
+  }), 'the desktop icons');
+  const b = await barRect();
+  assert.ok(icon.left < b.right && icon.right > b.left, `the icon lies under the bar's span: ${JSON.stringify([icon, b])}`);
+  assert.ok(icon.top >= b.bottom, `the icon's top ${icon.top} below the bar's bottom ${b.bottom}`);
+});
+
+test('the bar and its drop-down read the same over a white window as over the wallpaper', async () => {
+  const white = await whiteWindow(d);
+  await hoverBar();
+  await press('.t[data-m="file"]');
+  await (await bar()).waitForSelector('#drop.on .it[data-a="save"]');
+  // The white window under the bar and the drop-down, its title bar above the screen; away on the
+  // second monitor.
+  const under = { left: 0, top: -40, right: 700, bottom: 600 };
+  const away = { left: 2000, top: 300, right: 2500, bottom: 700 };
+  const seen = {
+    ...await overWhiteAndAway(d, 'menubar', ['#drop .it[data-a="newtab"]', '#drop .it[data-a="save"]'], { white, under, away }),
+    // Inside the bar's own height.
+    ...await overWhiteAndAway(d, 'menubar', ['#appname'], { white, under, away, pad: -2 }),
+  };
+  for (const [label, { through, contrast }] of Object.entries(seen)) {
+    assert.ok(through <= 2, `${label}: the window behind shows through by ${through}`);
+    assert.ok(contrast >= 4.5, `${label}: contrast ${contrast}`);
+  }
+  await press('.t[data-m="file"]');
+  await until(() => bar().then((f) => f.evaluate(() => !document.querySelector('#drop.on'))), 'the drop-down closed');
+  await d.control('minimize', { hwnd: white.hwnd });
 });
 
 test('menu rows send their key chords to the window in front, and window rows act on it', async () => {

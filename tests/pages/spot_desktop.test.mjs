@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 import { launcherOf } from './spot_harness.mjs';
+import { whiteWindow, overWhiteAndAway, overflowing } from './legibility.mjs';
 
 let d, view, L;
 
@@ -88,4 +89,38 @@ test('a click outside the panel hides the launcher', async () => {
   const w = await spotWindow();
   await d.clickAt(w.rect.left + 20, w.rect.top + 300);
   await L.hidden();
+});
+
+test('the panel reads the same over a white window as over the wallpaper, in every language', async () => {
+  const white = await whiteWindow(d);
+  // Under the whole launcher, its title bar in the window's margin above the panel; away on the
+  // second monitor.
+  const under = { left: 520, top: 200, right: 1400, bottom: 860 };
+  const away = { left: 2000, top: 300, right: 2500, bottom: 700 };
+  // Rows only: the search field's caret blinks.
+  const LABELS = ['#list .row.on .tx', '#list .row:last-child .tx'];
+  for (const lang of ['es', 'en', 'fr']) {
+    await d.invokeMain('set_lang', { lang });
+    await until(async () => (await d.frameOf('spot')).evaluate((l) => window.I18N.lang === l && document.readyState === 'complete', lang), `the page in ${lang}`);
+    await d.control('cursor', { x: 600, y: 500 });
+    await view.locator('body').focus();
+    await view.keyboard.press('Alt+Space');
+    await until(async () => (await spotWindow())?.visible === true, 'the launcher shown');
+    const frame = await d.frameOf('spot');
+    await until(() => frame.evaluate(() => document.activeElement?.id === 'q'), 'the search field focused');
+    await view.keyboard.type('no');
+    // The rows drawn, the result area grown to them and the opening over.
+    await until(() => frame.evaluate(() => document.querySelectorAll('#list .row').length > 2 &&
+      document.getAnimations().every((a) => a.playState !== 'running')), 'the results at rest');
+    const seen = await overWhiteAndAway(d, 'spot', LABELS, { white, under, away });
+    for (const [label, { through, contrast }] of Object.entries(seen)) {
+      assert.ok(through <= 2, `${lang} ${label}: the window behind shows through by ${through}`);
+      assert.ok(contrast >= 4.5, `${lang} ${label}: contrast ${contrast}`);
+    }
+    assert.deepEqual(await overflowing(frame, ['#list .sec', '#hk']), [], lang);
+    await view.keyboard.press('Escape');
+    await until(async () => (await spotWindow())?.visible === false, 'the launcher hidden');
+  }
+  await d.control('minimize', { hwnd: white.hwnd });
+  await d.invokeMain('set_lang', { lang: 'es' });
 });

@@ -234,7 +234,7 @@ test('the glass look follows the settings', async () => {
   assert.match(image, /^linear-gradient\(135deg, rgba\(255, 255, 255, 0\.1\), rgba\(255, 255, 255, 0\.02\)\)(, none)?$/);
   assert.equal(color, 'rgba(22, 22, 30, 0.62)');
   await emit(page, 'tovask:config', { glass: false });
-  assert.deepEqual(await look(), ['none', 'rgba(26, 27, 34, 0.97)']);
+  assert.deepEqual(await look(), ['none', 'rgb(26, 27, 34)']);
   await done(page);
 });
 
