@@ -9,9 +9,9 @@ import { S, loadApps } from './spot/state.js';
 import { firstRows, fileRows, joinRows } from './spot/rows.js';
 import { render, select } from './spot/render.js';
 import { openRow, openKeySettings, hide } from './spot/open.js';
+import { focusSoon } from './lib/focus.js';
 
 const FOCUS_MS = 30;
-const FOCUS_TRIES = 10;
 
 function showRows(parts, files) {
   S.rows = joinRows(parts, files);
@@ -81,16 +81,6 @@ function showHotkey() {
     () => { $('hk').textContent = ''; });
 }
 
-// The window takes the keyboard before its field does (a frame in a bigger page needs both). A
-// window that is not shown yet cannot take it: a few more tries follow.
-function focusSoon(tries = FOCUS_TRIES) {
-  setTimeout(() => {
-    window.focus();
-    $('q').focus();
-    if (document.activeElement !== $('q') && tries > 1) focusSoon(tries - 1);
-  }, FOCUS_MS);
-}
-
 function onOpen() {
   const body = document.body;
   body.classList.remove('open');
@@ -101,7 +91,7 @@ function onOpen() {
   S.rows = [];
   S.sel = 0;
   render();
-  focusSoon();
+  focusSoon($('q'), FOCUS_MS);
   showHotkey();
   loadApps();
 }
@@ -111,12 +101,13 @@ async function start() {
   onLanguage(render);
   bindInput();
   render();
-  await listen('spot:open', onOpen);
+  // The window's first show comes before the page listens: the page opens itself, and does not
+  // wait for its subscription to take the keyboard.
   document.body.classList.add('open');
-  focusSoon();
-  // The window's first show may come before the page listens: the hint is fetched here too.
+  focusSoon($('q'), FOCUS_MS);
   showHotkey();
   loadApps();
+  await listen('spot:open', onOpen);
 }
 
 // Handles for the page tests and the console; no module reads them.

@@ -6,6 +6,7 @@ import { invoke, listen } from './lib/shell.js';
 import { I18N, tr } from './lib/texts.js';
 import './glass.js';
 import { COLUMNS, S, loadApps, draw, move, open } from './start/grid.js';
+import { focusSoon } from './lib/focus.js';
 
 const FOCUS_MS = 30;
 const CONFIRM_MS = 3500;
@@ -13,7 +14,7 @@ const LABELS = { restart: 'Reiniciar', shutdown: 'Apagar' };
 const STEPS = { ArrowDown: COLUMNS, ArrowUp: -COLUMNS, ArrowRight: 1, ArrowLeft: -1 };
 
 const hide = () => invoke('start_hide').catch((e) => console.error('start_hide', e));
-const focusSearch = () => setTimeout(() => $('q').focus(), FOCUS_MS);
+const focusSearch = () => focusSoon($('q'), FOCUS_MS);
 const footButtons = () => [...document.querySelectorAll('.foot .fb')];
 
 function onKey(e) {
@@ -72,14 +73,17 @@ function bind() {
   document.addEventListener('contextmenu', (e) => e.preventDefault());
 }
 
+// The window's first show comes before the page listens: the page opens itself, and takes the
+// keyboard without waiting for its subscription or the list.
 async function start() {
   I18N.apply();
   bind();
-  await listen('start:open', onOpen);
   document.body.classList.add('open');
+  focusSearch();
+  const listening = listen('start:open', onOpen);
   await loadApps();
   draw();
-  focusSearch();
+  await listening;
 }
 
 // Handles for the page tests and the console; no module reads them.

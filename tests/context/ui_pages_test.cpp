@@ -218,7 +218,35 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
     EXPECT_EQ(loaded.styles, c.styles) << c.page;
     EXPECT_EQ(loaded.scripts, c.scripts) << c.page;
   }
-  EXPECT_EQ(store.each_page().size(), 129u);
+  EXPECT_EQ(store.each_page().size(), 130u);
+}
+
+// The pages the hot key and the dock open preload their whole module graph, so it arrives in one
+// wave: a module missing from the list is fetched only once its importer has been read, and one
+// that no module imports is fetched for nothing.
+TEST(UiPages, TheLauncherAndTheStartPanelPreloadEveryModuleTheyImport) {
+  const context::PageStore store(ui_page_table());
+  for (const char* page : {"/spot.html", "/start.html"}) {
+    const std::string html = *store.find_page(page);
+    std::set<std::string> preloaded;
+    const std::regex tag_re("<link\\b[^>]*>", std::regex::icase);
+    const std::sregex_iterator end;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), tag_re); it != end; ++it)
+      if (attribute(it->str(), "rel") == "modulepreload") preloaded.insert(resolve(page, attribute(it->str(), "href")));
+
+    std::set<std::string> graph;
+    std::vector<std::string> todo;
+    for (const auto& src : loads_of(html).scripts) todo.push_back(resolve(page, src));
+    while (!todo.empty()) {
+      const std::string key = todo.back();
+      todo.pop_back();
+      if (!graph.insert(key).second) continue;
+      const auto js = store.find_page(key);
+      ASSERT_TRUE(js) << page << " loads " << key << ", which is not stored";
+      for (const auto& url : imports_of(*js)) todo.push_back(resolve(key, url));
+    }
+    EXPECT_EQ(preloaded, graph) << page;
+  }
 }
 
 }  // namespace

@@ -125,3 +125,15 @@ test('the panel in English and French', async () => {
     await until(async () => !(await shown()), 'hidden again');
   }
 });
+
+test('every opening puts the keyboard in the search field: typing filters, Escape hides', async () => {
+  for (let opening = 1; opening <= 2; opening++) {
+    await toggleOpen();
+    const frame = await d.frameOf('start');
+    await until(() => frame.evaluate(() => document.activeElement?.id === 'q' && document.hasFocus()), `the field focused, opening ${opening}`);
+    await view.keyboard.type('pai');
+    await until(async () => JSON.stringify(await tiles()) === '["Paint"]', `the typed filter, opening ${opening}`);
+    await view.keyboard.press('Escape');
+    await until(async () => !(await shown()), 'hidden by Escape');
+  }
+});

@@ -120,7 +120,8 @@ Response AssetServer::route(const Request& req) {
 Response AssetServer::route_window(const Request& req, std::string_view path) {
   const auto origin = header(req, http::field::origin);
   if (!origin.empty() && !origin_is(origin, scope_.page_port)) return refuse(req, http::status::forbidden, "forbidden origin");
-  const std::string allow_origin = local_origin(scope_.page_port);
+  // The page origin under whichever local name the page was loaded.
+  const std::string allow_origin = origin.empty() ? local_origin(scope_.page_port) : std::string(origin);
   // Refusals carry the same headers, so the page can read why its request failed.
   auto deny = [&](http::status st, std::string why) {
     auto res = refuse(req, st, std::move(why));

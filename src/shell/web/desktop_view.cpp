@@ -1,5 +1,7 @@
 // The desktop view at "/": the sim's screen with every window in place, its scene pushed over a
 // WebSocket, and its operations (cursor, tray, dialogs, drops, the file browser).
+#include <algorithm>
+
 #include "base/base64.h"
 #include "base/json_args.h"
 #include "context/page_store.h"
@@ -107,10 +109,12 @@ void WebShell::view_changed() {
   on_loop([this] { schedule_scene_push(); });
 }
 
+// At most one scene every 30 ms; a change after a quiet spell goes out as soon as the job that
+// made it is done, with whatever else that job changed.
 void WebShell::schedule_scene_push() {
   if (scene_pending_ || view_conns_.empty()) return;
   scene_pending_ = true;
-  scene_timer_->expires_after(std::chrono::milliseconds(30));
+  scene_timer_->expires_at(std::max(std::chrono::steady_clock::now(), last_scene_push_ + kScenePushGap));
   scene_timer_->async_wait([this](boost::system::error_code) {
     scene_pending_ = false;
     push_scene();
@@ -118,6 +122,7 @@ void WebShell::schedule_scene_push() {
 }
 
 void WebShell::push_scene() {
+  last_scene_push_ = std::chrono::steady_clock::now();
   const std::string frame = base::to_json(Json{{"t", "scene"}, {"scene", scene()}});
   for (auto it = view_conns_.begin(); it != view_conns_.end();) {
     if (auto ws = it->second.lock()) {

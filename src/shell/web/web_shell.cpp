@@ -168,7 +168,7 @@ Response WebShell::serve_window_page(const Request& req, const std::string& labe
   StringResponse res{http::status::ok, req.version()};
   std::string body = std::move(served->body);
   if (served->content_type == "text/html") {
-    body = inject_after_head(std::move(body), page_object_script(label, secret_for(label)));
+    body = inject_after_head(std::move(body), page_object_script(label, secret_for(label), header(req, http::field::host)));
     res.set(http::field::content_type, "text/html; charset=utf-8");
   } else {
     res.set(http::field::content_type, std::string(served->content_type));
@@ -184,10 +184,13 @@ Response WebShell::serve_window_page(const Request& req, const std::string& labe
   return res;
 }
 
-std::string WebShell::page_object_script(const std::string& label, const std::string& secret) {
+std::string WebShell::page_object_script(const std::string& label, const std::string& secret, std::string_view host) {
+  // Under the local name the page was loaded by, so its assets are of its own site.
+  const std::string asset_origin = host.starts_with("localhost:") ? "http://localhost:" + std::to_string(asset_port())
+                                                                 : local_origin(asset_port());
   Json cfg{{"label", label},
            {"ipc", "/w/" + secret + std::string(kIpcPath)},
-           {"assetBase", local_origin(asset_port()) + "/" + secret},
+           {"assetBase", asset_origin + "/" + secret},
            {"product", setup().product_name}};
   std::string out = "<script>window.__SHELL_BOOT__=" + script_safe_json(cfg) + ";</script>";
   for (const auto& js : setup().page_api_scripts) out += "<script>" + js + "</script>";

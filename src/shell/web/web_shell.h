@@ -66,7 +66,7 @@ class WebShell final : public ShellCore {
   Response serve_window_page(const Request& req, const std::string& label, std::string_view rest);
   Response serve_view(const Request& req, std::string_view rest);
   Response view_api_http(const Request& req, std::string_view op);
-  std::string page_object_script(const std::string& label, const std::string& secret);
+  std::string page_object_script(const std::string& label, const std::string& secret, std::string_view host);
 
   // page connections (loop thread)
   void on_page_message(const WsPtr& ws, std::string message);
@@ -109,7 +109,9 @@ class WebShell final : public ShellCore {
   };
   std::map<std::uint64_t, PageConn> page_conns_;
   std::map<std::uint64_t, std::weak_ptr<WsConnection>> view_conns_;
+  static constexpr std::chrono::milliseconds kScenePushGap{30};
   bool scene_pending_ = false;
+  std::chrono::steady_clock::time_point last_scene_push_{};
   std::unique_ptr<boost::asio::steady_timer> scene_timer_;
   std::shared_ptr<WsHandler> page_ws_;
   std::shared_ptr<WsHandler> view_ws_;

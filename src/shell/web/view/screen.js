@@ -255,16 +255,12 @@ export class ScreenLayer {
       f.title = o.label;
       this.frames.set(o.label, f);
       this.hooks.onIframe(f);
+      // Given its address before it enters the document, so it loads the page straight away
+      // rather than a blank document first.
+      this.loadFrame(f, o, w);
       this.layer.append(f);
     }
-    // Loaded once; a new address for the label (the shell started again) or a window made anew
-    // under it loads the page anew.
-    const anew = !!f.dataset.windowHwnd && f.dataset.windowHwnd !== w.hwnd;
-    if (o.url && (f.dataset.url !== o.url || anew)) {
-      f.dataset.url = o.url;
-      f.src = o.url;
-    }
-    setData(f, 'windowHwnd', w.hwnd);
+    this.loadFrame(f, o, w);
     if (!li || !li.shown) { setStyle(f, { display: 'none' }); return; }
     // The page lays out in logical pixels: a window on a scaled monitor is zoomed by its scale.
     const scale = frameScale(this.monitorList, w);
@@ -280,7 +276,31 @@ export class ScreenLayer {
     f.dataset.clickThrough = w.clickThrough ? 'true' : 'false';
   }
 
+  // Loaded once; a new address for the label (the shell started again) or a window made anew
+  // under it loads the page anew.
+  loadFrame(f, o, w) {
+    const anew = !!f.dataset.windowHwnd && f.dataset.windowHwnd !== w.hwnd;
+    if (o.url && (f.dataset.url !== o.url || anew)) {
+      f.dataset.url = o.url;
+      f.src = ownProcess(o.label) ? onOwnSite(o.url) : o.url;
+    }
+    setData(f, 'windowHwnd', w.hwnd);
+  }
+
   frame(label) { return this.frames.get(label) || null; }
+}
+
+// On Windows every window is a web view of its own. Here the windows are frames of one page and
+// share its renderer thread, so a wallpaper drawing a scene in software held up the loading and
+// painting of every other window. The wallpapers load from the page server under its other local
+// name: another site, which the browser runs in a process of its own. The view never reaches into
+// them: they lie behind the icons and never take the mouse or the keyboard.
+const ownProcess = (label) => label.startsWith('wall-');
+
+function onOwnSite(url) {
+  const u = new URL(url);
+  if (u.hostname === '127.0.0.1') u.hostname = 'localhost';
+  return u.href;
 }
 
 function behindIcons(w, lay) {
