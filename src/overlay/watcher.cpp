@@ -36,15 +36,11 @@ Watcher::Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::P
                  Schedule schedule)
     : id_(id), schedule_(schedule), overlay_(overlay), shell_(shell), platform_(platform), clock_(clock) {}
 
-void run_watchers(std::span<Watcher* const> watchers, shell::Shell& shell, base::Clock& clock, std::stop_token stop) {
-  std::vector<std::string_view> labels;
-  for (const Watcher* w : watchers) labels.push_back(w->label());
-  while (clock.sleep_for(kTick, stop)) {
-    bool any = false;
-    for (Watcher* w : watchers) any = w->tick() || any;
-    // Every watcher has just seen its window gone, so each starts afresh once one is made.
-    if (!any && !shell.wait_for_window(labels, stop)) return;
-  }
+base::Pace tick_watchers(std::span<Watcher* const> watchers) {
+  bool any = false;
+  for (Watcher* w : watchers) any = w->tick() || any;
+  // Every watcher has just seen its window gone, so each starts afresh once one is made.
+  return {any ? 1u : base::kIdleEvery};
 }
 
 bool Watcher::tick() {
