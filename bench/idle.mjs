@@ -76,12 +76,14 @@ function rows(before, after, seconds) {
 }
 
 const browser = await launchBrowser();
+const started = Date.now();
 const [every, bare, sleeper] = await together(startHost({ product: true, args: ['--tray'] }), startHost({ product: true }),
   startSleeper());
 try {
   await configure(await openWindowPage(browser, bare, 'main'), false);
   await everySurface(browser, every);
-  await settle(3000);  // start-up settles
+  // Start-up settles, and the updater's first check (25 s after the start) is past.
+  await settle(Math.max(3000, started + 30000 - Date.now()));
 
   const runs = [
     { pid: every.child.pid, what: 'every surface on' },

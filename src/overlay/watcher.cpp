@@ -38,12 +38,18 @@ Watcher::Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::P
 
 base::Pace tick_watchers(std::span<Watcher* const> watchers) {
   bool any = false;
-  for (Watcher* w : watchers) any = w->tick() || any;
+  std::optional<Input> input;
+  for (Watcher* w : watchers) any = w->tick(input) || any;
   // Every watcher has just seen its window gone, so each starts afresh once one is made.
   return {any ? 1u : base::kIdleEvery};
 }
 
 bool Watcher::tick() {
+  std::optional<Input> input;
+  return tick(input);
+}
+
+bool Watcher::tick(std::optional<Input>& input) {
   const bool on = overlay_.enabled();
   ++tick_;
   const platform::Hwnd own = wall::window_hwnd(shell_, id_.label);
@@ -65,8 +71,9 @@ bool Watcher::tick() {
   if (f.probed) probe(*screen, own);
   f.now = clock_.monotonic();
   f.screen = *screen;
-  f.cursor = wall::get_cursor_pos(platform_.input());
-  f.left_down = platform_.input().is_key_down(platform::vk::kLButton);
+  if (!input) input = Input{wall::get_cursor_pos(platform_.input()), platform_.input().is_key_down(platform::vk::kLButton)};
+  f.cursor = input->cursor;
+  f.left_down = input->left_down;
   f.covered = covered_;
   f.fullscreen = fullscreen_;
   f.shown = shown_;

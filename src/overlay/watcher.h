@@ -118,6 +118,12 @@ struct Identity {
   state::EventName visible_event;
 };
 
+// The cursor and the left button as one beat reads them, once for all its watchers.
+struct Input {
+  std::optional<platform::Point> cursor;  // none when it cannot be read
+  bool left_down = false;
+};
+
 class Watcher {
  public:
   Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock,
@@ -126,6 +132,8 @@ class Watcher {
   // One tick at once: one beat of the watchers' thread, also called by tests and benchmarks.
   // Whether the overlay's window was there.
   bool tick();
+  // The same with the beat's input, read into `input` by the first watcher that needs it.
+  bool tick(std::optional<Input>& input);
   std::string_view label() const { return id_.label; }
 
  private:
