@@ -1,13 +1,17 @@
 // dock_icon for 50 applications of the sim, each drawn as a tile: cold (an empty cache, so each
 // icon is extracted on its own thread, shaped and encoded) and warm (every answer from the
 // cache). Targets: cold under 2 s for the 50 (40 ms an icon); warm under 0.1 ms an icon.
-// One tick of the dock's watcher on a busy desktop of 200 application windows, the mean over
-// all its kinds of ticks (the cover tests and the state build every tenth). Target: under 50 us.
+// The dock's watcher on a busy desktop of 200 application windows, all its kinds of ticks (the
+// cover tests and the state build every tenth) as the product runs them: on the 50 ms beat of its
+// own thread, side by side with the floor, a bare thread waking every 50 ms. Target: a period's
+// CPU time under 50 us above the floor's. Beside it, the mean tick alone in a loop without
+// sleeping.
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/pulse.h"
 #include "busy_desktop.h"
 #include "dock/dock_icon.h"
 #include "dock/dock_shared.h"
@@ -18,6 +22,7 @@
 #include "platform/sim/scenario.h"
 #include "shell/task_runtime.h"
 #include "shell/test/test_shell.h"
+#include "side_by_side.h"
 #include "state/app_state.h"
 #include "state/store.h"
 
@@ -142,8 +147,26 @@ int main(int argc, char** argv) {
       if (++n % 1000 == 0) w.shell->take_events();
     }
   })->Unit(benchmark::kMicrosecond);
-  return bench::run_with_targets(argc, argv,
-                                 {{"BM_DockIconCold50", "dock_icon cold, 50 applications", 2000},
-                                  {"BM_DockIconWarm", "dock_icon warm, one icon", 100},
-                                  {"BM_DockWatchTick", "dock watcher tick, 200 windows", 50}});
+  int rc = bench::run_with_targets(argc, argv,
+                                   {{"BM_DockIconCold50", "dock_icon cold, 50 applications", 2000},
+                                    {"BM_DockIconWarm", "dock_icon warm, one icon", 100},
+                                    {"BM_DockWatchTick", "dock watcher tick alone, without sleeping, 200 windows", 0}});
+  WatchFixture w;
+  const auto real = bench::side_by_side(10, overlay::kTick, [&](std::stop_token stop) {
+    overlay::Watcher* const one[] = {w.watcher.get()};
+    std::uint64_t n = 0;
+    base::PulseJob job{1, [&] {
+                         const auto pace = overlay::tick_watchers(one);
+                         w.shell->run_pending();
+                         if (++n % 1000 == 0) w.shell->take_events();
+                         return pace;
+                       }};
+    base::run_pulse({&job, 1}, overlay::kTick, base::real_clock(), stop);
+  });
+  const double above = real.work_us() - real.floor_us();
+  std::printf("dock watcher on its 50 ms beat, 200 windows: %.1f us a period with its wake, %.1f us above the floor "
+              "(target < 50 us; the floor, a bare thread waking every 50 ms: %.1f us; over %.0f s; load %s)\n",
+              real.work_us(), above, real.floor_us(), real.seconds, real.load.c_str());
+  if (!(above < 50)) rc = 1;
+  return rc;
 }

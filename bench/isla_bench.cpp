@@ -1,16 +1,21 @@
-// One tick of the island's watcher on a busy desktop of 200 application windows: the setting,
-// the window's handle, the primary monitor, the cursor and button, the rules under IslaState's
-// lock and the calls of what changed; every tenth tick also enumerates the windows for the cover
-// and full-screen tests. Prints the mean tick and the tick with the tests. Target: under 50 us.
-//   isla_bench [ticks=5000]
+// The island's watcher on a busy desktop of 200 application windows: the setting, the window's
+// handle, the primary monitor, the cursor and button, the rules under IslaState's lock and the
+// calls of what changed; every tenth tick also enumerates the windows for the cover and
+// full-screen tests. Measured as the product runs it, on the 50 ms beat of its own thread side by
+// side with the floor, a bare thread waking every 50 ms: target, a period's CPU time under 50 us
+// above the floor's. Beside it, the ticks alone in a loop without sleeping: the mean, the median
+// tick and the tick with the tests.
+//   isla_bench [ticks=5000] [seconds=10]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "base/pulse.h"
 #include "busy_desktop.h"
 #include "island_rig.h"
 #include "isla/watcher.h"
+#include "side_by_side.h"
 
 namespace {
 int fail(const std::string& why) {
@@ -49,7 +54,21 @@ int main(int argc, char** argv) {
   double sum = 0;
   for (double v : plain) sum += v;
   for (double v : probed) sum += v;
-  std::printf("island watcher tick, 200 windows: mean %.1f us, median %.1f us, with the cover tests %.1f us (target: under 50 us)\n",
+  const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 10.0;
+  const auto real = bench::side_by_side(seconds, overlay::kTick, [&](std::stop_token stop) {
+    overlay::Watcher* const one[] = {&watcher};
+    base::PulseJob job{1, [&] {
+                         const auto pace = overlay::tick_watchers(one);
+                         shell.run_pending();
+                         return pace;
+                       }};
+    base::run_pulse({&job, 1}, overlay::kTick, base::real_clock(), stop);
+  });
+  const double above = real.work_us() - real.floor_us();
+  std::printf("island watcher on its 50 ms beat, 200 windows: %.1f us a period with its wake, %.1f us above the floor "
+              "(target < 50 us; the floor, a bare thread waking every 50 ms: %.1f us; over %.0f s; load %s)\n",
+              real.work_us(), above, real.floor_us(), real.seconds, real.load.c_str());
+  std::printf("  the ticks alone, without sleeping: mean %.1f us, median %.1f us, with the cover tests %.1f us\n",
               sum / ticks, median(plain), median(probed));
-  return 0;
+  return above < 50 ? 0 : 1;
 }

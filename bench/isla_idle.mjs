@@ -9,7 +9,7 @@ const SECONDS = Number(process.env.QB_IDLE_SECONDS || 60);
 const TARGET = 0.3;
 
 const settle = (ms) => new Promise((r) => setTimeout(r, ms));
-const watchTicks = (pid) => [...threads(pid).values()].filter((t) => t.name === 'overlay-watch').reduce((n, t) => n + t.ticks, 0);
+const watchTicks = (pid) => [...threads(pid).values()].filter((t) => t.name === 'watchers').reduce((n, t) => n + t.ticks, 0);
 
 const browser = await launchBrowser();
 const [withIsla, without] = await together(startHost({ product: true }), startHost({ product: true }));
@@ -34,7 +34,7 @@ try {
   }));
   const added = on.total - off.total;
   console.log(`island idle cost: ${added >= 0 ? '+' : ''}${added.toFixed(3)} % of one core (target < ${TARGET} %; ` +
-    `core ${on.total.toFixed(3)} % with the island, ${off.total.toFixed(3)} % without; the overlays' watcher thread ` +
+    `core ${on.total.toFixed(3)} % with the island, ${off.total.toFixed(3)} % without; the watchers' thread ` +
     `${on.watch.toFixed(3)} % and ${off.watch.toFixed(3)} %; over ${elapsed.toFixed(1)} s)`);
   if (added >= TARGET) process.exitCode = 1;
 } finally {

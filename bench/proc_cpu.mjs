@@ -37,3 +37,25 @@ export function cpuNs(pid) {
   }
   return ns;
 }
+
+// Every thread of the process by thread id: its name, its time on a CPU in ns (schedstat) and the
+// times it gave up the CPU to wait (voluntary context switches): each is one wake-up.
+export function threadFigures(pid) {
+  const out = new Map();
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const dir = `/proc/${pid}/task/${tid}`;
+      const status = readFileSync(`${dir}/status`, 'utf8');
+      const field = (key) => status.split('\n').find((l) => l.startsWith(key + ':')).slice(key.length + 1).trim();
+      out.set(tid, {
+        name: field('Name'),
+        ns: Number(readFileSync(`${dir}/schedstat`, 'utf8').split(' ')[0]),
+        wakes: Number(field('voluntary_ctxt_switches')),
+      });
+    } catch { /* the thread ended */ }
+  }
+  return out;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+export const loadavg = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');

@@ -1,18 +1,18 @@
-// The widget click watcher's idle cost: this process's CPU time over a quiet stretch without the
-// watcher, then over as long a stretch with it polling every 40 ms (widgets placed, the cursor
-// resting on the desktop, the button up), side by side; the difference is the watcher's share of
-// one core. Target: under 0.1 %. Beside it, the machine's floor: the cost of a thread that only
-// wakes every 40 ms, and the watcher's own cost of one poll.
+// The widget click watcher's idle cost as the product runs it: polled on the watchers' thread
+// every 50 ms beat (widgets placed, the cursor resting on the desktop away from them, the button
+// up), side by side with the floor, a bare thread that only wakes every 50 ms. Target: the poll
+// under 0.1 % of one core above the floor. Beside it, the share while the cursor rests over a
+// widget (polls every 40 ms between the beats), and one poll's own cost.
 //   widgets_idle [seconds=10]
 #include <time.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
-#include "base/thread.h"
+#include "base/pulse.h"
 #include "platform/sim/sim_platform.h"
+#include "side_by_side.h"
 #include "shell/test/test_shell.h"
 #include "state/app_state.h"
 #include "state/store.h"
@@ -22,19 +22,12 @@
 
 namespace {
 
+constexpr std::chrono::milliseconds kBeat{50};
+
 double process_cpu_seconds() {
   timespec t{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// The share of one core, in %, that the process used over `seconds` of waiting.
-double share_over(double seconds) {
-  const double cpu0 = process_cpu_seconds();
-  const auto t0 = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return 100 * (process_cpu_seconds() - cpu0) / wall;
 }
 
 }  // namespace
@@ -61,26 +54,20 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kPolls; ++i) direct.poll();
   const double poll_us = (process_cpu_seconds() - poll0) / kPolls * 1e6;
 
-  const double without = share_over(seconds);
-  auto thread = base::Thread::start("widget-clicks", [&](std::stop_token stop) {
-    widgets::widget_click_watcher({shell, **sim, [] {}}, base::real_clock(), stop);
-  });
-  if (!thread) return std::fprintf(stderr, "widgets_idle: %s\n", thread.error().c_str()), 1;
-  const double with = share_over(seconds);
-  thread->request_stop();
-  thread->join();
-
-  auto bare = base::Thread::start("sleeper", [&](std::stop_token stop) {
-    while (base::real_clock().sleep_for(widgets::kClickPoll, stop)) {
-    }
-  });
-  const double sleeping = share_over(seconds);
-  bare->request_stop();
-  bare->join();
-  const double cost = std::max(0.0, with - without);
-  std::printf("widget click watcher, idle: %.3f %% of one core (target < 0.1 %%; without %.3f %%, with %.3f %%, over %.0f s each)\n",
-              cost, without, with, seconds);
-  std::printf("  this machine's floor, a thread that only wakes every 40 ms: %.3f %%; the watcher above it: %.3f %%; one poll %.2f us\n",
-              std::max(0.0, sleeping - without), std::max(0.0, with - sleeping), poll_us);
+  auto watching = [&](std::stop_token stop) {
+    widgets::ClickWatcher clicks({shell, **sim, [] {}}, base::real_clock());
+    base::PulseJob job{1, [&] { return widgets::click_pace(clicks.poll()); }};
+    base::run_pulse({&job, 1}, kBeat, base::real_clock(), stop);
+  };
+  const auto away = bench::side_by_side(seconds, kBeat, watching);
+  (*sim)->set_cursor({1580, 150}, false);  // over the clock
+  const auto over = bench::side_by_side(seconds, kBeat, watching);
+  const double cost = away.work_pct - away.floor_pct;
+  std::printf("widget click watcher, idle on the 50 ms beat: %.3f %% of one core above the floor (target < 0.1 %%; "
+              "%.3f %% against a bare thread waking every 50 ms at %.3f %%, over %.0f s; load %s)\n",
+              cost, away.work_pct, away.floor_pct, away.seconds, away.load.c_str());
+  std::printf("  the cursor resting over a widget, polled every 40 ms too: %.3f %% against the floor's %.3f %% (load %s); "
+              "one poll %.2f us\n",
+              over.work_pct, over.floor_pct, over.load.c_str(), poll_us);
   return cost < 0.1 ? 0 : 1;
 }

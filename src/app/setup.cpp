@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/app.h"
-#include "app/overlay_watch.h"
+#include "app/watchers.h"
 #include "control/control.h"
 #include "dock/dock_window.h"
 #include "dock/taskbar_setting.h"
@@ -18,7 +18,6 @@
 #include "state/builtin.h"
 #include "state/lang.h"
 #include "state/store.h"
-#include "widgets/click_watcher.h"
 #include "widgets/widget_editor.h"
 
 namespace app {
@@ -136,25 +135,14 @@ base::Status App::setup_app() {
   if (read_flag(sh, &state::Config::menu_bar)) report("Barra de menús: ", menubar::create_menubar_window(sh, platform_));
 
   // The long-lived threads, in their fixed order; each body checks its own settings.
-  const std::pair<const char*, base::Thread::Body> threads[] = {
-      {"updater", [this](std::stop_token s) { updater_->watch_loop(s); }},
-      {"widget-clicks",
-       [this](std::stop_token s) {
-         // A notes widget opens the editor as a task of its own; the watcher does not wait.
-         auto open_editor = [this] {
-           runtime_->spawn([this] { (void)widgets::open_widget_editor(*shell_, platform_); });
-         };
-         widgets::widget_click_watcher({*shell_, platform_, open_editor}, *clock_, s);
-       }},
-  };
-  for (const auto& [name, body] : threads)
-    QB_TRY_OK(start_thread(name, body));
+  QB_TRY_OK(start_thread("updater", [this](std::stop_token s) { updater_->watch_loop(s); }));
   QB_TRY(isla_threads, isla::start_isla_threads(isla::Env{sh, platform_, *clock_, *isla_state}));
   for (auto& t : *isla_threads) keep_thread(std::move(t));
-  QB_TRY_OK(start_thread("overlay-watch", [this, isla_state](std::stop_token s) {
-    overlay_watch_thread(*shell_, platform_, *clock_, *isla_state, s);
-  }));
-  return start_thread("wall-monitor", [this](std::stop_token s) { wall_.monitor_loop(s); });
+  return start_thread("watchers", [this, isla_state](std::stop_token s) {
+    // A notes widget opens the editor as a task of its own; the watcher does not wait.
+    auto open_editor = [this] { runtime_->spawn([this] { (void)widgets::open_widget_editor(*shell_, platform_); }); };
+    watchers_thread({*shell_, platform_, open_editor}, *clock_, *isla_state, wall_.monitor_tick, s);
+  });
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/wall_binding.h"
 
+#include <memory>
+
 #include "isla/alerts.h"
 #include "wall/autostart.h"
 #include "wall/background.h"
@@ -35,7 +37,9 @@ WallCalls bind_wall_calls(shell::Shell& shell, platform::Platform& platform, Wal
   own(c.refresh_static_wallpaper, [&platform] { refresh_static_wallpaper(platform.shell_items()); });
   own(c.compute_wall_statuses, [env] { return compute_wall_statuses(env); });
   own(c.publish_wall_statuses, [env](const std::vector<state::WallStatus>& s) { publish_wall_statuses(env, s); });
-  own(c.monitor_loop, [env](std::stop_token stop) { wall_monitor_loop(env, stop); });
+  own(c.monitor_tick, [env, st = std::make_shared<MonitorLoopState>(MonitorLoopState{env.clock.monotonic()})] {
+    monitor_tick(env, *st);
+  });
   own(c.register_background_work, [&shell] { register_background_work(shell); });
   own(c.stop_background_work, [&shell] { stop_background_work(shell); });
   return c;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stop_token>
 #include <vector>
 
 #include "base/result.h"
@@ -35,8 +34,8 @@ struct WallCalls {
   // The statuses of every monitor as they are now, and their publication where they changed.
   std::function<std::vector<state::WallStatus>()> compute_wall_statuses;
   std::function<void(const std::vector<state::WallStatus>&)> publish_wall_statuses;
-  // Body of the wallpaper monitor thread, started last by set-up; returns when `stop` is requested.
-  std::function<void(std::stop_token stop)> monitor_loop;
+  // One tick of the wallpaper monitor, every 400 ms on the watchers' thread that set-up starts last.
+  std::function<void()> monitor_tick;
   // The converter and the video optimisation jobs: registered at set-up, stopped and joined at exit.
   std::function<void()> register_background_work;
   std::function<void()> stop_background_work;

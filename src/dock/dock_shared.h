@@ -57,9 +57,15 @@ class DockShared {
     placed_ = std::move(p);
   }
   // The next placement cannot be skipped, and the watcher ignores the stale geometry until then.
+  // Each call is counted: the taskbar's state changed with it.
   void invalidate_placement() {
     std::lock_guard lock(mu_);
     placed_ = Placement{Placement::kInvalid, 0, 0, 0, 1.0, placed_.position};
+    ++invalidations_;
+  }
+  std::uint64_t invalidations() {
+    std::lock_guard lock(mu_);
+    return invalidations_;
   }
   void set_hit_rect(HitRect r) {
     std::lock_guard lock(mu_);
@@ -108,6 +114,7 @@ class DockShared {
   }
 
   std::mutex mu_;
+  std::uint64_t invalidations_ = 0;
   Placement placed_;
   HitRect hit_;
   std::vector<std::string> run_order_;

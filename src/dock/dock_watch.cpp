@@ -23,11 +23,12 @@ bool DockOverlay::enabled() {
 
 void DockOverlay::reset() {
   local_ = {};
+  backed_up_.reset();
   last_sent_.reset();  // the new page gets the whole state
 }
 
 void DockOverlay::periodic(std::uint64_t tick) {
-  if (hide_taskbar_ && tick % 2 == 0) rehide_taskbar();
+  if (hide_taskbar_ && tick % 2 == 0) rehide_taskbar(tick);
   if (tick % 40 == 1) (void)place_dock_window(shell_, platform_);
   if (tick % 60 == 20)
     shell_.post([&sh = shell_, &pf = platform_] {
@@ -37,14 +38,23 @@ void DockOverlay::periodic(std::uint64_t tick) {
   if (tick % 10 == 1) send_state();
 }
 
-void DockOverlay::rehide_taskbar() {
+void DockOverlay::rehide_taskbar(std::uint64_t tick) {
   auto& windows = platform_.windows();
   auto bars = find_taskbar_windows(windows);
   std::erase_if(bars, [&](platform::Hwnd bar) { return !windows.is_window_visible(bar); });
-  // Only a taskbar whose state is backed up is hidden, so that the exit can bring it back; the
-  // file is looked for only when there is something to hide.
-  if (bars.empty() || !taskbar_hidden_backup_exists(dir_)) return;
+  // Only a taskbar whose state is backed up is hidden, so that the exit can bring it back.
+  if (bars.empty() || !backed_up(tick)) return;
   for (const auto bar : bars) (void)windows.show_window(bar, platform::ShowCmd::kHide);
+}
+
+bool DockOverlay::backed_up(std::uint64_t tick) {
+  const std::uint64_t changes = dock_shared(shell_)->invalidations();
+  if (!backed_up_ || changes != taskbar_changes_ || tick - backup_checked_ >= kBackupRecheck) {
+    backed_up_ = taskbar_hidden_backup_exists(dir_);
+    backup_checked_ = tick;
+    taskbar_changes_ = changes;
+  }
+  return *backed_up_;
 }
 
 void DockOverlay::send_state() {

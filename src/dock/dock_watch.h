@@ -20,6 +20,9 @@ namespace dock {
 inline constexpr overlay::Identity kDockIdentity{"dock", state::event::kDockHover, state::event::kDockVisible};
 // The cover tests on ticks 5, 15, 25, ...; the visible flag told again every 2 s, on ticks 7, 47, ...
 inline constexpr overlay::Schedule kDockSchedule{5, 40, 7};
+// The taskbar's backup is looked for on disk after each change of the taskbar's state, and
+// besides every 5 s, so that a backup another program removed or made is noticed.
+inline constexpr std::uint64_t kBackupRecheck = 100;
 
 class DockOverlay final : public overlay::Overlay {
  public:
@@ -37,7 +40,8 @@ class DockOverlay final : public overlay::Overlay {
   overlay::Want decide(const overlay::Frame& frame) override;
 
  private:
-  void rehide_taskbar();
+  void rehide_taskbar(std::uint64_t tick);
+  bool backed_up(std::uint64_t tick);
   void send_state();
 
   shell::Shell& shell_;
@@ -48,6 +52,11 @@ class DockOverlay final : public overlay::Overlay {
   bool hide_taskbar_ = false;
   std::filesystem::path dir_;
   std::optional<DockZone> zone_;
+
+  // The backup's presence as last looked at, on which tick, and the taskbar changes seen by then.
+  std::optional<bool> backed_up_;
+  std::uint64_t backup_checked_ = 0;
+  std::uint64_t taskbar_changes_ = 0;
 
   std::optional<state::DockState> last_sent_;
   DockWatch local_;

@@ -18,7 +18,7 @@ inline constexpr std::chrono::seconds kWakeJump{20};
 inline constexpr std::chrono::seconds kWakeSettle{4};
 
 // Starts, in this order, the weather, connected-device, notification-mirror, media-and-power and
-// wake threads (the island's watcher ticks with the other overlays', app/overlay_watch.h); the banners kept aside by a mirror that did not end are put
+// wake threads (the island's watcher ticks with the other overlays', app/watchers.h); the banners kept aside by a mirror that did not end are put
 // back first on the calling thread, before the mirror starts. Started once by set-up, whether
 // or not the island is on (each thread checks the settings itself). The caller owns the threads
 // and stops them on exit; a thread that cannot start is an error, and the ones already started

@@ -36,18 +36,20 @@ Watcher::Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::P
                  Schedule schedule)
     : id_(id), schedule_(schedule), overlay_(overlay), shell_(shell), platform_(platform), clock_(clock) {}
 
-void run_watchers(std::span<Watcher* const> watchers, shell::Shell& shell, base::Clock& clock, std::stop_token stop) {
-  std::vector<std::string_view> labels;
-  for (const Watcher* w : watchers) labels.push_back(w->label());
-  while (clock.sleep_for(kTick, stop)) {
-    bool any = false;
-    for (Watcher* w : watchers) any = w->tick() || any;
-    // Every watcher has just seen its window gone, so each starts afresh once one is made.
-    if (!any && !shell.wait_for_window(labels, stop)) return;
-  }
+base::Pace tick_watchers(std::span<Watcher* const> watchers) {
+  bool any = false;
+  std::optional<Input> input;
+  for (Watcher* w : watchers) any = w->tick(input) || any;
+  // Every watcher has just seen its window gone, so each starts afresh once one is made.
+  return {any ? 1u : base::kIdleEvery};
 }
 
 bool Watcher::tick() {
+  std::optional<Input> input;
+  return tick(input);
+}
+
+bool Watcher::tick(std::optional<Input>& input) {
   const bool on = overlay_.enabled();
   ++tick_;
   const platform::Hwnd own = wall::window_hwnd(shell_, id_.label);
@@ -69,8 +71,9 @@ bool Watcher::tick() {
   if (f.probed) probe(*screen, own);
   f.now = clock_.monotonic();
   f.screen = *screen;
-  f.cursor = wall::get_cursor_pos(platform_.input());
-  f.left_down = platform_.input().is_key_down(platform::vk::kLButton);
+  if (!input) input = Input{wall::get_cursor_pos(platform_.input()), platform_.input().is_key_down(platform::vk::kLButton)};
+  f.cursor = input->cursor;
+  f.left_down = input->left_down;
   f.covered = covered_;
   f.fullscreen = fullscreen_;
   f.shown = shown_;

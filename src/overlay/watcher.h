@@ -5,19 +5,19 @@
 // and the page's :hover and :visible events (the visible flag also again at fixed ticks when the
 // overlay asks for it). The overlay supplies its window, its screen, what the cover tests look
 // at, its rules and the phases of its ticks; the engine holds no lock of the overlay's while it
-// calls the shell. The watchers of all overlays tick on one thread: one wake-up a period serves
-// them all.
+// calls the shell. The watchers of all overlays tick in turn on one beat of the watchers' thread
+// (base/pulse.h): one wake-up a period serves them all.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <string_view>
 #include <vector>
 
 #include "base/clock.h"
+#include "base/pulse.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "state/event_name.h"
@@ -118,14 +118,22 @@ struct Identity {
   state::EventName visible_event;
 };
 
+// The cursor and the left button as one beat reads them, once for all its watchers.
+struct Input {
+  std::optional<platform::Point> cursor;  // none when it cannot be read
+  bool left_down = false;
+};
+
 class Watcher {
  public:
   Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::Platform& platform, base::Clock& clock,
           Schedule schedule = {});
 
-  // One tick at once: the body of run_watchers' loop, also called by tests and benchmarks.
+  // One tick at once: one beat of the watchers' thread, also called by tests and benchmarks.
   // Whether the overlay's window was there.
   bool tick();
+  // The same with the beat's input, read into `input` by the first watcher that needs it.
+  bool tick(std::optional<Input>& input);
   std::string_view label() const { return id_.label; }
 
  private:
@@ -151,8 +159,8 @@ class Watcher {
   bool hidden_ = false;
 };
 
-// Every 50 ms of the clock each watcher ticks, in the order given, until `stop` is requested.
-// While none of their windows exists the thread sleeps until one is made.
-void run_watchers(std::span<Watcher* const> watchers, shell::Shell& shell, base::Clock& clock, std::stop_token stop);
+// One beat of the watchers: each ticks, in the order given. While none of their windows exists
+// they look for one only on the idle beats.
+base::Pace tick_watchers(std::span<Watcher* const> watchers);
 
 }  // namespace overlay

@@ -10,30 +10,20 @@
 
 namespace widgets {
 
-void ClickWatcher::run(std::stop_token stop) {
-  auto& record = state::app_state(env_.shell);
-  while (clock_.sleep_for(kClickPoll, stop)) {
-    poll();
-    // With no widget placed there is nothing to click until a layout is saved.
-    if (!record.wait_until(stop, [](const state::AppStateData& d) { return !d.config.widget_layout.empty(); }))
-      return;
-  }
-}
-
-void ClickWatcher::poll() {
+ClickWatcher::Watch ClickWatcher::poll() {
   auto& shell = env_.shell;
   auto& platform = env_.platform;
   // Nothing to click while no widget is placed or while the editor is open.
   const bool no_widgets = state::app_state(shell).lock()->config.widget_layout.empty();
   if (no_widgets || shell.has_window(kEditorLabel)) {
     press_ = Press::kIdle;
-    return;
+    return Watch::kNothing;
   }
   const auto monitor = wall::primary_display(platform.monitors());
-  if (!monitor) return;
+  if (!monitor) return Watch::kCursor;
   const bool down = platform.input().is_key_down(platform::vk::kLButton);
   const auto cursor = wall::get_cursor_pos(platform.input());
-  if (!cursor) return;
+  if (!cursor) return Watch::kCursor;
   const auto now = clock_.monotonic();
   if (down) {
     // The first sample of a press decides.
@@ -42,11 +32,23 @@ void ClickWatcher::poll() {
       pressed_at_ = now;
       pressed_ = *cursor;
     }
-    return;
+    return press_ == Press::kArmed ? Watch::kClose : Watch::kCursor;
   }
   const bool armed = press_ == Press::kArmed;
   press_ = Press::kIdle;
-  if (armed && is_click(*cursor, now)) hit(*cursor, *monitor, now);
+  if (armed && is_click(*cursor, now)) {
+    if (auto kind = zone_under(*cursor, *monitor)) {
+      last_hit_ = now;
+      run_widget_action(env_, *kind);
+    }
+  }
+  return closeness(*cursor, *monitor);
+}
+
+ClickWatcher::Watch ClickWatcher::closeness(platform::Point p, const platform::DisplayMonitor& monitor) {
+  // The window walk only once the cursor is over a zone.
+  if (!zone_under(p, monitor) || !wall::is_desktop_at_point(env_.platform.windows(), p)) return Watch::kCursor;
+  return Watch::kClose;
 }
 
 bool ClickWatcher::is_click(platform::Point p, std::chrono::nanoseconds now) {
@@ -55,17 +57,19 @@ bool ClickWatcher::is_click(platform::Point p, std::chrono::nanoseconds now) {
          wall::is_desktop_at_point(env_.platform.windows(), p) && (!last_hit_ || now - *last_hit_ >= kClickGuard);
 }
 
-void ClickWatcher::hit(platform::Point p, const platform::DisplayMonitor& monitor, std::chrono::nanoseconds now) {
+std::optional<std::string> ClickWatcher::zone_under(platform::Point p, const platform::DisplayMonitor& monitor) {
   const double lx = static_cast<double>(std::int64_t{p.x} - monitor.rect.left) / monitor.scale;
   const double ly = static_cast<double>(std::int64_t{p.y} - monitor.rect.top) / monitor.scale;
-  const auto kind = widget_zones(env_.shell)->hit(lx, ly);
-  if (!kind) return;
-  last_hit_ = now;
-  run_widget_action(env_, *kind);
+  return widget_zones(env_.shell)->hit(lx, ly);
 }
 
-void widget_click_watcher(ActionEnv env, base::Clock& clock, std::stop_token stop) {
-  ClickWatcher(std::move(env), clock).run(stop);
+base::Pace click_pace(ClickWatcher::Watch watch) {
+  switch (watch) {
+    case ClickWatcher::Watch::kNothing: return {base::kIdleEvery};
+    case ClickWatcher::Watch::kCursor: return {1};
+    case ClickWatcher::Watch::kClose: return {1, kClickPoll};
+  }
+  return {1};
 }
 
 }  // namespace widgets

@@ -1,14 +1,16 @@
 // The desktop widgets' click watcher. The widgets are drawn behind the desktop icons and never
-// get the mouse, so a thread polls the left button and the cursor every 40 ms and turns a short
-// click on the bare desktop inside a widget's zone into that widget's action.
+// get the mouse, so the watchers' thread polls the left button and the cursor and turns a short
+// click on the bare desktop inside a widget's zone into that widget's action. It polls every 40 ms
+// while the cursor rests over a zone on the bare desktop or a press there is under way; elsewhere
+// the overlays' 50 ms beat serves, and with no widget placed only the idle beats.
 #pragma once
 
 #include <chrono>
 #include <optional>
-#include <stop_token>
 #include <utility>
 
 #include "base/clock.h"
+#include "base/pulse.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "widgets/click_actions.h"
@@ -27,17 +29,21 @@ class ClickWatcher {
  public:
   ClickWatcher(ActionEnv env, base::Clock& clock) : env_(std::move(env)), clock_(clock) {}
 
-  // Polls every 40 ms of the clock until `stop` is requested; while no widget is placed it waits
-  // for a layout instead.
-  void run(std::stop_token stop);
-  // One poll at once: the loop's body.
-  void poll();
+  // How closely the next poll is wanted.
+  enum class Watch {
+    kNothing,  // no widget placed, or the editor open: nothing can be clicked
+    kCursor,   // the cursor is away from every zone
+    kClose,    // the cursor over a zone on the bare desktop, or a press there under way: 40 ms
+  };
+  // One poll: a press or release seen and, on a click, the widget's action.
+  Watch poll();
 
  private:
   enum class Press { kIdle, kArmed, kBlocked };
 
   bool is_click(platform::Point p, std::chrono::nanoseconds now);
-  void hit(platform::Point p, const platform::DisplayMonitor& monitor, std::chrono::nanoseconds now);
+  std::optional<std::string> zone_under(platform::Point p, const platform::DisplayMonitor& monitor);
+  Watch closeness(platform::Point p, const platform::DisplayMonitor& monitor);
 
   ActionEnv env_;
   base::Clock& clock_;
@@ -47,7 +53,7 @@ class ClickWatcher {
   std::optional<std::chrono::nanoseconds> last_hit_;
 };
 
-// The thread body set-up starts.
-void widget_click_watcher(ActionEnv env, base::Clock& clock, std::stop_token stop);
+// The pace on the watchers' thread that a poll's answer asks for.
+base::Pace click_pace(ClickWatcher::Watch watch);
 
 }  // namespace widgets

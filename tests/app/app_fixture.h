@@ -94,7 +94,7 @@ class AppTest : public ::testing::Test {
       return std::vector<state::WallStatus>{};
     };
     w.publish_wall_statuses = [this](const std::vector<state::WallStatus>&) { wall.add("publish_wall_statuses"); };
-    w.monitor_loop = [this](std::stop_token) { wall.add("monitor_loop"); };
+    w.monitor_tick = [this] { wall.add("monitor_tick"); };
   }
 
   // A key that signs nothing here; the updater tests bring their own.
@@ -161,17 +161,12 @@ class AppTest : public ::testing::Test {
     return out;
   }
   // Waits until the app's timed threads sleep on the manual clock: the updater, the island's
-  // weather, device and media feeds and wake watcher, the notification mirror, the overlays'
-  // watcher, the widgets' click watcher, and `more` besides (the quit watchdogs). The last two
-  // wait for a window or a layout instead while they have nothing to watch.
+  // weather, device and media feeds and wake watcher, the notification mirror, the watchers'
+  // thread, and `more` besides (the quit watchdogs).
   bool parked(int more = 0) {
-    return sh->run_until([&] {
-      const auto record = state::find_app_state(*sh);
-      const int waiting = sh->window_waiters() + (record ? record->waiting() : 0);
-      return clock.sleepers() + waiting >= kTimedThreads + more;
-    });
+    return sh->run_until([&] { return clock.sleepers() >= kTimedThreads + more; });
   }
-  static constexpr int kTimedThreads = 8;
+  static constexpr int kTimedThreads = 7;
 
   test_support::TempDir dir;
   std::unique_ptr<sim::SimPlatform> sim;

@@ -34,7 +34,7 @@ TEST_F(AppTest, SetUpDressesTheScreensInOrderAndTheTrayStartHidesMainLast) {
   make({"--tray"});
   ASSERT_TRUE(sh->start().ok());
 
-  ASSERT_TRUE(sh->run_until([&] { return index_of(wall.get(), "monitor_loop") < wall.get().size(); }));
+  ASSERT_TRUE(parked()) << "set-up has started every thread";
   const auto calls = wall.get();
   const std::vector<std::string> first(calls.begin(), calls.begin() + 6);
   EXPECT_EQ(first, (std::vector<std::string>{"lookup:0:private", "lookup:1:private", "attach:0", "attach:1",

@@ -2,6 +2,7 @@
 // cover and full-screen tests, the taskbar kept hidden, the window's styles and the state sent.
 #include <fstream>
 
+#include "dock/dock_window.h"
 #include "dock/taskbar_hide.h"
 #include "dock_watch_fixture.h"
 
@@ -163,15 +164,25 @@ TEST_F(DockWatchTest, TheTaskbarIsHiddenAgainOnlyWhileItsStateIsBackedUp) {
   tick(4);
   EXPECT_TRUE(all_shown()) << "no backup: the exit could not bring it back";
 
-  std::ofstream(dir() / dock::kTrayBackupFile) << R"({"state":2})";
-  tick();
-  EXPECT_TRUE(all_shown()) << "tick 5";
-  tick();
-  EXPECT_FALSE(any_shown()) << "every even tick";
+  // A backup that another program leaves is found by the slow look (every 100 ticks from tick
+  // 2's), not on every tick: no tick touches the disk.
+  const auto backup = dir() / dock::kTrayBackupFile;
+  std::ofstream(backup) << R"({"state":2})";
+  tick(96);
+  EXPECT_TRUE(all_shown()) << "tick 100";
+  tick(2);
+  EXPECT_FALSE(any_shown()) << "tick 102";
   (void)w.show_window(bars[1], platform::ShowCmd::kShow);
   ASSERT_TRUE(any_shown());
   tick(2);
-  EXPECT_FALSE(any_shown());
+  EXPECT_FALSE(any_shown()) << "hidden again on the next even tick";
+
+  // A change of the taskbar's state is looked at on the next even tick: here the backup is gone.
+  std::filesystem::remove(backup);
+  dock::reset_dock_placement(*sh);
+  (void)w.show_window(bars[1], platform::ShowCmd::kShow);
+  tick(2);
+  EXPECT_TRUE(w.is_window_visible(bars[1]));
 
   change_config([](state::Config& c) { c.hide_taskbar = false; });
   (void)w.show_window(bars[0], platform::ShowCmd::kShow);

@@ -164,22 +164,14 @@ TEST_F(IslaWatcher, AWindowMadeAnewStartsFromAFreshState) {
   EXPECT_FALSE(isla_shown()) << "and hidden again 450 ms after it was reported invisible";
 }
 
-TEST_F(IslaWatcher, WithNoOverlayWindowTheThreadSleepsUntilOneIsMade) {
+TEST_F(IslaWatcher, WithNoOverlayWindowTheWatchersLookForOneOnlyOnTheIdleBeats) {
   isla::close_isla_window(*sh_);
   overlay::Watcher* const all[] = {watcher_.get()};
-  std::jthread thread([&](std::stop_token stop) { overlay::run_watchers(all, *sh_, clock_, stop); });
-  ASSERT_TRUE(sh_->run_until([&] { return clock_.sleepers() == 1; }));
-  clock_.advance(overlay::kTick);
-  ASSERT_TRUE(sh_->run_until([&] { return clock_.sleepers() == 0; }));
-  std::this_thread::sleep_for(30ms);
-  sh_->run_pending();
-  EXPECT_EQ(clock_.sleeps(), 1u) << "one tick found no window; no sleep again until one is made";
-
+  EXPECT_EQ(overlay::tick_watchers(all).every, base::kIdleEvery);
   ASSERT_TRUE(isla::create_isla_window(*sh_, *sim_).ok());
-  ASSERT_TRUE(sh_->run_until([&] { return clock_.sleeps() == 2 && clock_.sleepers() == 1; }));
-  clock_.advance(overlay::kTick);
-  ASSERT_TRUE(sh_->run_until([&] { return !payloads("isla:visible").empty(); })) << "the new window is watched";
-  thread.request_stop();
+  EXPECT_EQ(overlay::tick_watchers(all).every, 1u) << "a window is watched on every beat";
+  sh_->run_pending();
+  EXPECT_FALSE(payloads("isla:visible").empty()) << "the new window is told its state at once";
 }
 
 TEST_F(IslaWatcher, TheDropTargetIsSpreadEveryThreeSeconds) {

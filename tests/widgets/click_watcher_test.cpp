@@ -114,25 +114,39 @@ TEST_F(ClickTest, NothingIsClickedWhileTheEditorIsOpenOrNoWidgetIsPlaced) {
   EXPECT_EQ(opened(), std::vector<std::string>{"ms-clock:"});
 }
 
-TEST_F(ClickTest, WithNoWidgetPlacedTheThreadWaitsForALayoutInsteadOfPolling) {
-  change_config([](state::Config& c) { c.widget_layout.clear(); });
-  std::jthread thread([this](std::stop_token stop) { watcher->run(stop); });
-  ASSERT_TRUE(sh->run_until([&] { return clock.sleepers() == 1; }));
-  clock.advance(widgets::kClickPoll);
-  ASSERT_TRUE(sh->run_until([&] { return clock.sleepers() == 0; }));
-  std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(clock.sleeps(), 1u) << "one poll, then no sleep again while the layout is empty";
+TEST_F(ClickTest, ThePollAsksFor40MsOnlyOverAZoneOnTheBareDesktopOrDuringAPressThere) {
+  using Watch = widgets::ClickWatcher::Watch;
+  // The world zone reaches under the window, which begins at x 400.
+  zones({{"clock", 100, 100, 170, 170}, {"world", 250, 300, 300, 100}});
+  struct Case {
+    const char* name;
+    Point at;
+    bool down;
+    Watch watch;
+  };
+  const Case cases[] = {
+      {"bare desktop away from the zones", {1800, 900}, false, Watch::kCursor},
+      {"over a zone", kOnClock, false, Watch::kClose},
+      {"over a zone, under a window", {402, 350}, false, Watch::kCursor},
+      {"a press on the desktop outside the zones", {1800, 900}, true, Watch::kClose},
+      {"a press on a window", {800, 400}, true, Watch::kCursor},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim->set_cursor(c.at, c.down);
+    EXPECT_EQ(watcher->poll(), c.watch);
+    sim->set_cursor(c.at, false);
+    watcher->poll();
+  }
+  EXPECT_EQ(widgets::click_pace(Watch::kClose).soon, widgets::kClickPoll);
 
-  change_config([](state::Config& c) { c.widget_layout = {state::WidgetItem{.id = "w", .kind = "clock"}}; });
-  ASSERT_TRUE(sh->run_until([&] { return clock.sleeps() == 2 && clock.sleepers() == 1; })) << "a saved layout starts the polls again";
-  sim->set_cursor(kOnClock, true);
-  clock.advance(widgets::kClickPoll);
-  ASSERT_TRUE(sh->run_until([&] { return clock.sleeps() == 3 && clock.sleepers() == 1; }));
+  ASSERT_TRUE(sh->create_window({.label = "wedit", .page = "widgets_edit.html", .width = 10, .height = 10, .x = 1900, .y = 1060}).ok());
   sim->set_cursor(kOnClock, false);
-  clock.advance(widgets::kClickPoll);
-  ASSERT_TRUE(sh->run_until([&] { return opened().size() == 1; }));
-  EXPECT_EQ(opened(), std::vector<std::string>{"ms-clock:"});
-  thread.request_stop();
+  EXPECT_EQ(watcher->poll(), Watch::kNothing) << "the editor is open";
+  ASSERT_TRUE(sh->destroy("wedit").ok());
+  change_config([](state::Config& c) { c.widget_layout.clear(); });
+  EXPECT_EQ(watcher->poll(), Watch::kNothing) << "no widget placed";
+  EXPECT_EQ(widgets::click_pace(Watch::kNothing).every, base::kIdleEvery);
 }
 
 TEST_F(ClickTest, OnAScaledMonitorTheZoneIsHitInLogicalPixels) {

@@ -1,0 +1,43 @@
+#include "app/watchers.h"
+
+#include "base/pulse.h"
+#include "control/control_watch.h"
+#include "dock/dock_state.h"
+#include "dock/dock_watch.h"
+#include "isla/watcher.h"
+#include "menubar/watcher.h"
+#include "wall/monitor_loop.h"
+#include "widgets/click_watcher.h"
+
+namespace app {
+
+static_assert(wall::kMonitorTick == base::kIdleEvery * overlay::kTick, "the monitor runs on the idle beats");
+
+void watchers_thread(widgets::ActionEnv env, base::Clock& clock, isla::IslaState& isla_state,
+                     std::function<void()> wall_tick, std::stop_token stop) {
+  auto& shell = env.shell;
+  auto& platform = env.platform;
+  isla::IslaOverlay island(shell, platform, isla_state);
+  dock::DockOverlay dock(shell, platform, [&shell, &platform] { return dock::build_dock_state(shell, platform); });
+  control::ControlOverlay control(shell, platform);
+  const auto bar = menubar::menubar_overlay(shell, platform);
+  overlay::Watcher watchers[] = {
+      overlay::Watcher(isla::kIslaIdentity, island, shell, platform, clock),
+      overlay::Watcher(dock::kDockIdentity, dock, shell, platform, clock, dock::kDockSchedule),
+      overlay::Watcher(control::kControlIdentity, control, shell, platform, clock, control::kControlSchedule),
+      overlay::Watcher(menubar::kMenuBarIdentity, *bar, shell, platform, clock, menubar::kMenuBarSchedule),
+  };
+  overlay::Watcher* const overlays[] = {&watchers[0], &watchers[1], &watchers[2], &watchers[3]};
+  widgets::ClickWatcher clicks(std::move(env), clock);
+  base::PulseJob jobs[] = {
+      {1, [&] { return overlay::tick_watchers(overlays); }},
+      {1, [&] { return widgets::click_pace(clicks.poll()); }},
+      {base::kIdleEvery, [&] {
+         wall_tick();
+         return base::Pace{base::kIdleEvery};
+       }},
+  };
+  base::run_pulse(jobs, overlay::kTick, clock, stop);
+}
+
+}  // namespace app
