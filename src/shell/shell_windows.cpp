@@ -104,7 +104,13 @@ base::Status ShellCore::show_cmd(std::string_view label, platform::ShowCmd cmd, 
   return {};
 }
 
-base::Status ShellCore::show(std::string_view label) { return show_cmd(label, platform::ShowCmd::kShow); }
+// A window made without the focus (the overlays) is shown again without taking it: the launcher
+// or the window the person types in keeps it.
+base::Status ShellCore::show(std::string_view label) {
+  const auto win = windows_.find(label);
+  const bool takes_focus = !win || win->options.focused;
+  return show_cmd(label, takes_focus ? platform::ShowCmd::kShow : platform::ShowCmd::kShowNa);
+}
 base::Status ShellCore::hide(std::string_view label) { return show_cmd(label, platform::ShowCmd::kHide); }
 base::Status ShellCore::minimize(std::string_view label) { return show_cmd(label, platform::ShowCmd::kMinimize); }
 base::Status ShellCore::unminimize(std::string_view label) { return show_cmd(label, platform::ShowCmd::kRestore, true); }

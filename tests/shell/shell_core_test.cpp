@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "context/permissions.h"
+#include "platform/sim/control.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "test_support/temp_dir.h"
@@ -97,6 +98,35 @@ TEST_F(ShellCoreTest, WindowOperationsActOnThePlatformWindow) {
   EXPECT_FALSE(w.is_window(h));
   EXPECT_FALSE(sh->show("dock").ok());
   EXPECT_EQ(sh->show("nope").error(), "no window labelled nope");
+}
+
+// An overlay shown again (after a full-screen application, or when it is made) leaves the focus
+// where it was, even when one of this program's own windows has it; a window made with the focus
+// takes it when shown.
+TEST_F(ShellCoreTest, AWindowMadeWithoutTheFocusIsShownWithoutTakingIt) {
+  shell::WindowOptions panel;
+  panel.label = "spot";
+  panel.width = 400;
+  panel.height = 300;
+  panel.decorations = false;
+  shell::WindowOptions overlay = panel;
+  overlay.label = "isla";
+  overlay.focused = false;
+  ASSERT_TRUE(sh->create_window(panel).ok());
+  ASSERT_TRUE(sh->create_window(overlay).ok());
+  const auto spot = *sh->native_handle("spot");
+  // The person clicks into the panel.
+  ASSERT_TRUE(sim::apply_control(*sim, "activate", {{"hwnd", spot}}).ok());
+  auto& w = sim->windows();
+  ASSERT_EQ(w.get_foreground_window(), spot);
+  ASSERT_TRUE(sh->hide("isla").ok());
+  ASSERT_TRUE(sh->show("isla").ok());
+  EXPECT_TRUE(*sh->is_visible("isla"));
+  EXPECT_EQ(w.get_foreground_window(), spot) << "the overlay took the focus";
+
+  ASSERT_TRUE(sh->hide("spot").ok());
+  ASSERT_TRUE(sh->show("spot").ok());
+  EXPECT_EQ(w.get_foreground_window(), spot);
 }
 
 TEST_F(ShellCoreTest, CallsAreJudgedThenDispatchedWithTheCallerLabel) {
