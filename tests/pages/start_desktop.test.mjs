@@ -9,6 +9,7 @@ import path from 'node:path';
 import { mkdirSync } from 'node:fs';
 import { buildDir, until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
+import { whiteWindow, overWhiteAndAway, overflowing } from './legibility.mjs';
 
 const shots = path.join(buildDir, 'tests/pages/screenshots');
 let d, view;
@@ -136,4 +137,33 @@ test('every opening puts the keyboard in the search field: typing filters, Escap
     await view.keyboard.press('Escape');
     await until(async () => !(await shown()), 'hidden by Escape');
   }
+});
+
+test('the panel reads the same over a white window as over what else lies behind, and its foot fits, in every language', async () => {
+  const white = await whiteWindow(d);
+  // Under the whole panel, its title bar in the window's margin above the panel and clear of the
+  // island; away on the second monitor.
+  const under = { left: 500, top: 328, right: 1420, bottom: 1030 };
+  const away = { left: 2000, top: 300, right: 2500, bottom: 700 };
+  const LABELS = ['#sec', '#grid .app', '.fb[data-a="search"]', '.fb[data-a="shutdown"]'];
+  for (const lang of ['es', 'en', 'fr']) {
+    await d.invokeMain('set_lang', { lang });
+    // The hidden page loads anew in the language before it is shown.
+    await until(async () => (await d.frameOf('start')).evaluate((l) => window.I18N.lang === l && document.readyState === 'complete', lang), `the page in ${lang}`);
+    await d.control('cursor', { x: 600, y: 500 });
+    await toggleOpen();
+    const frame = await d.frameOf('start');
+    await until(() => frame.evaluate(() => document.querySelectorAll('#grid .app').length === document.querySelectorAll('#grid .app .ic img').length), 'every icon');
+    await atRest(frame);
+    const seen = await overWhiteAndAway(d, 'start', LABELS, { white, under, away });
+    for (const [label, { through, contrast }] of Object.entries(seen)) {
+      assert.ok(through <= 2, `${lang} ${label}: the window behind shows through by ${through}`);
+      assert.ok(contrast >= 4.5, `${lang} ${label}: contrast ${contrast}`);
+    }
+    assert.deepEqual(await overflowing(frame, ['#sec', '.foot', '.foot .grp']), [], lang);
+    await d.invokeMain('start_toggle', {});
+    await until(async () => !(await shown()), 'hidden again');
+  }
+  await d.control('minimize', { hwnd: white.hwnd });
+  await d.invokeMain('set_lang', { lang: 'es' });
 });
