@@ -10,6 +10,7 @@
 #include "platform/sim/control.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
+#include "test_support/app_shell_setup.h"
 #include "test_support/temp_dir.h"
 
 using base::Json;
@@ -17,22 +18,11 @@ using shell::test::TestShell;
 
 namespace {
 
+// The product's set-up without a tray icon, its main window with its declared minimum size.
 shell::ShellSetup make_setup() {
-  shell::ShellSetup s;
-  s.identifier = "com.corvantix.tovask";
-  s.product_name = "Dravo OS Quillbeam";
-  s.version = "0.9.0";
-  s.permissions = std::make_shared<context::PagePermissionTable>(*context::build_page_permission_table());
-  shell::WindowOptions main;
-  main.label = "main";
-  main.title = "Dravo OS Quillbeam";
-  main.width = 1200;
-  main.height = 780;
-  main.center = true;
-  main.min_width = 900;
-  main.min_height = 600;
-  main.decorations = false;
-  s.declared_windows.push_back(main);
+  auto s = test_support::app_shell_setup(false);
+  s.declared_windows[0].min_width = 900;
+  s.declared_windows[0].min_height = 600;
   return s;
 }
 
