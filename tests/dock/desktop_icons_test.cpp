@@ -440,6 +440,9 @@ TEST_F(DesktopIconsTest, AStoreAUserCouldHaveChangedIsNotUsed) {
       EXPECT_FALSE(sim->files().users_can_write(public_store).value()) << c.name;
     }
     fs::remove_all(public_store);
+    // Windows keeps an object's access on the object, so it goes with the folder. The sim keeps it
+    // by path and file number, and a folder made anew can get the old number: its records go too.
+    fs::remove(public_store.parent_path().parent_path() / ".sim" / "file_security.json");
     ASSERT_TRUE(base::write_file_atomic(edge, edge_before).ok());
   }
 }
