@@ -6,6 +6,7 @@
 // few seconds), and the launcher and the start panel made once and put away. Each prints the share
 // of one core the core process takes, read from /proc, beside its target of under 1 %, then the
 // share of each of its threads.
+import { report } from './machine_load.mjs';
 import { threads, processTicks, share } from './proc_cpu.mjs';
 import { startHost, launchBrowser, openWindowPage, together } from '../tests/pages/harness.mjs';
 
@@ -77,11 +78,10 @@ try {
   const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
   for (const r of runs) {
     const pct = share(processTicks(r.pid) - r.total, elapsed);
-    console.log(`idle cost, ${r.what}: ${pct.toFixed(3)} % of one core (target < ${TARGET} %; over ${elapsed.toFixed(1)} s)`);
+    report(`idle cost, ${r.what}: ${pct.toFixed(3)} % of one core (target < ${TARGET} %; over ${elapsed.toFixed(1)} s)`, pct < TARGET);
     const rows = [...byName(r.pid)].map(([name, e]) => [name, e.count, e.ticks - (r.threads.get(name)?.ticks ?? 0)]);
     for (const [name, count, ticks] of rows.sort((a, b) => b[2] - a[2]))
       console.log(`  ${name.padEnd(16)} x${String(count).padEnd(3)} ${share(ticks, elapsed).toFixed(3)} %`);
-    if (pct >= TARGET) process.exitCode = 1;
   }
 } finally {
   await browser.close();

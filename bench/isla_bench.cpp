@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "busy_desktop.h"
+#include "machine_load.h"
 #include "island_rig.h"
 #include "isla/watcher.h"
 
@@ -49,7 +50,11 @@ int main(int argc, char** argv) {
   double sum = 0;
   for (double v : plain) sum += v;
   for (double v : probed) sum += v;
-  std::printf("island watcher tick, 200 windows: mean %.1f us, median %.1f us, with the cover tests %.1f us (target: under 50 us)\n",
-              sum / ticks, median(plain), median(probed));
-  return 0;
+  const double mean = sum / ticks;
+  constexpr double kTargetUs = 50;
+  std::printf("island watcher tick, 200 windows: mean %.1f us, median %.1f us, with the cover tests %.1f us (target: "
+              "mean under %.0f us; %s)%s\n",
+              mean, median(plain), median(probed), kTargetUs, bench::machine_load().c_str(),
+              mean < kTargetUs ? "" : " MISSED");
+  return mean < kTargetUs ? 0 : 1;
 }

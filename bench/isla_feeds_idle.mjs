@@ -2,6 +2,7 @@
 // and the island open, a song playing in the sim's media session and the notification mirror on,
 // over 60 s (QB_IDLE_SECONDS). Prints the share of one core the island's threads (weather,
 // devices, mirror, media and power, wake watcher, watcher) take, beside its target: under 0.5 %.
+import { report } from './machine_load.mjs';
 import { threads, share } from './proc_cpu.mjs';
 import { startHost, launchBrowser, openWindowPage } from '../tests/pages/harness.mjs';
 
@@ -36,9 +37,8 @@ try {
   const after = islaTicks(pid);
   const parts = [...after].map(([name, ticks]) => [name, share(ticks - (before.get(name) || 0), elapsed)]);
   const total = parts.reduce((s, [, v]) => s + v, 0);
-  console.log(`island threads with a song playing and the mirror on: ${total.toFixed(3)} % of one core ` +
-    `(target < ${TARGET} %; ${parts.map(([n, v]) => `${n} ${v.toFixed(3)}`).join(', ')}; over ${elapsed.toFixed(1)} s)`);
-  if (total >= TARGET) process.exitCode = 1;
+  report(`island threads with a song playing and the mirror on: ${total.toFixed(3)} % of one core ` +
+    `(target < ${TARGET} %; ${parts.map(([n, v]) => `${n} ${v.toFixed(3)}`).join(', ')}; over ${elapsed.toFixed(1)} s)`, total < TARGET);
 } finally {
   await browser.close();
   await app.stop();

@@ -2,6 +2,7 @@
 // (QB_IDLE_SECONDS), both with the main window's page open in Chromium, one with the island on and
 // its page open, the other with the island switched off. Prints the difference in the share of
 // one core the core process takes, beside its target: under 0.3 %.
+import { report } from './machine_load.mjs';
 import { threads, processTicks, share } from './proc_cpu.mjs';
 import { startHost, launchBrowser, openWindowPage, together } from '../tests/pages/harness.mjs';
 
@@ -33,10 +34,9 @@ try {
     watch: share(watchTicks(r.pid) - r.watch, elapsed),
   }));
   const added = on.total - off.total;
-  console.log(`island idle cost: ${added >= 0 ? '+' : ''}${added.toFixed(3)} % of one core (target < ${TARGET} %; ` +
+  report(`island idle cost: ${added >= 0 ? '+' : ''}${added.toFixed(3)} % of one core (target < ${TARGET} %; ` +
     `core ${on.total.toFixed(3)} % with the island, ${off.total.toFixed(3)} % without; the overlays' watcher thread ` +
-    `${on.watch.toFixed(3)} % and ${off.watch.toFixed(3)} %; over ${elapsed.toFixed(1)} s)`);
-  if (added >= TARGET) process.exitCode = 1;
+    `${on.watch.toFixed(3)} % and ${off.watch.toFixed(3)} %; over ${elapsed.toFixed(1)} s)`, added < TARGET);
 } finally {
   await browser.close();
   await withIsla.stop();

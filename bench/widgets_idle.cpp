@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/thread.h"
+#include "machine_load.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "state/app_state.h"
@@ -78,8 +79,9 @@ int main(int argc, char** argv) {
   bare->request_stop();
   bare->join();
   const double cost = std::max(0.0, with - without);
-  std::printf("widget click watcher, idle: %.3f %% of one core (target < 0.1 %%; without %.3f %%, with %.3f %%, over %.0f s each)\n",
-              cost, without, with, seconds);
+  std::printf("widget click watcher, idle: %.3f %% of one core (target < 0.1 %%; without %.3f %%, with %.3f %%, over %.0f s "
+              "each; %s)%s\n",
+              cost, without, with, seconds, bench::machine_load().c_str(), cost < 0.1 ? "" : " MISSED");
   std::printf("  this machine's floor, a thread that only wakes every 40 ms: %.3f %%; the watcher above it: %.3f %%; one poll %.2f us\n",
               std::max(0.0, sleeping - without), std::max(0.0, with - sleeping), poll_us);
   return cost < 0.1 ? 0 : 1;
