@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "context/permissions.h"
+#include "machine_load.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "wall/convert_ffmpeg.h"
@@ -30,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMinRounds = 5;
+constexpr double kTarget = 0.05;  // of the direct command's CPU time
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
@@ -140,9 +142,12 @@ int main(int argc, char** argv) {
       std::printf("CPU time of converting a %d s 640x360 clip to MP4: ffmpeg directly %.3f s, through convert_start "
                   "%.3f s (means of %zu rounds)\n",
                   clip_seconds, direct_total / n, through_total / n, ratios.size());
-      std::printf("conversion through convert_start: %+.1f %% of ffmpeg's CPU time, +/- %.1f %% (target within 5 %%)\n",
-                  (mean - 1) * 100, half * 100);
+      const bool held = mean - 1 < kTarget;
+      std::printf("conversion through convert_start: %+.1f %% of ffmpeg's CPU time, +/- %.1f %% (target within %.0f %%; "
+                  "%s)%s\n",
+                  (mean - 1) * 100, half * 100, kTarget * 100, bench::machine_load().c_str(), held ? "" : " MISSED");
       if (half >= 0.01) std::printf("  the spread stayed above 2 %% after %zu rounds\n", ratios.size());
+      if (!held) rc = 1;
     }
   }
   std::error_code ec;

@@ -1,6 +1,9 @@
 // The figures of a Google Benchmark program beside their targets: after the usual table, one
-// line for each benchmark that has a target, the median of its repetitions (or its one run):
-//   1080p thumbnail: 84.1 ms (target < 100 ms; CPU 80.3 ms)
+// line for each benchmark that has a target, the median of its repetitions (or its one run),
+// with the machine's load when the line was printed:
+//   1080p thumbnail: 84.1 ms (target < 100 ms; CPU 80.3 ms; load 1.20 0.95 0.80)
+// A target may also be a multiple of another benchmark's figure, its baseline in the same run:
+//   save_state: 50.2 ms = 1.12x the floor's 44.8 ms (target < 1.3x; CPU 12.1 ms; load ...)
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "machine_load.h"
+
 namespace bench {
 
 struct Target {
   std::string benchmark;  // the benchmark's name, with its arguments ("BM_SaveState/50000")
   std::string what;       // what the line calls the figure
   double limit = 0;       // in the benchmark's time unit; 0: a figure shown beside the others, no target
+  std::string baseline;   // when set, `limit` is a multiple of this benchmark's figure
 };
 
 namespace detail {
@@ -34,6 +40,13 @@ inline const char* unit_name(benchmark::TimeUnit u) {
 inline std::string number(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v);
+  return buf;
+}
+
+// A target as written: 100, 0.5, 1.3.
+inline std::string limit(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
   return buf;
 }
 
@@ -75,23 +88,32 @@ inline int run_with_targets(int argc, char** argv, const std::vector<Target>& ta
     auto it = recorder.figures.find(t.benchmark);
     if (it == recorder.figures.end()) continue;  // not chosen by a filter
     const auto& f = it->second;
-    const char* unit = detail::unit_name(f.unit);
+    const std::string unit = detail::unit_name(f.unit);
+    const std::string load = machine_load();
+    const detail::Recorder::Figure* base = nullptr;
+    if (!t.baseline.empty()) {
+      auto b = recorder.figures.find(t.baseline);
+      if (b == recorder.figures.end() || b->second.failed || b->second.unit != f.unit) {
+        std::printf("%s: no baseline %s to compare with; %s MISSED\n", t.what.c_str(), t.baseline.c_str(), load.c_str());
+        rc = 1;
+        continue;
+      }
+      base = &b->second;
+    }
+    const std::string target = t.limit == 0 ? "" : base ? "target < " + detail::limit(t.limit) + "x; "
+                                                        : "target < " + detail::limit(t.limit) + " " + unit + "; ";
     if (f.failed) {
-      if (t.limit == 0)
-        std::printf("%s: failed\n", t.what.c_str());
-      else
-        std::printf("%s: failed (target < %g %s)\n", t.what.c_str(), t.limit, unit);
+      std::printf("%s: failed (%s%s) MISSED\n", t.what.c_str(), target.c_str(), load.c_str());
       rc = 1;
       continue;
     }
-    if (t.limit == 0) {
-      std::printf("%s: %s %s (CPU %s %s)\n", t.what.c_str(), detail::number(f.real).c_str(), unit,
-                  detail::number(f.cpu).c_str(), unit);
-      continue;
-    }
-    std::printf("%s: %s %s (target < %g %s; CPU %s %s)\n", t.what.c_str(), detail::number(f.real).c_str(), unit,
-                t.limit, unit, detail::number(f.cpu).c_str(), unit);
-    if (f.real >= t.limit) rc = 1;
+    const bool missed = t.limit != 0 && (base ? f.real >= t.limit * base->real : f.real >= t.limit);
+    std::string figure = detail::number(f.real) + " " + unit;
+    if (base)
+      figure += " = " + detail::number(f.real / base->real) + "x the baseline's " + detail::number(base->real) + " " + unit;
+    std::printf("%s: %s (%sCPU %s %s; %s)%s\n", t.what.c_str(), figure.c_str(), target.c_str(),
+                detail::number(f.cpu).c_str(), unit.c_str(), load.c_str(), missed ? " MISSED" : "");
+    if (missed) rc = 1;
   }
   std::fflush(stdout);
   return rc;

@@ -10,6 +10,7 @@
 
 #include "base/base64.h"
 #include "island_rig.h"
+#include "machine_load.h"
 #include "isla/media_feed.h"
 #include "platform/sim/control.h"
 
@@ -51,8 +52,8 @@ int main(int argc, char** argv) {
       }
     }
     std::sort(us.begin(), us.end());
-    std::printf("cover of %zu bytes: payload %zu characters, median tick %.0f us, writing one payload %.0f us\n", bytes,
-                payload, us[us.size() / 2], write_us);
+    std::printf("cover of %zu bytes: payload %zu characters, median tick %.0f us, writing one payload %.0f us (%s)\n",
+                bytes, payload, us[us.size() / 2], write_us, bench::machine_load().c_str());
   }
   return 0;
 }

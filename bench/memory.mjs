@@ -4,6 +4,7 @@
 // work: 1,000 set_wallpaper and clear_wallpaper cycles through the page API. Target: under 16 MB
 // resident at start. Run with scripts/bench.
 import { readFileSync } from 'node:fs';
+import { report } from './machine_load.mjs';
 import { startHost, launchBrowser, openWindowPage } from '../tests/pages/harness.mjs';
 
 const CYCLES = Number(process.env.QB_BENCH_CYCLES || 1000);
@@ -26,7 +27,7 @@ try {
   await page.evaluate(() => window.__SHELL__.core.invoke('get_state', {}));
   await settle(3000);
   const start = memory(app.child.pid);
-  console.log(line('core memory at start, main window open', start, TARGET_MB));
+  report(line('core memory at start, main window open', start, TARGET_MB), start.resident < TARGET_MB);
 
   await page.evaluate(async (n) => {
     const ids = ['builtin-aurora', 'builtin-seda'];
@@ -39,7 +40,6 @@ try {
   const after = memory(app.child.pid);
   console.log(line(`core memory after ${CYCLES} set_wallpaper and clear_wallpaper cycles`, after) +
     ` (${after.own - start.own >= 0 ? '+' : ''}${(after.own - start.own).toFixed(1)} MB own)`);
-  if (start.resident >= TARGET_MB) process.exitCode = 1;
 } finally {
   await browser.close();
   await app.stop();

@@ -3,11 +3,12 @@
 // change of load falls on both alike. Measured: the latency of a trivial command, the core's CPU
 // time for large calls, the core's CPU time for each extra listener of a large event beside a
 // bare loopback send of the same bytes (bench/loopback_floor.cpp), and the resident memory of an
-// idle Quillbeam with its main window open. Each figure is printed beside its target. Run with
-// scripts/bench.
+// idle Quillbeam with its main window open. Each figure is printed beside its target and the
+// machine's load; the run exits non-zero when one misses. Run with scripts/bench.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
+import { note, report } from './machine_load.mjs';
 import { cpuNs } from './proc_cpu.mjs';
 import { buildDir, startHost, launchBrowser, openWindowPage, until } from '../tests/pages/harness.mjs';
 
@@ -16,6 +17,10 @@ const BLOCK = Number(process.env.QB_BENCH_BLOCK || 500);
 const BIG_CALLS = Number(process.env.QB_BENCH_BIG_CALLS || 2000);  // per size, of each kind
 const BIG_BLOCK = 100;
 const EXTRA_LISTENERS = 4;
+// A trivial call within 10 % of the bare echo of its frame.
+const TRIVIAL_RATIO = 1.1;
+const BIG_RATIO = 2;
+const LISTENER_US = 50;
 
 function stats(samples) {
   const s = [...samples].sort((a, b) => a - b);
@@ -93,16 +98,17 @@ await alternate(pid, 400, 200, { invoke: inPage('invoke'), echo: inPage('echo') 
 const small = await alternate(pid, N, BLOCK, { invoke: inPage('invoke'), echo: inPage('echo') });
 const inv = stats(small.out.invoke), echo = stats(small.out.echo);
 console.log(`round trip of a trivial call over ${N} calls, in blocks of ${BLOCK}:`);
-console.log(`  invoke median ${inv.median.toFixed(1)} us vs echo ${echo.median.toFixed(1)} us = ${ratio(inv.median, echo.median)}` +
-  ` (p99 ${inv.p99.toFixed(1)} vs ${echo.p99.toFixed(1)} us = ${ratio(inv.p99, echo.p99)}) (target < 1.5x)`);
+report(`  invoke median ${inv.median.toFixed(1)} us vs echo ${echo.median.toFixed(1)} us = ${ratio(inv.median, echo.median)}` +
+  ` (p99 ${inv.p99.toFixed(1)} vs ${echo.p99.toFixed(1)} us = ${ratio(inv.p99, echo.p99)}) (target < ${TRIVIAL_RATIO}x)`,
+  inv.median < TRIVIAL_RATIO * echo.median);
 
 for (const kib of [64, 256]) {
   await page.evaluate((text) => { window.bench.args = { data: text }; }, payload(kib * 1024));
   const calls = kib === 64 ? BIG_CALLS : BIG_CALLS / 4;
   await alternate(pid, 2 * BIG_BLOCK, BIG_BLOCK, { invoke: inPage('invoke'), echo: inPage('echo') });  // warm-up
   const big = await alternate(pid, calls, BIG_BLOCK, { invoke: inPage('invoke'), echo: inPage('echo') });
-  console.log(`${kib} KiB invoke: ${ms(big.cpu.invoke)} vs echo ${ms(big.cpu.echo)} of core CPU = ` +
-    `${ratio(big.cpu.invoke, big.cpu.echo)} (target < 2x)`);
+  report(`${kib} KiB invoke: ${ms(big.cpu.invoke)} vs echo ${ms(big.cpu.echo)} of core CPU = ` +
+    `${ratio(big.cpu.invoke, big.cpu.echo)} (target < ${BIG_RATIO}x)`, big.cpu.invoke < BIG_RATIO * big.cpu.echo);
 }
 
 // An event with a 64 KiB payload, emitted by the main page to itself alone, then also to more
@@ -142,8 +148,8 @@ const events = await alternate(pid, BIG_CALLS / 2, BIG_BLOCK, {
   floor: async (n) => { bareSends(n); },
 });
 const perListener = (events.cpu.shared - events.cpu.alone) / EXTRA_LISTENERS;
-console.log(`event with a 64 KiB payload: ${perListener.toFixed(1)} us of core CPU per extra listener ` +
-  `(${ms(events.cpu.alone)} with one listener) (target < 50 us)`);
+report(`event with a 64 KiB payload: ${perListener.toFixed(1)} us of core CPU per extra listener ` +
+  `(${ms(events.cpu.alone)} with one listener) (target < ${LISTENER_US} us)`, perListener < LISTENER_US);
 console.log(`  beside it, the floor: the same ${frameBytes} bytes sent bare over loopback TCP, ` +
   `${(floor.whole / floor.rounds).toFixed(1)} us of CPU per extra socket to a reader taking all there is, ` +
   `${(floor.small / floor.rounds).toFixed(1)} us to one taking ${floorReads.small} bytes a read as Chromium does when they come slowly`);
@@ -154,7 +160,7 @@ await host.stop();
 const app = await startHost({ product: true });
 const mainPage = await openWindowPage(browser, app, 'main');
 await new Promise((r) => setTimeout(r, 3000));
-console.log(`idle Quillbeam with the main window open: resident ${(rssKiB(app.child.pid) / 1024).toFixed(1)} MiB (core process; Chromium not counted)`);
+note(`idle Quillbeam with the main window open: resident ${(rssKiB(app.child.pid) / 1024).toFixed(1)} MiB (core process; Chromium not counted)`);
 await mainPage.close();
 await app.stop();
 await browser.close();

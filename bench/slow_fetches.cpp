@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/commands/wait_lanes.h"
+#include "machine_load.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "test_support/app_shell_setup.h"
@@ -110,8 +111,9 @@ int main(int argc, char** argv) {
   if ((*fake)->hits().size() < in_flight) return finish(fail("the fetches were not all in flight"));
 
   std::printf("control_battery from another window, %zu slow fetches in flight: %.2f ms median, %.2f ms slowest "
-              "(target < %.0f ms; baseline with none in flight: %.2f ms median, %.2f ms slowest; %d calls each)\n",
-              in_flight, loaded->median, loaded->slowest, kTargetMs, baseline->median, baseline->slowest, calls);
+              "(target < %.0f ms; baseline with none in flight: %.2f ms median, %.2f ms slowest; %d calls each; %s)%s\n",
+              in_flight, loaded->median, loaded->slowest, kTargetMs, baseline->median, baseline->slowest, calls,
+              bench::machine_load().c_str(), loaded->median < kTargetMs ? "" : " MISSED");
   std::fflush(stdout);
   return finish(loaded->median < kTargetMs ? 0 : 1);
 }

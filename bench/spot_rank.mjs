@@ -2,6 +2,7 @@
 // installed applications, queries typed a letter at a time, the time each keystroke's ranking
 // takes beside the same keystrokes over no applications, and its target (under 1 ms).
 // Run with scripts/bench.
+import { report } from './machine_load.mjs';
 import { startHost, launchBrowser, openWindowPage } from '../tests/pages/harness.mjs';
 
 const APPS = 500;
@@ -42,9 +43,8 @@ try {
     return { strokes: strokes.length, full: time(prepared), empty: time(prepareApps([])), prepareMs };
   }, [APPS, ROUNDS, QUERIES]);
   const us = (ms) => `${(ms * 1000).toFixed(1)} us`;
-  console.log(`launcher ranking of ${APPS} applications: ${us(r.full.ms)} a keystroke vs ${us(r.empty.ms)} over none ` +
-    `(target < ${TARGET_MS} ms; ${r.strokes} keystrokes x ${ROUNDS}; the list prepared once in ${us(r.prepareMs)})`);
-  if (!(r.full.ms < TARGET_MS)) process.exitCode = 1;
+  report(`launcher ranking of ${APPS} applications: ${us(r.full.ms)} a keystroke vs ${us(r.empty.ms)} over none ` +
+    `(target < ${TARGET_MS} ms; ${r.strokes} keystrokes x ${ROUNDS}; the list prepared once in ${us(r.prepareMs)})`, r.full.ms < TARGET_MS);
 } finally {
   await browser.close();
   await host.stop();

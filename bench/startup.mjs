@@ -1,7 +1,7 @@
 // Start-up time: from starting the process to the main window's page being served, median of
 // 20 runs, with the CPU time the core's threads had used by then (from /proc, so a busy machine
-// shows what the start itself costs). Target: under 60 ms on a quiet machine. Run with
-// scripts/bench.
+// shows what the start itself costs). Target: under 60 ms on a quiet machine; the run exits
+// non-zero when it misses. Run with scripts/bench.
 //
 // Each run is Quillbeam's first start on a simulated computer that exists already: a fresh
 // simulated drive is made by a maintenance run (--restore-taskbar, which finds nothing to put
@@ -13,6 +13,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { note, report } from './machine_load.mjs';
 import { cpuNs } from './proc_cpu.mjs';
 import { buildDir, startHost } from '../tests/pages/harness.mjs';
 
@@ -58,8 +59,8 @@ for (let i = 0; i < RUNS; i++) {
   runs.fresh.push(await start(null));
 }
 const times = runs.made.map((r) => r.ms);
-console.log(`start-up to the main page served: ${median(times).toFixed(1)} ms (target < ${TARGET_MS} ms; ` +
+report(`start-up to the main page served: ${median(times).toFixed(1)} ms (target < ${TARGET_MS} ms; ` +
   `median of ${RUNS}, min ${Math.min(...times).toFixed(1)} ms, max ${Math.max(...times).toFixed(1)} ms; ` +
-  `CPU of the core's threads ${median(runs.made.map((r) => r.cpu)).toFixed(1)} ms)`);
-console.log(`  the same on a fresh drive that the sim lays out first: ${median(runs.fresh.map((r) => r.ms)).toFixed(1)} ms ` +
+  `CPU of the core's threads ${median(runs.made.map((r) => r.cpu)).toFixed(1)} ms)`, median(times) < TARGET_MS);
+note(`  the same on a fresh drive that the sim lays out first: ${median(runs.fresh.map((r) => r.ms)).toFixed(1)} ms ` +
   `(CPU ${median(runs.fresh.map((r) => r.cpu)).toFixed(1)} ms)`);

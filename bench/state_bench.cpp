@@ -2,10 +2,12 @@
 // real one, to show the cost grows linearly): after a change of one item, when both files are
 // built and written atomically, and after a change of the settings alone, when library.json is
 // left as it is. Beside them, the bare write of library.json: what the disk itself takes.
-// Target: under 20 ms.
+// Targets: under 20 ms; a save of 50,000 items that rewrites library.json within 1.3x the bare
+// write of the same file, run side by side with it (the repetitions interleaved).
 #include <stdlib.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "base/file.h"
 #include "figures.h"
@@ -105,9 +107,14 @@ BENCHMARK(BM_BuildTexts)->Arg(500)->Arg(50000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::run_with_targets(argc, argv,
+  // The repetitions of the save and of its floor take turns, so that a change of load falls on both.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);  // a later flag of the caller's still wins
+  return bench::run_with_targets(static_cast<int>(args.size()), args.data(),
                                  {{"BM_SaveState/500", "save_state, 500 items, one item changed", 20},
-                                  {"BM_SaveState/50000", "save_state, 50,000 items, one item changed", 20},
+                                  {"BM_SaveState/50000", "save_state, 50,000 items, one item changed", 1.3,
+                                   "BM_WriteLibraryText/50000"},
                                   {"BM_SaveSettings/500", "save_state, 500 items, settings changed", 20},
                                   {"BM_SaveSettings/50000", "save_state, 50,000 items, settings changed", 20},
                                   {"BM_WriteLibraryText/50000", "library.json of 50,000 items written alone, the disk's floor", 0}});

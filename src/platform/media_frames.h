@@ -1,6 +1,7 @@
-// Video frames: the Media Foundation source reader as the core uses it to take one still frame
-// of a video. Opening a reader starts Media Foundation (MFStartup, version 0x20070, full start-up)
-// and the reader's end shuts it down again (MFShutdown), once per reader.
+// Video frames and durations: the Media Foundation source reader as the core uses it to take one
+// still frame of a video or to learn how long a video or audio file plays. Opening a reader starts
+// Media Foundation (MFStartup, version 0x20070, full start-up) and the reader's end shuts it down
+// again (MFShutdown), once per reader.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +74,10 @@ class MediaFrames {
   // MFStartup, then MFCreateSourceReaderFromURL with the file as a plain path and attributes
   // that enable MF_SOURCE_READER_ENABLE_VIDEO_PROCESSING (so that it converts to RGB32).
   virtual base::Result<std::unique_ptr<VideoFrameReader>> open_reader(const std::filesystem::path& file) = 0;
+  // A source reader on the file (video or audio alone), then its GetPresentationAttribute
+  // (MF_SOURCE_READER_MEDIASOURCE, MF_PD_DURATION): the duration in 100-nanosecond units; none
+  // when the source does not know it. Fails when the file cannot be opened as media.
+  virtual base::Result<std::optional<std::int64_t>> media_duration(const std::filesystem::path& file) = 0;
 };
 
 }  // namespace platform

@@ -30,6 +30,7 @@ struct AppStateData {
   std::vector<WallStatus> statuses;   // one per monitor, same order
   std::filesystem::path dir;          // the application-data folder
   platform::Files* files = nullptr;   // protects the secrets when the record is saved
+  LibraryText library_text;                 // library.json's text as the last save made it
   std::optional<LibraryMark> library_mark;  // library.json as this record last wrote it
 };
 

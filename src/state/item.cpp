@@ -6,6 +6,7 @@
 #include <functional>
 #include <charconv>
 #include <type_traits>
+#include <utility>
 
 #include "base/json_scan.h"
 #include "base/json_string.h"
@@ -30,9 +31,33 @@ const RecordTable<Item, 9> kItem{"item",
                                      {"size", &Item::size},
                                  }}};
 
-// The size of the pieces write_library hands on: small enough to stay in the processor's cache,
-// large enough that each write to a file is worth its call.
-constexpr std::size_t kLibraryPiece = 256u << 10;
+// library.json's text handed to a sink in pieces small enough to stay in the processor's cache,
+// large enough that each write to a file is worth its call; nothing without a sink.
+class Pieces {
+ public:
+  explicit Pieces(const TextSink& sink) : sink_(sink) {
+    if (sink_) buf_.reserve(kPiece);
+  }
+  void put(std::string_view s) {
+    if (!sink_) return;
+    buf_.append(s);
+    if (buf_.size() >= kPiece) finish();
+  }
+  // An item's text with what comes before it.
+  void put_item(std::size_t index, std::string_view text) {
+    put(index ? ",\n  " : "\n  ");
+    put(text);
+  }
+  void finish() {
+    if (sink_ && !buf_.empty()) sink_(buf_);
+    buf_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 256u << 10;
+  const TextSink& sink_;
+  std::string buf_;
+};
 
 // What comes before each member's value in the indented form at depth 1: the comma after the
 // one before, the line break and indent, and the quoted name.
@@ -45,19 +70,17 @@ MemberKeys member_keys() {
   return keys;
 }
 
-// The text being written, through a pointer into a string sized ahead. Without a sink it grows
-// (twice its size) only when a piece would not fit; with one, what it holds is handed to the
-// sink whenever a piece would not fit, and it grows only for a piece larger than itself.
+// The text being written, through a pointer into a string sized ahead, which grows (twice its
+// size) only when a piece would not fit. A string given to reuse keeps its memory: what it held
+// is written over, and only what it lacks is cleared.
 class Cursor {
  public:
-  using Sink = std::function<base::Status(std::string_view)>;
-  explicit Cursor(std::size_t expected, const Sink* sink = nullptr) : sink_(sink) { out_.resize(expected); }
+  explicit Cursor(std::size_t expected, std::string reuse = {}) : out_(std::move(reuse)) {
+    if (out_.size() < expected) out_.resize(expected);
+  }
   // Room for `n` more bytes at the end; advance() says how many were used.
   char* room(std::size_t n) {
-    if (out_.size() - at_ < n) {
-      if (sink_) flush();
-      if (out_.size() - at_ < n) out_.resize(std::max(sink_ ? n : out_.size() * 2, at_ + n));
-    }
+    if (out_.size() - at_ < n) out_.resize(std::max(out_.size() * 2, at_ + n));
     return out_.data() + at_;
   }
   void advance(std::size_t n) { at_ += n; }
@@ -65,26 +88,15 @@ class Cursor {
     std::memcpy(room(s.size()), s.data(), s.size());
     at_ += s.size();
   }
+  std::size_t size() const { return at_; }
   std::string take() && {
     out_.resize(at_);
     return std::move(out_);
   }
-  // Hands the rest to the sink; the first error the sink gave, after which it is given nothing.
-  base::Status finish() {
-    flush();
-    return std::move(status_);
-  }
 
  private:
-  void flush() {
-    if (status_ && at_ > 0) status_ = (*sink_)(std::string_view(out_.data(), at_));
-    at_ = 0;
-  }
-
   std::string out_;
   std::size_t at_ = 0;
-  const Sink* sink_;
-  base::Status status_;
 };
 
 // `s` quoted as the JSON writer writes it. Plain runs, UTF-8 sequences, quotes and backslashes
@@ -172,12 +184,6 @@ void put_library(Cursor& out, const std::vector<Item>& library) {
   out.put(any ? "\n]" : "]");
 }
 
-// One more value into a digest.
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-  h = (h ^ v) * 0x9e3779b97f4a7c15ull;
-  return h ^ (h >> 32);
-}
-
 }  // namespace
 
 Json item_json(const Item& item) { return kItem.to_json(item); }
@@ -193,35 +199,55 @@ std::string serialize_library(const std::vector<Item>& library) {
   return std::move(out).take();
 }
 
-base::Status write_library(const std::vector<Item>& library, const std::function<base::Status(std::string_view)>& sink) {
-  Cursor out(kLibraryPiece, &sink);
-  put_library(out, library);
-  return out.finish();
+bool update_library_text(LibraryText& memo, const std::vector<Item>& library, const TextSink& sink) {
+  // Up to the first user item that is not the memo's item at its place, nothing changed.
+  auto next = library.begin();
+  std::size_t at = 0;
+  for (; next != library.end(); ++next) {
+    if (next->builtin) continue;
+    if (at == memo.items.size() || !(memo.items[at] == *next)) break;
+    ++at;
+  }
+  if (next == library.end() && at == memo.items.size()) return false;
+
+  // The text goes to the sink while the rest is compared and made.
+  Pieces out(sink);
+  out.put("[");
+  for (std::size_t i = 0; i < at; ++i) out.put_item(i, memo.texts[i]);
+  const MemberKeys keys = member_keys();
+  std::string scratch;
+  for (; next != library.end(); ++next) {
+    const Item& item = *next;
+    if (item.builtin) continue;
+    if (at == memo.items.size()) {
+      memo.items.push_back(item);
+      memo.texts.emplace_back();
+    } else if (!(memo.items[at] == item)) {
+      memo.items[at] = item;
+    } else {
+      out.put_item(at, memo.texts[at]);
+      ++at;
+      continue;
+    }
+    Cursor text(item_length(item), std::move(memo.texts[at]));
+    put_item(text, item, keys, scratch);
+    memo.texts[at] = std::move(text).take();
+    out.put_item(at, memo.texts[at]);
+    ++at;
+  }
+  out.put(at ? "\n]" : "]");
+  out.finish();
+  memo.items.resize(at);
+  memo.texts.resize(at);
+  return true;
 }
 
-std::uint64_t library_digest(const std::vector<Item>& library) {
-  const std::hash<std::string_view> text;
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const auto& item : library) {
-    if (item.builtin) continue;
-    for (const auto& field : kItem.fields)
-      std::visit(
-          [&](auto member) {
-            using T = std::remove_cvref_t<decltype(item.*member)>;
-            const T& v = item.*member;
-            if constexpr (std::is_same_v<T, std::string>)
-              h = mix(h, text(v));
-            else if constexpr (std::is_same_v<T, std::optional<std::string>>)
-              h = v ? mix(mix(h, 1), text(*v)) : mix(h, 0);
-            else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::uint64_t>)
-              h = mix(h, v);
-            else
-              h = mix(h, text(base::to_json(field_value_json(v))));
-          },
-          field.member);
-    h = mix(h, 0x1f);  // the end of an item
-  }
-  return h;
+void write_library_text(const LibraryText& memo, const TextSink& sink) {
+  Pieces out(sink);
+  out.put("[");
+  for (std::size_t i = 0; i < memo.texts.size(); ++i) out.put_item(i, memo.texts[i]);
+  out.put(memo.texts.empty() ? "]" : "\n]");
+  out.finish();
 }
 
 base::Result<std::vector<Item>> read_library(std::string_view text) {

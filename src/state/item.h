@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
@@ -36,12 +37,21 @@ void serialize_item(const Item& item, std::string& out);
 // library.json's text: the user's items (never the built-in ones) in the indented form, the
 // same text as writing their item_json indented, built directly.
 std::string serialize_library(const std::vector<Item>& library);
-// The same text handed to `sink` in pieces of some hundred KiB, in order, without holding it
-// whole; the first error of the sink, which is then given nothing more.
-base::Status write_library(const std::vector<Item>& library, const std::function<base::Status(std::string_view)>& sink);
-// A digest of what serialize_library writes (the user's items), to tell whether the file on disk
-// still holds the library without writing the text.
-std::uint64_t library_digest(const std::vector<Item>& library);
+
+// library.json's text as the last save made it, item by item, so that the next text keeps the
+// text of every item still the same.
+struct LibraryText {
+  std::vector<Item> items;         // the user's items, in order
+  std::vector<std::string> texts;  // the indented form of each
+};
+using TextSink = std::function<void(std::string_view)>;
+// Brings `memo` to the user's items of `library`: an item equal to the one at its place keeps its
+// text, the others are written anew. False when the items were the same already, and `memo` is
+// left as it was. Otherwise `sink`, when given, gets the new text of the file (serialize_library's)
+// in order, in pieces as it is made.
+bool update_library_text(LibraryText& memo, const std::vector<Item>& library, const TextSink& sink = {});
+// Hands the whole text of the memo's items to `sink`, in pieces.
+void write_library_text(const LibraryText& memo, const TextSink& sink);
 // The whole text of library.json. Any fault anywhere makes the whole file invalid.
 base::Result<std::vector<Item>> read_library(std::string_view text);
 

@@ -65,9 +65,9 @@ bool file_identity(const fs::path& path, std::uint64_t& device, std::uint64_t& i
   return true;
 }
 
-// True when library.json is still the file this record last wrote, and the items are the same.
-bool library_file_current(const AppStateData& data, const fs::path& path, std::uint64_t digest) {
-  if (!data.library_mark || data.library_mark->digest != digest) return false;
+// True when library.json is still the file this record last wrote.
+bool library_file_current(const AppStateData& data, const fs::path& path) {
+  if (!data.library_mark) return false;
   std::error_code ec;
   const auto bytes = fs::file_size(path, ec);
   if (ec) return false;
@@ -88,31 +88,28 @@ std::optional<base::FileReplacement> or_report(const char* file, base::Result<ba
   return std::nullopt;
 }
 
-// library.json's new text in its temporary file, with the digest of the items it holds.
-struct LibraryWrite {
-  base::FileReplacement file;
-  std::uint64_t digest;
-};
-
-// None when the file still holds the items, or when the text could not be written (reported).
-std::optional<LibraryWrite> write_library_file(AppStateData& data) {
+// library.json's new text in its temporary file; none when the file still holds the items, or
+// when the text could not be written (reported).
+std::optional<base::FileReplacement> write_library_file(AppStateData& data) {
   const fs::path path = data.dir / kLibraryFile;
-  const std::uint64_t digest = library_digest(data.library);
-  if (library_file_current(data, path, digest)) return std::nullopt;
+  // Begun with the first piece, so the disk writes while the rest is compared and made.
+  std::optional<base::Result<base::FileReplacement>> file;
+  const state::TextSink sink = [&](std::string_view piece) {
+    if (!file) file = base::FileReplacement::begin(path);
+    if (*file) (void)(*file)->append(piece);  // a failure is the commit's
+  };
+  if (!update_library_text(data.library_text, data.library, sink)) {
+    if (library_file_current(data, path)) return std::nullopt;
+    write_library_text(data.library_text, sink);
+  }
   data.library_mark.reset();
-  auto file = or_report(kLibraryFile, [&]() -> base::Result<base::FileReplacement> {
-    QB_TRY(file, base::FileReplacement::begin(path));
-    QB_TRY_OK(write_library(data.library, [&](std::string_view piece) { return file->append(piece); }));
-    return std::move(*file);
-  }());
-  if (!file) return std::nullopt;
-  return LibraryWrite{std::move(*file), digest};
+  return or_report(kLibraryFile, std::move(*file));
 }
 
-void mark_library_file(AppStateData& data, std::uint64_t digest) {
+void mark_library_file(AppStateData& data) {
   const fs::path path = data.dir / kLibraryFile;
   std::error_code ec;
-  LibraryMark mark{digest, fs::file_size(path, ec), {}};
+  LibraryMark mark{fs::file_size(path, ec), {}};
   if (!ec) mark.written = fs::last_write_time(path, ec);
   if (!ec && file_identity(path, mark.device, mark.inode)) data.library_mark = mark;
 }
@@ -184,13 +181,13 @@ void save_state(AppStateData& data) {
   auto library = write_library_file(data);
   auto config = write_config_file(data);
   std::vector<base::FileReplacement*> files;
-  if (library) files.push_back(&library->file);
+  if (library) files.push_back(&*library);
   if (config) files.push_back(&*config);
   const std::vector<base::Status> done = base::commit_together(files);
   std::size_t next = 0;
   if (library) {
     if (const auto& st = done[next++]; st)
-      mark_library_file(data, library->digest);
+      mark_library_file(data);
     else
       report_unsaved(kLibraryFile, st.error());
   }

@@ -8,7 +8,6 @@
 namespace state {
 
 struct LibraryMark {
-  std::uint64_t digest = 0;  // library_digest of the items written
   std::uintmax_t bytes = 0;  // the file's size and time right after the write
   std::filesystem::file_time_type written{};
   // The file itself: a file put in its place has another, even within one tick of the clock

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <future>
 #include <exception>
 #include <thread>
@@ -183,32 +184,11 @@ std::vector<std::string> ffmpeg_convert_argv(const fs::path& ffmpeg, const fs::p
   return argv;
 }
 
-double parse_ffmpeg_duration(std::string_view text) {
-  constexpr std::string_view kKey = "Duration: ";
-  const auto at = text.find(kKey);
-  if (at == std::string_view::npos) return 0;
-  std::string_view rest = text.substr(at + kKey.size());
-  rest = rest.substr(0, std::min(rest.find(','), rest.find(kKey)));
-  rest = base::trim_unicode_space(rest);
-  std::vector<double> parts;
-  while (true) {
-    const auto colon = rest.find(':');
-    if (auto v = parse_number(rest.substr(0, colon))) parts.push_back(*v);
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  if (parts.size() != 3) return 0;
-  return parts[0] * 3600 + parts[1] * 60 + parts[2];
-}
-
-double probe_duration(platform::Processes& processes, const fs::path& ffmpeg, const fs::path& source) {
-  platform::RunRequest req;
-  req.argv = {ffmpeg.string(), "-hide_banner", "-i", source.string()};
-  req.capture = true;
-  req.no_window = true;
-  auto ran = processes.run(req);
-  if (!ran) return 0;
-  return parse_ffmpeg_duration(base::utf8_lossy(ran->err));
+double probe_duration(platform::MediaFrames& media, const fs::path& source) {
+  auto duration = media.media_duration(source);
+  if (!duration || !*duration) return 0;
+  // In hundredths of a second, rounded to the nearest, as FFmpeg describes the input (100-ns units).
+  return std::floor((static_cast<double>(**duration) + 50'000) / 100'000) / 100;
 }
 
 std::optional<double> progress_microseconds(std::string_view line) {
@@ -238,7 +218,8 @@ std::string ffmpeg_failure_message(std::string_view text) {
   return std::string(base::first_chars(last, 120));
 }
 
-base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, const std::optional<fs::path>& ffmpeg,
+base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, platform::MediaFrames& media,
+                                           const std::optional<fs::path>& ffmpeg,
                                            const fs::path& source, std::string_view format_id,
                                            const std::atomic<bool>& cancel, std::stop_token exit,
                                            const std::function<void(double)>& on_progress) {
@@ -264,9 +245,9 @@ base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, const
     return base::err(with_reason(convert_text::kCantStartFfmpeg, st.error()));
   }
 
-  // The probe runs while FFmpeg starts converting; its progress lines wait in the pipe meanwhile,
-  // so every line is still read with the duration known.
-  const double duration = probe_duration(processes, *ffmpeg, source);
+  // Read while FFmpeg starts converting; its progress lines wait in the pipe meanwhile, so every
+  // line is still read with the duration known.
+  const double duration = probe_duration(media, source);
   LineReader lines(child);
   while (auto line = lines.next()) {
     if (cancel.load()) {

@@ -1,4 +1,4 @@
-// Converting one video or audio file with FFmpeg: the format table, the duration probe, the
+// Converting one video or audio file with FFmpeg: the format table, the source's duration, the
 // progress stream on standard output and the error stream drained on a thread of its own.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/media_frames.h"
 #include "platform/system.h"
 
 namespace wall {
@@ -30,12 +31,9 @@ const FfmpegFormat* ffmpeg_format(std::string_view id);
 std::vector<std::string> ffmpeg_convert_argv(const std::filesystem::path& ffmpeg, const std::filesystem::path& source,
                                              const FfmpegFormat& format, const std::filesystem::path& output);
 
-// Seconds of the first "Duration: hh:mm:ss.cc" in FFmpeg's description of an input; 0 when
-// there is none or it does not read as three numbers.
-double parse_ffmpeg_duration(std::string_view description);
-// Runs FFmpeg on the source alone and reads its duration; 0 when that fails.
-double probe_duration(platform::Processes& processes, const std::filesystem::path& ffmpeg,
-                      const std::filesystem::path& source);
+// The source's duration in seconds, to the hundredth as FFmpeg describes an input, read by the
+// system's media stack rather than by a second FFmpeg; 0 when it cannot be read.
+double probe_duration(platform::MediaFrames& media, const std::filesystem::path& source);
 
 // The value of an "out_time_us=" or "out_time_ms=" progress line (both in microseconds).
 std::optional<double> progress_microseconds(std::string_view line);
@@ -50,7 +48,7 @@ std::string ffmpeg_failure_message(std::string_view error_text);
 // file for each progress line when the duration is known. A set `cancel` ends FFmpeg at its next
 // progress line, a stop on `exit` at once; either deletes the partial output and gives
 // "Cancelled" when `cancel` is set. Errors are the page's messages.
-base::Result<std::filesystem::path> convert_with_ffmpeg(platform::Processes& processes,
+base::Result<std::filesystem::path> convert_with_ffmpeg(platform::Processes& processes, platform::MediaFrames& media,
                                                         const std::optional<std::filesystem::path>& ffmpeg,
                                                         const std::filesystem::path& source, std::string_view format,
                                                         const std::atomic<bool>& cancel, std::stop_token exit,

@@ -99,8 +99,8 @@ void run_files(shell::Shell& shell, platform::Platform& platform, const RunStop&
     if (file_kind(f.path) == "image") {
       report->file_done(convert_image(f.path, format));
     } else {
-      report->file_done(convert_with_ffmpeg(platform.processes(), ffmpeg, f.path, format, stop.cancel, stop.exit,
-                                            [&](double pct) { report->progress(pct); }));
+      report->file_done(convert_with_ffmpeg(platform.processes(), platform.media_frames(), ffmpeg, f.path, format,
+                                            stop.cancel, stop.exit, [&](double pct) { report->progress(pct); }));
     }
   }
   report->finish(left_with_files ? std::optional<std::string>(picked_text(convert_text::kCancelled)) : std::nullopt);

@@ -59,6 +59,9 @@ TEST(AvLibrary, WhatCannotBeLoadedIsTheErrorOfTheMediaWork) {
     auto reader = frames.open_reader(clip);
     ASSERT_FALSE(reader.ok());
     EXPECT_EQ(reader.error(), loaded.error());
+    auto duration = frames.media_duration(clip);
+    ASSERT_FALSE(duration.ok());
+    EXPECT_EQ(duration.error(), loaded.error());
 
     sim::SimTranscoding transcoding(core, loader, std::nullopt);
     auto file = transcoding.file_from_path(clip.string());

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -475,32 +476,42 @@ TEST(ItemForms, TheDirectLibraryWriterMatchesTheSharedWriter) {
   EXPECT_EQ(state::serialize_library({items[2]}), "[]");
 }
 
-TEST(ItemForms, TheLibraryWrittenInPiecesIsTheWholeText) {
-  // Items around the size of a piece, one larger than a piece, and one that the writer quotes
-  // through the shared writer, so every piece boundary and the growth for a large piece are met.
-  std::vector<state::Item> items;
-  for (int i = 0; i < 400; ++i)
-    items.push_back({"w" + std::to_string(i), std::string(static_cast<std::size_t>(i * 37 % 5000), 'n'), "video",
-                     "C:\\Users\\alex\\" + std::to_string(i) + ".mp4", std::nullopt, i % 7 == 0, 1, std::nullopt, 2});
-  items.push_back({"huge", std::string(700u << 10, 'h'), "image", "/h", "t", false, 3, "red", 4});
-  items.push_back({"odd", "ctl \x01 and bad \xFF", "image", "/o", std::nullopt, false, 5, std::nullopt, 6});
-  const std::string whole = state::serialize_library(items);
-  std::string pieces;
-  int calls = 0;
-  ASSERT_TRUE(state::write_library(items, [&](std::string_view piece) {
-                ++calls;
-                pieces += piece;
-                return base::Status{};
-              }).ok());
-  EXPECT_GT(calls, 3);
-  EXPECT_EQ(pieces, whole);
-
-  // The sink's first error is the result, and the sink is given nothing after it.
-  calls = 0;
-  auto st = state::write_library(items, [&](std::string_view) -> base::Status {
-    return ++calls == 2 ? base::err("disk full") : base::Status{};
-  });
-  ASSERT_FALSE(st.ok());
-  EXPECT_EQ(st.error(), "disk full");
-  EXPECT_EQ(calls, 2);
+TEST(ItemForms, TheLibraryTextKeepsWhatDidNotChangeAndIsTheWholeTextAfterEveryChange) {
+  auto item = [](int i, std::string name = "n") {
+    return state::Item{"w" + std::to_string(i), std::move(name), "video", "/v/" + std::to_string(i) + ".mp4",
+                       std::nullopt, false, static_cast<std::uint64_t>(i), std::nullopt, 1};
+  };
+  std::vector<state::Item> library = {{"builtin-x", "Built in", "scene", "scenes/x.html", std::nullopt, true, 0,
+                                       std::nullopt, 0}};
+  for (int i = 0; i < 6; ++i) library.push_back(item(i));
+  using Library = std::vector<state::Item>;
+  const std::vector<std::pair<const char*, std::function<void(Library&)>>> changes = {
+      {"nothing", [](Library&) {}},
+      {"a middle item longer", [](Library& l) { l[3].name = std::string(300, 'x') + " \"quoted\" ñ \x01"; }},
+      {"the same again", [](Library&) {}},
+      {"the first item shorter", [](Library& l) { l[1].src = "/a"; }},
+      {"one removed from the middle", [](Library& l) { l.erase(l.begin() + 2); }},
+      {"one added at the end", [&](Library& l) { l.push_back(item(9, "new")); }},
+      {"the last made built-in", [](Library& l) { l.back().builtin = true; }},
+      {"the built-in one renamed", [](Library& l) { l[0].name = "Integrado"; }},
+      {"two swapped", [](Library& l) { std::swap(l[1], l[2]); }},
+      {"every user item gone", [](Library& l) { l.resize(1); }},
+      {"one back", [&](Library& l) { l.push_back(item(4)); }},
+  };
+  std::string text;
+  const state::TextSink collect = [&](std::string_view piece) { text += piece; };
+  state::LibraryText memo;
+  ASSERT_TRUE(state::update_library_text(memo, library, collect));
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const std::string before = state::serialize_library(library);
+    change(library);
+    const std::string after = state::serialize_library(library);
+    text.clear();
+    EXPECT_EQ(state::update_library_text(memo, library, collect), after != before);
+    EXPECT_EQ(text, after == before ? "" : after);
+    text.clear();
+    state::write_library_text(memo, collect);
+    EXPECT_EQ(text, after);
+  }
 }

@@ -157,16 +157,33 @@ TEST_F(ConvertChoices, ExplorerGetsOneQuotedSelectArgument) {
   EXPECT_FALSE(wall::reveal_file(sim_->processes(), std::string("/v/a\0b.mp4", 10)).ok());
 }
 
+// A media stack that knows one duration, or none, or cannot read the file.
+class DurationOnly final : public platform::MediaFrames {
+ public:
+  explicit DurationOnly(base::Result<std::optional<std::int64_t>> d) : d_(std::move(d)) {}
+  base::Result<std::unique_ptr<platform::VideoFrameReader>> open_reader(const fs::path&) override {
+    return base::err("no frames here");
+  }
+  base::Result<std::optional<std::int64_t>> media_duration(const fs::path&) override { return d_; }
+
+ private:
+  base::Result<std::optional<std::int64_t>> d_;
+};
+
 TEST(ConvertHelpers, DurationProgressAndErrorLines) {
-  const std::pair<const char*, double> durations[] = {
-      {"Input #0\n  Duration: 00:03:25.48, start: 0.000000, bitrate: 5 kb/s\n", 205.48},
-      {"  Duration: 01:00:00.00, start", 3600},
-      {"  Duration: N/A, start: 0", 0},
-      {"  Duration: 00:01, start", 0},
-      {"no duration at all", 0},
-      {"  Duration: 00:00:02.00  Duration: 00:00:09.00", 2},
+  // In 100-ns units; seconds to the hundredth, as FFmpeg describes its input.
+  const std::pair<base::Result<std::optional<std::int64_t>>, double> durations[] = {
+      {std::optional<std::int64_t>(2'054'800'000), 205.48},
+      {std::optional<std::int64_t>(20'049'999), 2.0},
+      {std::optional<std::int64_t>(20'050'000), 2.01},
+      {std::optional<std::int64_t>(36'000'000'000), 3600},
+      {std::optional<std::int64_t>(), 0},
+      {base::err("not media"), 0},
   };
-  for (const auto& [text, want] : durations) EXPECT_DOUBLE_EQ(wall::parse_ffmpeg_duration(text), want) << text;
+  for (const auto& [given, want] : durations) {
+    DurationOnly media(given);
+    EXPECT_DOUBLE_EQ(wall::probe_duration(media, "/v/a.mp4"), want) << (given ? "" : given.error());
+  }
 
   EXPECT_EQ(wall::progress_microseconds("out_time_us=1500000"), 1500000.0);
   EXPECT_EQ(wall::progress_microseconds("out_time_ms=1500000"), 1500000.0) << "also microseconds";
@@ -271,7 +288,12 @@ TEST_F(ConvertTargets, AudioMenu) {
 
 TEST_F(ConvertTest, ProgressRisesToOneAndTheFinalEventSumsUp) {
   const fs::path clip = make_clip("clip.mov", 2);
+  const auto before = sim_->journal().size();
   const Json final = convert({clip.string()}, "mp4");
+  std::vector<Json> started;
+  for (const auto& j : sim_->journal(before))
+    if (j.op == "run" || j.op == "start_piped") started.push_back(j.args["argv"]);
+  ASSERT_EQ(started.size(), 1u) << "the duration is read without a second FFmpeg: " << Json(started).dump();
   const auto events = convert_events();
   ASSERT_GE(events.size(), 3u) << "start, progress, final";
   EXPECT_EQ(base::to_json(events.front()),

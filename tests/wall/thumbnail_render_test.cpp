@@ -93,6 +93,7 @@ class FakeFrames final : public platform::MediaFrames {
     if (s_.open_fails) return base::err("cannot open");
     return std::unique_ptr<platform::VideoFrameReader>(std::make_unique<FakeReader>(s_));
   }
+  base::Result<std::optional<std::int64_t>> media_duration(const fs::path&) override { return base::err("not asked"); }
 
  private:
   Script& s_;

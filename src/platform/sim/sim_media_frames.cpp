@@ -12,6 +12,24 @@ using platform::ReadSampleResult;
 
 using FrameBytes = std::shared_ptr<const FrameMemory>;
 
+std::string error_text(const AvLibrary& av, int code) {
+  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+  av.av_strerror(code, buf, sizeof buf);
+  return buf;
+}
+
+// The file's container opened: a plain local file, no other protocol whatever the name looks like.
+base::Result<AvPtr<AVFormatContext>> open_local_media(const AvLibrary& av, const std::filesystem::path& file) {
+  const std::string url = "file:" + std::filesystem::absolute(file).string();
+  AVDictionary* options = nullptr;
+  av.av_dict_set(&options, "protocol_whitelist", "file", 0);
+  AVFormatContext* raw = nullptr;
+  const int r = av.avformat_open_input(&raw, url.c_str(), nullptr, &options);
+  av.av_dict_free(&options);
+  if (r < 0) return base::err("cannot open " + file.string() + ": " + error_text(av, r));
+  return AvPtr<AVFormatContext>(raw, {&av});
+}
+
 class FrameBuffer final : public platform::MediaBuffer {
  public:
   explicit FrameBuffer(FrameBytes bytes) : bytes_(std::move(bytes)) {}
@@ -131,22 +149,13 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
       : av_(std::move(lib)), format_(nullptr, {av_.get()}), codec_(nullptr, {av_.get()}),
         packet_(nullptr, {av_.get()}), frame_(nullptr, {av_.get()}), sws_(nullptr, {av_.get()}) {}
 
-  std::string text(int code) const {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_->av_strerror(code, buf, sizeof buf);
-    return buf;
-  }
+  std::string text(int code) const { return error_text(av, code); }
 
   base::Status init(const std::filesystem::path& file) {
-    // A plain local file: no other protocol, whatever the name looks like.
-    const std::string url = "file:" + std::filesystem::absolute(file).string();
-    AVDictionary* options = nullptr;
-    av.av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* raw = nullptr;
-    int r = av.avformat_open_input(&raw, url.c_str(), nullptr, &options);
-    av.av_dict_free(&options);
-    if (r < 0) return base::err("cannot open " + file.string() + ": " + text(r));
-    format_.reset(raw);
+    QB_TRY(opened, open_local_media(av, file));
+    format_ = std::move(*opened);
+    AVFormatContext* raw = format_.get();
+    int r = 0;
     // Most containers name the codec and the frame size in their header; only the others are
     // probed, which decodes frames and takes far longer.
     stream_ = first_video_stream();
@@ -237,6 +246,20 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
 base::Result<std::unique_ptr<platform::VideoFrameReader>> SimMediaFrames::open_reader(const std::filesystem::path& file) {
   QB_TRY(lib, loader_.get());
   return FfmpegFrameReader::open(std::move(*lib), file);
+}
+
+base::Result<std::optional<std::int64_t>> SimMediaFrames::media_duration(const std::filesystem::path& file) {
+  QB_TRY(lib, loader_.get());
+  const AvLibrary& av = **lib;
+  QB_TRY(format, open_local_media(av, file));
+  // Most containers say how long they play in their header; only the others are probed, which
+  // reads and decodes the start of every stream.
+  if ((*format)->duration == AV_NOPTS_VALUE)
+    if (const int r = av.avformat_find_stream_info(format->get(), nullptr); r < 0)
+      return base::err("no stream information: " + error_text(av, r));
+  const std::int64_t us = (*format)->duration;
+  if (us == AV_NOPTS_VALUE || us < 0 || us > INT64_MAX / 10) return std::optional<std::int64_t>();
+  return std::optional<std::int64_t>(us * 10);
 }
 
 }  // namespace sim

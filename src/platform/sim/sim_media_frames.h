@@ -1,7 +1,7 @@
 // The video frame reader of this machine: the FFmpeg libraries decode the first video stream
-// and convert each frame to RGB32 (blue, green, red, 255) with rows top to bottom. Opening a
-// reader loads the libraries when no reader has yet, and fails with the loader's error when
-// they cannot be loaded.
+// and convert each frame to RGB32 (blue, green, red, 255) with rows top to bottom, and read a
+// file's duration from its container. Either loads the libraries when nothing has yet, and fails
+// with the loader's error when they cannot be loaded.
 #pragma once
 
 #include "platform/media_frames.h"
@@ -13,6 +13,7 @@ class SimMediaFrames final : public platform::MediaFrames {
  public:
   explicit SimMediaFrames(AvLoader& loader) : loader_(loader) {}
   base::Result<std::unique_ptr<platform::VideoFrameReader>> open_reader(const std::filesystem::path& file) override;
+  base::Result<std::optional<std::int64_t>> media_duration(const std::filesystem::path& file) override;
 
  private:
   AvLoader& loader_;
