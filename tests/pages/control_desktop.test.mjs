@@ -56,16 +56,7 @@ const pageShown = async () => (await cc()).evaluate(() => window.QuillbeamContro
 // The panel open on the main page, with the cursor over the pill.
 async function openPanel() {
   const p = await pointAt('#pill');
-  // A hand that rests on the pill and sees nothing open stirs the mouse there.
-  let polls = 0;
-  await until(async () => {
-    if (await isOpen()) return true;
-    if (++polls % 20 === 0) {
-      await d.moveTo(p.x + 1, p.y, 1);
-      await d.moveTo(p.x, p.y, 1);
-    }
-    return false;
-  }, 'the panel open');
+  await d.stirUntil(p.x, p.y, isOpen, 'the panel open');
   if (await pageShown() !== 'main') {
     await press('#pg-' + (await pageShown()) + ' .back');
     await until(async () => (await pageShown()) === 'main', 'the main page');

@@ -45,21 +45,25 @@ export async function startDesktop({ clock = false, scenario, reducedMotion, roo
     const c = await view.evaluate(([sx, sy]) => window.__VIEW__.fromScreen(sx, sy), [x, y]);
     await view.mouse.move(c.x, c.y, { steps });
   };
-  // The sim's cursor follows the view's mouse once per frame; the watchers see it from there. A
-  // report can be lost (the view's link reconnecting on a busy machine), and the hand then stirs
-  // the mouse on the spot, as a person whose pointer did not react would.
-  const cursorAt = (x, y) => {
+  // Waits for `fn` with the hand resting at a screen point; when nothing comes, it stirs the mouse
+  // on the spot now and then, as a person whose pointer did not react would (a report can be lost
+  // while the view's link reconnects on a busy machine).
+  const stirUntil = (x, y, fn, what) => {
     let polls = 0;
     return until(async () => {
-      const k = (await scene()).sim.cursor;
-      if (k.x === x && k.y === y) return true;
+      if (await fn()) return true;
       if (++polls % 20 === 0) {
         await moveTo(x + 1, y, 1);
         await moveTo(x, y, 1);
       }
       return false;
-    }, `the cursor at ${x},${y}`);
+    }, what);
   };
+  // The sim's cursor follows the view's mouse once per frame; the watchers see it from there.
+  const cursorAt = (x, y) => stirUntil(x, y, async () => {
+    const k = (await scene()).sim.cursor;
+    return k.x === x && k.y === y;
+  }, `the cursor at ${x},${y}`);
   const clickAt = async (x, y) => {
     await moveTo(x, y);
     await cursorAt(x, y);
@@ -91,5 +95,5 @@ export async function startDesktop({ clock = false, scenario, reducedMotion, roo
     const r = await app.stop({ keep });
     assert.equal(r?.code, 0, 'Quillbeam ends cleanly: ' + app.stderr.join(''));
   };
-  return { app, browser, view, scene, control, simWindow, takesMouse, appHwnd, frameOf, invokeMain, setConfig, moveTo, cursorAt, clickAt, holdButton, clickUntil, journalMark, startsSince, stop };
+  return { app, browser, view, scene, control, simWindow, takesMouse, appHwnd, frameOf, invokeMain, setConfig, moveTo, stirUntil, cursorAt, clickAt, holdButton, clickUntil, journalMark, startsSince, stop };
 }
