@@ -59,7 +59,7 @@ base::Status apply_change(App& app, const state::Config& old, const state::Confi
       return st;
   if (old.menu_bar != now.menu_bar)
     if (auto st = toggle_window(now.menu_bar, [&] { return menubar::create_menubar_window(sh, pf); },
-                                [&] { menubar::close_menubar_window(sh); });
+                                [&] { menubar::close_menubar_window(sh, pf); });
         !st)
       return st;
   if (old.control_center != now.control_center)

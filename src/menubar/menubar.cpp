@@ -1,6 +1,7 @@
 #include "menubar/menubar.h"
 
 #include "isla/window.h"
+#include "overlay/watcher.h"
 #include "platform/platform.h"
 #include "shell/overlay_window.h"
 #include "state/lang.h"
@@ -36,11 +37,20 @@ base::Status place_menubar_window(shell::Shell& shell, platform::Platform& platf
   // of whichever monitor lies nearest the parking place.
   QB_TRY_OK(shell.set_position(kLabel, monitor->x, monitor->y));
   QB_TRY_OK(shell.set_size(kLabel, kWindowW, kWindowH));
+  // The bar's strip is kept out of the work area, so that the desktop lays its first icons and
+  // maximised windows below the bar rather than under it.
+  if (auto hwnd = shell.native_handle(kLabel)) {
+    const int bottom = static_cast<int>(monitor->y + std::int64_t{overlay::px_round(kStripH * monitor->scale)});
+    const platform::Rect strip{monitor->x, monitor->y, static_cast<int>(monitor->x + std::int64_t{monitor->width}), bottom};
+    (void)platform.shell_items().reserve_top_strip(*hwnd, strip);
+  }
   return {};
 }
 
-void close_menubar_window(shell::Shell& shell) {
-  if (shell.has_window(kLabel)) (void)shell.destroy(kLabel);
+void close_menubar_window(shell::Shell& shell, platform::Platform& platform) {
+  if (!shell.has_window(kLabel)) return;
+  if (auto hwnd = shell.native_handle(kLabel)) platform.shell_items().release_strip(*hwnd);
+  (void)shell.destroy(kLabel);
 }
 
 }  // namespace menubar

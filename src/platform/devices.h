@@ -219,6 +219,13 @@ class ShellItems {
   // field 0. ABM_GETSTATE answers the taskbar state (bit 0 ABS_AUTOHIDE, bit 1 ABS_ALWAYSONTOP);
   // ABM_SETSTATE sets it from lParam and answers 0.
   virtual std::uintptr_t app_bar_message(std::uint32_t message, Hwnd bar, std::intptr_t lparam) = 0;
+  // SHAppBarMessage ABM_NEW (once per window), then ABM_QUERYPOS and ABM_SETPOS with ABE_TOP:
+  // window `bar` keeps `strip` at the top edge of its monitor for itself, and the monitor's work
+  // area (where the desktop lays its icons and windows maximise) starts below it. False when the
+  // shell refuses. A destroyed window's strip goes back to the work area.
+  virtual bool reserve_top_strip(Hwnd bar, const Rect& strip) = 0;
+  // ABM_REMOVE: the strip of `bar`, if any, goes back to the work area.
+  virtual void release_strip(Hwnd bar) = 0;
   // CoCreateInstance(CLSID_ShellLink) and IPersistFile::Load with STGM_READWRITE when `writable`,
   // else STGM_READ; null when a step fails.
   virtual std::unique_ptr<ShellLink> load_shell_link(const std::filesystem::path& lnk, bool writable) = 0;

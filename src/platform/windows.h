@@ -15,7 +15,7 @@ struct DisplayMonitor {
   Hmonitor handle = 0;
   std::string device_name;  // "\\.\DISPLAY1"
   Rect rect;                // physical pixels; origins may be negative
-  Rect work;                // rect minus the taskbar
+  Rect work;                // rect minus the taskbar and the other app bars
   double scale = 1.0;       // 1.0 at 96 dpi
   bool primary = false;
 };

@@ -28,9 +28,28 @@ TEST_F(MenuBarTest, WindowSitsAtThePrimaryTopLeftAtItsSizeEvenParkedNearAScaledM
   EXPECT_EQ(sim_->windows().get_window_text(bar()), "Quillbeam Menu");
   ASSERT_TRUE(menubar::create_menubar_window(*sh_, *sim_).ok()) << "made once";
 
-  menubar::close_menubar_window(*sh_);
+  menubar::close_menubar_window(*sh_, *sim_);
   EXPECT_FALSE(sh_->has_window("menubar"));
   EXPECT_EQ(menubar::place_menubar_window(*sh_, *sim_).error(), "apagado");
+}
+
+TEST_F(MenuBarTest, TheBarKeepsItsStripAtTheTopOutOfThePrimaryWorkAreaUntilItCloses) {
+  begin({{"monitors", Json::array({{{"x", 0}, {"y", 0}, {"width", 1920}, {"height", 1080}, {"primary", true}, {"scale", 1.5}},
+                                   {{"x", 1920}, {"y", 0}, {"width", 1920}, {"height", 1080}}})}});
+  const auto work = [&](std::size_t i) { return sim_->monitors().enum_display_monitors().at(i).work; };
+  EXPECT_EQ(work(0).top, 60) << "40 logical pixels at scale 1.5";
+  EXPECT_EQ(work(0).bottom, 1080 - 72) << "the taskbar keeps its own";
+  EXPECT_EQ(work(1).top, 0) << "the other monitor keeps its whole height";
+  // Placed again every 2 s, the strip is kept once.
+  ASSERT_TRUE(menubar::place_menubar_window(*sh_, *sim_).ok());
+  EXPECT_EQ(work(0).top, 60);
+  menubar::close_menubar_window(*sh_, *sim_);
+  EXPECT_EQ(work(0).top, 0) << "given back";
+  // A window destroyed without giving its strip back loses it all the same.
+  ASSERT_TRUE(menubar::create_menubar_window(*sh_, *sim_).ok());
+  EXPECT_EQ(work(0).top, 60);
+  (void)sh_->destroy("menubar");
+  EXPECT_EQ(work(0).top, 0);
 }
 
 TEST_F(MenuBarTest, EventsAndClickThroughFollowTheCursorOverTheReportedZones) {

@@ -98,6 +98,22 @@ test('switched on, the bar names the front application and follows the foregroun
   await named();
 });
 
+test('the desktop lays its first icon below the bar, which leaves it whole', async () => {
+  await until(() => bar().then((f) => f.evaluate(() => !document.body.classList.contains('hidden') && document.getAnimations().length === 0)), 'the bar shown');
+  // The picture of the first desktop icon as the view draws it, in screen pixels.
+  const icon = await until(() => view.evaluate(() => {
+    const el = document.querySelector('.desk-icon');
+    const pic = el && [...el.querySelectorAll('canvas, svg')].find((p) => p.getBoundingClientRect().width > 0);
+    if (!pic) return null;
+    const b = pic.getBoundingClientRect();
+    const [tl, br] = [window.__VIEW__.toScreen(b.left, b.top), window.__VIEW__.toScreen(b.right, b.bottom)];
+    return { left: tl.x, top: tl.y, right: br.x, bottom: br.y };
+  }), 'the desktop icons');
+  const b = await barRect();
+  assert.ok(icon.left < b.right && icon.right > b.left, `the icon lies under the bar's span: ${JSON.stringify([icon, b])}`);
+  assert.ok(icon.top >= b.bottom, `the icon's top ${icon.top} below the bar's bottom ${b.bottom}`);
+});
+
 test('the bar and its drop-down read the same over a white window as over the wallpaper', async () => {
   const white = await whiteWindow(d);
   await hoverBar();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sim/json_util.h"
 #include "platform/sim/registry_model.h"
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_icons.h"
@@ -259,6 +260,27 @@ std::uintptr_t SimShellItems::app_bar_message(std::uint32_t message, platform::H
   }
   core_.notifier.notify();
   return 0;
+}
+
+bool SimShellItems::reserve_top_strip(platform::Hwnd bar, const platform::Rect& strip) {
+  {
+    Lock l(core_.mu);
+    const auto changed = core_.model.reserve_top_strip(bar, strip);
+    if (!changed) return false;
+    if (!*changed) return true;
+    core_.journal.add("app_bar_reserve", {{"hwnd", hwnd_json(bar)}, {"bottom", strip.bottom}});
+  }
+  core_.notifier.notify();
+  return true;
+}
+
+void SimShellItems::release_strip(platform::Hwnd bar) {
+  {
+    Lock l(core_.mu);
+    if (!core_.model.release_strip(bar)) return;
+    core_.journal.add("app_bar_release", {{"hwnd", hwnd_json(bar)}});
+  }
+  core_.notifier.notify();
 }
 
 std::filesystem::path SimShellItems::desktop_wallpaper() {

@@ -55,6 +55,9 @@ class SimShellItems final : public platform::ShellItems {
   }
   SimVersions& versions() { return versions_; }
   std::uintptr_t app_bar_message(std::uint32_t message, platform::Hwnd bar, std::intptr_t lparam) override;
+  // Journalled as "app_bar_reserve" and "app_bar_release" when they change the work area.
+  bool reserve_top_strip(platform::Hwnd bar, const platform::Rect& strip) override;
+  void release_strip(platform::Hwnd bar) override;
   std::filesystem::path desktop_wallpaper() override;
   base::Status set_desktop_wallpaper(const std::filesystem::path& p) override;
 

@@ -117,6 +117,26 @@ void WindowModel::set_app_bar_state(std::intptr_t state) {
   update_shell_frame();
 }
 
+std::optional<bool> WindowModel::reserve_top_strip(Hwnd bar, const Rect& strip) {
+  const Window* w = get(bar);
+  if (!w || w->parent || strip.empty()) return std::nullopt;
+  const bool at_top = std::any_of(monitors_.begin(), monitors_.end(), [&](const platform::DisplayMonitor& m) {
+    return m.rect.top == strip.top && strip.left < m.rect.right && strip.right > m.rect.left;
+  });
+  if (!at_top) return std::nullopt;
+  auto it = top_strips_.find(bar);
+  if (it != top_strips_.end() && it->second == strip) return false;
+  top_strips_[bar] = strip;
+  update_shell_frame();
+  return true;
+}
+
+bool WindowModel::release_strip(Hwnd bar) {
+  if (!top_strips_.erase(bar)) return false;
+  update_shell_frame();
+  return true;
+}
+
 // Each monitor keeps its taskbar window, shown or hidden, across changes of the monitors and of
 // the app-bar state, as Explorer's do; a monitor that is gone takes its taskbar with it.
 void WindowModel::update_shell_frame() {
@@ -147,6 +167,10 @@ void WindowModel::update_shell_frame() {
       kept[m.handle] = insert(std::move(w), true);
     }
     m.work = autohide ? r : Rect{r.left, r.top, r.right, r.bottom - h};
+    for (const auto& [owner, s] : top_strips_) {
+      (void)owner;
+      if (s.top == r.top && s.left < r.right && s.right > r.left) m.work.top = std::max(m.work.top, std::min(s.bottom, m.work.bottom));
+    }
   }
   for (const auto& [mon, h] : bars_)
     if (!kept.count(mon) && get(h)) destroy(h);
@@ -297,6 +321,7 @@ bool WindowModel::destroy(Hwnd h) {
   unlink(windows_.at(h));
   windows_.erase(h);
   if (h == progman_) progman_ = 0;
+  if (top_strips_.erase(h)) update_shell_frame();
   fix_foreground();
   return true;
 }

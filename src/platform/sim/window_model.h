@@ -83,6 +83,11 @@ class WindowModel {
   void set_app_bar_state(std::intptr_t state);
   std::intptr_t app_bar_state() const { return app_bar_state_; }
   bool taskbar_autohide() const { return app_bar_state_ & platform::abs::kAutohide; }
+  // An app bar's strip at the top edge of the monitor it lies on, which the work area leaves out:
+  // whether it changed anything (the same strip again does not), or nothing when `bar` is no
+  // top-level window or the strip is not at the top of a monitor. A window's strip goes with it.
+  std::optional<bool> reserve_top_strip(platform::Hwnd bar, const platform::Rect& strip);
+  bool release_strip(platform::Hwnd bar);
 
   // ---- desktop chain (desktop_chain.cpp)
   // Rebuilds Progman and its children for `layout`. Our own windows inside the old chain become
@@ -196,6 +201,7 @@ class WindowModel {
   std::uint64_t next_monitor_ = 1;
   std::intptr_t app_bar_state_ = platform::abs::kAlwaysOnTop;
   std::unordered_map<platform::Hmonitor, platform::Hwnd> bars_;  // each monitor's taskbar
+  std::unordered_map<platform::Hwnd, platform::Rect> top_strips_;  // other app bars, by window
 
   Layout layout_ = Layout::kNewer;
   platform::Hwnd progman_ = 0;
