@@ -45,11 +45,13 @@ async function hoverBar() {
 // comes to rest on it.
 async function pointAt(target) {
   const el = typeof target === 'string' ? (await bar()).locator(target) : target;
-  const b = await el.boundingBox();
+  // The titles widen as they unfold or take another language's words: aim once the box holds still.
+  let b = await el.boundingBox();
+  await until(async () => { const was = b; b = await el.boundingBox(); return JSON.stringify(b) === JSON.stringify(was); }, 'the title at rest');
   const [cx, cy] = [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
   await view.mouse.move(cx, cy, { steps: 4 });
   const at = await view.evaluate(([x, y]) => window.__VIEW__.toScreen(x, y), [cx, cy]);
-  await until(async () => { const k = (await d.scene()).sim.cursor; return Math.abs(k.x - at.x) <= 1 && Math.abs(k.y - at.y) <= 1; }, 'the cursor there');
+  await d.stirUntil(at.x, at.y, async () => { const k = (await d.scene()).sim.cursor; return Math.abs(k.x - at.x) <= 1 && Math.abs(k.y - at.y) <= 1; }, 'the cursor there');
   await until(async () => (await d.takesMouse('menubar')) && (await barHovered()), 'the bar takes the mouse');
 }
 // Presses and lets go there.
