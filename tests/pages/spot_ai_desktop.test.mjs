@@ -98,6 +98,15 @@ test('without a key the message reads whole in every language, and its path open
       await s.view.keyboard.press('Enter');
       await spot.waitForSelector('.row .err .go');
       for (const fault of await cutTexts(spot, '#list .row')) faults.push(`${lang} ${fault}`);
+      // The rows fit the grown result area, so none is left scrolled half out of it.
+      await until(() => spot.evaluate(() => document.getElementById('res').getAnimations().length === 0), 'the results at rest');
+      const outOfView = await spot.evaluate(() => {
+        const area = document.getElementById('res').getBoundingClientRect();
+        return [...document.querySelectorAll('#list .row')]
+          .filter((el) => { const b = el.getBoundingClientRect(); return b.top < area.top - 0.5 || b.bottom > area.bottom + 0.5; })
+          .map((el) => el.textContent.trim().slice(0, 40));
+      });
+      for (const row of outOfView) faults.push(`${lang} row out of view: ${row}`);
       if (process.env.QB_SHOTS) await s.view.screenshot({ path: `${process.env.QB_SHOTS}/spot-no-key-${lang}.png` });
     }
     assert.deepEqual(faults, []);

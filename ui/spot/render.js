@@ -57,12 +57,14 @@ function rowElement(row, i) {
   return el;
 }
 
-// Keeps the selected row inside the result area's view.
+// Keeps the selected row inside the result area's view. The area may still be growing towards
+// the height it was given, so that height, not the one it has at this moment, is its view.
 function reveal(res, el) {
+  const view = parseFloat(res.style.height) || res.clientHeight;
   const top = el.offsetTop;
   const bottom = top + el.offsetHeight;
   if (top < res.scrollTop) res.scrollTop = top;
-  else if (bottom > res.scrollTop + res.clientHeight) res.scrollTop = bottom - res.clientHeight;
+  else if (bottom > res.scrollTop + view) res.scrollTop = bottom - view;
 }
 
 // Marks row `i` selected; only the rows' classes change.
@@ -91,6 +93,7 @@ export function render() {
   const height = Math.min(content, answered ? MAX_HEIGHT_ANSWER : MAX_HEIGHT);
   res.style.height = height + 'px';
   res.style.overflowY = content > height ? 'auto' : 'hidden';
+  if (content <= height) res.scrollTop = 0;
   res.classList.toggle('has', S.rows.length > 0);
   select(S.sel);
 }
