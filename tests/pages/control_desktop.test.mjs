@@ -53,6 +53,13 @@ async function press(sel, fx) {
 const isOpen = async () => (await cc()).evaluate(() => document.body.classList.contains('open'));
 const pageShown = async () => (await cc()).evaluate(() => window.QuillbeamControl.state().page);
 
+// The cursor away from the overlay, and the page told so: a late word that the cursor left would
+// cancel the opening that the hand's next hover over the pill begins.
+async function cursorAway() {
+  await until(async () => (await d.simWindow('control')).clickThrough, 'the cursor away');
+  await until(() => cc().then((f) => f.evaluate(() => window.QuillbeamControl.state().hover === false)), 'the page told the cursor left');
+}
+
 // The panel open on the main page, with the cursor over the pill.
 async function openPanel() {
   const p = await pointAt('#pill');
@@ -249,7 +256,7 @@ test('the pill and the panel read the same over a white window as over the wallp
     await d.invokeMain('set_lang', { lang });
     await until(() => cc().then((f) => f.evaluate((l) => window.I18N.lang === l && window.QuillbeamControl !== undefined, lang)).catch(() => false), 'the panel in ' + lang);
     await d.moveTo(900, 500);
-    await until(async () => (await d.simWindow('control')).clickThrough, 'the cursor away');
+    await cursorAway();
     await until(() => cc().then((f) => f.evaluate(() => !document.body.classList.contains('hidden'))), 'the pill shown');
     await settled();
     await openPanel();
@@ -271,7 +278,7 @@ test('screenshots of the open panel in es, en and fr', async () => {
     await d.invokeMain('set_lang', { lang });
     await until(() => cc().then((f) => f.evaluate((l) => window.I18N.lang === l && window.QuillbeamControl !== undefined, lang)).catch(() => false), 'the panel in ' + lang);
     await d.moveTo(900, 500);
-    await until(async () => (await d.simWindow('control')).clickThrough, 'the cursor away');
+    await cursorAway();
     await settled();
     await openPanel();
     await view.screenshot({ path: path.join(SHOTS, `control_${lang}.png`), clip: await clipOf() });
