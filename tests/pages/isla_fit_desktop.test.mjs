@@ -34,14 +34,14 @@ async function setLang(lang) {
   }
 }
 const shot = async (name) => {
-  if (!process.env.QB_SHOTS) return;
+  if (!process.env.QB_SHOTS_DIR) return;
   const f = await islaFrame();
   await f.evaluate(() => Promise.all(document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity).map((a) => a.finished)));
   const clip = await d.view.evaluate(() => {
     const r = document.querySelector('iframe[data-label="isla"]').getBoundingClientRect();
     return { x: r.left, y: r.top, width: r.width, height: r.height };
   });
-  await d.view.screenshot({ path: path.join(process.env.QB_SHOTS, name + '.png'), clip });
+  await d.view.screenshot({ path: path.join(process.env.QB_SHOTS_DIR, name + '.png'), clip });
 };
 
 test('the converter wheel shows every format\'s label and hint whole', async () => {

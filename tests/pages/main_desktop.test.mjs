@@ -18,7 +18,7 @@ before(async () => {
 after(async () => { await d?.stop(); });
 
 const shot = async (name) => {
-  if (process.env.QB_SHOTS) await view.screenshot({ path: path.join(process.env.QB_SHOTS, name + '.png') });
+  if (process.env.QB_SHOTS_DIR) await view.screenshot({ path: path.join(process.env.QB_SHOTS_DIR, name + '.png') });
 };
 // A click on a control of the main window, where the desktop view shows it: Playwright scrolls it
 // into view and presses only once nothing (the topmost dock, a toast) lies over it.

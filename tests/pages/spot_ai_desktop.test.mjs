@@ -107,7 +107,7 @@ test('without a key the message reads whole in every language, and its path open
           .map((el) => el.textContent.trim().slice(0, 40));
       });
       for (const row of outOfView) faults.push(`${lang} row out of view: ${row}`);
-      if (process.env.QB_SHOTS) await s.view.screenshot({ path: `${process.env.QB_SHOTS}/spot-no-key-${lang}.png` });
+      if (process.env.QB_SHOTS_DIR) await s.view.screenshot({ path: `${process.env.QB_SHOTS_DIR}/spot-no-key-${lang}.png` });
     }
     assert.deepEqual(faults, []);
 
@@ -120,7 +120,7 @@ test('without a key the message reads whole in every language, and its path open
     assert.equal((await s.scene()).sim.foreground, (await s.simWindow('main')).hwnd);
     await main.waitForFunction(() => document.getElementById('view-dock').classList.contains('active'));
     assert.equal(await main.evaluate(() => document.getElementById('view-dock').contains(document.getElementById('ai-key'))), true);
-    if (process.env.QB_SHOTS) await s.view.screenshot({ path: `${process.env.QB_SHOTS}/spot-key-main.png` });
+    if (process.env.QB_SHOTS_DIR) await s.view.screenshot({ path: `${process.env.QB_SHOTS_DIR}/spot-key-main.png` });
   } finally {
     await s.stop();
   }

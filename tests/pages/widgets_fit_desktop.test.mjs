@@ -58,7 +58,7 @@ test('every card\'s texts are whole and inside it, on the desktop and clear of t
       await until(() => ed.evaluate((t) => document.getElementById('done').textContent === t, DONE[lang]), 'the editor relabelled');
       for (const f of await cutTexts(wall, '#widgets .w')) faults.push(`${lang} desktop ${size} ${f}`);
       for (const f of await cutTexts(ed, '#widgets .w', { covers: ['.wsz', '.wdel', '.wcfg'] })) faults.push(`${lang} editor ${size} ${f}`);
-      if (process.env.QB_SHOTS) await d.view.screenshot({ path: `${process.env.QB_SHOTS}/widgets-${size}-${lang}.png`, clip: { x: 40, y: 60, width: 1400, height: size === 'l' ? 800 : 420 } });
+      if (process.env.QB_SHOTS_DIR) await d.view.screenshot({ path: `${process.env.QB_SHOTS_DIR}/widgets-${size}-${lang}.png`, clip: { x: 40, y: 60, width: 1400, height: size === 'l' ? 800 : 420 } });
     }
     await ed.click('#done');
     await until(async () => !(await d.simWindow('wedit')), 'the editor closed');
