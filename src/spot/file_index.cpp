@@ -102,14 +102,17 @@ int FileIndex::waiting() {
   return waiting_;
 }
 
-std::shared_ptr<FileIndex> file_index(shell::Shell& shell, platform::Platform& platform) {
-  if (auto existing = shell.state<FileIndex>()) return existing;
-  auto walk = [&platform] {
+FileIndex::Walk profile_walk(platform::Platform& platform) {
+  return [&platform] {
     std::optional<fs::path> home;
     if (auto profile = platform.files().known_folder(platform::KnownFolder::kProfile)) home = *profile;
     return walk_user_folders(home);
   };
-  shell.manage<FileIndex>(std::make_shared<FileIndex>(spot_state(shell)->clock(), std::move(walk)));  // the first one made stays
+}
+
+std::shared_ptr<FileIndex> file_index(shell::Shell& shell, platform::Platform& platform) {
+  if (auto existing = shell.state<FileIndex>()) return existing;
+  shell.manage<FileIndex>(std::make_shared<FileIndex>(spot_state(shell)->clock(), profile_walk(platform)));  // the first one made stays
   return shell.state<FileIndex>();
 }
 
