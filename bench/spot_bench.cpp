@@ -57,12 +57,16 @@ struct Fixture {
 int main(int argc, char** argv) {
   Fixture f;
   benchmark::RegisterBenchmark("BM_SpotFilesFirst", [&](benchmark::State& st) {
+    std::unique_ptr<spot::FileIndex> index;
     for (auto _ : st) {
       st.PauseTiming();
-      auto index = f.cold_index();
+      index = f.cold_index();  // the last run's index goes away untimed
       st.ResumeTiming();
       benchmark::DoNotOptimize(f.search(*index, "file 12"));
-      if (index->walks() != 1) st.SkipWithError("the first query did not walk");
+      if (index->walks() != 1) {
+        st.SkipWithError("the first query did not walk");
+        break;
+      }
     }
   })->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SpotFilesIndexed", [&](benchmark::State& st) {
