@@ -75,7 +75,9 @@ std::string utf8_lossy(std::string_view s) {
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      out += s[i++];
+      const std::size_t from = i;
+      while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+      out.append(s.substr(from, i - from));
       continue;
     }
     std::size_t need = 0;
@@ -185,8 +187,14 @@ std::string to_lower_full(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {  // of ASCII only A-Z have a lower case
+      out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      ++i;
+      continue;
+    }
     const auto [cp, len] = utf8_decode(s.substr(i));
-    if (len == 1 && cp >= 0x80) {
+    if (len == 1) {
       out += s[i++];  // not UTF-8: kept as it is
       continue;
     }

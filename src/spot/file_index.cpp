@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/os/folder_listing.h"
 #include "base/unicode.h"
 #include "spot/spot_state.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kSkippedFolders = {
     "node_modules", "$RECYCLE.BIN", "venv", ".venv", "dist", "build", "target", "AppData", "__pycache__"};
+
+constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
 
 bool equals_ascii_nocase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -29,27 +32,40 @@ bool skipped_folder(std::string_view name) {
   return name.front() == '_' || std::find(kSkippedFolders.begin(), kSkippedFolders.end(), name) != kSkippedFolders.end();
 }
 
+// Lists one open folder whose path, as text, is `folder_text`. The kinds come with the listing
+// and each path is the folder's text and the name, so an entry costs no look-up of its own.
+void index_open_folder(base::os::FolderListing& listing, const std::string& folder_text, int depth,
+                       std::vector<FileEntry>& out) {
+  const bool ends_in_separator = !folder_text.empty() && (folder_text.back() == '/' || folder_text.back() == kSeparator);
+  while (auto entry = listing.next()) {
+    std::string name = base::utf8_lossy(entry->name);
+    if (hidden_name(name)) continue;
+    // The entry itself, not what a link points to: a link to a folder is never entered.
+    const bool real_dir = entry->kind == base::os::EntryKind::kFolder;
+    if (real_dir && skipped_folder(name)) continue;
+    std::string path;
+    path.reserve(folder_text.size() + 1 + name.size());
+    path.append(folder_text);
+    if (!ends_in_separator) path += kSeparator;
+    path.append(name);
+    out.push_back({std::move(name), std::move(path), real_dir});
+    if (!real_dir || depth <= 0 || out.size() > kIndexCap) continue;
+    auto child = listing.open_child(entry->name);  // the listing's name holds until next()
+    if (!child) continue;
+    const std::string child_text = out.back().path;
+    index_open_folder(*child, child_text, depth - 1, out);
+  }
+}
+
 }  // namespace
 
 base::Json file_entry_json(const FileEntry& e) { return base::Json{{"name", e.name}, {"path", e.path}, {"dir", e.dir}}; }
 
 void index_folder(const fs::path& folder, int depth, std::vector<FileEntry>& out) {
   if (out.size() > kIndexCap) return;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-    const fs::directory_entry& entry = *it;
-    std::string name = base::utf8_lossy(entry.path().filename().string());
-    if (hidden_name(name)) continue;
-    std::error_code st_ec;
-    // The entry itself, not what a link points to: a link to a folder is never entered.
-    const fs::file_status st = entry.symlink_status(st_ec);
-    if (st_ec) continue;
-    const bool real_dir = fs::is_directory(st);
-    if (real_dir && skipped_folder(name)) continue;
-    out.push_back({std::move(name), base::utf8_lossy(entry.path().string()), real_dir});
-    if (real_dir && depth > 0) index_folder(entry.path(), depth - 1, out);
-  }
+  auto listing = base::os::FolderListing::open(folder);
+  if (!listing) return;
+  index_open_folder(*listing, base::utf8_lossy(folder.string()), depth, out);
 }
 
 std::vector<FileEntry> walk_user_folders(const std::optional<fs::path>& home) {
@@ -102,14 +118,17 @@ int FileIndex::waiting() {
   return waiting_;
 }
 
-std::shared_ptr<FileIndex> file_index(shell::Shell& shell, platform::Platform& platform) {
-  if (auto existing = shell.state<FileIndex>()) return existing;
-  auto walk = [&platform] {
+FileIndex::Walk profile_walk(platform::Platform& platform) {
+  return [&platform] {
     std::optional<fs::path> home;
     if (auto profile = platform.files().known_folder(platform::KnownFolder::kProfile)) home = *profile;
     return walk_user_folders(home);
   };
-  shell.manage<FileIndex>(std::make_shared<FileIndex>(spot_state(shell)->clock(), std::move(walk)));  // the first one made stays
+}
+
+std::shared_ptr<FileIndex> file_index(shell::Shell& shell, platform::Platform& platform) {
+  if (auto existing = shell.state<FileIndex>()) return existing;
+  shell.manage<FileIndex>(std::make_shared<FileIndex>(spot_state(shell)->clock(), profile_walk(platform)));  // the first one made stays
   return shell.state<FileIndex>();
 }
 

@@ -74,6 +74,8 @@ class FileIndex {
   std::uint64_t walks_ = 0;
 };
 
+// The walk of the user's folders below the profile folder of `platform`.
+FileIndex::Walk profile_walk(platform::Platform& platform);
 // The shell's index over the profile folder of `platform`, made on first use on the launcher's
 // clock.
 std::shared_ptr<FileIndex> file_index(shell::Shell& shell, platform::Platform& platform);

@@ -27,4 +27,15 @@ TEST(Utf8Repair, EachMaximalIllFormedRunBecomesOneReplacement) {
   }
 }
 
+TEST(LowerCase, OnlyLettersChangeAndBytesThatAreNotUtf8StayAsTheyAre) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Report-2026.PDF", "report-2026.pdf"},
+      {"@AZ[`az{", "@az[`az{"},  // the neighbours of the letters stay
+      {"\xC3\x89T\xC3\x89 2026", "\xC3\xA9t\xC3\xA9 2026"},  // ÉTÉ
+      {"\xC4\xB0", "i\xCC\x87"},                        // İ: i and a combining dot
+      {"A\xFF" "B\xE2\x82", "a\xFF" "b\xE2\x82"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(base::to_lower_full(in), out) << in;
+}
+
 }  // namespace

@@ -154,6 +154,20 @@ TEST_F(WalkTest, FoldersAreListedFourLevelsDownAndEnteredThreeLevels) {
   EXPECT_EQ(walked(), (std::set<std::string>{"a/", "a/b/", "a/b/c/", "a/b/c/c.txt", "a/b/c/d/"}));
 }
 
+// The cap is tested as a folder is entered: with the index already full to just under it, one
+// more folder is still opened; once past it, none is, though the folder itself is listed.
+TEST_F(WalkTest, NoFolderIsOpenedOnceTheIndexHoldsMoreThanTheCap) {
+  touch("x/in.txt");
+  const std::vector<std::pair<std::size_t, std::vector<std::string>>> cases = {
+      {spot::kIndexCap - 1, {"x", "in.txt"}}, {spot::kIndexCap, {"x"}}, {spot::kIndexCap + 1, {}}};
+  for (const auto& [before, want] : cases) {
+    std::vector<FileEntry> out(before);
+    spot::index_folder(root(), spot::kWalkDepth, out);
+    EXPECT_EQ(names(std::vector<FileEntry>(out.begin() + static_cast<std::ptrdiff_t>(before), out.end())), want)
+        << before << " entries before";
+  }
+}
+
 TEST_F(WalkTest, LinksAreListedAsFilesAndNeverFollowed) {
   touch("real/inside.txt");
   fs::create_directory_symlink(root() / "real", root() / "to real");
