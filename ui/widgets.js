@@ -28,8 +28,7 @@ function readMedia() {
   invoke('media_now').then((m) => { S.media = m; redrawKind('music'); }, () => {});
 }
 
-const weatherCame = () => redrawKind('weather');
-const loadWeatherCards = () => loadWeather(weatherCame);
+const loadWeatherCards = () => loadWeather(() => redrawKind('weather'));
 
 function stopTimers() {
   for (const t of S.timers) clearInterval(t);
