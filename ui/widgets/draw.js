@@ -44,9 +44,10 @@ function cardOf(it, now, W, H, ctx, last) {
   const html = isBase(it.kind) ? null : markup(it, ctx);
   const same = !S.edit && last && last.cls === cls && sameZone(last.zone, zone);
   if (same && typeof html === 'string' && html === last.html) return last;
-  const card = h('div', { class: cls, 'data-id': it.id, style: { left: left + 'px', top: top + 'px', width: w + 'px', height: ht + 'px' } });
+  // The style as the browser writes it back, set in one go.
+  const card = h('div', { class: cls, 'data-id': it.id, style: `left: ${left}px; top: ${top}px; width: ${w}px; height: ${ht}px;` });
   if (html === null) card.append(...baseContent(it, now));
-  else if (typeof html === 'string') card.innerHTML = html;
+  else if (typeof html === 'string') card.insertAdjacentHTML('beforeend', html);
   else card.replaceChildren(h('em', { text: tr(NAMES[it.kind]) }), h('div', { class: 'sm', text: errText(html.failed) }));
   if (same && html === null && last.card.isEqualNode(card)) return last;
   if (S.edit) card.append(...editControls(it));
