@@ -5,14 +5,21 @@
 // (the processor cards' statistics) brought; the median of many draws each, with beside it the
 // figure that includes the style and layout the browser does next, and how many cards each built.
 // The wallpaper behind is a built-in scene, paused, so that its frames do not share the page's
-// thread with the draws. Target: under 5 ms for each. Run with scripts/bench.
+// thread with the draws. Every service the cards' loaders ask (the page itself or the guarded
+// fetch) is on a closed port of this machine. Target: under 5 ms for each. Run with scripts/bench.
 import { report } from './machine_load.mjs';
-import { startHost, launchBrowser, openWindowPage, until } from '../tests/pages/harness.mjs';
+import { startHost, launchBrowser, openWindowPage, closedPort, until } from '../tests/pages/harness.mjs';
 
 const ROUNDS = Number(process.env.QB_BENCH_ROUNDS || 200);
 const TARGET_MS = 5;
 const W = 1920;
 const H = 1080;
+// The hosts the guarded fetch lets through.
+const SERVICE_HOSTS = [
+  'api.binance.com', 'api.coinbase.com', 'api.stripe.com', 'api.polar.sh', 'api.lemonsqueezy.com', 'api.paddle.com', 'api.gumroad.com',
+  'api.deepseek.com', 'api.github.com', 'api.linear.app', 'api.resend.com', 'plausible.io', 'api.frankfurter.app',
+  'query1.finance.yahoo.com', 'api.open-meteo.com', 'geocoding-api.open-meteo.com',
+];
 // Every kind once, then a second card of the kinds a desktop most often holds twice.
 const KINDS = [
   'clock', 'calendar', 'weather', 'battery', 'music', 'notes', 'world',
@@ -71,8 +78,11 @@ function fill(S, round) {
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
+const closed = await closedPort();
 const browser = await launchBrowser();
-const app = await startHost({ product: true });
+const app = await startHost({
+  product: true, env: { QB_SERVICES: JSON.stringify({ connectTo: SERVICE_HOSTS.map((host) => `${host}:443:127.0.0.1:${closed}`) }) },
+});
 try {
   const main = await openWindowPage(browser, app, 'main');
   const invoke = (cmd, args) => main.evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a), [cmd, args]);
@@ -82,6 +92,7 @@ try {
   await invoke('toggle_pause', {});
   await invoke('widgets_save', { layout, grid: false });
   const ctx = await browser.newContext({ viewport: { width: W, height: H } });
+  await ctx.addInitScript((base) => { window.__qbWeatherServices = { geocoding: base, forecast: base }; }, `http://127.0.0.1:${closed}`);
   const wall = await ctx.newPage();
   wall.errors = [];
   wall.on('pageerror', (e) => wall.errors.push(e));
