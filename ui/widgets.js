@@ -8,7 +8,7 @@ import { firstLayout, suggested, snapAll, newItem, sizeOf } from './widgets/grid
 import { NAMES, GROUPS, defs, register, defaultOpts, loadItems, startLoaders } from './widgets/catalogue.js';
 import { isBase, DEFAULT_ZONE } from './widgets/cards.js';
 import { loadWeather, cityOf } from './widgets/weather.js';
-import { draw } from './widgets/draw.js';
+import { draw, redraw, redrawKind } from './widgets/draw.js';
 import { enableEditing, snapItem } from './widgets/edit.js';
 import { install } from './widgets_more.js';
 
@@ -21,12 +21,14 @@ const every = (fn, ms) => S.timers.push(setInterval(fn, ms));
 
 let batteryRead = false;
 function readBattery() {
-  invoke('battery_state').then((b) => { S.battery = b; batteryRead = true; draw(); }, () => {});
+  invoke('battery_state').then((b) => { S.battery = b; batteryRead = true; redrawKind('battery'); }, () => {});
 }
 
 function readMedia() {
-  invoke('media_now').then((m) => { S.media = m; draw(); }, () => {});
+  invoke('media_now').then((m) => { S.media = m; redrawKind('music'); }, () => {});
 }
+
+const loadWeatherCards = () => loadWeather(() => redrawKind('weather'));
 
 function stopTimers() {
   for (const t of S.timers) clearInterval(t);
@@ -46,15 +48,15 @@ function restart() {
   if (!S.draws || S.items.length === 0) return;
   every(draw, REDRAW_MS);
   if (has('weather')) {
-    loadWeather(draw);
-    every(() => loadWeather(draw), WEATHER_MS);
+    loadWeatherCards();
+    every(loadWeatherCards, WEATHER_MS);
   }
   if (has('battery')) {
     readBattery();
     every(readBattery, BATTERY_MS);
   }
   if (has('music')) readMedia();
-  startLoaders(draw);
+  startLoaders(redraw);
 }
 
 const signature = (cfg, primary) => JSON.stringify([cfg.widgets, cfg.widgetLayout, cfg.weatherCity, cfg.glass, cfg.glassLevel, cfg.widgetsSide, primary === true]);
@@ -66,10 +68,10 @@ function keepDrawing() {
 
 // Loads what a card that just came needs.
 function loadFor(it) {
-  if (it.kind === 'weather' && !S.weather) loadWeather(draw);
+  if (it.kind === 'weather' && !S.weather) loadWeatherCards();
   else if (it.kind === 'battery') readBattery();
   else if (it.kind === 'music') readMedia();
-  else if (defs[it.kind] && typeof defs[it.kind].load === 'function') loadItems([it], draw);
+  else if (defs[it.kind] && typeof defs[it.kind].load === 'function') loadItems([it], redraw);
 }
 
 let onConfigure = null;
@@ -119,13 +121,13 @@ const W = {
     S.items = suggested(pageGrid());
     keepDrawing();
     draw();
-    if (!S.weather) loadWeather(draw);
+    if (!S.weather) loadWeatherCards();
     if (!batteryRead) readBattery();
     readMedia();
   },
   relang() {
     draw();
-    if (has('weather') && cityOf(S.cfg)) loadWeather(draw);
+    if (has('weather') && cityOf(S.cfg)) loadWeatherCards();
   },
   get: (id) => copy(itemOf(id)),
   configure(id, options) {
@@ -153,7 +155,7 @@ export default W;
 
 listen('tovask:media', (m) => {
   S.media = m;
-  if (has('music')) draw();
+  redrawKind('music');
 });
 
 install(W);

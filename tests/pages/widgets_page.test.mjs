@@ -1,7 +1,8 @@
 // The desktop widgets on the wallpaper page, on the test host with the core's commands faked and a
 // paused clock: the grid of a full-HD page and the first layout, one zone report per change, a
 // settings change of the grid alone, the secondary monitor, the cards and their outside texts, the
-// weather from a fake service, and the catalogue's loads.
+// weather from a fake service, the catalogue's loads, new data redrawing only the cards it feeds,
+// and dates that follow the language and the computer's time zone.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
@@ -45,15 +46,15 @@ after(async () => {
   weather?.close();
 });
 
-async function openWall(cfg, { primary = true, fakes = {} } = {}) {
-  const ctx = await browser.newContext({ viewport: { width: W, height: H } });
+async function openWall(cfg, { primary = true, fakes = {}, time = T0, context = {} } = {}) {
+  const ctx = await browser.newContext({ viewport: { width: W, height: H }, ...context });
   await fakeCommands(ctx, {
     get_lang: 'en', wall_ready: { item: null, playing: false, config: cfg, primary }, widgets_hit: null,
     battery_state: [false, 87], media_now: null, ...fakes,
   });
   await ctx.addInitScript((base) => { window.__qbWeatherServices = { geocoding: base, forecast: base }; }, `http://127.0.0.1:${weather.address().port}`);
-  await ctx.clock.install({ time: T0 });
-  await ctx.clock.pauseAt(T0 + 1);
+  await ctx.clock.install({ time });
+  await ctx.clock.pauseAt(time + 1);
   const page = await ctx.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e));
@@ -204,5 +205,65 @@ test('catalogue kinds: items of a kind load together and again after their inter
   assert.equal(await text(page, '.w.probe .err'), '<b>boom</b>');
   await page.clock.runFor(5000);
   await until(() => page.evaluate(() => window.loads.length === 4), 'the next loads');
+  await done(page);
+});
+
+test('new data redraws only the cards it feeds, in place; on a page of another size it draws them all anew', async () => {
+  const page = await openWall({ widgets: [] }, { fakes: { media_now: { title: 'One', artist: '', app: 'VLC', playing: true, art: null } } });
+  await page.evaluate(() => {
+    const loads = {};
+    window.QuillbeamWidgets.register('tick', {
+      name: 'Tic', every: 5000,
+      load: async (item) => ({ n: (loads[item.id] = (loads[item.id] || 0) + 1) }),
+      render: (item, data) => `<p>${data ? data.n : '-'}</p>`,
+    });
+  });
+  const at = (id, kind, x, size = 's') => ({ id, kind, x, y: 0.2, size, text: null, tz: null, opts: null });
+  await sendConfig(page, { widgets: [], widgetsGrid: false, widgetLayout: [
+    at('c', 'clock', 0.05), at('b', 'battery', 0.2), at('m', 'music', 0.35, 'm'), at('t1', 'tick', 0.6), at('t2', 'tick', 0.8),
+  ] });
+  const ticks = () => page.locator('.w.tick').evaluateAll((els) => els.map((el) => el.textContent).join());
+  await until(async () => (await text(page, '.w.music .mtitle')) === 'One' && (await text(page, '.w.bat')).includes('87 %') && (await ticks()) === '1,1', 'the first loads');
+  // Cards drawn from now on lack the mark.
+  const mark = () => page.locator('#widgets .w').evaluateAll((els) => { for (const el of els) el.kept = true; });
+  const renewed = () => page.locator('#widgets .w').evaluateAll((els) => els.filter((el) => !el.kept).map((el) => el.dataset.id));
+
+  await mark();
+  await page.clock.runFor(5000);
+  await until(async () => (await ticks()) === '2,2', 'the second loads');
+  assert.deepEqual(await renewed(), ['t1', 't2']);
+  await mark();
+  await emit(page, 'tovask:media', { title: 'Two', artist: '', app: 'VLC', playing: false, art: null });
+  await until(async () => (await text(page, '.w.music .mtitle')) === 'Two', 'the new song');
+  assert.deepEqual(await renewed(), ['m']);
+  assert.equal((await callsOf(page, 'widgets_hit')).length, 2, 'the zones, unchanged, are not reported again');
+
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await mark();
+  await page.clock.runFor(5000);
+  await until(async () => (await ticks()) === '3,3', 'the third loads');
+  assert.deepEqual(await renewed(), ['c', 'b', 'm', 't1', 't2']);
+  assert.deepEqual((await cards(page))[0], ['w clock s', 64, 144]);
+  const hits = await callsOf(page, 'widgets_hit');
+  assert.deepEqual(hits.slice(2).map((h) => h.items.map((z) => z.x)), [[64, 256, 448, 768, 1024]]);
+  await done(page);
+});
+
+test('dates follow a change of language or of the computer\'s time zone at the next draw', async () => {
+  // 00:30 on Tuesday 11 March in Paris is 19:30 on Monday 10 March in New York.
+  const time = Date.UTC(2025, 2, 10, 23, 30);
+  const cfg = { widgets: ['clock'], widgetLayout: [], widgetsGrid: true };
+  const page = await openWall(cfg, { time, context: { locale: 'en-GB' } });
+  const clock = () => page.locator('.w.clock > *').evaluateAll((els) => els.map((el) => el.textContent));
+  await until(async () => (await clock()).length === 3, 'the clock');
+  const cdp = await page.context().newCDPSession(page);
+  for (const [zone, shown] of [['Europe/Paris', ['00:30', 'Tuesday', '11 March']], ['America/New_York', ['19:30', 'Monday', '10 March']]]) {
+    await cdp.send('Emulation.setTimezoneOverride', { timezoneId: zone });
+    await page.clock.runFor(20000);
+    assert.deepEqual(await clock(), shown, zone);
+  }
+  await emit(page, 'tovask:lang', 'fr');
+  await until(async () => (await clock())[1] === 'lundi', 'the clock in French');
+  assert.deepEqual(await clock(), ['19:30', 'lundi', '10 mars']);
   await done(page);
 });

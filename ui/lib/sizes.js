@@ -1,5 +1,7 @@
 // Sizes of files and memory, and transfer rates, as a person reads them: the figure in the page's
 // locale and the unit in its language (French counts in octets).
+import { numberFormat } from './formats.js';
+
 const UNITS = { en: ['B', 'KB', 'MB', 'GB', 'TB'], es: ['B', 'KB', 'MB', 'GB', 'TB'], fr: ['o', 'Ko', 'Mo', 'Go', 'To'] };
 
 // `bytes` in the largest unit it reaches, up to TB, in steps of `step` (1024; 1000 for decimal
@@ -15,6 +17,6 @@ export function sizeText(bytes, locale, { step = 1024, rate = false } = {}) {
     i++;
   }
   const digits = i === 0 || Math.abs(v) >= 100 ? 0 : 1;
-  const figure = new Intl.NumberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: digits }).format(v);
+  const figure = numberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: digits }).format(v);
   return `${figure} ${units[i]}${rate ? '/s' : ''}`;
 }

@@ -1,6 +1,7 @@
 // The contents of the seven base cards. Outside text (places, titles, notes) goes in as text.
 import { h, svg } from '../lib/dom.js';
 import { I18N, tr } from '../lib/texts.js';
+import { dateFormat, zoneClock } from '../lib/formats.js';
 import { S } from './state.js';
 import { pad } from './catalogue.js';
 import { iconEl } from './icons.js';
@@ -16,7 +17,7 @@ export const DEFAULT_ZONE = 'America/New_York';
 
 const em = (text) => h('em', { text });
 const small = (text, cls) => h('div', { class: 'sm' + (cls ? ' ' + cls : ''), text });
-const fmt = (opts, d) => new Intl.DateTimeFormat(I18N.locale(), opts).format(d);
+const fmt = (opts, d) => dateFormat(I18N.locale(), opts).format(d);
 const caps = (t) => t.toLocaleUpperCase(I18N.locale());
 const hhmm = (d) => pad(d.getHours()) + ':' + pad(d.getMinutes());
 
@@ -100,13 +101,8 @@ function notes(it) {
 
 // The zone's time as hh:mm, or "--:--" for a zone this browser does not know.
 function zoneTime(tz, now) {
-  try {
-    const parts = new Intl.DateTimeFormat('en-GB', { timeZone: tz, hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).formatToParts(now);
-    const get = (t) => parts.find((p) => p.type === t).value;
-    return get('hour') + ':' + get('minute');
-  } catch (e) {
-    return '--:--';
-  }
+  const t = zoneClock(tz, now);
+  return t ? pad(t[0]) + ':' + pad(t[1]) : '--:--';
 }
 
 function world(it, now) {

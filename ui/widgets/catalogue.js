@@ -49,7 +49,7 @@ export function defaultOpts(kind, options) {
 }
 
 // Loads the data of `items` (of one kind) side by side; a loader that throws leaves its message
-// as the data. Calls `done` once all are stored, unless a restart came meanwhile.
+// as the data. Calls `done(items)` once all are stored, unless a restart came meanwhile.
 export async function loadItems(items, done) {
   const gen = S.gen;
   const ctx = context();
@@ -63,7 +63,7 @@ export async function loadItems(items, done) {
     }
     if (gen === S.gen) S.data[it.id] = data;
   }));
-  if (gen === S.gen) done();
+  if (gen === S.gen) done(items);
 }
 
 // Starts the loads of every registered kind in the layout: on a wallpaper page again every

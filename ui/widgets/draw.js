@@ -1,5 +1,6 @@
 // Drawing the layer: the grid's outlines in edit mode, one card per item of a known kind, and the
-// report of the cards' zones to the core outside edit mode.
+// report of the cards' zones to the core outside edit mode. New data for some cards redraws those
+// cards alone, and outside edit mode a card that would come out the same is kept as it is.
 import { h } from '../lib/dom.js';
 import { invoke, errText } from '../lib/shell.js';
 import { tr } from '../lib/texts.js';
@@ -11,13 +12,13 @@ import { defs, NAMES, context, fieldsOf } from './catalogue.js';
 const SIZES = ['s', 'm', 'l'];
 const sizeClass = (size) => (SIZES.includes(size) ? size : 's');
 
-function catalogueCard(card, it) {
-  const def = defs[it.kind];
+// A catalogue card's markup, or { failed } with what its renderer threw.
+function markup(it, ctx) {
   try {
-    const html = def.render(it, S.data[it.id], context());
-    card.innerHTML = typeof html === 'string' ? html : '';
+    const html = defs[it.kind].render(it, S.data[it.id], ctx);
+    return typeof html === 'string' ? html : '';
   } catch (e) {
-    card.replaceChildren(h('em', { text: tr(NAMES[it.kind]) }), h('div', { class: 'sm', text: errText(e) }));
+    return { failed: e };
   }
 }
 
@@ -30,16 +31,27 @@ function editControls(it) {
   return out;
 }
 
-function cardOf(it, now, W, H) {
+const sameZone = (a, b) => a.kind === b.kind && a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h;
+
+// The card of an item, { card, zone, cls, html }: made anew, or outside edit mode `last` (the
+// item's card of the last draw) when nothing in it would change.
+function cardOf(it, now, W, H, ctx, last) {
   const [w, ht] = sizeOf(it.size);
-  const cls = isBase(it.kind) ? baseClass(it.kind) : String(defs[it.kind].cls || it.kind);
+  const cls = `w ${isBase(it.kind) ? baseClass(it.kind) : String(defs[it.kind].cls || it.kind)} ${sizeClass(it.size)}`;
   const left = Math.round(Math.min(Math.max(0, (Number(it.x) || 0) * W), Math.max(0, W - w)));
   const top = Math.round(Math.min(Math.max(0, (Number(it.y) || 0) * H), Math.max(0, H - ht)));
-  const card = h('div', { class: `w ${cls} ${sizeClass(it.size)}`, 'data-id': it.id, style: { left: left + 'px', top: top + 'px', width: w + 'px', height: ht + 'px' } });
-  if (isBase(it.kind)) card.append(...baseContent(it, now));
-  else catalogueCard(card, it);
+  const zone = { kind: it.kind, x: left, y: top, w, h: ht };
+  const html = isBase(it.kind) ? null : markup(it, ctx);
+  const same = !S.edit && last && last.cls === cls && sameZone(last.zone, zone);
+  if (same && typeof html === 'string' && html === last.html) return last;
+  // The style as the browser writes it back, set in one go.
+  const card = h('div', { class: cls, 'data-id': it.id, style: `left: ${left}px; top: ${top}px; width: ${w}px; height: ${ht}px;` });
+  if (html === null) card.append(...baseContent(it, now));
+  else if (typeof html === 'string') card.insertAdjacentHTML('beforeend', html);
+  else card.replaceChildren(h('em', { text: tr(NAMES[it.kind]) }), h('div', { class: 'sm', text: errText(html.failed) }));
+  if (same && html === null && last.card.isEqualNode(card)) return last;
   if (S.edit) card.append(...editControls(it));
-  return { card, zone: { kind: it.kind, x: left, y: top, w, h: ht } };
+  return { card, zone, cls, html };
 }
 
 function report(zones) {
@@ -51,15 +63,39 @@ function report(zones) {
 
 // A text field has the focus: a redraw would take it away.
 const typing = () => ['TEXTAREA', 'INPUT'].includes(document.activeElement && document.activeElement.tagName);
+// Whether the layer may be drawn now: not while a card is dragged or a field is typed in.
+const held = () => S.edit && (S.dragging || typing());
+
+// The last draw: its cards and their zones by item, the page size, and whether a draw was left
+// out since (held, or new data that could not be shown then).
+let drawn = new Map();
+let drawnSize = '';
+let stale = true;
+
+// Puts `kids` in the layer in this order, leaving in place those already there.
+function place(root, kids) {
+  const now = root.children;
+  const kept = kids.some((k) => k.parentNode === root);
+  if (!kept || now.length !== kids.length || kids.some((k, i) => k.parentNode === root && now[i] !== k)) {
+    root.replaceChildren(...kids);
+    return;
+  }
+  kids.forEach((k, i) => { if (now[i] !== k) now[i].replaceWith(k); });
+}
 
 export function draw() {
   const root = layer();
   if (!root) return;
   if (!S.draws) {
     root.replaceChildren();
+    drawn = new Map();
+    stale = true;
     return;
   }
-  if (S.edit && (S.dragging || typing())) return;
+  if (held()) {
+    stale = true;
+    return;
+  }
   const g = pageGrid();
   const kids = [];
   const shown = S.items.filter((it) => isBase(it.kind) || Object.hasOwn(defs, it.kind));
@@ -74,13 +110,50 @@ export function draw() {
     }
   }
   const now = new Date();
+  const ctx = context();
   const zones = [];
+  const last = drawn;
+  drawn = new Map();
   for (const it of shown) {
-    const { card, zone } = cardOf(it, now, g.W, g.H);
-    kids.push(card);
-    zones.push(zone);
+    const card = cardOf(it, now, g.W, g.H, ctx, last.get(it));
+    kids.push(card.card);
+    zones.push(card.zone);
+    drawn.set(it, card);
   }
   root.classList.toggle('edit', S.edit);
-  root.replaceChildren(...kids);
+  place(root, kids);
+  drawnSize = g.W + 'x' + g.H;
+  stale = false;
   if (!S.edit) report(zones);
 }
+
+// Redraws the cards of `items` after their data came, every other card left as it is (and so is
+// one the new data leaves the same). Whatever else changed since the last draw (a draw left out,
+// the page's size, a card's place) draws the whole layer instead, as does an item without a card.
+export function redraw(items) {
+  const root = layer();
+  if (!root || !S.draws || items.length === 0) return;
+  if (held()) {
+    stale = true;
+    return;
+  }
+  const g = pageGrid();
+  if (stale || drawnSize !== g.W + 'x' + g.H) return draw();
+  const now = new Date();
+  const ctx = context();
+  const fresh = [];
+  for (const it of items) {
+    if (!S.items.includes(it)) continue;
+    const old = drawn.get(it);
+    const next = old && cardOf(it, now, g.W, g.H, ctx, old);
+    if (!next || !sameZone(next.zone, old.zone)) return draw();
+    if (next !== old) fresh.push([it, old, next]);
+  }
+  for (const [it, old, next] of fresh) {
+    old.card.replaceWith(next.card);
+    drawn.set(it, next);
+  }
+}
+
+// Redraws the cards of one kind.
+export const redrawKind = (kind) => redraw(S.items.filter((it) => it.kind === kind));

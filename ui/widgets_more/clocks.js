@@ -1,10 +1,11 @@
 // The clock, date and progress cards: drawn from the computer's clock at every redraw, with
 // nothing to load.
+import { dateFormat, zoneClock } from '../lib/formats.js';
 import { caps, dots, fmt, opt, ringWith, SKY } from './parts.js';
 
 const ORANGE = '#ff9f0a';
 
-const dateText = (d, locale, options) => new Intl.DateTimeFormat(locale, options).format(d);
+const dateText = (d, locale, options) => dateFormat(locale, options).format(d);
 
 function dial(size, hours, minutes, ticks) {
   const c = size / 2;
@@ -42,15 +43,7 @@ function segmentDigit(digit) {
 }
 
 // Hours and minutes in the zone, or of the local clock when the zone is not one.
-function zoneTime(zone, now) {
-  try {
-    const parts = new Intl.DateTimeFormat('en-GB', { timeZone: zone, hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).formatToParts(now);
-    const part = (type) => Number(parts.find((p) => p.type === type).value);
-    return [part('hour') % 24, part('minute')];
-  } catch (e) {
-    return [now.getHours(), now.getMinutes()];
-  }
-}
+const zoneTime = (zone, now) => zoneClock(zone, now) || [now.getHours(), now.getMinutes()];
 
 const longDate = (now, locale) => dateText(now, locale, { weekday: 'long', day: 'numeric', month: 'long' });
 

@@ -1,0 +1,148 @@
+// The desktop widgets' drawing in headless Chromium, on the primary wallpaper's page as Quillbeam
+// serves it, with 50 widgets of every kind in its layout and new data for them at every draw: the
+// time, from the data to the cards built, of a draw of the whole layer with every card new (as
+// after a change of the layout), of the periodic redraw, and of the layer showing what one loader
+// (the processor cards' statistics) brought; the median of many draws each, with beside it the
+// figure that includes the style and layout the browser does next, and how many cards each built.
+// The wallpaper behind is a built-in scene, paused, so that its frames do not share the page's
+// thread with the draws. Every service the cards' loaders ask (the page itself or the guarded
+// fetch) is on a closed port of this machine. Target: under 5 ms for each. Run with scripts/bench.
+import { report } from './machine_load.mjs';
+import { startHost, launchBrowser, openWindowPage, closedPort, until } from '../tests/pages/harness.mjs';
+
+const ROUNDS = Number(process.env.QB_BENCH_ROUNDS || 200);
+const TARGET_MS = 5;
+const W = 1920;
+const H = 1080;
+// The hosts the guarded fetch lets through.
+const SERVICE_HOSTS = [
+  'api.binance.com', 'api.coinbase.com', 'api.stripe.com', 'api.polar.sh', 'api.lemonsqueezy.com', 'api.paddle.com', 'api.gumroad.com',
+  'api.deepseek.com', 'api.github.com', 'api.linear.app', 'api.resend.com', 'plausible.io', 'api.frankfurter.app',
+  'query1.finance.yahoo.com', 'api.open-meteo.com', 'geocoding-api.open-meteo.com',
+];
+// Every kind once, then a second card of the kinds a desktop most often holds twice.
+const KINDS = [
+  'clock', 'calendar', 'weather', 'battery', 'music', 'notes', 'world',
+  'cpu', 'ram', 'network', 'storage', 'temp', 'topcpu', 'topram', 'batdots', 'batgauge',
+  'flip', 'analog', 'segment', 'date', 'daynum', 'today', 'world3', 'prog_day', 'prog_month', 'prog_year',
+  'wx_hourly', 'wx_week', 'wx_detail', 'wx_sun', 'crypto', 'currency', 'revenue', 'revenue_chart', 'deepseek', 'github', 'claude',
+  'clock', 'calendar', 'world', 'cpu', 'ram', 'network', 'analog', 'flip', 'segment', 'today', 'crypto', 'world3', 'revenue_chart',
+];
+const SIZES = { calendar: 'm', music: 'm', network: 'm', flip: 'm', segment: 'm', today: 'm', world3: 'm', wx_hourly: 'm', wx_week: 'l', revenue_chart: 'm', claude: 'm' };
+const OPTS = {
+  world3: { a: 'Europe/Paris', b: 'America/New_York', c: 'Asia/Tokyo' }, crypto: { sym: 'BTC' }, currency: { from: 'EUR', to: 'USD' },
+  revenue: { svc: 'stripe', key: 'rk_test', goal: '2000' }, revenue_chart: { svc: 'stripe', key: 'rk_test', goal: '' },
+  deepseek: { key: 'sk_test' }, github: { user: 'alex' },
+};
+const layout = KINDS.map((kind, i) => ({
+  id: 'b' + i, kind, x: (i % 10) / 10, y: Math.floor(i / 10) / 6, size: SIZES[kind] || 's',
+  text: kind === 'notes' ? 'Llamar a Marta · comprar pan' : null, tz: kind === 'world' ? 'Asia/Tokyo' : null, opts: OPTS[kind] || null,
+}));
+
+// In the page: what every loader would have brought, for each card, changed a little at each call.
+function fill(S, round) {
+  const hours = (n, start) => Array.from({ length: n }, (_, i) => new Date(start + i * 3600000).toISOString().slice(0, 13) + ':00');
+  const now = Date.now();
+  const day = new Date(now).toISOString().slice(0, 10);
+  const wave = (n, base) => Array.from({ length: n }, (_, i) => base + 20 * Math.sin((i + round) / 3));
+  const stats = {
+    cpu: 20 + (round % 60), ram: 55, ramUsed: 9.1e9, ramTotal: 17.1e9, down: 1.4e6 + round, up: 2.2e5, diskFree: 2.1e11, diskTotal: 5.1e11,
+    temp: 58, topCpu: [{ name: 'chrome.exe', cpu: 12.5 }, { name: 'Code.exe', cpu: 6.1 }, { name: 'explorer.exe', cpu: 1.2 }],
+    topRam: [{ name: 'chrome.exe', mem: 2.1e9 }, { name: 'Code.exe', mem: 9.5e8 }, { name: 'Teams.exe', mem: 6.4e8 }],
+  };
+  const fc = {
+    current: { time: new Date(now).toISOString().slice(0, 13) + ':00', temperature_2m: 21.4, weather_code: 2, wind_speed_10m: 14.2, precipitation: 0 },
+    hourly: { time: hours(48, now - 3600000), temperature_2m: wave(48, 15), weather_code: Array.from({ length: 48 }, (_, i) => [0, 2, 3, 61, 80][i % 5]) },
+    daily: {
+      time: Array.from({ length: 7 }, (_, i) => new Date(now + i * 86400000).toISOString().slice(0, 10)),
+      temperature_2m_max: wave(7, 22), temperature_2m_min: wave(7, 9), weather_code: [0, 2, 3, 61, 71, 80, 95],
+      sunrise: [day + 'T08:12'], sunset: [day + 'T17:44'], precipitation_probability_max: [35],
+    },
+  };
+  const bat = { bat: { mains: false, pct: 64 } };
+  const byKind = {
+    cpu: { s: stats, hist: wave(24, 40) }, network: { s: stats, hist: wave(30, 50) },
+    ram: { s: stats }, storage: { s: stats }, temp: { s: stats }, topcpu: { s: stats }, topram: { s: stats }, batdots: bat, batgauge: bat,
+    wx_hourly: { place: 'Lyon', fc }, wx_week: { place: 'Lyon', fc }, wx_detail: { place: 'Lyon', fc }, wx_sun: { place: 'Lyon', fc },
+    crypto: { sym: 'BTC', price: 64250.5 + round, change: 1.23 }, currency: { from: 'EUR', to: 'USD', rate: 1.0842 },
+    revenue: { svc: 'stripe', total: 1234.5, currency: 'usd', cut: false, buckets: wave(14, 80) },
+    revenue_chart: { svc: 'stripe', total: 1234.5, currency: 'usd', cut: false, buckets: wave(14, 80) },
+    deepseek: { balance: 12.34, currency: 'USD' }, github: { user: 'alex', followers: 120, repos: 31 },
+    claude: { five: { utilization: 42, resets_at: new Date(now + 7.2e6).toISOString() }, week: { utilization: 71, resets_at: new Date(now + 2.6e8).toISOString() }, sub: 'pro' },
+  };
+  for (const it of S.items) if (byKind[it.kind]) S.data[it.id] = byKind[it.kind];
+  S.weather = { city: 'Lyon', name: 'Lyon', temp: 21.4, code: 2, max: 24.6, min: 11.5 };
+  S.battery = [false, 64];
+  S.media = { title: 'Claro de luna', artist: 'Debussy', app: 'Spotify', playing: true, position: 10, duration: 300, art: '' };
+}
+
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+const closed = await closedPort();
+const browser = await launchBrowser();
+const app = await startHost({
+  product: true, env: { QB_SERVICES: JSON.stringify({ connectTo: SERVICE_HOSTS.map((host) => `${host}:443:127.0.0.1:${closed}`) }) },
+});
+try {
+  const main = await openWindowPage(browser, app, 'main');
+  const invoke = (cmd, args) => main.evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a), [cmd, args]);
+  const { config } = await invoke('get_state', {});
+  await invoke('set_config', { config: { ...config, weatherCity: 'Lyon' } });
+  await invoke('set_wallpaper', { monitor: 0, id: 'builtin-aurora' });
+  await invoke('toggle_pause', {});
+  await invoke('widgets_save', { layout, grid: false });
+  const ctx = await browser.newContext({ viewport: { width: W, height: H } });
+  await ctx.addInitScript((base) => { window.__qbWeatherServices = { geocoding: base, forecast: base }; }, `http://127.0.0.1:${closed}`);
+  const wall = await ctx.newPage();
+  wall.errors = [];
+  wall.on('pageerror', (e) => wall.errors.push(e));
+  await wall.goto(await app.windowUrl('wall-0'));
+  await until(() => wall.evaluate((n) => document.querySelectorAll('#widgets .w').length === n, layout.length), `${layout.length} cards drawn`);
+  await wall.evaluate(`window.__qbFill = ${fill}`);
+  const r = await wall.evaluate(async (rounds) => {
+    const { S } = await import('./widgets/state.js');
+    const { draw, redraw } = await import('./widgets/draw.js');
+    const root = document.getElementById('widgets');
+    const cpuCards = S.items.filter((it) => it.kind === 'cpu');
+    // Each round gives the cards new data, runs `before`, then times `show`: alone, and with the
+    // style and layout the browser does before the frame; and counts the cards it built.
+    const time = (before, show) => {
+      const alone = [];
+      const laid = [];
+      let built = 0;
+      for (let i = 0; i < rounds + 10; i++) {
+        window.__qbFill(S, i);
+        before();
+        for (const el of root.children) el.qbOld = true;
+        const t0 = performance.now();
+        show();
+        const t1 = performance.now();
+        void root.offsetHeight;
+        const t2 = performance.now();
+        if (i < 10) continue;  // warming up
+        alone.push(t1 - t0);
+        laid.push(t2 - t0);
+        for (const el of root.children) if (!el.qbOld) built++;
+      }
+      return { alone, laid, built: built / rounds };
+    };
+    // As on a page that stopped drawing: the layer empty, every card to be built.
+    const empty = () => { S.draws = false; draw(); S.draws = true; };
+    const out = {
+      all: time(empty, () => draw()), redraw: time(() => {}, () => draw()), one: time(() => {}, () => redraw(cpuCards)),
+      cards: root.querySelectorAll('.w').length, errors: root.querySelectorAll('.wm-err').length, cpu: cpuCards.length,
+    };
+    return out;
+  }, ROUNDS);
+  if (r.cards !== layout.length || r.errors) throw new Error(`${r.cards} cards drawn, ${r.errors} showing an error`);
+  if (wall.errors.length) throw wall.errors[0];
+  const ms = (v) => `${median(v).toFixed(2)} ms`;
+  const line = (what, f) => `widget layer, ${what}: ${ms(f.alone)} median, ${ms(f.laid)} with style and layout, ${f.built.toFixed(1)} cards built `
+    + `(target < ${TARGET_MS} ms; ${ROUNDS} draws)`;
+  report(line(`a draw of ${layout.length} widgets, every card new`, r.all), median(r.all.alone) < TARGET_MS);
+  report(line(`the periodic redraw of ${layout.length} widgets with new data`, r.redraw), median(r.redraw.alone) < TARGET_MS);
+  report(line(`after the processor cards' load (${r.cpu} of ${layout.length})`, r.one), median(r.one.alone) < TARGET_MS);
+} finally {
+  await browser.close();
+  await app.stop();
+}
