@@ -15,6 +15,9 @@ export const chromiumFlags = [
   '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--autoplay-policy=no-user-gesture-required',
+  // Names other than this machine's own resolve to nothing, so the browser's own services
+  // (updates, accounts, form filling) are never looked up outside it.
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE *.localhost, EXCLUDE 127.0.0.1',
 ];
 
 // Every limit on a wait is multiplied by QB_TEST_TIME_SCALE (1 by default): a machine that is
