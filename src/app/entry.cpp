@@ -85,15 +85,9 @@ int process_entry(const std::vector<std::string>& args, EntryDeps& deps) {
   hooks.window_event = [&app](const std::string& label, shell::WindowEvent& ev) { app.on_window_event(label, ev); };
   hooks.command = [&app](shell::Invocation& call, shell::Reply& reply) { return app.dispatch_command(call, reply); };
 
-  // The baked-in context, built on a thread with an 8 MiB stack.
+  // The baked-in context, built on this thread: a thread of its own would only be waited for.
   std::optional<context::AppContext> ctx;
-  auto thread = base::Thread::start(
-      "context", [&](std::stop_token) { ctx.emplace(deps.build_context()); }, 8u * 1024 * 1024);
-  if (!thread) {
-    log_panic("unable to create thread with 8MiB stack: " + thread.error());
-    return 101;
-  }
-  if (!thread->join() || !ctx) {
+  if (!base::run_guarded(base::current_thread_name(), [&] { ctx.emplace(deps.build_context()); }) || !ctx) {
     std::cerr << "building the application context failed\n";
     return 101;
   }

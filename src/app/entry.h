@@ -1,5 +1,5 @@
 // The process entry: the maintenance and icon runs, the single-instance guard, the context
-// built on its own thread, and the shell run until exit.
+// built, and the shell run until exit.
 #pragma once
 
 #include <filesystem>
@@ -39,7 +39,7 @@ void restore_hidden_taskbar(platform::Platform& platform, const std::filesystem:
 
 struct EntryDeps {
   platform::Platform& platform;
-  // Runs on the context thread; throws only for a fault of the build.
+  // Runs on the entry's thread before the shell exists; throws only for a fault of the build.
   std::function<context::AppContext()> build_context;
   std::function<base::Result<std::unique_ptr<shell::Shell>>(context::AppContext, ShellHooks)> build_shell;
   // After the shell is built, before its loop runs (the web shell prints its address here).

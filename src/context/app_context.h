@@ -70,10 +70,10 @@ struct AppContext {
 
 // Fills `out` from the constants, a copy of `pages` and the icon loaded through `gdi`. A fault
 // that only a broken build can cause (a version that does not parse, a pattern that does not
-// compile) throws; the context thread's crash hook records it.
+// compile) throws; the crash hook of the thread that builds it records it.
 void build_context(const EmbeddedPageTable& pages, platform::Gdi& gdi, AppContext& out);
 
-// The body of the context-creation thread.
+// The context, built by start-up before the shell exists.
 AppContext context_thread_main(EmbeddedPageTable pages, platform::Gdi& gdi);
 
 PermissionCatalogue make_permission_catalogue(const PagePermissionTable& table);

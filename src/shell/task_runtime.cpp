@@ -5,71 +5,74 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <condition_variable>
+#include <iostream>
 #include <list>
 #include <mutex>
 #include <vector>
+
+#include "shell/io_threads.h"
 
 namespace shell {
 
 using Clock = std::chrono::steady_clock;
 
-// Threads running one io_context until it is stopped.
+// Threads running one io_context until it is stopped: one from the start, so that work always
+// moves, and more as work waits for them, up to the pool's size.
 class TaskRuntime::Pool {
  public:
-  Pool() : guard_(boost::asio::make_work_guard(io_)), in_order_(boost::asio::make_strand(io_)) {}
+  Pool(const TaskRuntimeOptions& options, std::string name, std::size_t most)
+      : guard_(boost::asio::make_work_guard(io_)),
+        in_order_(boost::asio::make_strand(io_)),
+        name_(std::move(name)),
+        threads_(io_, name_, std::max<std::size_t>(most, 1), options.start_thread) {}
   ~Pool() { (void)stop(Clock::time_point::max()); }
 
-  base::Status start(const TaskRuntimeOptions& options, const std::string& name, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      {
-        std::lock_guard lock(mu_);
-        ++running_;
-      }
-      base::Thread::Body body = [this](std::stop_token) {
-        io_.run();
-        std::lock_guard lock(mu_);
-        --running_;
-        ended_.notify_all();
-      };
-      auto t = options.start_thread ? options.start_thread(name, std::move(body)) : base::Thread::start(name, std::move(body));
-      if (!t) {
-        std::lock_guard lock(mu_);
-        --running_;
-        return base::err("the task runtime cannot start its thread " + name + ": " + t.error());
-      }
-      threads_.push_back(std::move(*t));
-    }
+  base::Status start() {
+    if (auto st = threads_.grow_to(1); !st)
+      return base::err("the task runtime cannot start its thread " + name_ + ": " + st.error());
     return {};
   }
 
-  void post(std::function<void()> job) { boost::asio::post(io_, guarded(std::move(job))); }
+  void post(std::function<void()> job) { boost::asio::post(io_, counted(std::move(job))); }
   // One after the other in the order posted, each on any of the threads.
-  void post_in_order(std::function<void()> job) { boost::asio::post(in_order_, guarded(std::move(job))); }
+  void post_in_order(std::function<void()> job) { boost::asio::post(in_order_, counted(std::move(job))); }
 
   // The number of threads still running at the deadline; the others are joined.
   std::size_t stop(Clock::time_point deadline) {
     guard_.reset();
-    io_.stop();
-    std::unique_lock lock(mu_);
-    if (!ended_.wait_until(lock, deadline, [this] { return running_ == 0; })) return running_;
-    lock.unlock();
-    for (auto& t : threads_) t.join();
-    threads_.clear();
-    return 0;
+    return threads_.stop(deadline);
   }
 
  private:
+  // The job counted from its posting to its end, and a thread added when every one is taken.
+  std::function<void()> counted(std::function<void()> job) {
+    std::size_t wanted;
+    {
+      std::lock_guard lock(mu_);
+      wanted = ++waiting_ + running_;
+    }
+    if (wanted > threads_.size())
+      if (auto st = threads_.grow_to(wanted); !st)
+        std::cerr << "Quillbeam: cannot start another thread " << name_ << ", the work waits for a busy one: " << st.error() << "\n";
+    return [this, j = std::move(job)] {
+      {
+        std::lock_guard lock(mu_);
+        --waiting_;
+        ++running_;
+      }
+      base::run_guarded(base::current_thread_name(), j);
+      std::lock_guard lock(mu_);
+      --running_;
+    };
+  }
+
   boost::asio::io_context io_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard_;
-  std::vector<base::Thread> threads_;
-  std::mutex mu_;
-  std::condition_variable ended_;
-  std::size_t running_ = 0;
   boost::asio::strand<boost::asio::io_context::executor_type> in_order_;
-
-  static std::function<void()> guarded(std::function<void()> job) {
-    return [j = std::move(job)] { base::run_guarded(base::current_thread_name(), j); };
-  }
+  std::mutex mu_;
+  std::size_t waiting_ = 0, running_ = 0;  // jobs, under mu_
+  const std::string name_;
+  IoThreads threads_;
 };
 
 // One thread per piece of work. Each is joined once it has ended: at the next start, or at stop.
@@ -146,15 +149,17 @@ class TaskRuntime::OwnThreads {
   bool stopped_ = false;
 };
 
-TaskRuntime::TaskRuntime()
-    : workers_(std::make_unique<Pool>()), blocking_(std::make_unique<Pool>()), own_(std::make_unique<OwnThreads>()) {}
+TaskRuntime::TaskRuntime(const TaskRuntimeOptions& options)
+    : workers_(std::make_unique<Pool>(options, "task", options.workers)),
+      blocking_(std::make_unique<Pool>(options, "blocking", options.blocking)),
+      own_(std::make_unique<OwnThreads>()) {}
 
 TaskRuntime::~TaskRuntime() = default;
 
 base::Result<std::unique_ptr<TaskRuntime>> TaskRuntime::create(TaskRuntimeOptions options) {
-  std::unique_ptr<TaskRuntime> rt(new TaskRuntime());
-  QB_TRY_OK(rt->workers_->start(options, "task", options.workers));
-  QB_TRY_OK(rt->blocking_->start(options, "blocking", options.blocking));
+  std::unique_ptr<TaskRuntime> rt(new TaskRuntime(options));
+  QB_TRY_OK(rt->workers_->start());
+  QB_TRY_OK(rt->blocking_->start());
   rt->own_->set_starter(options.start_thread);
   return rt;
 }

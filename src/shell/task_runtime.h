@@ -13,16 +13,17 @@
 namespace shell {
 
 struct TaskRuntimeOptions {
-  std::size_t workers = 4;
-  std::size_t blocking = 8;
+  std::size_t workers = 4;   // at most; and at least one
+  std::size_t blocking = 8;  // at most; and at least one
   // Starts one pool thread; base::Thread::start when empty.
   std::function<base::Result<base::Thread>(std::string name, base::Thread::Body body)> start_thread;
 };
 
 class TaskRuntime {
  public:
-  // Every thread of both pools runs, or the runtime is not made: the error names the thread
-  // that could not start, and the ones already started are stopped again.
+  // The first thread of each pool runs, or the runtime is not made: the error names the thread
+  // that could not start, and one already started is stopped again. Each pool starts more of its
+  // threads, up to its size, only when work waits for one.
   static base::Result<std::unique_ptr<TaskRuntime>> create(TaskRuntimeOptions options = {});
   ~TaskRuntime();
   TaskRuntime(const TaskRuntime&) = delete;
@@ -47,7 +48,7 @@ class TaskRuntime {
  private:
   class Pool;
   class OwnThreads;
-  TaskRuntime();
+  explicit TaskRuntime(const TaskRuntimeOptions& options);
 
   std::unique_ptr<Pool> workers_;
   std::unique_ptr<Pool> blocking_;

@@ -42,7 +42,6 @@ class EntryTest : public ::testing::Test {
     deps.install_crash_hooks = crash_hooks;
     if (restore_taskbar) deps.restore_taskbar = restore_taskbar;
     deps.build_context = [this] {
-      context_thread = base::current_thread_name();
       if (context_fails) throw std::runtime_error("the package version does not parse");
       return context::context_thread_main(ui_page_table(), sim->gdi());
     };
@@ -83,7 +82,6 @@ class EntryTest : public ::testing::Test {
   std::function<void(platform::Platform&, const fs::path&)> restore_taskbar;
   int shells_built = 0;
   bool context_fails = false;
-  std::string context_thread;
   std::vector<std::string> plugins;
 };
 
@@ -118,7 +116,7 @@ TEST(EntryArgs, SwitchesAreWholeArgumentsAndTheMaintenanceRunWins) {
   }
 }
 
-TEST_F(EntryTest, ARunBuildsTheContextOnItsOwnThreadThenTheShell) {
+TEST_F(EntryTest, ARunBuildsTheContextThenTheShell) {
   make_sim();
   bool looked = false;
   after_setup = [&](shell::Shell& s) {
@@ -130,7 +128,6 @@ TEST_F(EntryTest, ARunBuildsTheContextOnItsOwnThreadThenTheShell) {
   };
   EXPECT_EQ(run({}), 0);
   EXPECT_TRUE(looked);
-  EXPECT_EQ(context_thread, "context");
   EXPECT_EQ(plugins, (std::vector<std::string>{"dialog", "updater"}));
   EXPECT_TRUE(g_crashes.empty());
 }

@@ -11,7 +11,7 @@ using shell::TaskRuntime;
 
 namespace {
 
-// Options whose system refuses the `refused`-th thread started.
+// Options whose system refuses the `refused`-th thread started (0: none).
 shell::TaskRuntimeOptions refusing_thread(std::size_t workers, std::size_t blocking, std::atomic<int>& started, int refused) {
   return {workers, blocking, [&started, refused](std::string name, base::Thread::Body body) -> base::Result<base::Thread> {
             if (++started == refused) return base::err("Resource temporarily unavailable");
@@ -56,11 +56,53 @@ TEST(TaskRuntime, TasksInOrderRunOneAfterTheOtherWhileOtherTasksGoOnBesideThem) 
 }
 
 TEST(TaskRuntime, AThreadThatCannotStartFailsTheWholeRuntime) {
-  // The system refuses the third thread: the blocking pool's first.
+  // The system refuses the second thread: the blocking pool's first.
   std::atomic<int> started{0};
-  auto rt = TaskRuntime::create(refusing_thread(2, 2, started, 3));
+  auto rt = TaskRuntime::create(refusing_thread(2, 2, started, 2));
   ASSERT_FALSE(rt.ok()) << "no runtime short of a thread";
   EXPECT_EQ(rt.error(), "the task runtime cannot start its thread blocking: Resource temporarily unavailable");
+}
+
+TEST(TaskRuntime, EachPoolStartsWithOneThreadAndGrowsAsWorkWaitsUpToItsSize) {
+  std::atomic<int> started{0};
+  auto rt = TaskRuntime::create(refusing_thread(3, 2, started, 0));
+  ASSERT_TRUE(rt.ok()) << rt.error();
+  EXPECT_EQ(started, 2);
+  // Four tasks that each wait for the others: three run at once, as many as the pool may have.
+  std::promise<void> release;
+  auto gate = release.get_future().share();
+  std::atomic<int> inside{0}, done{0};
+  for (int i = 0; i < 4; ++i)
+    (*rt)->spawn([&, gate] {
+      ++inside;
+      gate.wait();
+      ++done;
+    });
+  for (int i = 0; i < 500 && inside < 3; ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(inside, 3);
+  EXPECT_EQ(started, 4) << "the task pool grew to its size; the blocking pool kept its one";
+  release.set_value();
+  for (int i = 0; i < 500 && done < 4; ++i) std::this_thread::sleep_for(2ms);
+  EXPECT_EQ(done, 4);
+  EXPECT_EQ(started, 4);
+  EXPECT_TRUE((*rt)->stop(1s).ok());
+}
+
+TEST(TaskRuntime, WorkWaitsForABusyThreadWhenThePoolCannotGrow) {
+  // The system refuses the third thread: the one the blocking pool would add for the second job.
+  std::atomic<int> started{0};
+  auto rt = TaskRuntime::create(refusing_thread(1, 2, started, 3));
+  ASSERT_TRUE(rt.ok()) << rt.error();
+  std::promise<void> release, inside, second;
+  (*rt)->spawn_blocking([&, gate = release.get_future().share()] {
+    inside.set_value();
+    gate.wait();
+  });
+  inside.get_future().wait();
+  (*rt)->spawn_blocking([&] { second.set_value(); });
+  release.set_value();
+  EXPECT_EQ(second.get_future().wait_for(5s), std::future_status::ready) << "it runs once the first is done";
+  EXPECT_TRUE((*rt)->stop(1s).ok());
 }
 
 TEST(TaskRuntime, StopWaitsForRunningWorkOnlyUpToItsLimit) {

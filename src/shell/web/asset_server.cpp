@@ -1,6 +1,7 @@
 #include "shell/web/asset_server.h"
 
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <mutex>
 
@@ -76,7 +77,10 @@ bool is_read(const Request& req) { return req.method() == http::verb::get || req
 }  // namespace
 
 AssetServer::AssetServer(AssetScope scope, AssetLimits limits)
-    : scope_(std::move(scope)), limits_(limits), streams_(std::make_shared<Streams>(limits.max_streams_per_window)) {}
+    : scope_(std::move(scope)),
+      limits_(limits),
+      streams_(std::make_shared<Streams>(limits.max_streams_per_window)),
+      threads_(io_, "web-assets", std::max<std::size_t>(limits.threads, 1)) {}
 
 base::Result<std::unique_ptr<AssetServer>> AssetServer::start(std::uint16_t port, AssetScope scope, AssetLimits limits) {
   std::unique_ptr<AssetServer> s(new AssetServer(std::move(scope), limits));
@@ -84,19 +88,13 @@ base::Result<std::unique_ptr<AssetServer>> AssetServer::start(std::uint16_t port
                 [raw = s.get()](const Request& r) { return raw->admits(r); }};
   QB_TRY(server, Server::listen(s->io_, port, std::move(routes), limits.connections));
   s->server_ = std::move(*server);
-  for (std::size_t i = 0; i < std::max<std::size_t>(limits.threads, 1); ++i) {
-    QB_TRY(thread, base::Thread::start("web-assets", [raw = s.get()](std::stop_token) {
-      auto guard = boost::asio::make_work_guard(raw->io_);
-      raw->io_.run();
-    }));
-    s->threads_.push_back(std::move(*thread));
-  }
+  // One thread accepts; the others start with the first request, when pages begin to load files.
+  if (auto st = s->threads_.grow_to(1); !st) return base::err("cannot start the thread web-assets: " + st.error());
   return s;
 }
 
 AssetServer::~AssetServer() {
-  io_.stop();
-  for (auto& t : threads_) t.join();
+  (void)threads_.stop(std::chrono::steady_clock::time_point::max());
   server_.reset();  // nothing runs on io_ any more
 }
 
@@ -108,6 +106,9 @@ bool AssetServer::admits(const Request& req) const {
 }
 
 Response AssetServer::route(const Request& req) {
+  if (threads_.size() < limits_.threads)
+    if (auto st = threads_.grow_to(limits_.threads); !st)
+      std::cerr << "Quillbeam: the asset server goes on with " << threads_.size() << " threads: " << st.error() << "\n";
   if (!host_is_local(header(req, http::field::host), port()))
     return refuse(req, http::status::forbidden, "forbidden host");
   const std::string_view path = path_of(target_of(req));

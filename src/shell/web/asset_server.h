@@ -1,5 +1,5 @@
 // The asset origin: files of the application-data folder, for the pages of windows whose secret
-// the request carries, served by a few threads of its own. An HTML page of the folder is an
+// the request carries, served by a few threads of its own (one until the first request comes). An HTML page of the folder is an
 // imported scene: it is only ever served at its own scene address ("/s/<token>/..."), which
 // reaches the scene's folder and nothing else.
 #pragma once
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/thread.h"
+#include "shell/io_threads.h"
 #include "shell/web/http_util.h"
 #include "shell/web/scene_grants.h"
 #include "shell/web/server.h"
@@ -62,7 +62,7 @@ class AssetServer {
   SceneGrants scenes_;
   boost::asio::io_context io_;
   std::unique_ptr<Server> server_;
-  std::vector<base::Thread> threads_;
+  IoThreads threads_;
 };
 
 }  // namespace shell::web
