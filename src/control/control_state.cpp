@@ -52,8 +52,8 @@ ControlState read_control_state(shell::Shell& shell, platform::Platform& platfor
   const Limits limits = calls->limits();
   // A read that does not answer in time leaves only its own part at the default; a sound read
   // that hangs is waited on by the later snapshots, not asked again.
-  auto volume = calls->start_shared<VolumeReading>(Device::kSound, "volume", [&platform] { return read_volume(platform.audio()); },
-                                                   limits.device);
+  auto volume = calls->start_shared<VolumeReading>(
+      Device::kSound, "volume", [&platform] { return read_volume(platform.audio()); }, limits.device);
   auto radios = calls->start<RadiosAndName>(
       Device::kRadios,
       [&platform, &owner = *calls, limit = limits.device] {
@@ -87,11 +87,13 @@ base::Status control_set(shell::Shell& shell, platform::Platform& platform, std:
   auto calls = device_calls(shell);
   if (what == "volume") {
     const float level = static_cast<float>(value);
-    return device_answer(calls->run<base::Status>(Device::kSound, [&platform, level] { return set_volume_thread(platform.audio(), level); }));
+    return device_answer(
+        calls->run<base::Status>(Device::kSound, [&platform, level] { return set_volume_thread(platform.audio(), level); }));
   }
   if (what == "mute") {
     const bool muted = value > 0.5;
-    return device_answer(calls->run<base::Status>(Device::kSound, [&platform, muted] { return set_mute_thread(platform.audio(), muted); }));
+    return device_answer(
+        calls->run<base::Status>(Device::kSound, [&platform, muted] { return set_mute_thread(platform.audio(), muted); }));
   }
   if (what == "wifi" || what == "bluetooth")
     return set_radio(platform.radio_api(), what == "wifi" ? 0 : 1, value > 0.5, calls->limits().device);

@@ -51,9 +51,8 @@ bool DeviceCalls::queue_locked(Device device, std::function<void()> work, std::s
   auto& w = workers_[i];
   if (!w) {
     auto made = std::make_unique<Worker>();
-    auto thread = base::Thread::start(kWorkerNames[i], [this, worker = made.get(), name = kWorkerNames[i]](std::stop_token) {
-      serve(*worker, name);
-    });
+    const char* name = kWorkerNames[i];
+    auto thread = base::Thread::start(name, [this, worker = made.get(), name](std::stop_token) { serve(*worker, name); });
     if (!thread) return false;
     made->thread = std::move(*thread);
     w = std::move(made);

@@ -267,7 +267,8 @@ TEST_F(ControlStateTest, StoppingWaitsForTheRunningCallsAndStartsNoMore) {
   EXPECT_EQ(state().volume, std::nullopt);
   EXPECT_FALSE(calls->stop(50ms)) << "the hung read is still running";
   EXPECT_EQ(calls->under_way(), 1u);
-  EXPECT_EQ(control::device_answer(calls->run<base::Status>(control::Device::kSound, [] { return base::Status{}; })).error(), "error")
+  EXPECT_EQ(control::device_answer(calls->run<base::Status>(control::Device::kSound, [] { return base::Status{}; })).error(),
+            "error")
       << "no call starts once stopped";
   control("device_hang", {{"call", "audio_volume"}, {"hang", false}});
   EXPECT_TRUE(calls->stop(5s));
