@@ -1,5 +1,5 @@
 // control_state on a busy sim: four sound outputs, thirty networks in range with one of them
-// joined, and ten paired Bluetooth devices; each snapshot read on its device threads and written
+// joined, and ten paired Bluetooth devices; each snapshot read on the device workers and written
 // as the page's JSON text, without the brightness (which starts PowerShell only when the panel
 // opens). Target: under 2 ms.
 #include <cstdlib>

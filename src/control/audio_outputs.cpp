@@ -61,13 +61,13 @@ base::Status set_default_audio_thread(platform::Audio& audio, const std::string&
 }
 
 base::Result<base::Json> control_audio_list(shell::Shell& shell, platform::Platform& platform) {
-  return device_answer(
-      device_calls(shell)->run<base::Result<base::Json>>([&platform] { return audio_list_thread(platform.audio()); }));
+  return device_answer(device_calls(shell)->run<base::Result<base::Json>>(
+      Device::kSound, [&platform] { return audio_list_thread(platform.audio()); }));
 }
 
 base::Status control_audio_default(shell::Shell& shell, platform::Platform& platform, const std::string& id) {
-  return device_answer(
-      device_calls(shell)->run<base::Status>([&platform, id] { return set_default_audio_thread(platform.audio(), id); }));
+  return device_answer(device_calls(shell)->run<base::Status>(
+      Device::kSound, [&platform, id] { return set_default_audio_thread(platform.audio(), id); }));
 }
 
 }  // namespace control

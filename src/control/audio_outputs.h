@@ -1,5 +1,5 @@
 // The active sound outputs, with the default one marked, and making another output the default
-// for all three audio roles. Each body runs on a fresh device thread.
+// for all three audio roles. Each body runs on the sound worker of DeviceCalls.
 #pragma once
 
 #include <string>

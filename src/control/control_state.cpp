@@ -37,37 +37,49 @@ RadioReading radio_reading_thread(platform::RadioApi& api, std::chrono::millisec
   return {radio_state(radios, kWifiKind), radio_state(radios, kBluetoothKind)};
 }
 
+namespace {
+using NameCall = PendingCall<std::optional<std::string>>;
+// The radios and, while the Wi-Fi radio is on, the name's call, queued by the radio worker as
+// soon as it knows so that the snapshot does not wait for the radios before asking.
+struct RadiosAndName {
+  RadioReading radios;
+  std::optional<NameCall> name;
+};
+}  // namespace
+
 ControlState read_control_state(shell::Shell& shell, platform::Platform& platform, bool brightness) {
   auto calls = device_calls(shell);
   const Limits limits = calls->limits();
   // A read that does not answer in time leaves only its own part at the default; a sound read
-  // that hangs is waited on by the later snapshots, not started again.
-  auto volume = calls->start_shared<VolumeReading>("volume", [&platform] { return read_volume(platform.audio()); }, limits.device);
-  auto radios = calls->start<RadioReading>(
-      [&platform, limit = limits.device] { return radio_reading_thread(platform.radio_api(), limit); }, limits.device);
-  std::optional<PendingCall<std::optional<std::uint32_t>>> level;
-  if (brightness)
-    level = calls->start<std::optional<std::uint32_t>>(
-        [&platform, limit = limits.powershell] { return read_brightness(platform.processes(), limit); }, limits.powershell);
+  // that hangs is waited on by the later snapshots, not asked again.
+  auto volume = calls->start_shared<VolumeReading>(
+      Device::kSound, "volume", [&platform] { return read_volume(platform.audio()); }, limits.device);
+  auto radios = calls->start<RadiosAndName>(
+      Device::kRadios,
+      [&platform, &owner = *calls, limit = limits.device] {
+        RadiosAndName r{radio_reading_thread(platform.radio_api(), limit), std::nullopt};
+        if (r.radios.wifi == true)
+          r.name = owner.start<std::optional<std::string>>(
+              Device::kNetwork, [&platform] { return wifi_name_thread(platform.network_information()); }, limit);
+        return r;
+      },
+      limits.device);
 
   ControlState s;
+  // PowerShell runs in its own process within its own limit, here while the devices are read.
+  if (brightness) s.brightness = read_brightness(platform.processes(), limits.powershell);
   const auto power = wall::battery_status(platform.power());
   if (power.state != wall::PowerState::kUnknown) s.battery = std::pair{power.state == wall::PowerState::kOnMains, power.percent};
   if (auto r = radios.wait(); r.value) {
-    s.wifi = r.value->wifi;
-    s.bluetooth = r.value->bluetooth;
-  }
-  // The name only while the Wi-Fi radio is on.
-  if (s.wifi == true) {
-    auto name = calls->run<std::optional<std::string>>([&platform] { return wifi_name_thread(platform.network_information()); });
-    if (name.value) s.wifi_name = *name.value;
+    s.wifi = r.value->radios.wifi;
+    s.bluetooth = r.value->radios.bluetooth;
+    if (r.value->name)
+      if (auto name = r.value->name->wait(); name.value) s.wifi_name = *name.value;
   }
   if (auto v = volume.wait(); v.value) {
     s.volume = v.value->volume;
     s.muted = v.value->muted;
   }
-  if (level)
-    if (auto l = level->wait(); l.value) s.brightness = *l.value;
   return s;
 }
 
@@ -75,11 +87,13 @@ base::Status control_set(shell::Shell& shell, platform::Platform& platform, std:
   auto calls = device_calls(shell);
   if (what == "volume") {
     const float level = static_cast<float>(value);
-    return device_answer(calls->run<base::Status>([&platform, level] { return set_volume_thread(platform.audio(), level); }));
+    return device_answer(
+        calls->run<base::Status>(Device::kSound, [&platform, level] { return set_volume_thread(platform.audio(), level); }));
   }
   if (what == "mute") {
     const bool muted = value > 0.5;
-    return device_answer(calls->run<base::Status>([&platform, muted] { return set_mute_thread(platform.audio(), muted); }));
+    return device_answer(
+        calls->run<base::Status>(Device::kSound, [&platform, muted] { return set_mute_thread(platform.audio(), muted); }));
   }
   if (what == "wifi" || what == "bluetooth")
     return set_radio(platform.radio_api(), what == "wifi" ? 0 : 1, value > 0.5, calls->limits().device);

@@ -1,7 +1,7 @@
 // control_state and control_set: one snapshot of the quick status the pill and the panel show,
-// and one change from the panel (volume, mute, radios, brightness). Device work runs on fresh
-// threads and PowerShell in its own process, each within its time limit, so one device that does
-// not answer leaves its part at the default and never holds the caller.
+// and one change from the panel (volume, mute, radios, brightness). Device work runs on the
+// device workers of DeviceCalls and PowerShell in its own process, each within its time limit, so
+// one device that does not answer leaves its part at the default and never holds the caller.
 #pragma once
 
 #include <chrono>
@@ -39,11 +39,12 @@ struct RadioReading {
 // shortest decimal of its 32-bit float and null when it is not finite.
 base::Json control_state_json(const ControlState& state);
 
-// The body of the radio thread; each wait on the radios within `limit`.
+// The radios' part of the snapshot, run on the radio worker; each wait on the radios within `limit`.
 RadioReading radio_reading_thread(platform::RadioApi& api, std::chrono::milliseconds limit);
 
 // The snapshot; the brightness only when asked for, since it starts PowerShell. The sound output,
-// the radios and the brightness are read side by side, each within its own limit.
+// the radios (then the Wi-Fi name) and the brightness are read side by side, each within its own
+// limit.
 ControlState read_control_state(shell::Shell& shell, platform::Platform& platform, bool brightness);
 // One change: "volume", "mute", "wifi", "bluetooth" or "brightness".
 base::Status control_set(shell::Shell& shell, platform::Platform& platform, std::string_view what, double value);

@@ -1,13 +1,16 @@
-// The fresh threads of the control centre's device calls. Each call runs on a thread of its own
-// and is waited for up to its time limit; a call that has not ended by then is answered as timed
-// out, and its thread stays owned here until it ends: finished ones are joined at the next call,
-// the rest by stop() or when the owner goes away.
+// The control centre's device calls, each run on the one long-lived worker thread of its kind of
+// device and waited for up to its time limit. A call that has not ended by then is answered as
+// timed out and still runs to its end on its worker; a device that never answers holds only the
+// worker of its own kind, whose later calls wait behind it. The workers start on first use and
+// are stopped by stop() or when the owner goes away.
 #pragma once
 
 #include <any>
-#include <atomic>
+#include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -15,10 +18,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "base/result.h"
+#include "base/thread.h"
 #include "shell/shell.h"
 
 namespace control {
@@ -28,6 +30,10 @@ struct Limits {
   std::chrono::milliseconds device{5000};       // one Core Audio or radio call
   std::chrono::milliseconds powershell{15000};  // one PowerShell run
 };
+
+// The kinds of device, one worker each: Core Audio, the radios, the network information.
+enum class Device : std::size_t { kSound, kRadios, kNetwork };
+inline constexpr std::size_t kDeviceKinds = 3;
 
 enum class CallEnd { kDone, kAbnormal, kTimedOut };
 
@@ -61,6 +67,7 @@ class PendingCall {
 class DeviceCalls {
  public:
   DeviceCalls() = default;
+  // Stops and joins the workers; a worker inside a call that never answers holds this.
   ~DeviceCalls();
   DeviceCalls(const DeviceCalls&) = delete;
   DeviceCalls& operator=(const DeviceCalls&) = delete;
@@ -68,63 +75,69 @@ class DeviceCalls {
   Limits limits();
   void set_limits(Limits limits);
 
-  // Starts `body` on a fresh thread, to be waited for up to `limit` from now. Calls started
-  // one after another run side by side.
+  // Queues `body` on the worker of `device`, to be waited for up to `limit` from now. Calls to
+  // different kinds of device run side by side; calls to one kind, one after another.
   template <class T>
-  PendingCall<T> start(std::function<T()> body, std::chrono::milliseconds limit) {
-    return start_shared<T>({}, std::move(body), limit);
+  PendingCall<T> start(Device device, std::function<T()> body, std::chrono::milliseconds limit) {
+    return start_shared<T>(device, {}, std::move(body), limit);
   }
 
-  // As start, but while the call last started under the same non-empty `key` is still running,
-  // waits for that one's answer instead of starting another: a read that hangs holds one
-  // thread, however often it is asked for.
+  // As start, but while the call last queued under the same non-empty `key` has not ended,
+  // waits for that one's answer instead of queueing another: a read that hangs is asked once,
+  // however often it is asked for.
   template <class T>
-  PendingCall<T> start_shared(const std::string& key, std::function<T()> body, std::chrono::milliseconds limit) {
+  PendingCall<T> start_shared(Device device, const std::string& key, std::function<T()> body,
+                              std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::lock_guard lock(mu_);
-    reap();
     if (auto it = shared_.find(key); it != shared_.end())
       return PendingCall<T>(std::any_cast<std::shared_future<T>>(it->second), deadline);
     auto slot = std::make_shared<std::promise<T>>();
     std::shared_future<T> result = slot->get_future().share();
-    if (start_locked([slot = std::move(slot), body = std::move(body)]() mutable { slot->set_value(body()); }, key) &&
+    if (queue_locked(device, [slot = std::move(slot), body = std::move(body)] { slot->set_value(body()); }, key) &&
         !key.empty())
       shared_[key] = result;
     return PendingCall<T>(result, deadline);
   }
 
-  // Runs `body` on a fresh thread and waits for it up to the device limit.
+  // Runs `body` on the worker of `device` and waits for it up to the device limit.
   template <class T>
-  CallResult<T> run(std::function<T()> body) {
-    return start<T>(std::move(body), limits().device).wait();
+  CallResult<T> run(Device device, std::function<T()> body) {
+    return start<T>(device, std::move(body), limits().device).wait();
   }
 
-  // Threads started and not yet joined.
-  std::size_t unjoined();
+  // Calls queued or running, on all workers.
+  std::size_t under_way();
 
-  // At exit: no call starts any more (they answer as ended abnormally), and the running ones are
-  // waited for up to `limit` and joined. False when some are still running; they use the
-  // platform, which must then not be torn down under them.
+  // At exit: no call is queued any more (they answer as ended abnormally), and the workers are
+  // given up to `limit` to finish the calls they have and end. False when some have not; their
+  // calls use the platform, which must then not be torn down under them.
   bool stop(std::chrono::milliseconds limit);
 
  private:
-  struct Call {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> finished;
+  struct Job {
+    std::function<void()> work;
     std::string key;
   };
-  // Starts `work` under mu_; false when no thread started (stopped, or none to be had), the work
-  // and its promise then gone. An exception ends only its thread and reaches the crash hook, the
-  // promise it held broken.
-  bool start_locked(std::function<void()> work, std::string key);
-  // Joins the calls that have ended and forgets their shared answers; under mu_.
-  void reap();
+  struct Worker {
+    base::Thread thread;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+    bool busy = false;   // running a job
+    bool ended = false;  // its loop is over
+  };
+  // Queues `work` under mu_, starting the device's worker when it has none; false when it was
+  // not queued (stopped, or no thread to be had), the work and its promise then gone.
+  bool queue_locked(Device device, std::function<void()> work, std::string key);
+  // A worker's loop: runs its queue until stopped and empty. A job that throws reaches the
+  // crash hook and leaves its promise broken; the worker goes on.
+  void serve(Worker& w, const char* name);
 
   std::mutex mu_;
-  std::condition_variable ended_;
+  std::condition_variable idle_;  // a job ended, or a worker did
   Limits limits_;
   bool stopped_ = false;
-  std::vector<Call> calls_;
+  std::array<std::unique_ptr<Worker>, kDeviceKinds> workers_;
   std::map<std::string, std::any, std::less<>> shared_;  // key -> std::shared_future of its answer
 };
 
@@ -132,7 +145,7 @@ class DeviceCalls {
 // the time-out text.
 base::Error unfinished_call(CallEnd end);
 
-// A device thread's own answer, or the error of one that did not give it.
+// A device call's own answer, or the error of one that did not give it.
 template <class T>
 base::Result<T> device_answer(CallResult<base::Result<T>> r) {
   if (r.end != CallEnd::kDone) return unfinished_call(r.end);

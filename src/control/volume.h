@@ -1,5 +1,5 @@
 // The master volume and mute of the default sound output (the console role's render endpoint),
-// as the control centre reads and sets them; each body runs on a fresh device thread.
+// as the control centre reads and sets them; each body runs on the sound worker of DeviceCalls.
 #pragma once
 
 #include <memory>

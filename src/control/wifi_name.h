@@ -8,8 +8,8 @@
 
 namespace control {
 
-// The body of a short-lived thread: the WLAN profile name of the internet connection, nothing
-// when there is none, it is not Wi-Fi, its name is empty or any read fails.
+// Run on the network worker of DeviceCalls: the WLAN profile name of the internet connection;
+// nothing when there is none, it is not Wi-Fi, its name is empty or any read fails.
 std::optional<std::string> wifi_name_thread(platform::NetworkInformation& info);
 
 }  // namespace control

@@ -86,7 +86,7 @@ TEST_F(AudioOutputsTest, AHungListAnswersInTime) {
   control("device_hang", {{"call", "audio_endpoints"}, {"hang", true}});
   EXPECT_EQ(list().error(), "The device didn't answer in time");
   control("device_hang", {{"call", "audio_endpoints"}, {"hang", false}});
-  EXPECT_TRUE(sh->run_until([&] { return control::device_calls(*sh)->unjoined() == 0; }));
+  EXPECT_TRUE(sh->run_until([&] { return control::device_calls(*sh)->under_way() == 0; }));
   EXPECT_TRUE(list().ok());
 }
 

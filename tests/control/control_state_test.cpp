@@ -229,9 +229,9 @@ TEST_F(ControlStateTest, AHungDeviceLeavesItsPartAtTheDefault) {
   EXPECT_EQ(s.bluetooth, true);
   // The PowerShell run ends at its limit; the hung sound read's thread is kept, and a later
   // snapshot waits on it rather than start another.
-  EXPECT_TRUE(sh->run_until([&] { return calls->unjoined() == 1; }));
+  EXPECT_TRUE(sh->run_until([&] { return calls->under_way() == 1; }));
   EXPECT_EQ(state().volume, std::nullopt);
-  EXPECT_TRUE(sh->run_until([&] { return calls->unjoined() == 1; }));
+  EXPECT_TRUE(sh->run_until([&] { return calls->under_way() == 1; }));
 
   control("device_hang", {{"call", "audio_set_volume"}, {"hang", true}});
   EXPECT_EQ(set("volume", 0.7).error(), "The device didn't answer in time");
@@ -241,7 +241,7 @@ TEST_F(ControlStateTest, AHungDeviceLeavesItsPartAtTheDefault) {
   control("device_hang", {{"call", "audio_volume"}, {"hang", false}});
   control("device_hang", {{"call", "audio_set_volume"}, {"hang", false}});
   control("device_hang", {{"call", "brightness"}, {"hang", false}});
-  EXPECT_TRUE(sh->run_until([&] { return calls->unjoined() == 0; }));
+  EXPECT_TRUE(sh->run_until([&] { return calls->under_way() == 0; }));
   EXPECT_EQ(speakers().volume, 0.7f) << "the late change still lands";
   EXPECT_EQ(state(true).volume, 0.7f);
 }
@@ -266,17 +266,29 @@ TEST_F(ControlStateTest, StoppingWaitsForTheRunningCallsAndStartsNoMore) {
   calls->set_limits({50ms, 50ms});
   EXPECT_EQ(state().volume, std::nullopt);
   EXPECT_FALSE(calls->stop(50ms)) << "the hung read is still running";
-  EXPECT_EQ(calls->unjoined(), 1u);
-  EXPECT_EQ(control::device_answer(calls->run<base::Status>([] { return base::Status{}; })).error(), "error")
+  EXPECT_EQ(calls->under_way(), 1u);
+  EXPECT_EQ(control::device_answer(calls->run<base::Status>(control::Device::kSound, [] { return base::Status{}; })).error(),
+            "error")
       << "no call starts once stopped";
   control("device_hang", {{"call", "audio_volume"}, {"hang", false}});
   EXPECT_TRUE(calls->stop(5s));
-  EXPECT_EQ(calls->unjoined(), 0u);
+  EXPECT_EQ(calls->under_way(), 0u);
 }
 
 TEST_F(ControlStateTest, AThreadThatThrowsAnswersError) {
-  auto r = calls->run<base::Status>([]() -> base::Status { throw std::runtime_error("boom"); });
+  auto r = calls->run<base::Status>(control::Device::kSound, []() -> base::Status { throw std::runtime_error("boom"); });
   EXPECT_EQ(control::device_answer(std::move(r)).error(), "error");
+  EXPECT_EQ(calls->run<int>(control::Device::kSound, [] { return 7; }).value, 7) << "the worker goes on";
+}
+
+TEST_F(ControlStateTest, EachKindOfDeviceHasOneWorkerForAllItsCalls) {
+  using control::Device;
+  // How many calls of this body the thread it runs on has served.
+  auto served = [&](Device d) { return calls->run<int>(d, [] { thread_local int n = 0; return ++n; }).value; };
+  for (const auto d : {Device::kSound, Device::kRadios, Device::kNetwork}) EXPECT_EQ(served(d), 1) << "a worker of its own";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(state().wifi_name, "Home 5G");
+  for (const auto d : {Device::kSound, Device::kRadios, Device::kNetwork})
+    EXPECT_EQ(served(d), 2) << "the same worker again, no thread started per call";
 }
 
 }  // namespace
