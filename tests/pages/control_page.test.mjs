@@ -230,6 +230,34 @@ test('the sliders: volume debounced, 0 shows muted without muting, a refused lev
   await done(bad);
 });
 
+test('volume changes go out one at a time, and the level a person leaves the slider at is sent last', async () => {
+  const page = await openPage({ fakes: { control_set: { hold: true } } });
+  await openPanel(page);
+  await forget(page);
+  const box = await page.locator('#r-vol').boundingBox();
+  const at = async (f) => {
+    await page.mouse.move(box.x + box.width * f, box.y + box.height / 2, { steps: 2 });
+    await run(page, 45);
+  };
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await at(0.2);
+  await at(0.9);
+  await at(0.6);
+  await page.mouse.up();
+  const levels = async () => (await callsOf(page, 'control_set')).map((a) => a.value);
+  const first = await levels();
+  assert.equal(first.length, 1, `one change while the first is unanswered: ${first}`);
+  assert.equal(await answer(page, 'control_set', null), true);
+  await until(async () => (await levels()).length === 2, 'the next change');
+  const last = Number(await page.locator('#r-vol').inputValue()) / 100;
+  assert.deepEqual(await levels(), [first[0], last], 'the levels in between are never sent');
+  await answer(page, 'control_set', null);
+  await run(page, 100);
+  assert.equal((await levels()).length, 2);
+  await done(page);
+});
+
 test('the Wi-Fi page: rows as text, the password row follows its network when the list reorders and forgets what was typed', async () => {
   const page = await openPage({ fakes: { control_wifi_list: { hold: true }, control_wifi_connect: { error: 'Couldn\'t connect (8)' } } });
   await openPanel(page);

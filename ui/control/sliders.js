@@ -14,19 +14,29 @@ const VOL = ['r-vol', 'r-vol2'];
 const BRIGHT = ['r-bright', 'r-bright2'];
 
 let volTimer = 0;
-let volSent = 0;
+let volBusy = false;
+let volNext = null;
 let brightSent = 0;
 
+// One volume change at a time, the latest level waiting behind it: changes sent side by side
+// could reach the device out of order and leave it at an older level than the slider shows.
 async function sendVolume(level) {
-  const mine = ++volSent;
-  try {
-    await invoke('control_set', { what: 'volume', value: level });
-  } catch (e) {
-    // Only the last level sent says where the volume is.
-    if (mine !== volSent) return;
-    showFailure(e);
-    refresh(false);
+  volNext = level;
+  if (volBusy) return;
+  volBusy = true;
+  while (volNext !== null) {
+    const v = volNext;
+    volNext = null;
+    try {
+      await invoke('control_set', { what: 'volume', value: v });
+    } catch (e) {
+      // Only the last level sent says where the volume is.
+      if (volNext !== null) continue;
+      showFailure(e);
+      refresh(false);
+    }
   }
+  volBusy = false;
 }
 
 function volumeInput(v) {
