@@ -160,6 +160,9 @@ class ShellCore : public Shell {
   base::Status destroy_window(const std::string& label);
   base::Result<platform::Hwnd> hwnd_of(std::string_view label);
   base::Status show_cmd(std::string_view label, platform::ShowCmd cmd, bool only_if_minimized = false);
+  // Checks a page call against the permission table and hands it to its operation or the
+  // command handler; on the loop thread.
+  void judge_call(const Caller& caller, const std::string& name, Json args, Reply reply);
   void plugin_call(const Caller& caller, const std::string& name, const Json& args, Reply reply);
   // `name` is the whole operation name the page called, as argument errors name it.
   base::Result<Json> event_op(const Caller& caller, const std::string& name, const std::string& op, const Json& args);

@@ -14,6 +14,16 @@ namespace {
 
 constexpr std::string_view kIpcPath = "/~ipc";
 
+// {"t":"reply","id":…,"ok":true,"value":…}, or "ok":false with "error", written straight out.
+std::string reply_frame(const Json& id, bool ok, const Json& value) {
+  std::string text = R"({"t":"reply","id":)";
+  base::append_json(text, id);
+  text += ok ? R"(,"ok":true,"value":)" : R"(,"ok":false,"error":)";
+  base::append_json(text, value);
+  text += '}';
+  return text;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ life
@@ -55,7 +65,7 @@ base::Status WebShell::start() {
     static const std::regex id_re(R"re("id"\s*:\s*(\d{1,15})[,}])re");
     std::smatch m;
     if (std::regex_search(prefix, m, id_re))
-      ws->send(base::to_json(Json{{"t", "reply"}, {"id", std::stoll(m[1])}, {"ok", false}, {"error", why}}));
+      ws->send(reply_frame(Json(std::stoll(m[1])), false, Json(why)));
     else
       ws->send(base::to_json(Json{{"t", "error"}, {"error", why}}));
   };
@@ -227,7 +237,7 @@ void WebShell::on_page_message(const WsPtr& ws, std::string message) {
     return ws->send(R"({"t":"error","error":"malformed message: a call needs a whole-number id"})");
   const Json call_id = *id;
   auto fail = [&](const std::string& why) {
-    ws->send(base::to_json(Json{{"t", "reply"}, {"id", call_id}, {"ok", false}, {"error", why}}));
+    ws->send(reply_frame(call_id, false, Json(why)));
   };
   if (const auto kind = j.find("t"); kind == j.end() || *kind != "call") return fail("malformed message: unknown kind");
   const auto cmd = j.find("cmd");
@@ -242,9 +252,7 @@ void WebShell::on_page_message(const WsPtr& ws, std::string message) {
   std::weak_ptr<WsConnection> weak = ws;
   const std::uint64_t conn_id = ws->id();
   Reply reply([this, weak, conn_id, call_id](bool ok, Json v) {
-    Json frame{{"t", "reply"}, {"id", call_id}, {"ok", ok}};
-    frame[ok ? "value" : "error"] = std::move(v);
-    on_loop([this, weak, conn_id, text = base::to_json(frame)]() mutable {
+    on_loop([this, weak, conn_id, text = reply_frame(call_id, ok, v)]() mutable {
       if (auto c = page_conns_.find(conn_id); c != page_conns_.end() && c->second.in_flight > 0) --c->second.in_flight;
       if (auto s = weak.lock()) s->send(std::move(text));
     });
