@@ -39,7 +39,7 @@ void ShellCore::judge_call(const Caller& caller, const std::string& name, Json a
   const context::CallContext call{name, caller.label, caller.label,
                                   caller.local ? context::PageOrigin::local() : context::PageOrigin::remote(caller.url)};
   if (auto verdict = context::check_call(*setup_.permissions, call); !verdict) return reply.reject(verdict.error());
-  if (name.rfind("plugin:", 0) == 0) return plugin_call(caller, name, args, std::move(reply));
+  if (name.starts_with("plugin:")) return plugin_call(caller, name, args, std::move(reply));
   Invocation invocation{name, std::move(args), caller.label};
   if (!command_handler_ || !command_handler_(invocation, reply)) reply.reject("Command " + name + " not found");
 }

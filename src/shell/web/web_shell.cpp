@@ -9,6 +9,7 @@
 
 namespace shell::web {
 namespace asio = boost::asio;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -232,18 +233,26 @@ void WebShell::on_page_message(const WsPtr& ws, std::string message) {
     return ws->send(base::to_json(Json{{"t", "error"}, {"error", "malformed message: " + parsed.error()}}));
   Json& j = *parsed;
   if (!j.is_object()) return ws->send(R"({"t":"error","error":"malformed message: not a JSON object"})");
-  const auto id = j.find("id");
-  if (id == j.end() || !id->is_number_integer())
+  // The envelope's members in one pass over the object.
+  const Json *id = nullptr, *kind = nullptr, *cmd = nullptr;
+  Json* given_args = nullptr;
+  for (auto& [key, value] : j.get_ref<Json::object_t&>()) {
+    if (key == "id"sv) id = &value;
+    else if (key == "t"sv) kind = &value;
+    else if (key == "cmd"sv) cmd = &value;
+    else if (key == "args"sv) given_args = &value;
+  }
+  if (!id || !id->is_number_integer())
     return ws->send(R"({"t":"error","error":"malformed message: a call needs a whole-number id"})");
   const Json call_id = *id;
   auto fail = [&](const std::string& why) {
     ws->send(reply_frame(call_id, false, Json(why)));
   };
-  if (const auto kind = j.find("t"); kind == j.end() || *kind != "call") return fail("malformed message: unknown kind");
-  const auto cmd = j.find("cmd");
-  if (cmd == j.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
+  if (!kind || !kind->is_string() || kind->get_ref<const std::string&>() != "call"sv)
+    return fail("malformed message: unknown kind");
+  if (!cmd || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
     return fail("malformed message: a call needs a command name");
-  Json args = j.contains("args") ? std::move(j["args"]) : Json::object();
+  Json args = given_args ? std::move(*given_args) : Json::object();
   if (args.is_null()) args = Json::object();
   if (!args.is_object()) return fail("malformed message: the arguments must be an object");
   if (conn->second.in_flight >= options_.max_calls_in_flight) return fail("too many calls in flight; try again");
