@@ -98,7 +98,8 @@ class ShellCore : public Shell {
   int run(RunEventHook on_run_event) override;
 
   // --- for transports and the desktop view ---
-  // Judges and carries out one page call; the reply may come later, from any thread.
+  // Judges and carries out one page call: at once on the loop thread, else posted there. The
+  // reply may come later, from any thread.
   void handle_call(Caller caller, std::string name, Json args, Reply reply);
   std::vector<WindowInfo> windows();
   std::optional<std::string> label_of(platform::Hwnd hwnd);
