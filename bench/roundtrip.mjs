@@ -16,7 +16,9 @@ const N = Number(process.env.QB_BENCH_CALLS || 10000);
 const BLOCK = Number(process.env.QB_BENCH_BLOCK || 500);
 const BIG_CALLS = Number(process.env.QB_BENCH_BIG_CALLS || 2000);  // per size, of each kind
 const BIG_BLOCK = 100;
-const EXTRA_LISTENERS = 4;
+// The extra listeners of the event: the pages of the six overlay windows.
+const OVERLAYS = ['isla', 'dock', 'control', 'menubar', 'spot', 'start'];
+const EXTRA_LISTENERS = OVERLAYS.length;
 // A trivial call within 10 % of the bare echo of its frame.
 const TRIVIAL_RATIO = 1.1;
 const BIG_RATIO = 2;
@@ -111,11 +113,12 @@ for (const kib of [64, 256]) {
     `${ratio(big.cpu.invoke, big.cpu.echo)} (target < ${BIG_RATIO}x)`, big.cpu.invoke < BIG_RATIO * big.cpu.echo);
 }
 
-// An event with a 64 KiB payload, emitted by the main page to itself alone, then also to more
-// pages; the difference is what each extra listener costs the core.
+// An event with a 64 KiB payload, emitted by the main page to itself alone, then also to the
+// pages of the overlay windows; the difference is what each extra listener costs the core.
 const listeners = [];
-for (let i = 0; i < EXTRA_LISTENERS; i++) {
-  const p = await openWindowPage(browser, host, 'main');
+for (const label of OVERLAYS) {
+  await page.evaluate((o) => window.__SHELL__.core.invoke('open_window', o), { label, page: 'index.html' });
+  const p = await openWindowPage(browser, host, label);
   await p.evaluate(() => { window.got = 0; window.__SHELL__.event.listen('bench:big', () => { window.got++; }); });
   listeners.push(p);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -114,6 +115,13 @@ void write_string(std::string& out, const std::string& s) {
   out += '"';
 }
 
+template <typename Int>
+void write_integer(std::string& out, Int v) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, res.ptr);
+}
+
 void write(std::string& out, const Json& j, int indent, int depth) {
   auto newline = [&](int d) {
     if (indent < 0) return;
@@ -162,6 +170,19 @@ void write(std::string& out, const Json& j, int indent, int depth) {
       return;
     case Json::value_t::string:
       write_string(out, j.get_ref<const std::string&>());
+      return;
+    // The rest by hand too: dump() sets up a serializer (and reads the locale) for each value.
+    case Json::value_t::number_integer:
+      write_integer(out, j.get<std::int64_t>());
+      return;
+    case Json::value_t::number_unsigned:
+      write_integer(out, j.get<std::uint64_t>());
+      return;
+    case Json::value_t::boolean:
+      out += j.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::null:
+      out += "null";
       return;
     default:
       out += j.dump();

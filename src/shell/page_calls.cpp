@@ -22,16 +22,26 @@ Json payload_of(const Json& args) {
 }  // namespace
 
 void ShellCore::handle_call(Caller caller, std::string name, Json args, Reply reply) {
+  // On the loop thread (a page's message, read there) the call is judged at once: no hop
+  // through the loop's queue, and a reply given at once goes out from the same handler.
+  if (on_loop_thread()) {
+    base::run_guarded("event-loop job", [&] { judge_call(caller, name, std::move(args), std::move(reply)); });
+    return;
+  }
   post([this, caller = std::move(caller), name = std::move(name), args = std::move(args),
         reply = std::make_shared<Reply>(std::move(reply))]() mutable {
-    if (!setup_.permissions) return reply->reject("the shell has no permission table");
-    const context::CallContext call{name, caller.label, caller.label,
-                                    caller.local ? context::PageOrigin::local() : context::PageOrigin::remote(caller.url)};
-    if (auto verdict = context::check_call(*setup_.permissions, call); !verdict) return reply->reject(verdict.error());
-    if (name.rfind("plugin:", 0) == 0) return plugin_call(caller, name, args, std::move(*reply));
-    Invocation invocation{name, std::move(args), caller.label};
-    if (!command_handler_ || !command_handler_(invocation, *reply)) reply->reject("Command " + name + " not found");
+    judge_call(caller, name, std::move(args), std::move(*reply));
   });
+}
+
+void ShellCore::judge_call(const Caller& caller, const std::string& name, Json args, Reply reply) {
+  if (!setup_.permissions) return reply.reject("the shell has no permission table");
+  const context::CallContext call{name, caller.label, caller.label,
+                                  caller.local ? context::PageOrigin::local() : context::PageOrigin::remote(caller.url)};
+  if (auto verdict = context::check_call(*setup_.permissions, call); !verdict) return reply.reject(verdict.error());
+  if (name.starts_with("plugin:")) return plugin_call(caller, name, args, std::move(reply));
+  Invocation invocation{name, std::move(args), caller.label};
+  if (!command_handler_ || !command_handler_(invocation, reply)) reply.reject("Command " + name + " not found");
 }
 
 void ShellCore::plugin_call(const Caller& caller, const std::string& name, const Json& args, Reply reply) {

@@ -98,7 +98,8 @@ class ShellCore : public Shell {
   int run(RunEventHook on_run_event) override;
 
   // --- for transports and the desktop view ---
-  // Judges and carries out one page call; the reply may come later, from any thread.
+  // Judges and carries out one page call: at once on the loop thread, else posted there. The
+  // reply may come later, from any thread.
   void handle_call(Caller caller, std::string name, Json args, Reply reply);
   std::vector<WindowInfo> windows();
   std::optional<std::string> label_of(platform::Hwnd hwnd);
@@ -160,6 +161,9 @@ class ShellCore : public Shell {
   base::Status destroy_window(const std::string& label);
   base::Result<platform::Hwnd> hwnd_of(std::string_view label);
   base::Status show_cmd(std::string_view label, platform::ShowCmd cmd, bool only_if_minimized = false);
+  // Checks a page call against the permission table and hands it to its operation or the
+  // command handler; on the loop thread.
+  void judge_call(const Caller& caller, const std::string& name, Json args, Reply reply);
   void plugin_call(const Caller& caller, const std::string& name, const Json& args, Reply reply);
   // `name` is the whole operation name the page called, as argument errors name it.
   base::Result<Json> event_op(const Caller& caller, const std::string& name, const std::string& op, const Json& args);

@@ -40,6 +40,13 @@ TEST(JsonWriter, KeepsDeclaredOrderInBothForms) {
             "  \"nan\": null\n}");
 }
 
+TEST(JsonWriter, WritesWholeNumbersFlagsAndNullAsTheParserWritesThem) {
+  const Json values[] = {0, -1, 42, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                         0u, std::numeric_limits<std::uint64_t>::max(), true, false, nullptr};
+  for (const auto& v : values) EXPECT_EQ(base::to_json(v), v.dump()) << v.dump();
+  EXPECT_EQ(base::to_json(Json::array({-7, 18446744073709551615u, true, nullptr})), "[-7,18446744073709551615,true,null]");
+}
+
 TEST(JsonReader, RefusesDuplicatesAtAnyDepthAndKeepsNumberKinds) {
   auto dup = base::parse_json(R"({"a":1,"b":{"c":1,"c":2}})");
   ASSERT_FALSE(dup.ok());

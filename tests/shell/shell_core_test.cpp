@@ -4,8 +4,10 @@
 #include <atomic>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
+#include "base/thread.h"
 #include "context/permissions.h"
 #include "platform/sim/control.h"
 #include "platform/sim/sim_platform.h"
@@ -151,6 +153,35 @@ TEST_F(ShellCoreTest, ADroppedReplyStillAnswersThePage) {
   EXPECT_EQ(sh->invoke("main", "anything").error(), "the command ended without an answer");
   sh->set_command_handler([](shell::Invocation&, shell::Reply&) { return false; });
   EXPECT_EQ(sh->invoke("main", "anything").error(), "Command anything not found");
+}
+
+namespace {
+std::atomic<int> g_crashes{0};
+void count_crash(std::string_view) { ++g_crashes; }
+}  // namespace
+
+TEST_F(ShellCoreTest, AHandlerThatThrowsIsAnsweredAndTheLoopGoesOn) {
+  start();
+  base::set_crash_hook(&count_crash);
+  sh->set_command_handler([](shell::Invocation& call, shell::Reply& reply) {
+    if (call.command == "boom") throw std::runtime_error("boom");
+    reply.resolve(true);
+    return true;
+  });
+  // Made on the loop thread, as a page's call is, and from another thread.
+  EXPECT_EQ(sh->invoke("main", "boom").error(), "the command ended without an answer");
+  std::atomic<int> answers{0};
+  std::thread([&] {
+    sh->handle_call(shell::Caller{"main"}, "boom", Json::object(), shell::Reply([&](bool ok, Json v) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(v, "the command ended without an answer");
+      ++answers;
+    }));
+  }).join();
+  EXPECT_TRUE(sh->run_until([&] { return answers == 1; }));
+  EXPECT_EQ(g_crashes, 2);
+  EXPECT_EQ(*sh->invoke("main", "fine"), true);
+  base::set_crash_hook(nullptr);
 }
 
 TEST_F(ShellCoreTest, CloseRequestsGoThroughTheHookAndExitCanBePrevented) {

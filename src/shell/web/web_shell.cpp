@@ -9,10 +9,21 @@
 
 namespace shell::web {
 namespace asio = boost::asio;
+using namespace std::string_view_literals;
 
 namespace {
 
 constexpr std::string_view kIpcPath = "/~ipc";
+
+// {"t":"reply","id":…,"ok":true,"value":…}, or "ok":false with "error", written straight out.
+std::string reply_frame(const Json& id, bool ok, const Json& value) {
+  std::string text = R"({"t":"reply","id":)";
+  base::append_json(text, id);
+  text += ok ? R"(,"ok":true,"value":)" : R"(,"ok":false,"error":)";
+  base::append_json(text, value);
+  text += '}';
+  return text;
+}
 
 }  // namespace
 
@@ -55,7 +66,7 @@ base::Status WebShell::start() {
     static const std::regex id_re(R"re("id"\s*:\s*(\d{1,15})[,}])re");
     std::smatch m;
     if (std::regex_search(prefix, m, id_re))
-      ws->send(base::to_json(Json{{"t", "reply"}, {"id", std::stoll(m[1])}, {"ok", false}, {"error", why}}));
+      ws->send(reply_frame(Json(std::stoll(m[1])), false, Json(why)));
     else
       ws->send(base::to_json(Json{{"t", "error"}, {"error", why}}));
   };
@@ -222,18 +233,26 @@ void WebShell::on_page_message(const WsPtr& ws, std::string message) {
     return ws->send(base::to_json(Json{{"t", "error"}, {"error", "malformed message: " + parsed.error()}}));
   Json& j = *parsed;
   if (!j.is_object()) return ws->send(R"({"t":"error","error":"malformed message: not a JSON object"})");
-  const auto id = j.find("id");
-  if (id == j.end() || !id->is_number_integer())
+  // The envelope's members in one pass over the object.
+  const Json *id = nullptr, *kind = nullptr, *cmd = nullptr;
+  Json* given_args = nullptr;
+  for (auto& [key, value] : j.get_ref<Json::object_t&>()) {
+    if (key == "id"sv) id = &value;
+    else if (key == "t"sv) kind = &value;
+    else if (key == "cmd"sv) cmd = &value;
+    else if (key == "args"sv) given_args = &value;
+  }
+  if (!id || !id->is_number_integer())
     return ws->send(R"({"t":"error","error":"malformed message: a call needs a whole-number id"})");
   const Json call_id = *id;
   auto fail = [&](const std::string& why) {
-    ws->send(base::to_json(Json{{"t", "reply"}, {"id", call_id}, {"ok", false}, {"error", why}}));
+    ws->send(reply_frame(call_id, false, Json(why)));
   };
-  if (const auto kind = j.find("t"); kind == j.end() || *kind != "call") return fail("malformed message: unknown kind");
-  const auto cmd = j.find("cmd");
-  if (cmd == j.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
+  if (!kind || !kind->is_string() || kind->get_ref<const std::string&>() != "call"sv)
+    return fail("malformed message: unknown kind");
+  if (!cmd || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
     return fail("malformed message: a call needs a command name");
-  Json args = j.contains("args") ? std::move(j["args"]) : Json::object();
+  Json args = given_args ? std::move(*given_args) : Json::object();
   if (args.is_null()) args = Json::object();
   if (!args.is_object()) return fail("malformed message: the arguments must be an object");
   if (conn->second.in_flight >= options_.max_calls_in_flight) return fail("too many calls in flight; try again");
@@ -242,9 +261,7 @@ void WebShell::on_page_message(const WsPtr& ws, std::string message) {
   std::weak_ptr<WsConnection> weak = ws;
   const std::uint64_t conn_id = ws->id();
   Reply reply([this, weak, conn_id, call_id](bool ok, Json v) {
-    Json frame{{"t", "reply"}, {"id", call_id}, {"ok", ok}};
-    frame[ok ? "value" : "error"] = std::move(v);
-    on_loop([this, weak, conn_id, text = base::to_json(frame)]() mutable {
+    on_loop([this, weak, conn_id, text = reply_frame(call_id, ok, v)]() mutable {
       if (auto c = page_conns_.find(conn_id); c != page_conns_.end() && c->second.in_flight > 0) --c->second.in_flight;
       if (auto s = weak.lock()) s->send(std::move(text));
     });
