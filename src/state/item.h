@@ -38,12 +38,18 @@ void serialize_item(const Item& item, std::string& out);
 // same text as writing their item_json indented, built directly.
 std::string serialize_library(const std::vector<Item>& library);
 
-// library.json's text as the last save made it, item by item, so that the next text keeps the
-// text of every item still the same.
+// library.json's text as the last save made it, in chunks of the texts of consecutive items, so
+// that the next text keeps every chunk whose items are all the same and the file gets each chunk
+// as it is, without a copy.
 struct LibraryText {
-  std::vector<Item> items;         // the user's items, in order
-  std::vector<std::string> texts;  // the indented form of each
+  struct Chunk {
+    std::string text;                 // each item's text after the ",\n  " that comes before it
+    std::vector<std::uint32_t> ends;  // where each item's text ends in `text`
+  };
+  std::vector<Item> items;  // the user's items, in order
+  std::vector<Chunk> chunks;
 };
+// Gets the text in pieces, each of which stays as it is until the memo is next brought up to date.
 using TextSink = std::function<void(std::string_view)>;
 // Brings `memo` to the user's items of `library`: an item equal to the one at its place keeps its
 // text, the others are written anew. False when the items were the same already, and `memo` is
