@@ -140,7 +140,7 @@ using Chunk = LibraryText::Chunk;
 
 // Each chunk holds about this much text: small enough that remaking the one around a changed
 // item costs little, large enough that each write to the file is worth its call.
-constexpr std::size_t kChunk = 64u << 10;
+constexpr std::size_t kChunk = 256u << 10;
 constexpr std::string_view kBetweenItems = ",\n  ";
 
 // library.json's text handed to a sink: the chunks as they are (the first one's leading comma
