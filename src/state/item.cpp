@@ -237,7 +237,69 @@ std::vector<Item>::const_iterator user_item(std::vector<Item>::const_iterator it
   return it;
 }
 
+// The texts of an item in the order ItemCopies keeps them; none for an absent one.
+std::array<const std::string*, 6> item_texts(const Item& item) {
+  static_assert(kItem.fields.size() == 9, "ItemCopies keeps every field of Item");
+  return {&item.id, &item.name, &item.kind, &item.src, item.thumb ? &*item.thumb : nullptr,
+          item.accent ? &*item.accent : nullptr};
+}
+
 }  // namespace
+
+bool ItemCopies::equals(std::size_t i, const Item& item) const {
+  const Record& r = records_[i];
+  if (r.added != item.added || r.size != item.size || r.builtin != item.builtin) return false;
+  const char* text = texts_.data() + r.at;
+  const auto texts = item_texts(item);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::string* s = texts[k];
+    if ((s ? s->size() : kAbsent) != r.lengths[k]) return false;
+    if (!s) continue;
+    if (std::memcmp(text, s->data(), s->size()) != 0) return false;
+    text += s->size();
+  }
+  return true;
+}
+
+void ItemCopies::set(std::size_t i, const Item& item) {
+  if (i == records_.size())
+    records_.emplace_back();
+  else
+    drop(records_[i]);
+  Record& r = records_[i];
+  r = {item.added, item.size, texts_.size(), {}, item.builtin};
+  const auto texts = item_texts(item);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    r.lengths[k] = texts[k] ? static_cast<std::uint32_t>(texts[k]->size()) : kAbsent;
+    if (texts[k]) texts_ += *texts[k];
+  }
+  // Once most of the texts are of copies made over, the rest are packed again.
+  if (unused_ <= texts_.size() / 2 || texts_.size() < (1u << 20)) return;
+  std::string packed;
+  packed.reserve(texts_.size() - unused_);
+  for (Record& rec : records_) {
+    std::size_t n = 0;
+    for (const auto length : rec.lengths) n += length == kAbsent ? 0 : length;
+    packed.append(texts_, rec.at, n);
+    rec.at = packed.size() - n;
+  }
+  texts_ = std::move(packed);
+  unused_ = 0;
+}
+
+void ItemCopies::shrink(std::size_t n) {
+  if (n >= records_.size()) return;
+  for (std::size_t i = n; i < records_.size(); ++i) drop(records_[i]);
+  records_.resize(n);
+  if (n == 0) {
+    texts_.clear();
+    unused_ = 0;
+  }
+}
+
+void ItemCopies::drop(const Record& r) {
+  for (const auto length : r.lengths) unused_ += length == kAbsent ? 0 : length;
+}
 
 Json item_json(const Item& item) { return kItem.to_json(item); }
 
@@ -256,7 +318,7 @@ bool update_library_text(LibraryText& memo, const std::vector<Item>& library, co
   // Up to the first user item that is not the memo's item at its place, nothing changed.
   auto it = user_item(library.begin(), end);
   std::size_t at = 0;
-  for (; it != end && at < memo.items.size() && memo.items[at] == *it; it = user_item(it + 1, end)) ++at;
+  for (; it != end && at < memo.items.size() && memo.items.equals(at, *it); it = user_item(it + 1, end)) ++at;
   if (it == end && at == memo.items.size()) return false;
 
   // The chunks before that item are kept as they are, and so are the texts before it in its own.
@@ -273,7 +335,7 @@ bool update_library_text(LibraryText& memo, const std::vector<Item>& library, co
 
   while (it != end) {
     if (at == memo.items.size()) {
-      memo.items.push_back(*it);
+      memo.items.set(at, *it);
       make.write(*it);
     } else {
       const Chunk& c = old[next];
@@ -282,7 +344,7 @@ bool update_library_text(LibraryText& memo, const std::vector<Item>& library, co
         // the first that changed are copied.
         std::size_t same = 0;
         auto run = it;
-        for (; same < c.ends.size() && run != end && memo.items[at + same] == *run; run = user_item(run + 1, end))
+        for (; same < c.ends.size() && run != end && memo.items.equals(at + same, *run); run = user_item(run + 1, end))
           ++same;
         at += same;
         it = run;
@@ -294,10 +356,10 @@ bool update_library_text(LibraryText& memo, const std::vector<Item>& library, co
         k = same;
         if (it == end) break;
       }
-      if (memo.items[at] == *it) {
+      if (memo.items.equals(at, *it)) {
         make.copy(c, k);
       } else {
-        memo.items[at] = *it;
+        memo.items.set(at, *it);
         make.write(*it);
       }
       if (++k == c.ends.size()) {
@@ -308,7 +370,7 @@ bool update_library_text(LibraryText& memo, const std::vector<Item>& library, co
     ++at;
     it = user_item(it + 1, end);
   }
-  memo.items.resize(at);
+  memo.items.shrink(at);
   memo.chunks = std::move(make).finish();
   out.finish();
   return true;

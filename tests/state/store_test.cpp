@@ -476,6 +476,51 @@ TEST(ItemForms, TheDirectLibraryWriterMatchesTheSharedWriter) {
   EXPECT_EQ(state::serialize_library({items[2]}), "[]");
 }
 
+TEST(ItemForms, ItemCopiesTellEveryFieldAndSurviveBeingMadeOverAndPackedAgain) {
+  auto item = [](int i, std::size_t name_length) {
+    return state::Item{"w" + std::to_string(i), std::string(name_length, 'a' + i % 26), "video",
+                       "C:\\v\\" + std::to_string(i) + ".mp4", "t" + std::to_string(i), false,
+                       static_cast<std::uint64_t>(i), std::nullopt, 7};
+  };
+  const state::Item base = item(1, 10);
+  const std::vector<std::pair<const char*, std::function<void(state::Item&)>>> changes = {
+      {"id", [](state::Item& i) { i.id += "x"; }},
+      {"name of the same length", [](state::Item& i) { i.name.back() = 'z'; }},
+      {"kind", [](state::Item& i) { i.kind = "image"; }},
+      {"src", [](state::Item& i) { i.src = "C:\\v\\2.mp4"; }},
+      {"thumb gone", [](state::Item& i) { i.thumb.reset(); }},
+      {"thumb empty", [](state::Item& i) { i.thumb = ""; }},
+      {"builtin", [](state::Item& i) { i.builtin = true; }},
+      {"added", [](state::Item& i) { i.added += 1; }},
+      {"accent set", [](state::Item& i) { i.accent = ""; }},
+      {"size", [](state::Item& i) { i.size = 8; }},
+      {"text moved from one field to the next", [](state::Item& i) { i.id = "w1a"; i.name.pop_back(); }},
+  };
+  state::ItemCopies copies;
+  copies.set(0, base);
+  EXPECT_TRUE(copies.equals(0, base));
+  for (const auto& [what, change] : changes) {
+    state::Item changed = base;
+    change(changed);
+    EXPECT_FALSE(copies.equals(0, changed)) << what;
+  }
+
+  // Copies made over many times are packed again now and then; each still equals its item.
+  std::vector<state::Item> items;
+  for (int i = 0; i < 100; ++i) items.push_back(item(i, 20000));
+  for (int round = 0; round < 4; ++round)
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      items[i].name[0] = static_cast<char>('0' + round);
+      copies.set(i, items[i]);
+    }
+  copies.shrink(60);
+  copies.set(60, item(60, 5));
+  ASSERT_EQ(copies.size(), 61u);
+  for (std::size_t i = 0; i < 60; ++i) EXPECT_TRUE(copies.equals(i, items[i])) << i;
+  EXPECT_TRUE(copies.equals(60, item(60, 5)));
+  EXPECT_FALSE(copies.equals(59, items[58]));
+}
+
 TEST(ItemForms, TheLibraryTextKeepsWhatDidNotChangeAndIsTheWholeTextAfterEveryChange) {
   auto item = [](int i, std::string name = "n") {
     return state::Item{"w" + std::to_string(i), std::move(name), "video", "C:\\v\\" + std::to_string(i) + ".mp4",
