@@ -139,7 +139,7 @@ std::size_t item_length(const Item& item) {
 using Chunk = LibraryText::Chunk;
 
 // Each chunk holds about this much text: small enough that remaking the one around a changed
-// item costs little, large enough that each write to the file is worth its call.
+// item costs little, large enough that a large library takes few of them.
 constexpr std::size_t kChunk = 256u << 10;
 constexpr std::string_view kBetweenItems = ",\n  ";
 
