@@ -35,7 +35,7 @@ Json item_json(const Item& item);
 void serialize_item(const Item& item, std::string& out);
 
 // library.json's text: the user's items (never the built-in ones) in the indented form, the
-// same text as writing their item_json indented, built directly.
+// same text as writing their item_json indented, made by the writer that save_state uses.
 std::string serialize_library(const std::vector<Item>& library);
 
 // Copies of the user items, packed for comparing: the numbers and the lengths of the texts of
