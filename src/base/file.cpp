@@ -75,21 +75,27 @@ Result<FileReplacement> FileReplacement::begin(const fs::path& path) {
 }
 
 Status FileReplacement::append(std::string_view data) {
+  // In steps, each handed to the disk as soon as it is written.
   while (!failed_ && !data.empty()) {
-    // In steps, each handed to the disk as soon as it is written.
-    const std::string_view piece = data.substr(0, kWritebackStep);
-    data.remove_prefix(piece.size());
-    if (auto st = file_.write_all(piece); !st) {
-      failed_ = sys_error("cannot write", temp_, st.error());
-      break;
-    }
-    written_ += piece.size();
-    if (written_ - handed_to_disk_ >= kWritebackStep) {
-      file_.start_writeback(handed_to_disk_, written_ - handed_to_disk_);
-      handed_to_disk_ = written_;
-    }
+    const std::string_view step[] = {data.substr(0, kWritebackStep)};
+    data.remove_prefix(step[0].size());
+    (void)append(step);
   }
   if (failed_) return err(*failed_);
+  return {};
+}
+
+Status FileReplacement::append(std::span<const std::string_view> pieces) {
+  if (failed_) return err(*failed_);
+  if (auto st = file_.write_all(pieces); !st) {
+    failed_ = sys_error("cannot write", temp_, st.error());
+    return err(*failed_);
+  }
+  for (const auto& piece : pieces) written_ += piece.size();
+  if (written_ - handed_to_disk_ >= kWritebackStep) {
+    file_.start_writeback(handed_to_disk_, written_ - handed_to_disk_);
+    handed_to_disk_ = written_;
+  }
   return {};
 }
 

@@ -30,6 +30,8 @@ class FileReplacement {
   // Adds `data` to the new content. What is written goes on to the disk meanwhile, so that the
   // flush at the end has less to wait for. After a failure every later call gives the same error.
   Status append(std::string_view data);
+  // Adds the pieces in order, in one call to the system for as many of them as it takes at once.
+  Status append(std::span<const std::string_view> pieces);
 
   const std::filesystem::path& path() const { return path_; }
 

@@ -31,34 +31,6 @@ const RecordTable<Item, 9> kItem{"item",
                                      {"size", &Item::size},
                                  }}};
 
-// library.json's text handed to a sink in pieces small enough to stay in the processor's cache,
-// large enough that each write to a file is worth its call; nothing without a sink.
-class Pieces {
- public:
-  explicit Pieces(const TextSink& sink) : sink_(sink) {
-    if (sink_) buf_.reserve(kPiece);
-  }
-  void put(std::string_view s) {
-    if (!sink_) return;
-    buf_.append(s);
-    if (buf_.size() >= kPiece) finish();
-  }
-  // An item's text with what comes before it.
-  void put_item(std::size_t index, std::string_view text) {
-    put(index ? ",\n  " : "\n  ");
-    put(text);
-  }
-  void finish() {
-    if (sink_ && !buf_.empty()) sink_(buf_);
-    buf_.clear();
-  }
-
- private:
-  static constexpr std::size_t kPiece = 256u << 10;
-  const TextSink& sink_;
-  std::string buf_;
-};
-
 // What comes before each member's value in the indented form at depth 1: the comma after the
 // one before, the line break and indent, and the quoted name.
 using MemberKeys = std::array<std::string, kItem.fields.size()>;
@@ -70,14 +42,14 @@ MemberKeys member_keys() {
   return keys;
 }
 
-// The text being written, through a pointer into a string sized ahead, which grows (twice its
-// size) only when a piece would not fit. A string given to reuse keeps its memory: what it held
-// is written over, and only what it lacks is cleared.
+// Writes at the end of a string through a pointer into room made ahead, which grows (twice its
+// size) only when a piece would not fit; the room left unused is cut off at the end.
 class Cursor {
  public:
-  explicit Cursor(std::size_t expected, std::string reuse = {}) : out_(std::move(reuse)) {
-    if (out_.size() < expected) out_.resize(expected);
-  }
+  Cursor(std::string& out, std::size_t expected) : out_(out), at_(out.size()) { out_.resize(at_ + expected); }
+  ~Cursor() { out_.resize(at_); }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
   // Room for `n` more bytes at the end; advance() says how many were used.
   char* room(std::size_t n) {
     if (out_.size() - at_ < n) out_.resize(std::max(out_.size() * 2, at_ + n));
@@ -88,15 +60,10 @@ class Cursor {
     std::memcpy(room(s.size()), s.data(), s.size());
     at_ += s.size();
   }
-  std::size_t size() const { return at_; }
-  std::string take() && {
-    out_.resize(at_);
-    return std::move(out_);
-  }
 
  private:
-  std::string out_;
-  std::size_t at_ = 0;
+  std::string& out_;
+  std::size_t at_;
 };
 
 // `s` quoted as the JSON writer writes it. Plain runs, UTF-8 sequences, quotes and backslashes
@@ -169,84 +136,249 @@ std::size_t item_length(const Item& item) {
          (item.thumb ? item.thumb->size() : 0) + (item.accent ? item.accent->size() : 0);
 }
 
-// library.json's text: the user's items in the indented form, between the list's brackets.
-void put_library(Cursor& out, const std::vector<Item>& library) {
-  out.put("[");
-  const MemberKeys keys = member_keys();
-  std::string scratch;
-  bool any = false;
-  for (const auto& item : library) {
-    if (item.builtin) continue;
-    out.put(any ? ",\n  " : "\n  ");
-    any = true;
-    put_item(out, item, keys, scratch);
+using Chunk = LibraryText::Chunk;
+
+// Each chunk holds about this much text: small enough that remaking the one around a changed
+// item costs little, large enough that a large library takes few of them.
+constexpr std::size_t kChunk = 256u << 10;
+constexpr std::string_view kBetweenItems = ",\n  ";
+
+// library.json's text handed to a sink: the chunks as they are (the first one's leading comma
+// left out) between the list's brackets; nothing without a sink.
+class Pieces {
+ public:
+  explicit Pieces(const TextSink& sink) : sink_(sink) {}
+  void chunk(std::string_view text) {
+    if (!sink_) return;
+    if (!any_) {
+      sink_("[");
+      text.remove_prefix(1);
+      any_ = true;
+    }
+    sink_(text);
   }
-  out.put(any ? "\n]" : "]");
+  void finish() {
+    if (sink_) sink_(any_ ? "\n]" : "[]");
+  }
+
+ private:
+  const TextSink& sink_;
+  bool any_ = false;
+};
+
+std::string_view item_text(const Chunk& c, std::size_t i) {
+  const std::size_t begin = i ? c.ends[i - 1] : 0;
+  return std::string_view(c.text).substr(begin, c.ends[i] - begin);
+}
+
+// A memo's chunks, made in order from old chunks kept whole and item texts copied from old chunks
+// or written anew. A chunk goes to the sink as soon as it is closed, on reaching kChunk bytes.
+class ChunkMaker {
+ public:
+  explicit ChunkMaker(Pieces& out) : out_(out), keys_(member_keys()) {}
+
+  void keep(Chunk&& c) {
+    // A small chunk (left by an item that grew, or by the end of the list) takes the next one in,
+    // so that small chunks do not pile up.
+    if (!open_.ends.empty() && open_.text.size() >= kChunk / 2) close();
+    if (open_.ends.empty()) {
+      open_ = std::move(c);
+      if (open_.text.size() >= kChunk) close();
+    } else {
+      for (std::size_t i = 0; i < c.ends.size(); ++i) copy(c, i);
+    }
+  }
+  // Item `i` of the old chunk `c`.
+  void copy(const Chunk& c, std::size_t i) {
+    make_room();
+    open_.text.append(item_text(c, i));
+    end_item();
+  }
+  void write(const Item& item) {
+    make_room();
+    {
+      Cursor out(open_.text, kBetweenItems.size() + item_length(item));
+      out.put(kBetweenItems);
+      put_item(out, item, keys_, scratch_);
+    }
+    end_item();
+  }
+  std::vector<Chunk> finish() && {
+    close();
+    return std::move(chunks_);
+  }
+
+ private:
+  void make_room() {
+    if (open_.text.capacity() < kChunk) open_.text.reserve(kChunk + kChunk / 16);
+  }
+  void end_item() {
+    open_.ends.push_back(static_cast<std::uint32_t>(open_.text.size()));
+    if (open_.text.size() >= kChunk) close();
+  }
+  void close() {
+    if (open_.ends.empty()) return;
+    out_.chunk(open_.text);
+    chunks_.push_back(std::move(open_));
+    open_ = {};
+  }
+
+  Pieces& out_;
+  const MemberKeys keys_;
+  std::string scratch_;
+  Chunk open_;
+  std::vector<Chunk> chunks_;
+};
+
+// The next user item from `it` on (built-in ones are never written).
+std::vector<Item>::const_iterator user_item(std::vector<Item>::const_iterator it,
+                                            std::vector<Item>::const_iterator end) {
+  while (it != end && it->builtin) ++it;
+  return it;
+}
+
+// The texts of an item in the order ItemCopies keeps them; none for an absent one.
+std::array<const std::string*, 6> item_texts(const Item& item) {
+  static_assert(kItem.fields.size() == 9, "ItemCopies keeps every field of Item");
+  return {&item.id, &item.name, &item.kind, &item.src, item.thumb ? &*item.thumb : nullptr,
+          item.accent ? &*item.accent : nullptr};
 }
 
 }  // namespace
+
+bool ItemCopies::equals(std::size_t i, const Item& item) const {
+  const Record& r = records_[i];
+  if (r.added != item.added || r.size != item.size || r.builtin != item.builtin) return false;
+  const char* text = texts_.data() + r.at;
+  const auto texts = item_texts(item);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::string* s = texts[k];
+    if ((s ? s->size() : kAbsent) != r.lengths[k]) return false;
+    if (!s) continue;
+    if (std::memcmp(text, s->data(), s->size()) != 0) return false;
+    text += s->size();
+  }
+  return true;
+}
+
+void ItemCopies::set(std::size_t i, const Item& item) {
+  if (i == records_.size())
+    records_.emplace_back();
+  else
+    drop(records_[i]);
+  Record& r = records_[i];
+  r = {item.added, item.size, texts_.size(), {}, item.builtin};
+  const auto texts = item_texts(item);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    r.lengths[k] = texts[k] ? static_cast<std::uint32_t>(texts[k]->size()) : kAbsent;
+    if (texts[k]) texts_ += *texts[k];
+  }
+  // Once most of the texts are of copies made over, the rest are packed again.
+  if (unused_ <= texts_.size() / 2 || texts_.size() < (1u << 20)) return;
+  std::string packed;
+  packed.reserve(texts_.size() - unused_);
+  for (Record& rec : records_) {
+    std::size_t n = 0;
+    for (const auto length : rec.lengths) n += length == kAbsent ? 0 : length;
+    packed.append(texts_, rec.at, n);
+    rec.at = packed.size() - n;
+  }
+  texts_ = std::move(packed);
+  unused_ = 0;
+}
+
+void ItemCopies::shrink(std::size_t n) {
+  if (n >= records_.size()) return;
+  for (std::size_t i = n; i < records_.size(); ++i) drop(records_[i]);
+  records_.resize(n);
+  if (n == 0) {
+    texts_.clear();
+    unused_ = 0;
+  }
+}
+
+void ItemCopies::drop(const Record& r) {
+  for (const auto length : r.lengths) unused_ += length == kAbsent ? 0 : length;
+}
 
 Json item_json(const Item& item) { return kItem.to_json(item); }
 
 void serialize_item(const Item& item, std::string& out) { out += base::to_json(item_json(item)); }
 
 std::string serialize_library(const std::vector<Item>& library) {
-  std::size_t length = 4;
-  for (const auto& item : library)
-    if (!item.builtin) length += item_length(item);
-  Cursor out(length);
-  put_library(out, library);
-  return std::move(out).take();
+  LibraryText memo;
+  update_library_text(memo, library);
+  std::string text;
+  write_library_text(memo, [&](std::string_view piece) { text.append(piece); });
+  return text;
 }
 
 bool update_library_text(LibraryText& memo, const std::vector<Item>& library, const TextSink& sink) {
+  const auto end = library.end();
   // Up to the first user item that is not the memo's item at its place, nothing changed.
-  auto next = library.begin();
+  auto it = user_item(library.begin(), end);
   std::size_t at = 0;
-  for (; next != library.end(); ++next) {
-    if (next->builtin) continue;
-    if (at == memo.items.size() || !(memo.items[at] == *next)) break;
-    ++at;
-  }
-  if (next == library.end() && at == memo.items.size()) return false;
+  for (; it != end && at < memo.items.size() && memo.items.equals(at, *it); it = user_item(it + 1, end)) ++at;
+  if (it == end && at == memo.items.size()) return false;
 
-  // The text goes to the sink while the rest is compared and made.
+  // The chunks before that item are kept as they are, and so are the texts before it in its own.
   Pieces out(sink);
-  out.put("[");
-  for (std::size_t i = 0; i < at; ++i) out.put_item(i, memo.texts[i]);
-  const MemberKeys keys = member_keys();
-  std::string scratch;
-  for (; next != library.end(); ++next) {
-    const Item& item = *next;
-    if (item.builtin) continue;
-    if (at == memo.items.size()) {
-      memo.items.push_back(item);
-      memo.texts.emplace_back();
-    } else if (!(memo.items[at] == item)) {
-      memo.items[at] = item;
-    } else {
-      out.put_item(at, memo.texts[at]);
-      ++at;
-      continue;
-    }
-    Cursor text(item_length(item), std::move(memo.texts[at]));
-    put_item(text, item, keys, scratch);
-    memo.texts[at] = std::move(text).take();
-    out.put_item(at, memo.texts[at]);
-    ++at;
+  ChunkMaker make(out);
+  std::vector<Chunk> old = std::move(memo.chunks);
+  std::size_t next = 0, first = 0;  // the old chunk that holds item `at`, and its first item
+  for (; next < old.size() && first + old[next].ends.size() <= at; ++next) {
+    first += old[next].ends.size();
+    make.keep(std::move(old[next]));
   }
-  out.put(at ? "\n]" : "]");
+  std::size_t k = at - first;  // item `at` within the old chunk `next`
+  for (std::size_t i = 0; next < old.size() && i < k; ++i) make.copy(old[next], i);
+
+  while (it != end) {
+    if (at == memo.items.size()) {
+      memo.items.set(at, *it);
+      make.write(*it);
+    } else {
+      const Chunk& c = old[next];
+      if (k == 0) {
+        // A chunk whose items are all the same is kept whole; otherwise the texts of those before
+        // the first that changed are copied.
+        std::size_t same = 0;
+        auto run = it;
+        for (; same < c.ends.size() && run != end && memo.items.equals(at + same, *run); run = user_item(run + 1, end))
+          ++same;
+        at += same;
+        it = run;
+        if (same == c.ends.size()) {
+          make.keep(std::move(old[next++]));
+          continue;
+        }
+        for (std::size_t i = 0; i < same; ++i) make.copy(c, i);
+        k = same;
+        if (it == end) break;
+      }
+      if (memo.items.equals(at, *it)) {
+        make.copy(c, k);
+      } else {
+        memo.items.set(at, *it);
+        make.write(*it);
+      }
+      if (++k == c.ends.size()) {
+        ++next;
+        k = 0;
+      }
+    }
+    ++at;
+    it = user_item(it + 1, end);
+  }
+  memo.items.shrink(at);
+  memo.chunks = std::move(make).finish();
   out.finish();
-  memo.items.resize(at);
-  memo.texts.resize(at);
   return true;
 }
 
 void write_library_text(const LibraryText& memo, const TextSink& sink) {
   Pieces out(sink);
-  out.put("[");
-  for (std::size_t i = 0; i < memo.texts.size(); ++i) out.put_item(i, memo.texts[i]);
-  out.put(memo.texts.empty() ? "]" : "\n]");
+  for (const auto& c : memo.chunks) out.chunk(c.text);
   out.finish();
 }
 

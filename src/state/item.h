@@ -35,15 +35,48 @@ Json item_json(const Item& item);
 void serialize_item(const Item& item, std::string& out);
 
 // library.json's text: the user's items (never the built-in ones) in the indented form, the
-// same text as writing their item_json indented, built directly.
+// same text as writing their item_json indented, made by the writer that save_state uses.
 std::string serialize_library(const std::vector<Item>& library);
 
-// library.json's text as the last save made it, item by item, so that the next text keeps the
-// text of every item still the same.
-struct LibraryText {
-  std::vector<Item> items;         // the user's items, in order
-  std::vector<std::string> texts;  // the indented form of each
+// Copies of the user items, packed for comparing: the numbers and the lengths of the texts of
+// each in one small record, and all their texts one after another in one string, so that comparing
+// a whole library reads little memory and reads it in order.
+class ItemCopies {
+ public:
+  std::size_t size() const { return records_.size(); }
+  // Whether copy `i` is `item`, every field the same.
+  bool equals(std::size_t i, const Item& item) const;
+  // Makes copy `i` (or a new last one, for `i` == size()) a copy of `item`.
+  void set(std::size_t i, const Item& item);
+  // Keeps the first `n` copies.
+  void shrink(std::size_t n);
+
+ private:
+  static constexpr std::uint32_t kAbsent = 0xFFFFFFFF;  // the length of an optional text that is absent
+  struct Record {
+    std::uint64_t added = 0, size = 0;
+    std::size_t at = 0;           // where the texts begin in texts_
+    std::uint32_t lengths[6]{};   // id, name, kind, src, thumb, accent
+    bool builtin = false;
+  };
+  void drop(const Record& r);
+  std::vector<Record> records_;
+  std::string texts_;
+  std::size_t unused_ = 0;  // bytes of texts_ that no record refers to any more
 };
+
+// library.json's text as the last save made it, in chunks of the texts of consecutive items, so
+// that the next text keeps every chunk whose items are all the same and the file gets each chunk
+// as it is, without a copy.
+struct LibraryText {
+  struct Chunk {
+    std::string text;                 // each item's text after the ",\n  " that comes before it
+    std::vector<std::uint32_t> ends;  // where each item's text ends in `text`
+  };
+  ItemCopies items;  // the user's items, in order
+  std::vector<Chunk> chunks;
+};
+// Gets the text in pieces, each of which stays as it is until the memo is next brought up to date.
 using TextSink = std::function<void(std::string_view)>;
 // Brings `memo` to the user's items of `library`: an item equal to the one at its place keeps its
 // text, the others are written anew. False when the items were the same already, and `memo` is

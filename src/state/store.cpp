@@ -92,16 +92,28 @@ std::optional<base::FileReplacement> or_report(const char* file, base::Result<ba
 // when the text could not be written (reported).
 std::optional<base::FileReplacement> write_library_file(AppStateData& data) {
   const fs::path path = data.dir / kLibraryFile;
-  // Begun with the first piece, so the disk writes while the rest is compared and made.
+  // The pieces stay as they are until the next save, so they are gathered and written a
+  // megabyte at a time, each batch in one call; the first is written while the rest is compared
+  // and made, and the disk takes each batch while the next is made.
+  constexpr std::size_t kBatch = 1u << 20;
   std::optional<base::Result<base::FileReplacement>> file;
-  const state::TextSink sink = [&](std::string_view piece) {
+  std::vector<std::string_view> batch;
+  std::size_t batched = 0;
+  auto write_batch = [&] {
     if (!file) file = base::FileReplacement::begin(path);
-    if (*file) (void)(*file)->append(piece);  // a failure is the commit's
+    if (*file) (void)(*file)->append(batch);  // a failure is the commit's
+    batch.clear();
+    batched = 0;
+  };
+  const state::TextSink sink = [&](std::string_view piece) {
+    batch.push_back(piece);
+    if ((batched += piece.size()) >= kBatch) write_batch();
   };
   if (!update_library_text(data.library_text, data.library, sink)) {
     if (library_file_current(data, path)) return std::nullopt;
     write_library_text(data.library_text, sink);
   }
+  write_batch();
   data.library_mark.reset();
   return or_report(kLibraryFile, std::move(*file));
 }

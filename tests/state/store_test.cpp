@@ -476,42 +476,105 @@ TEST(ItemForms, TheDirectLibraryWriterMatchesTheSharedWriter) {
   EXPECT_EQ(state::serialize_library({items[2]}), "[]");
 }
 
+TEST(ItemForms, ItemCopiesTellEveryFieldAndSurviveBeingMadeOverAndPackedAgain) {
+  auto item = [](int i, std::size_t name_length) {
+    return state::Item{"w" + std::to_string(i), std::string(name_length, 'a' + i % 26), "video",
+                       "C:\\v\\" + std::to_string(i) + ".mp4", "t" + std::to_string(i), false,
+                       static_cast<std::uint64_t>(i), std::nullopt, 7};
+  };
+  const state::Item base = item(1, 10);
+  const std::vector<std::pair<const char*, std::function<void(state::Item&)>>> changes = {
+      {"id", [](state::Item& i) { i.id += "x"; }},
+      {"name of the same length", [](state::Item& i) { i.name.back() = 'z'; }},
+      {"kind", [](state::Item& i) { i.kind = "image"; }},
+      {"src", [](state::Item& i) { i.src = "C:\\v\\2.mp4"; }},
+      {"thumb gone", [](state::Item& i) { i.thumb.reset(); }},
+      {"thumb empty", [](state::Item& i) { i.thumb = ""; }},
+      {"builtin", [](state::Item& i) { i.builtin = true; }},
+      {"added", [](state::Item& i) { i.added += 1; }},
+      {"accent set", [](state::Item& i) { i.accent = ""; }},
+      {"size", [](state::Item& i) { i.size = 8; }},
+      {"text moved from one field to the next", [](state::Item& i) { i.id = "w1a"; i.name.pop_back(); }},
+  };
+  state::ItemCopies copies;
+  copies.set(0, base);
+  EXPECT_TRUE(copies.equals(0, base));
+  for (const auto& [what, change] : changes) {
+    state::Item changed = base;
+    change(changed);
+    EXPECT_FALSE(copies.equals(0, changed)) << what;
+  }
+
+  // Copies made over many times are packed again now and then; each still equals its item.
+  std::vector<state::Item> items;
+  for (int i = 0; i < 100; ++i) items.push_back(item(i, 20000));
+  for (int round = 0; round < 4; ++round)
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      items[i].name[0] = static_cast<char>('0' + round);
+      copies.set(i, items[i]);
+    }
+  copies.shrink(60);
+  copies.set(60, item(60, 5));
+  ASSERT_EQ(copies.size(), 61u);
+  for (std::size_t i = 0; i < 60; ++i) EXPECT_TRUE(copies.equals(i, items[i])) << i;
+  EXPECT_TRUE(copies.equals(60, item(60, 5)));
+  EXPECT_FALSE(copies.equals(59, items[58]));
+}
+
 TEST(ItemForms, TheLibraryTextKeepsWhatDidNotChangeAndIsTheWholeTextAfterEveryChange) {
   auto item = [](int i, std::string name = "n") {
-    return state::Item{"w" + std::to_string(i), std::move(name), "video", "/v/" + std::to_string(i) + ".mp4",
+    return state::Item{"w" + std::to_string(i), std::move(name), "video", "C:\\v\\" + std::to_string(i) + ".mp4",
                        std::nullopt, false, static_cast<std::uint64_t>(i), std::nullopt, 1};
   };
-  std::vector<state::Item> library = {{"builtin-x", "Built in", "scene", "scenes/x.html", std::nullopt, true, 0,
-                                       std::nullopt, 0}};
-  for (int i = 0; i < 6; ++i) library.push_back(item(i));
+  auto builtin = [](std::string name) {
+    return state::Item{"builtin-x", std::move(name), "scene", "scenes/x.html", std::nullopt, true, 0, std::nullopt, 0};
+  };
   using Library = std::vector<state::Item>;
+  // The whole text as the JSON writer writes it.
+  auto whole_text = [](const Library& l) {
+    Json list = Json::array();
+    for (const auto& i : l)
+      if (!i.builtin) list.push_back(state::item_json(i));
+    return base::to_json_pretty(list);
+  };
   const std::vector<std::pair<const char*, std::function<void(Library&)>>> changes = {
       {"nothing", [](Library&) {}},
-      {"a middle item longer", [](Library& l) { l[3].name = std::string(300, 'x') + " \"quoted\" ñ \x01"; }},
+      {"a middle item far longer", [](Library& l) { l[l.size() / 2].name = std::string(300000, 'x') + " \"q\" ñ \x01"; }},
       {"the same again", [](Library&) {}},
+      {"that item short again", [](Library& l) { l[l.size() / 2].name = "s"; }},
       {"the first item shorter", [](Library& l) { l[1].src = "/a"; }},
-      {"one removed from the middle", [](Library& l) { l.erase(l.begin() + 2); }},
-      {"one added at the end", [&](Library& l) { l.push_back(item(9, "new")); }},
+      {"one removed from the middle", [](Library& l) { l.erase(l.begin() + static_cast<long>(l.size() / 3)); }},
+      {"one added at the end", [&](Library& l) { l.push_back(item(90000, "new")); }},
+      {"many added at the end", [&](Library& l) { for (int i = 0; i < 3000; ++i) l.push_back(item(100000 + i)); }},
       {"the last made built-in", [](Library& l) { l.back().builtin = true; }},
+      {"a built-in one among the others", [&](Library& l) { l.insert(l.begin() + 2, builtin("Otro")); }},
       {"the built-in one renamed", [](Library& l) { l[0].name = "Integrado"; }},
-      {"two swapped", [](Library& l) { std::swap(l[1], l[2]); }},
+      {"two swapped", [](Library& l) { std::swap(l[1], l[3]); }},
+      {"the second half gone", [](Library& l) { l.resize(l.size() / 2 + 1); }},
       {"every user item gone", [](Library& l) { l.resize(1); }},
       {"one back", [&](Library& l) { l.push_back(item(4)); }},
   };
-  std::string text;
-  const state::TextSink collect = [&](std::string_view piece) { text += piece; };
-  state::LibraryText memo;
-  ASSERT_TRUE(state::update_library_text(memo, library, collect));
-  for (const auto& [what, change] : changes) {
-    SCOPED_TRACE(what);
-    const std::string before = state::serialize_library(library);
-    change(library);
-    const std::string after = state::serialize_library(library);
-    text.clear();
-    EXPECT_EQ(state::update_library_text(memo, library, collect), after != before);
-    EXPECT_EQ(text, after == before ? "" : after);
-    text.clear();
-    state::write_library_text(memo, collect);
-    EXPECT_EQ(text, after);
+  // A small library, and one whose text spans many chunks.
+  for (const int items : {6, 4000}) {
+    SCOPED_TRACE(items);
+    Library library = {builtin("Built in")};
+    for (int i = 0; i < items; ++i) library.push_back(item(i, "Wallpaper " + std::string(200, 'a' + i % 26)));
+    std::string text;
+    const state::TextSink collect = [&](std::string_view piece) { text += piece; };
+    state::LibraryText memo;
+    ASSERT_TRUE(state::update_library_text(memo, library, collect));
+    ASSERT_EQ(text, whole_text(library));
+    for (const auto& [what, change] : changes) {
+      SCOPED_TRACE(what);
+      const std::string before = whole_text(library);
+      change(library);
+      const std::string after = whole_text(library);
+      text.clear();
+      EXPECT_EQ(state::update_library_text(memo, library, collect), after != before);
+      EXPECT_EQ(text, after == before ? "" : after);
+      text.clear();
+      state::write_library_text(memo, collect);
+      EXPECT_EQ(text, after);
+    }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "base/result.h"
@@ -36,6 +37,8 @@ class File {
   // Writes all of `data`, retrying interrupted and partial writes.
   Status write_all(const void* data, std::size_t size);
   Status write_all(std::string_view data) { return write_all(data.data(), data.size()); }
+  // Writes all of `pieces` in order, gathered into as few calls as the system allows.
+  Status write_all(std::span<const std::string_view> pieces);
   // Up to `size` bytes; 0 at the end of the file.
   Result<std::size_t> read(void* buffer, std::size_t size);
   // Up to `size` bytes from `offset`, leaving the file position alone; 0 at the end of the file.

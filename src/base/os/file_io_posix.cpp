@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace base::os {
 namespace {
@@ -59,6 +61,31 @@ Status File::write_all(const void* data, std::size_t size) {
     }
     p += n;
     size -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+Status File::write_all(std::span<const std::string_view> pieces) {
+  std::vector<iovec> iov;
+  std::size_t next = 0, done = 0;  // the first piece not yet written whole, and how much of it was
+  while (next < pieces.size()) {
+    iov.clear();
+    for (std::size_t i = next; i < pieces.size() && iov.size() < IOV_MAX; ++i) {
+      const std::string_view p = pieces[i].substr(i == next ? done : 0);
+      if (!p.empty()) iov.push_back({const_cast<char*>(p.data()), p.size()});
+    }
+    if (iov.empty()) break;
+    const ssize_t n = ::writev(fd_of(handle_), iov.data(), static_cast<int>(iov.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return err(last_error());
+    }
+    auto left = static_cast<std::size_t>(n);
+    for (; next < pieces.size() && left >= pieces[next].size() - done; ++next) {
+      left -= pieces[next].size() - done;
+      done = 0;
+    }
+    done += left;
   }
   return {};
 }
