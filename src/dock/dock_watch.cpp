@@ -15,9 +15,10 @@ DockOverlay::DockOverlay(shell::Shell& shell, platform::Platform& platform, Stat
 
 bool DockOverlay::enabled() {
   auto data = state::app_state(shell_).lock();
-  autohide_ = data->config.dock_autohide;
+  // Copied only when changed: this runs on every beat.
+  if (autohide_ != data->config.dock_autohide) autohide_ = data->config.dock_autohide;
   hide_taskbar_ = data->config.hide_taskbar;
-  dir_ = data->dir;
+  if (dir_.native() != data->dir.native()) dir_ = data->dir;
   return data->config.dock;
 }
 

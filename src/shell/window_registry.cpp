@@ -35,6 +35,13 @@ std::optional<WindowInfo> WindowRegistry::find(std::string_view label) const {
   return it->second;
 }
 
+std::optional<platform::Hwnd> WindowRegistry::hwnd(std::string_view label) const {
+  std::lock_guard lock(mu_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second.hwnd;
+}
+
 bool WindowRegistry::contains(std::string_view label) const {
   std::lock_guard lock(mu_);
   return windows_.find(label) != windows_.end();

@@ -34,6 +34,8 @@ class WindowRegistry {
   std::optional<WindowInfo> remove(std::string_view label);
 
   std::optional<WindowInfo> find(std::string_view label) const;
+  // Its handle alone, without a copy of the rest (the watchers ask for it on every beat).
+  std::optional<platform::Hwnd> hwnd(std::string_view label) const;
   bool contains(std::string_view label) const;
   std::vector<std::string> labels() const;
   std::vector<WindowInfo> all() const;
