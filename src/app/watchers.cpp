@@ -29,9 +29,19 @@ void watchers_thread(widgets::ActionEnv env, base::Clock& clock, isla::IslaState
   };
   overlay::Watcher* const overlays[] = {&watchers[0], &watchers[1], &watchers[2], &watchers[3]};
   widgets::ClickWatcher clicks(std::move(env), clock);
+  // The input the overlays read on a beat serves the click poll of the same beat; a poll of its
+  // own between two beats reads its own.
+  std::optional<overlay::Input> input;
   base::PulseJob jobs[] = {
-      {1, [&] { return overlay::tick_watchers(overlays); }},
-      {1, [&] { return widgets::click_pace(clicks.poll()); }},
+      {1, [&] {
+         input.reset();
+         return overlay::tick_watchers(overlays, input);
+       }},
+      {1, [&] {
+         const auto watch = clicks.poll(input ? &*input : nullptr);
+         input.reset();
+         return widgets::click_pace(watch);
+       }},
       {base::kIdleEvery, [&] {
          wall_tick();
          return base::Pace{base::kIdleEvery};

@@ -185,6 +185,12 @@ std::string to_lower_full(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
+    // ASCII, nearly every key and path, without the table.
+    if (const auto c = static_cast<unsigned char>(s[i]); c < 0x80) {
+      out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+      ++i;
+      continue;
+    }
     const auto [cp, len] = utf8_decode(s.substr(i));
     if (len == 1 && cp >= 0x80) {
       out += s[i++];  // not UTF-8: kept as it is

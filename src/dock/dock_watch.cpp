@@ -11,10 +11,10 @@
 namespace dock {
 
 DockOverlay::DockOverlay(shell::Shell& shell, platform::Platform& platform, StateBuilder build_state)
-    : shell_(shell), platform_(platform), build_state_(std::move(build_state)) {}
+    : shell_(shell), platform_(platform), app_(shell), shared_(dock_shared(shell)), build_state_(std::move(build_state)) {}
 
 bool DockOverlay::enabled() {
-  auto data = state::app_state(shell_).lock();
+  auto data = app_.lock();
   // Copied only when changed: this runs on every beat.
   if (autohide_ != data->config.dock_autohide) autohide_ = data->config.dock_autohide;
   hide_taskbar_ = data->config.hide_taskbar;
@@ -28,7 +28,7 @@ void DockOverlay::reset() {
   last_sent_.reset();  // the new page gets the whole state
 }
 
-void DockOverlay::periodic(std::uint64_t tick) {
+void DockOverlay::periodic(std::uint64_t tick, const overlay::Input&) {
   if (hide_taskbar_ && tick % 2 == 0) rehide_taskbar(tick);
   if (tick % 40 == 1) (void)place_dock_window(shell_, platform_);
   if (tick % 60 == 20)
@@ -49,7 +49,7 @@ void DockOverlay::rehide_taskbar(std::uint64_t tick) {
 }
 
 bool DockOverlay::backed_up(std::uint64_t tick) {
-  const std::uint64_t changes = dock_shared(shell_)->invalidations();
+  const std::uint64_t changes = shared_->invalidations();
   if (!backed_up_ || changes != taskbar_changes_ || tick - backup_checked_ >= kBackupRecheck) {
     backed_up_ = taskbar_hidden_backup_exists(dir_);
     backup_checked_ = tick;
@@ -65,8 +65,8 @@ void DockOverlay::send_state() {
   last_sent_ = std::move(next);
 }
 
-std::optional<overlay::Screen> DockOverlay::screen() {
-  const DockGeometry g = dock_shared(shell_)->geometry();
+std::optional<overlay::Screen> DockOverlay::screen(const overlay::Input&) {
+  const DockGeometry g = shared_->geometry();
   zone_ = dock_zone(g);
   if (!zone_) return std::nullopt;
   const auto& p = g.placed;

@@ -82,9 +82,18 @@ std::optional<Hwnd> find_desktop_layer(platform::Windows& windows) {
 }
 
 std::optional<platform::DisplayMonitor> primary_display(platform::Monitors& monitors) {
-  for (auto& m : monitors.enum_display_monitors())
+  return primary_display(monitors.enum_display_monitors());
+}
+
+std::optional<platform::DisplayMonitor> primary_display(std::span<const platform::DisplayMonitor> monitors) {
+  for (const auto& m : monitors)
     if (m.primary) return m;
   return std::nullopt;
+}
+
+DeskSample read_desk(platform::Platform& platform) {
+  return {get_cursor_pos(platform.input()), platform.input().is_key_down(platform::vk::kLButton),
+          platform.monitors().enum_display_monitors()};
 }
 
 bool is_desktop_at_point(platform::Windows& windows, Point p) {

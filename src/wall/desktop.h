@@ -59,8 +59,19 @@ bool class_key_exists(platform::Registry& registry, const std::string& name);
 
 // GetCursorPos: the cursor, or none when it cannot be read.
 std::optional<platform::Point> get_cursor_pos(platform::Input& input);
-// The monitor the system marks as primary; none when it marks none.
+// The monitor the system marks as primary; none when it marks none. The second form looks in a
+// list read once.
 std::optional<platform::DisplayMonitor> primary_display(platform::Monitors& monitors);
+std::optional<platform::DisplayMonitor> primary_display(std::span<const platform::DisplayMonitor> monitors);
+
+// The cursor, the left button and the monitors as one beat of the watchers' thread reads them,
+// once for every watcher of that beat.
+struct DeskSample {
+  std::optional<platform::Point> cursor;  // none when it cannot be read
+  bool left_down = false;
+  std::vector<platform::DisplayMonitor> monitors;
+};
+DeskSample read_desk(platform::Platform& platform);
 
 // The native handle of a shell window, 0 when the shell has none for that label.
 platform::Hwnd window_hwnd(shell::Shell& shell, std::string_view label);

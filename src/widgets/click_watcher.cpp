@@ -10,19 +10,24 @@
 
 namespace widgets {
 
-ClickWatcher::Watch ClickWatcher::poll() {
+ClickWatcher::ClickWatcher(ActionEnv env, base::Clock& clock)
+    : env_(std::move(env)), clock_(clock), app_(env_.shell), zones_(widget_zones(env_.shell)) {}
+
+ClickWatcher::Watch ClickWatcher::poll(const wall::DeskSample* beat) {
   auto& shell = env_.shell;
   auto& platform = env_.platform;
   // Nothing to click while no widget is placed or while the editor is open.
-  const bool no_widgets = state::app_state(shell).lock()->config.widget_layout.empty();
+  const bool no_widgets = app_.lock()->config.widget_layout.empty();
   if (no_widgets || shell.has_window(kEditorLabel)) {
     press_ = Press::kIdle;
     return Watch::kNothing;
   }
-  const auto monitor = wall::primary_display(platform.monitors());
+  std::optional<wall::DeskSample> own;
+  if (!beat) beat = &own.emplace(wall::read_desk(platform));
+  const auto monitor = wall::primary_display(beat->monitors);
   if (!monitor) return Watch::kCursor;
-  const bool down = platform.input().is_key_down(platform::vk::kLButton);
-  const auto cursor = wall::get_cursor_pos(platform.input());
+  const bool down = beat->left_down;
+  const auto cursor = beat->cursor;
   if (!cursor) return Watch::kCursor;
   const auto now = clock_.monotonic();
   if (down) {
@@ -60,7 +65,7 @@ bool ClickWatcher::is_click(platform::Point p, std::chrono::nanoseconds now) {
 std::optional<std::string> ClickWatcher::zone_under(platform::Point p, const platform::DisplayMonitor& monitor) {
   const double lx = static_cast<double>(std::int64_t{p.x} - monitor.rect.left) / monitor.scale;
   const double ly = static_cast<double>(std::int64_t{p.y} - monitor.rect.top) / monitor.scale;
-  return widget_zones(env_.shell)->hit(lx, ly);
+  return zones_->hit(lx, ly);
 }
 
 base::Pace click_pace(ClickWatcher::Watch watch) {
