@@ -31,7 +31,9 @@ void DockOverlay::reset() {
 void DockOverlay::periodic(std::uint64_t tick, const overlay::Input&) {
   if (hide_taskbar_ && tick % 2 == 0) rehide_taskbar(tick);
   if (tick % 40 == 1) (void)place_dock_window(shell_, platform_);
-  if (tick % 60 == 20)
+  // Both repairs run on the thread that owns the window, which is woken only when one is needed.
+  if (tick % 60 == 20 && (wall::drop_target_needs_sharing(shell_, platform_.windows(), kDockIdentity.label) ||
+                          !has_noactivate_toolwindow(shell_, platform_.windows(), kDockIdentity.label)))
     shell_.post([&sh = shell_, &pf = platform_] {
       wall::share_drop_target(sh, pf.windows(), kDockIdentity.label);
       set_noactivate_toolwindow(sh, pf.windows(), kDockIdentity.label);

@@ -30,8 +30,9 @@ void IslaOverlay::reset() {
 }
 
 void IslaOverlay::periodic(std::uint64_t tick, const overlay::Input&) {
-  // Every 3 s the web view's drop target is spread again, on the thread that owns its windows.
-  if (tick % 60 != 20) return;
+  // Every 3 s the web view's drop target is spread again, on the thread that owns its windows,
+  // when a window of it lacks the target.
+  if (tick % 60 != 20 || !wall::drop_target_needs_sharing(shell_, platform_.windows(), kIslaIdentity.label)) return;
   shell_.post([&sh = shell_, &pf = platform_] { wall::share_drop_target(sh, pf.windows(), kIslaIdentity.label); });
 }
 

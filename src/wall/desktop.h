@@ -80,6 +80,8 @@ platform::Hwnd window_hwnd(shell::Shell& shell, std::string_view label);
 // same target on the others, so that files dropped anywhere on the page reach it. Runs on the
 // event-loop thread, which owns the web view's windows. Failures are ignored.
 void share_drop_target(shell::Shell& shell, platform::Windows& windows, std::string_view label);
+// Whether share_drop_target has anything to do; only reads, so any thread may ask.
+bool drop_target_needs_sharing(shell::Shell& shell, platform::Windows& windows, std::string_view label);
 
 // GetSystemPowerStatus as the features read it.
 struct PowerState {
