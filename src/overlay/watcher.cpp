@@ -56,7 +56,12 @@ bool Watcher::tick() {
 bool Watcher::tick(std::optional<Input>& input) {
   const bool on = overlay_.enabled();
   ++tick_;
-  const platform::Hwnd own = wall::window_hwnd(shell_, id_.label);
+  // The handle is looked up again only once a window was made or destroyed.
+  if (const auto changes = shell_.window_changes(); changes != window_changes_) {
+    window_changes_ = changes;
+    handle_ = wall::window_hwnd(shell_, id_.label);
+  }
+  const platform::Hwnd own = handle_;
   if (!own) {
     shown_.reset();
     return false;

@@ -151,6 +151,8 @@ class Watcher {
 
   std::uint64_t tick_ = 0;
   platform::Hwnd window_ = 0;  // the window of the last tick that found one
+  std::optional<std::uint64_t> window_changes_;  // the shell's count when handle_ was looked up
+  platform::Hwnd handle_ = 0;
   bool covered_ = false;
   bool fullscreen_ = false;
   // What the window and the page were last given.

@@ -82,6 +82,7 @@ base::Status ShellCore::make_window(const WindowOptions& o) {
 }
 
 bool ShellCore::has_window(std::string_view label) { return windows_.contains(label); }
+std::uint64_t ShellCore::window_changes() { return windows_.changes(); }
 bool ShellCore::wait_for_window(std::span<const std::string_view> labels, std::stop_token stop) {
   return windows_.wait_for_any(labels, stop);
 }
