@@ -71,7 +71,7 @@ bool Watcher::tick(std::optional<Input>& input) {
   const bool anew = window_ && own != window_;
   if (overlay_.take_reset() || anew) fresh_start(!anew);
   window_ = own;
-  if (!input) input = wall::read_desk(platform_);
+  if (!input) input = wall::read_desk(platform_, clock_);
   overlay_.periodic(tick_, *input);
   const auto screen = overlay_.screen(*input);
   if (!screen) return true;
@@ -79,7 +79,7 @@ bool Watcher::tick(std::optional<Input>& input) {
   f.tick = tick_;
   f.probed = tick_ % kProbeEvery == schedule_.probe_phase;
   if (f.probed) probe(*screen, own);
-  f.now = clock_.monotonic();
+  f.now = input->at;
   f.screen = *screen;
   f.cursor = input->cursor;
   f.left_down = input->left_down;

@@ -91,9 +91,9 @@ std::optional<platform::DisplayMonitor> primary_display(std::span<const platform
   return std::nullopt;
 }
 
-DeskSample read_desk(platform::Platform& platform) {
+DeskSample read_desk(platform::Platform& platform, base::Clock& clock) {
   return {get_cursor_pos(platform.input()), platform.input().is_key_down(platform::vk::kLButton),
-          platform.monitors().enum_display_monitors()};
+          platform.monitors().enum_display_monitors(), clock.monotonic()};
 }
 
 bool is_desktop_at_point(platform::Windows& windows, Point p) {

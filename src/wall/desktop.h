@@ -8,12 +8,14 @@
 // enumerates the windows once, as they are at that moment.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/clock.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
@@ -70,8 +72,9 @@ struct DeskSample {
   std::optional<platform::Point> cursor;  // none when it cannot be read
   bool left_down = false;
   std::vector<platform::DisplayMonitor> monitors;
+  std::chrono::nanoseconds at{};  // when it was read, on the clock the watchers tick on
 };
-DeskSample read_desk(platform::Platform& platform);
+DeskSample read_desk(platform::Platform& platform, base::Clock& clock);
 
 // The native handle of a shell window, 0 when the shell has none for that label.
 platform::Hwnd window_hwnd(shell::Shell& shell, std::string_view label);

@@ -18,18 +18,22 @@ ClickWatcher::Watch ClickWatcher::poll(const wall::DeskSample* beat) {
   auto& platform = env_.platform;
   // Nothing to click while no widget is placed or while the editor is open.
   const bool no_widgets = app_.lock()->config.widget_layout.empty();
-  if (no_widgets || shell.has_window(kEditorLabel)) {
+  if (const auto changes = shell.window_changes(); changes != window_changes_) {
+    window_changes_ = changes;
+    editor_open_ = shell.has_window(kEditorLabel);
+  }
+  if (no_widgets || editor_open_) {
     press_ = Press::kIdle;
     return Watch::kNothing;
   }
   std::optional<wall::DeskSample> own;
-  if (!beat) beat = &own.emplace(wall::read_desk(platform));
+  if (!beat) beat = &own.emplace(wall::read_desk(platform, clock_));
   const auto monitor = wall::primary_display(beat->monitors);
   if (!monitor) return Watch::kCursor;
   const bool down = beat->left_down;
   const auto cursor = beat->cursor;
   if (!cursor) return Watch::kCursor;
-  const auto now = clock_.monotonic();
+  const auto now = beat->at;
   if (down) {
     // The first sample of a press decides.
     if (press_ == Press::kIdle) {

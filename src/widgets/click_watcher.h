@@ -53,6 +53,9 @@ class ClickWatcher {
   base::Clock& clock_;
   state::AppStateRef app_;
   std::shared_ptr<WidgetZones> zones_;
+  // Whether the editor is open, as of the shell's count of window changes.
+  std::optional<std::uint64_t> window_changes_;
+  bool editor_open_ = false;
   Press press_ = Press::kIdle;
   std::chrono::nanoseconds pressed_at_{0};
   platform::Point pressed_{};
