@@ -51,7 +51,8 @@ struct Screen {
   double scale = 1.0;
 };
 
-// The cursor, the left button and the monitors as one beat reads them, once for all its watchers.
+// The cursor, the left button, the monitors and the time, as one beat reads them once for all its
+// watchers.
 using Input = wall::DeskSample;
 
 // What the cover tests look at on a probe tick.

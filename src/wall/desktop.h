@@ -66,8 +66,8 @@ std::optional<platform::Point> get_cursor_pos(platform::Input& input);
 std::optional<platform::DisplayMonitor> primary_display(platform::Monitors& monitors);
 std::optional<platform::DisplayMonitor> primary_display(std::span<const platform::DisplayMonitor> monitors);
 
-// The cursor, the left button and the monitors as one beat of the watchers' thread reads them,
-// once for every watcher of that beat.
+// The cursor, the left button, the monitors and the time, as one beat of the watchers' thread
+// reads them once for every watcher of that beat.
 struct DeskSample {
   std::optional<platform::Point> cursor;  // none when it cannot be read
   bool left_down = false;
