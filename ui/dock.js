@@ -36,7 +36,8 @@ function onState(p) {
 function setVisible(v) {
   S.visible = v === true;
   $('dock').classList.toggle('hidden', !S.visible);
-  S.lastHit = '';
+  // Reported again once the bar has slid in. The key is cleared only then, so that the reminder the
+  // core sends every 2 s brings one call and not also one from the report of every second.
   if (S.visible) setTimeout(forceReport, SHOWN_REPORT_MS);
   else closeMenu();
 }

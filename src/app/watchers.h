@@ -2,7 +2,7 @@
 // wake-up a 50 ms beat. On every beat the four overlay windows' watchers (island, dock, control
 // centre, menu bar) tick in turn, each with its own rules and state, and the desktop widgets'
 // click watcher polls (every 40 ms while the cursor is close to a widget); the wallpapers'
-// monitor runs on every 8th beat (400 ms). With no overlay window or no widget placed, those look
+// monitor runs on every 8th beat (400 ms) and the island's wake check on every 40th (2 s). With no overlay window or no widget placed, those look
 // again only on the monitor's beats. Started once by set-up, whatever the settings.
 #pragma once
 

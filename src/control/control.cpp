@@ -19,7 +19,11 @@ shell::WindowOptions window_options() {
 }  // namespace
 
 std::optional<Monitor> primary_monitor(platform::Platform& platform) {
-  const auto m = isla::primary_monitor_rect(platform.monitors());
+  return primary_monitor(platform.monitors().enum_display_monitors());
+}
+
+std::optional<Monitor> primary_monitor(std::span<const platform::DisplayMonitor> monitors) {
+  const auto m = isla::primary_monitor_rect(monitors);
   if (!m) return std::nullopt;
   return Monitor{m->x, m->y, m->width, m->height, m->scale};
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "base/result.h"
 #include "control/control_zones.h"
+#include "platform/windows.h"
 
 namespace platform {
 class Platform;
@@ -18,8 +20,10 @@ namespace control {
 
 inline constexpr const char* kLabel = "control";
 
-// The primary monitor's bounds and scale; none when there is no primary monitor.
+// The primary monitor's bounds and scale; none when there is no primary monitor. The second form
+// looks in a list read once.
 std::optional<Monitor> primary_monitor(platform::Platform& platform);
+std::optional<Monitor> primary_monitor(std::span<const platform::DisplayMonitor> monitors);
 // Where the window goes; none without a primary monitor.
 std::optional<ControlOrigin> control_window_origin(platform::Platform& platform);
 

@@ -6,22 +6,22 @@
 namespace control {
 
 ControlOverlay::ControlOverlay(shell::Shell& shell, platform::Platform& platform)
-    : shell_(shell), platform_(platform), shared_(control_zones(shell)) {}
+    : shell_(shell), app_(shell), platform_(platform), shared_(control_zones(shell)) {}
 
 bool ControlOverlay::enabled() {
-  auto data = state::app_state(shell_).lock();
+  auto data = app_.lock();
   return data->config.control_center;
 }
 
 // The reveal and the hover outlive a window made anew; only the new window is not hidden.
 void ControlOverlay::reset() { local_.hidden = false; }
 
-void ControlOverlay::periodic(std::uint64_t tick) {
+void ControlOverlay::periodic(std::uint64_t tick, const overlay::Input&) {
   if (tick % 40 == 1) (void)place_control_window(shell_, platform_);
 }
 
-std::optional<overlay::Screen> ControlOverlay::screen() {
-  const auto m = primary_monitor(platform_);
+std::optional<overlay::Screen> ControlOverlay::screen(const overlay::Input& input) {
+  const auto m = primary_monitor(input.monitors);
   if (!m) return std::nullopt;
   origin_ = control_origin(*m);
   zones_ = shared_->get();

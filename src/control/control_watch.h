@@ -6,6 +6,7 @@
 
 #include "control/control_watch_rules.h"
 #include "overlay/watcher.h"
+#include "state/app_state.h"
 #include "state/events.h"
 
 namespace control {
@@ -19,14 +20,15 @@ class ControlOverlay final : public overlay::Overlay {
 
   bool enabled() override;
   void reset() override;
-  void periodic(std::uint64_t tick) override;
+  void periodic(std::uint64_t tick, const overlay::Input& input) override;
   // Also copies the zones the page reported, for this tick.
-  std::optional<overlay::Screen> screen() override;
+  std::optional<overlay::Screen> screen(const overlay::Input& input) override;
   overlay::Probe probe(const overlay::Screen& screen) override;
   overlay::Want decide(const overlay::Frame& frame) override;
 
  private:
   shell::Shell& shell_;
+  state::AppStateRef app_;
   platform::Platform& platform_;
   std::shared_ptr<ControlZones> shared_;
   // This tick's copies.

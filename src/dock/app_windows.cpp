@@ -21,6 +21,19 @@ bool is_application_window(platform::Windows& windows, platform::Hwnd h) {
   return !(ex & ws_ex::kToolWindow) && windows.get_owner(h) == 0;
 }
 
+// The pid the window `h` of process `pid` and class `cls` counts for: for a hosted application's
+// frame the hosted process, none while it is suspended.
+std::optional<platform::Pid> frame_app_pid(platform::Windows& windows, platform::Hwnd h, platform::Pid pid,
+                                           const std::string& cls) {
+  if (cls != "ApplicationFrameWindow") return pid;
+  // The hosted process owns one of the frame's children; with none the application is suspended.
+  for (platform::Hwnd child : windows.enum_child_windows(h)) {
+    const platform::Pid c = windows.get_window_process_id(child);
+    if (c != 0 && c != pid) return c;
+  }
+  return std::nullopt;
+}
+
 // The pid a listed window counts for, or nothing when it is not listed.
 std::optional<platform::Pid> listed_pid(platform::Windows& windows, platform::Hwnd h, platform::Pid self,
                                         std::optional<platform::Hwnd> keep) {
@@ -28,21 +41,15 @@ std::optional<platform::Pid> listed_pid(platform::Windows& windows, platform::Hw
   if (windows.is_cloaked(h) || windows.get_window_text(h).empty()) return std::nullopt;
   const std::string cls = windows.get_class_name(h);
   if (std::find(kSkippedClasses.begin(), kSkippedClasses.end(), cls) != kSkippedClasses.end()) return std::nullopt;
-  if (windows.get_window_process_id(h) == self && keep != h) return std::nullopt;
-  return window_app_pid(windows, h);
+  const platform::Pid pid = windows.get_window_process_id(h);
+  if (pid == self && keep != h) return std::nullopt;
+  return frame_app_pid(windows, h, pid, cls);
 }
 
 }  // namespace
 
 std::optional<platform::Pid> window_app_pid(platform::Windows& windows, platform::Hwnd h) {
-  const platform::Pid pid = windows.get_window_process_id(h);
-  if (windows.get_class_name(h) != "ApplicationFrameWindow") return pid;
-  // The hosted process owns one of the frame's children; with none the application is suspended.
-  for (platform::Hwnd child : windows.enum_child_windows(h)) {
-    const platform::Pid c = windows.get_window_process_id(child);
-    if (c != 0 && c != pid) return c;
-  }
-  return std::nullopt;
+  return frame_app_pid(windows, h, windows.get_window_process_id(h), windows.get_class_name(h));
 }
 
 std::size_t AppKeyCache::size() {

@@ -79,24 +79,35 @@ bool main_visible(shell::Shell& shell) {
 }  // namespace
 
 state::DockState build_dock_state(shell::Shell& shell, platform::Platform& platform) {
-  state::Config config;
+  // The dock's own settings, copied under the lock: the watcher builds the state every 0.5 s.
+  state::DockState s;
+  std::vector<std::string> pinned;
   {
     auto data = state::app_state(shell).lock();
-    config = data->config;
+    const state::Config& config = data->config;
+    pinned = config.dock_pinned;
+    s.size = std::clamp<std::uint32_t>(config.dock_size, 24, 96);
+    s.magnify = config.dock_magnify;
+    s.mac = config.dock_mac_icons;
+    s.glass_icons = config.dock_glass_icons;
+    s.autohide = config.dock_autohide;
+    s.position = config.dock_position;
+    s.mag_level = config.dock_mag;
+    s.tint = config.dock_tint;
+    s.tint_color = config.taskbar_color;
   }
   auto shared = dock_shared(shell);
   const Running running = running_apps(shell, platform);
   DockShared::ItemWindows item_windows;
   std::vector<std::string> used;
 
-  state::DockState s;
   s.items.push_back(fixed_item("::start", std::string(state::pick_text(kStart)), "start"));
   s.items.push_back(fixed_item("::search", std::string(state::pick_text(kSearch)), "search"));
   auto self = fixed_item("::quillbeam", "Quillbeam", "quillbeam");
   self.running = main_visible(shell);
   s.items.push_back(std::move(self));
 
-  for (const auto& pin : config.dock_pinned) {
+  for (const auto& pin : pinned) {
     const std::string key = match_key(*shared, platform, pin);
     const bool on = running.has(key);
     if (on) {
@@ -120,16 +131,6 @@ state::DockState build_dock_state(shell::Shell& shell, platform::Platform& platf
   }
   s.items.push_back(fixed_item(kTrashKey, app_display_name(shell, platform, kTrashKey), "trash"));
   shared->set_item_windows(std::move(item_windows));
-
-  s.size = std::clamp<std::uint32_t>(config.dock_size, 24, 96);
-  s.magnify = config.dock_magnify;
-  s.mac = config.dock_mac_icons;
-  s.glass_icons = config.dock_glass_icons;
-  s.autohide = config.dock_autohide;
-  s.position = config.dock_position;
-  s.mag_level = config.dock_mag;
-  s.tint = config.dock_tint;
-  s.tint_color = config.taskbar_color;
   return s;
 }
 

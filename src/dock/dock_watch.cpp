@@ -11,13 +11,14 @@
 namespace dock {
 
 DockOverlay::DockOverlay(shell::Shell& shell, platform::Platform& platform, StateBuilder build_state)
-    : shell_(shell), platform_(platform), build_state_(std::move(build_state)) {}
+    : shell_(shell), platform_(platform), app_(shell), shared_(dock_shared(shell)), build_state_(std::move(build_state)) {}
 
 bool DockOverlay::enabled() {
-  auto data = state::app_state(shell_).lock();
-  autohide_ = data->config.dock_autohide;
+  auto data = app_.lock();
+  // Copied only when changed: this runs on every beat.
+  if (autohide_ != data->config.dock_autohide) autohide_ = data->config.dock_autohide;
   hide_taskbar_ = data->config.hide_taskbar;
-  dir_ = data->dir;
+  if (dir_.native() != data->dir.native()) dir_ = data->dir;
   return data->config.dock;
 }
 
@@ -27,10 +28,12 @@ void DockOverlay::reset() {
   last_sent_.reset();  // the new page gets the whole state
 }
 
-void DockOverlay::periodic(std::uint64_t tick) {
+void DockOverlay::periodic(std::uint64_t tick, const overlay::Input&) {
   if (hide_taskbar_ && tick % 2 == 0) rehide_taskbar(tick);
   if (tick % 40 == 1) (void)place_dock_window(shell_, platform_);
-  if (tick % 60 == 20)
+  // Both repairs run on the thread that owns the window, which is woken only when one is needed.
+  if (tick % 60 == 20 && (wall::drop_target_needs_sharing(shell_, platform_.windows(), kDockIdentity.label) ||
+                          !has_noactivate_toolwindow(shell_, platform_.windows(), kDockIdentity.label)))
     shell_.post([&sh = shell_, &pf = platform_] {
       wall::share_drop_target(sh, pf.windows(), kDockIdentity.label);
       set_noactivate_toolwindow(sh, pf.windows(), kDockIdentity.label);
@@ -48,7 +51,7 @@ void DockOverlay::rehide_taskbar(std::uint64_t tick) {
 }
 
 bool DockOverlay::backed_up(std::uint64_t tick) {
-  const std::uint64_t changes = dock_shared(shell_)->invalidations();
+  const std::uint64_t changes = shared_->invalidations();
   if (!backed_up_ || changes != taskbar_changes_ || tick - backup_checked_ >= kBackupRecheck) {
     backed_up_ = taskbar_hidden_backup_exists(dir_);
     backup_checked_ = tick;
@@ -64,8 +67,8 @@ void DockOverlay::send_state() {
   last_sent_ = std::move(next);
 }
 
-std::optional<overlay::Screen> DockOverlay::screen() {
-  const DockGeometry g = dock_shared(shell_)->geometry();
+std::optional<overlay::Screen> DockOverlay::screen(const overlay::Input&) {
+  const DockGeometry g = shared_->geometry();
   zone_ = dock_zone(g);
   if (!zone_) return std::nullopt;
   const auto& p = g.placed;

@@ -13,6 +13,7 @@
 #include "overlay/watcher.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "state/app_state.h"
 #include "state/events.h"
 
 namespace dock {
@@ -34,8 +35,8 @@ class DockOverlay final : public overlay::Overlay {
   // Also copies, under the same lock, the settings the rest of the tick reads.
   bool enabled() override;
   void reset() override;
-  void periodic(std::uint64_t tick) override;
-  std::optional<overlay::Screen> screen() override;
+  void periodic(std::uint64_t tick, const overlay::Input& input) override;
+  std::optional<overlay::Screen> screen(const overlay::Input& input) override;
   overlay::Probe probe(const overlay::Screen& screen) override;
   overlay::Want decide(const overlay::Frame& frame) override;
 
@@ -46,6 +47,8 @@ class DockOverlay final : public overlay::Overlay {
 
   shell::Shell& shell_;
   platform::Platform& platform_;
+  state::AppStateRef app_;
+  std::shared_ptr<DockShared> shared_;
   StateBuilder build_state_;
   // This tick's copies of the settings and of the zone.
   std::string autohide_;

@@ -67,6 +67,13 @@ base::Status force_quit_window(platform::Platform& platform, platform::Hwnd hwnd
   return force_quit_process(platform, *pid);
 }
 
+bool has_noactivate_toolwindow(shell::Shell& shell, platform::Windows& windows, std::string_view label) {
+  const platform::Hwnd hwnd = wall::window_hwnd(shell, label);
+  if (!hwnd) return true;  // nothing to repair
+  constexpr std::uint32_t kBoth = platform::ws_ex::kNoActivate | platform::ws_ex::kToolWindow;
+  return (windows.get_window_long(hwnd, platform::WindowLong::kExStyle) & kBoth) == kBoth;
+}
+
 void set_noactivate_toolwindow(shell::Shell& shell, platform::Windows& windows, std::string_view label) {
   const platform::Hwnd hwnd = wall::window_hwnd(shell, label);
   if (!hwnd) return;

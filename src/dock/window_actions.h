@@ -33,5 +33,7 @@ base::Status force_quit_window(platform::Platform& platform, platform::Hwnd hwnd
 // Adds no-activate and tool-window to the extended style of the window `label`, keeping its other
 // bits; nothing when it has no native window.
 void set_noactivate_toolwindow(shell::Shell& shell, platform::Windows& windows, std::string_view label);
+// Whether the window `label` has both already (or has no native window): nothing to add.
+bool has_noactivate_toolwindow(shell::Shell& shell, platform::Windows& windows, std::string_view label);
 
 }  // namespace dock

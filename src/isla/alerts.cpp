@@ -6,6 +6,28 @@
 
 namespace isla {
 
+void IslaState::raise_wake() {
+  {
+    std::lock_guard lock(wake_mu_);
+    woke_ = true;
+  }
+  wake_cv_.notify_all();
+}
+
+bool IslaState::take_wake(std::stop_token stop) {
+  std::unique_lock lock(wake_mu_);
+  ++wake_waiters_;
+  const bool woke = wake_cv_.wait(lock, stop, [this] { return woke_; });
+  --wake_waiters_;
+  if (woke) woke_ = false;
+  return woke;
+}
+
+int IslaState::waiting_for_wake() {
+  std::lock_guard lock(wake_mu_);
+  return wake_waiters_;
+}
+
 std::shared_ptr<IslaState> register_isla_state(shell::Shell& shell, base::Clock& clock) {
   if (auto existing = shell.state<IslaState>()) return existing;
   shell.manage<IslaState>(std::make_shared<IslaState>(clock));

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <stop_token>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -63,10 +65,20 @@ class IslaState {
   std::atomic<bool> watch_reset{false};
   std::atomic<bool> media_resend{false};
 
+  // A resume seen by the wake check: the wake watcher sleeps until one is raised and takes it.
+  void raise_wake();
+  bool take_wake(std::stop_token stop);  // false when `stop` came first
+  // Threads in take_wake; lets a test see the wake watcher parked.
+  int waiting_for_wake();
+
  private:
   base::Clock& clock_;
   std::mutex mu_;
   IslaShared shared_;
+  std::mutex wake_mu_;
+  std::condition_variable_any wake_cv_;
+  bool woke_ = false;   // under wake_mu_
+  int wake_waiters_ = 0;  // under wake_mu_
 };
 
 // Registers the record (once; a second registration returns the first).

@@ -53,15 +53,18 @@ bool remake_island(const Env& env, std::stop_token stop) {
 
 }  // namespace
 
+WakeCheck::WakeCheck(base::Clock& clock, IslaState& state) : clock_(clock), state_(state), prev_(clock.system()) {}
+
+void WakeCheck::look() {
+  const auto now = clock_.system();
+  const auto passed = now - prev_;
+  prev_ = now;
+  if (passed >= kWakeJump) state_.raise_wake();
+}
+
 void isla_wake_thread(const Env& env, std::stop_token stop) {
-  auto prev = env.clock.system();
-  while (env.clock.sleep_for(kWakeTick, stop)) {
-    const auto now = env.clock.system();
-    const auto passed = now - prev;
-    prev = now;
-    if (passed < kWakeJump) continue;
+  while (env.state.take_wake(stop)) {
     if (!env.clock.sleep_for(kWakeSettle, stop)) return;
-    prev = env.clock.system();
     // The wake watcher makes an existing island anew; it never creates a missing one.
     if (!island_on(env.shell) || !env.shell.has_window("isla")) continue;
     if (!remake_island(env, stop)) return;

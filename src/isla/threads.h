@@ -25,9 +25,23 @@ inline constexpr std::chrono::seconds kWakeSettle{4};
 // stop with the returned error.
 base::Result<std::vector<base::Thread>> start_isla_threads(const Env& env);
 
-// The wake watcher's body: every 2 s it compares the wall clock with its last reading; a jump of
-// 20 s or more (a resume, or a clock set forward) lets the system settle 4 s, then makes an
-// existing island window anew with a fresh watcher state. A clock set back does nothing.
+// The wake watcher's look at the wall clock, every 2 s on the watchers' beat (so that the wake
+// thread itself does not wake to look): a jump of 20 s or more since the last look (a resume, or
+// a clock set forward) raises a wake. A clock set back does nothing.
+inline constexpr std::uint64_t kWakeLookEvery = 40;  // beats of 50 ms
+class WakeCheck {
+ public:
+  WakeCheck(base::Clock& clock, IslaState& state);
+  void look();
+
+ private:
+  base::Clock& clock_;
+  IslaState& state_;
+  std::chrono::system_clock::time_point prev_;
+};
+
+// The wake watcher's body: on each wake raised it lets the system settle 4 s, then makes an
+// existing island window anew with a fresh watcher state.
 void isla_wake_thread(const Env& env, std::stop_token stop);
 
 }  // namespace isla

@@ -7,11 +7,11 @@
 namespace isla {
 
 IslaOverlay::IslaOverlay(shell::Shell& shell, platform::Platform& platform, IslaState& state)
-    : shell_(shell), platform_(platform), state_(state), offset_(isla_top_offset(shell)) {}
+    : shell_(shell), platform_(platform), state_(state), app_(shell), offset_(isla_top_offset(shell)) {}
 
 bool IslaOverlay::enabled() {
   {
-    auto data = state::app_state(shell_).lock();
+    auto data = app_.lock();
     if (data->config.isla) return true;
   }
   // An island made for files with the setting off takes the mouse like any other while it lasts.
@@ -29,14 +29,15 @@ void IslaOverlay::reset() {
   });
 }
 
-void IslaOverlay::periodic(std::uint64_t tick) {
-  // Every 3 s the web view's drop target is spread again, on the thread that owns its windows.
-  if (tick % 60 != 20) return;
+void IslaOverlay::periodic(std::uint64_t tick, const overlay::Input&) {
+  // Every 3 s the web view's drop target is spread again, on the thread that owns its windows,
+  // when a window of it lacks the target.
+  if (tick % 60 != 20 || !wall::drop_target_needs_sharing(shell_, platform_.windows(), kIslaIdentity.label)) return;
   shell_.post([&sh = shell_, &pf = platform_] { wall::share_drop_target(sh, pf.windows(), kIslaIdentity.label); });
 }
 
-std::optional<overlay::Screen> IslaOverlay::screen() {
-  const auto m = primary_monitor_rect(platform_.monitors());
+std::optional<overlay::Screen> IslaOverlay::screen(const overlay::Input& input) {
+  const auto m = primary_monitor_rect(input.monitors);
   if (!m) return std::nullopt;
   return overlay::Screen{{m->x, m->y, static_cast<int>(m->x + std::int64_t{m->width}),
                           static_cast<int>(m->y + std::int64_t{m->height})},
@@ -46,7 +47,7 @@ std::optional<overlay::Screen> IslaOverlay::screen() {
 overlay::Probe IslaOverlay::probe(const overlay::Screen& screen) {
   bool fs_hide = false;
   {
-    auto data = state::app_state(shell_).lock();
+    auto data = app_.lock();
     fs_hide = data->config.isla_fs_hide;
     offset_ = top_offset(isla_style_from(data->config));
   }

@@ -5,6 +5,7 @@
 #include "isla/alerts.h"
 #include "isla/watch_rules.h"
 #include "overlay/watcher.h"
+#include "state/app_state.h"
 #include "state/events.h"
 
 namespace isla {
@@ -16,8 +17,8 @@ class IslaOverlay final : public overlay::Overlay {
   bool enabled() override;
   bool take_reset() override;
   void reset() override;
-  void periodic(std::uint64_t tick) override;
-  std::optional<overlay::Screen> screen() override;
+  void periodic(std::uint64_t tick, const overlay::Input& input) override;
+  std::optional<overlay::Screen> screen(const overlay::Input& input) override;
   overlay::Probe probe(const overlay::Screen& screen) override;
   // Decides under the IslaState lock and releases it before the engine acts on the result.
   overlay::Want decide(const overlay::Frame& frame) override;
@@ -26,6 +27,7 @@ class IslaOverlay final : public overlay::Overlay {
   shell::Shell& shell_;
   platform::Platform& platform_;
   IslaState& state_;
+  state::AppStateRef app_;
   double offset_;  // the top offset, read again on every probe tick
   IslaWatch local_;
 };

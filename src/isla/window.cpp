@@ -20,7 +20,11 @@ shell::WindowOptions window_options() {
 }  // namespace
 
 std::optional<MonitorRect> primary_monitor_rect(platform::Monitors& monitors) {
-  for (const auto& m : monitors.enum_display_monitors()) {
+  return primary_monitor_rect(monitors.enum_display_monitors());
+}
+
+std::optional<MonitorRect> primary_monitor_rect(std::span<const platform::DisplayMonitor> monitors) {
+  for (const auto& m : monitors) {
     if (!m.rect.contains({0, 0})) continue;
     return MonitorRect{m.rect.left, m.rect.top, static_cast<std::uint32_t>(m.rect.width()),
                        static_cast<std::uint32_t>(m.rect.height()), m.scale};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "base/json.h"
 #include "base/result.h"
@@ -28,8 +29,10 @@ struct MonitorRect {
   friend bool operator==(const MonitorRect&, const MonitorRect&) = default;
 };
 
-// The monitor that holds the virtual-screen origin; none when there is none.
+// The monitor that holds the virtual-screen origin; none when there is none. The second form
+// looks in a list read once.
 std::optional<MonitorRect> primary_monitor_rect(platform::Monitors& monitors);
+std::optional<MonitorRect> primary_monitor_rect(std::span<const platform::DisplayMonitor> monitors);
 
 struct IslaStyle {
   std::string style = "pill";  // "notch" only for the setting "notch" exactly

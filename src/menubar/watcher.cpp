@@ -14,14 +14,15 @@ namespace {
 
 class MenuBarOverlay final : public overlay::Overlay {
  public:
-  MenuBarOverlay(shell::Shell& shell, platform::Platform& platform) : shell_(shell), platform_(platform) {}
+  MenuBarOverlay(shell::Shell& shell, platform::Platform& platform)
+      : shell_(shell), platform_(platform), app_(shell), records_(menubar_records(shell)) {}
 
-  bool enabled() override { return state::app_state(shell_).lock()->config.menu_bar; }
+  bool enabled() override { return app_.lock()->config.menu_bar; }
   void reset() override { local_ = {}; }
 
-  void periodic(std::uint64_t tick) override {
+  void periodic(std::uint64_t tick, const overlay::Input& input) override {
     screen_.reset();
-    const auto m = isla::primary_monitor_rect(platform_.monitors());
+    const auto m = isla::primary_monitor_rect(input.monitors);
     if (!m) return;
     screen_ = overlay::Screen{{m->x, m->y, static_cast<int>(m->x + std::int64_t{m->width}),
                                static_cast<int>(m->y + std::int64_t{m->height})},
@@ -30,8 +31,8 @@ class MenuBarOverlay final : public overlay::Overlay {
     if (tick % 6 == 0) track_front_app(shell_, platform_);
   }
 
-  std::optional<overlay::Screen> screen() override {
-    if (screen_) zones_ = menubar_records(shell_)->zones.get();
+  std::optional<overlay::Screen> screen(const overlay::Input&) override {
+    if (screen_) zones_ = records_->zones.get();
     return screen_;
   }
 
@@ -44,6 +45,8 @@ class MenuBarOverlay final : public overlay::Overlay {
  private:
   shell::Shell& shell_;
   platform::Platform& platform_;
+  state::AppStateRef app_;
+  std::shared_ptr<MenuBarRecords> records_;
   std::optional<overlay::Screen> screen_;  // this tick's primary monitor
   MenuBarZones zones_;                     // this tick's copy
   MenuBarWatch local_;

@@ -37,8 +37,12 @@ Watcher::Watcher(Identity id, Overlay& overlay, shell::Shell& shell, platform::P
     : id_(id), schedule_(schedule), overlay_(overlay), shell_(shell), platform_(platform), clock_(clock) {}
 
 base::Pace tick_watchers(std::span<Watcher* const> watchers) {
-  bool any = false;
   std::optional<Input> input;
+  return tick_watchers(watchers, input);
+}
+
+base::Pace tick_watchers(std::span<Watcher* const> watchers, std::optional<Input>& input) {
+  bool any = false;
   for (Watcher* w : watchers) any = w->tick(input) || any;
   // Every watcher has just seen its window gone, so each starts afresh once one is made.
   return {any ? 1u : base::kIdleEvery};
@@ -52,7 +56,12 @@ bool Watcher::tick() {
 bool Watcher::tick(std::optional<Input>& input) {
   const bool on = overlay_.enabled();
   ++tick_;
-  const platform::Hwnd own = wall::window_hwnd(shell_, id_.label);
+  // The handle is looked up again only once a window was made or destroyed.
+  if (const auto changes = shell_.window_changes(); changes != window_changes_) {
+    window_changes_ = changes;
+    handle_ = wall::window_hwnd(shell_, id_.label);
+  }
+  const platform::Hwnd own = handle_;
   if (!own) {
     shown_.reset();
     return false;
@@ -62,16 +71,16 @@ bool Watcher::tick(std::optional<Input>& input) {
   const bool anew = window_ && own != window_;
   if (overlay_.take_reset() || anew) fresh_start(!anew);
   window_ = own;
-  overlay_.periodic(tick_);
-  const auto screen = overlay_.screen();
+  if (!input) input = wall::read_desk(platform_, clock_);
+  overlay_.periodic(tick_, *input);
+  const auto screen = overlay_.screen(*input);
   if (!screen) return true;
   Frame f;
   f.tick = tick_;
   f.probed = tick_ % kProbeEvery == schedule_.probe_phase;
   if (f.probed) probe(*screen, own);
-  f.now = clock_.monotonic();
+  f.now = input->at;
   f.screen = *screen;
-  if (!input) input = Input{wall::get_cursor_pos(platform_.input()), platform_.input().is_key_down(platform::vk::kLButton)};
   f.cursor = input->cursor;
   f.left_down = input->left_down;
   f.covered = covered_;

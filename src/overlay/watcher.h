@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "state/event_name.h"
+#include "wall/desktop.h"
 
 namespace overlay {
 
@@ -49,6 +50,10 @@ struct Screen {
   platform::Rect rect;
   double scale = 1.0;
 };
+
+// The cursor, the left button, the monitors and the time, as one beat reads them once for all its
+// watchers.
+using Input = wall::DeskSample;
 
 // What the cover tests look at on a probe tick.
 struct Probe {
@@ -104,9 +109,12 @@ class Overlay {
   virtual void reset() = 0;
   // Work of some ticks that concerns the window (the island's drop-target refresh, the dock's
   // placement and styles).
-  virtual void periodic(std::uint64_t tick) { (void)tick; }
-  // The overlay's monitor; none ends the tick with everything kept.
-  virtual std::optional<Screen> screen() = 0;
+  virtual void periodic(std::uint64_t tick, const Input& input) {
+    (void)tick;
+    (void)input;
+  }
+  // The overlay's monitor, from the beat's input; none ends the tick with everything kept.
+  virtual std::optional<Screen> screen(const Input& input) = 0;
   virtual Probe probe(const Screen& screen) = 0;
   virtual Want decide(const Frame& frame) = 0;
 };
@@ -116,12 +124,6 @@ struct Identity {
   std::string_view label;
   state::EventName hover_event;
   state::EventName visible_event;
-};
-
-// The cursor and the left button as one beat reads them, once for all its watchers.
-struct Input {
-  std::optional<platform::Point> cursor;  // none when it cannot be read
-  bool left_down = false;
 };
 
 class Watcher {
@@ -150,6 +152,8 @@ class Watcher {
 
   std::uint64_t tick_ = 0;
   platform::Hwnd window_ = 0;  // the window of the last tick that found one
+  std::optional<std::uint64_t> window_changes_;  // the shell's count when handle_ was looked up
+  platform::Hwnd handle_ = 0;
   bool covered_ = false;
   bool fullscreen_ = false;
   // What the window and the page were last given.
@@ -159,8 +163,10 @@ class Watcher {
   bool hidden_ = false;
 };
 
-// One beat of the watchers: each ticks, in the order given. While none of their windows exists
-// they look for one only on the idle beats.
+// One beat of the watchers: each ticks, in the order given, on one reading of the input, left in
+// `input` when one of them needed it. While none of their windows exists they look for one only
+// on the idle beats.
 base::Pace tick_watchers(std::span<Watcher* const> watchers);
+base::Pace tick_watchers(std::span<Watcher* const> watchers, std::optional<Input>& input);
 
 }  // namespace overlay

@@ -148,6 +148,9 @@ class Shell {
   // for the loop. A label names one live window: a second create of it fails.
   virtual base::Status create_window(const WindowOptions& options) = 0;
   virtual bool has_window(std::string_view label) = 0;
+  // A count that moves each time a window is made or destroyed, after the change: a loop that
+  // asks for a window's handle on every beat keeps it while the count stands.
+  virtual std::uint64_t window_changes() = 0;
   // Waits until a window with one of `labels` exists; false when `stop` came first.
   virtual bool wait_for_window(std::span<const std::string_view> labels, std::stop_token stop) = 0;
   virtual std::vector<std::string> window_labels() = 0;

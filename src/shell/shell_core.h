@@ -61,6 +61,7 @@ class ShellCore : public Shell {
   // Shell
   base::Status create_window(const WindowOptions& options) override;
   bool has_window(std::string_view label) override;
+  std::uint64_t window_changes() override;
   bool wait_for_window(std::span<const std::string_view> labels, std::stop_token stop) override;
   std::vector<std::string> window_labels() override;
   base::Status show(std::string_view label) override;

@@ -82,6 +82,7 @@ base::Status ShellCore::make_window(const WindowOptions& o) {
 }
 
 bool ShellCore::has_window(std::string_view label) { return windows_.contains(label); }
+std::uint64_t ShellCore::window_changes() { return windows_.changes(); }
 bool ShellCore::wait_for_window(std::span<const std::string_view> labels, std::stop_token stop) {
   return windows_.wait_for_any(labels, stop);
 }
@@ -90,9 +91,9 @@ std::vector<WindowInfo> ShellCore::windows() { return windows_.all(); }
 std::optional<std::string> ShellCore::label_of(Hwnd hwnd) { return windows_.label_of(hwnd); }
 
 base::Result<Hwnd> ShellCore::hwnd_of(std::string_view label) {
-  auto w = windows_.find(label);
-  if (!w) return no_window(label);
-  return w->hwnd;
+  const auto h = windows_.hwnd(label);
+  if (!h) return no_window(label);
+  return *h;
 }
 
 base::Result<Hwnd> ShellCore::native_handle(std::string_view label) { return hwnd_of(label); }
@@ -131,6 +132,8 @@ base::Status ShellCore::set_size(std::string_view label, double width, double he
   const double scale = monitor_for(h).scale;
   const int w = static_cast<int>(std::lround(width * scale));
   const int hh = static_cast<int>(std::lround(height * scale));
+  // A window of that size already is left alone: the overlays are placed again every 2 s.
+  if (const auto r = platform_.windows().get_window_rect(h); r && r->width() == w && r->height() == hh) return {};
   if (!platform_.windows().set_window_pos(h, 0, 0, 0, w, hh,
                                           platform::swp::kNoMove | platform::swp::kNoZOrder | platform::swp::kNoActivate))
     return base::err("the window " + std::string(label) + " could not be resized");
@@ -140,6 +143,7 @@ base::Status ShellCore::set_size(std::string_view label, double width, double he
 
 base::Status ShellCore::set_position(std::string_view label, int x, int y) {
   QB_TRY(h, hwnd_of(label));
+  if (const auto r = platform_.windows().get_window_rect(*h); r && r->left == x && r->top == y) return {};
   if (!platform_.windows().set_window_pos(*h, 0, x, y, 0, 0,
                                           platform::swp::kNoSize | platform::swp::kNoZOrder | platform::swp::kNoActivate))
     return base::err("the window " + std::string(label) + " could not be moved");

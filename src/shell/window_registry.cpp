@@ -15,6 +15,7 @@ void WindowRegistry::settle(const std::string& label, std::optional<WindowInfo> 
     reserved_.erase(label);
     if (!made) return;
     windows_[label] = std::move(*made);
+    ++changes_;
   }
   stored_.notify_all();
 }
@@ -25,6 +26,7 @@ std::optional<WindowInfo> WindowRegistry::remove(std::string_view label) {
   if (it == windows_.end()) return std::nullopt;
   WindowInfo gone = std::move(it->second);
   windows_.erase(it);
+  ++changes_;
   return gone;
 }
 
@@ -33,6 +35,13 @@ std::optional<WindowInfo> WindowRegistry::find(std::string_view label) const {
   auto it = windows_.find(label);
   if (it == windows_.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<platform::Hwnd> WindowRegistry::hwnd(std::string_view label) const {
+  std::lock_guard lock(mu_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second.hwnd;
 }
 
 bool WindowRegistry::contains(std::string_view label) const {

@@ -2,7 +2,9 @@
 // one label cannot both make it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -34,6 +36,8 @@ class WindowRegistry {
   std::optional<WindowInfo> remove(std::string_view label);
 
   std::optional<WindowInfo> find(std::string_view label) const;
+  // Its handle alone, without a copy of the rest (the watchers ask for it on every beat).
+  std::optional<platform::Hwnd> hwnd(std::string_view label) const;
   bool contains(std::string_view label) const;
   std::vector<std::string> labels() const;
   std::vector<WindowInfo> all() const;
@@ -42,6 +46,8 @@ class WindowRegistry {
   bool wait_for_any(std::span<const std::string_view> labels, std::stop_token stop);
   // Threads in wait_for_any.
   int waiting() const;
+  // Moves each time a window is stored or removed, after the change.
+  std::uint64_t changes() const { return changes_.load(); }
 
  private:
   bool contains_any(std::span<const std::string_view> labels) const;  // under mu_
@@ -49,6 +55,7 @@ class WindowRegistry {
   mutable std::mutex mu_;
   std::condition_variable_any stored_;
   int waiting_ = 0;  // under mu_
+  std::atomic<std::uint64_t> changes_{0};
   std::map<std::string, WindowInfo, std::less<>> windows_;
   std::set<std::string, std::less<>> reserved_;
 };

@@ -110,4 +110,19 @@ std::shared_ptr<AppState> find_app_state(shell::Shell& shell);
 // The registered record; none registered is an unrecoverable error (StateUnusable).
 AppState& app_state(shell::Shell& shell);
 
+// The registered record, looked up on first use and then kept (it lives as long as the shell):
+// for the loops that read a setting on every beat.
+class AppStateRef {
+ public:
+  explicit AppStateRef(shell::Shell& shell) : shell_(shell) {}
+  AppState::Locked lock() {
+    if (!state_) state_ = &app_state(shell_);
+    return state_->lock();
+  }
+
+ private:
+  shell::Shell& shell_;
+  AppState* state_ = nullptr;
+};
+
 }  // namespace state

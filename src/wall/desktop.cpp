@@ -82,9 +82,18 @@ std::optional<Hwnd> find_desktop_layer(platform::Windows& windows) {
 }
 
 std::optional<platform::DisplayMonitor> primary_display(platform::Monitors& monitors) {
-  for (auto& m : monitors.enum_display_monitors())
+  return primary_display(monitors.enum_display_monitors());
+}
+
+std::optional<platform::DisplayMonitor> primary_display(std::span<const platform::DisplayMonitor> monitors) {
+  for (const auto& m : monitors)
     if (m.primary) return m;
   return std::nullopt;
+}
+
+DeskSample read_desk(platform::Platform& platform, base::Clock& clock) {
+  return {get_cursor_pos(platform.input()), platform.input().is_key_down(platform::vk::kLButton),
+          platform.monitors().enum_display_monitors(), clock.monotonic()};
 }
 
 bool is_desktop_at_point(platform::Windows& windows, Point p) {
@@ -105,24 +114,45 @@ Hwnd window_hwnd(shell::Shell& shell, std::string_view label) {
   return h ? *h : 0;
 }
 
-void share_drop_target(shell::Shell& shell, platform::Windows& windows, std::string_view label) {
-  const Hwnd top = window_hwnd(shell, label);
-  if (!top) return;
-  const auto children = windows.enum_child_windows(top);
+namespace {
+
+// The web view's child windows that lack its drop target, and the target; none when it has none.
+struct DropTargetGaps {
   std::uintptr_t target = 0;
+  std::vector<Hwnd> lacking;
+};
+
+DropTargetGaps drop_target_gaps(shell::Shell& shell, platform::Windows& windows, std::string_view label) {
+  DropTargetGaps gaps;
+  const Hwnd top = window_hwnd(shell, label);
+  if (!top) return gaps;
+  const auto children = windows.enum_child_windows(top);
   for (Hwnd h : children)
     if (windows.get_class_name(h) == "Chrome_WidgetWin_0") {
-      target = windows.get_prop(h, kDropTargetProp);
+      gaps.target = windows.get_prop(h, kDropTargetProp);
       break;
     }
-  if (target == 0 || target == static_cast<std::uintptr_t>(-1)) return;
+  if (gaps.target == 0 || gaps.target == static_cast<std::uintptr_t>(-1)) return {};
   for (Hwnd h : children) {
     const std::string cls = windows.get_class_name(h);
     if (cls != "Chrome_RenderWidgetHostHWND" && cls != "Intermediate D3D Window" && cls != "Chrome_WidgetWin_1") continue;
-    if (windows.get_prop(h, kDropTargetProp) == target) continue;
-    (void)windows.revoke_drag_drop(h);
-    (void)windows.register_drag_drop(h, target);
+    if (windows.get_prop(h, kDropTargetProp) != gaps.target) gaps.lacking.push_back(h);
   }
+  return gaps;
+}
+
+}  // namespace
+
+void share_drop_target(shell::Shell& shell, platform::Windows& windows, std::string_view label) {
+  const auto gaps = drop_target_gaps(shell, windows, label);
+  for (Hwnd h : gaps.lacking) {
+    (void)windows.revoke_drag_drop(h);
+    (void)windows.register_drag_drop(h, gaps.target);
+  }
+}
+
+bool drop_target_needs_sharing(shell::Shell& shell, platform::Windows& windows, std::string_view label) {
+  return !drop_target_gaps(shell, windows, label).lacking.empty();
 }
 
 PowerState battery_status(platform::Power& power) {

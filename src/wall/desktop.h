@@ -8,12 +8,14 @@
 // enumerates the windows once, as they are at that moment.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/clock.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
@@ -59,8 +61,20 @@ bool class_key_exists(platform::Registry& registry, const std::string& name);
 
 // GetCursorPos: the cursor, or none when it cannot be read.
 std::optional<platform::Point> get_cursor_pos(platform::Input& input);
-// The monitor the system marks as primary; none when it marks none.
+// The monitor the system marks as primary; none when it marks none. The second form looks in a
+// list read once.
 std::optional<platform::DisplayMonitor> primary_display(platform::Monitors& monitors);
+std::optional<platform::DisplayMonitor> primary_display(std::span<const platform::DisplayMonitor> monitors);
+
+// The cursor, the left button, the monitors and the time, as one beat of the watchers' thread
+// reads them once for every watcher of that beat.
+struct DeskSample {
+  std::optional<platform::Point> cursor;  // none when it cannot be read
+  bool left_down = false;
+  std::vector<platform::DisplayMonitor> monitors;
+  std::chrono::nanoseconds at{};  // when it was read, on the clock the watchers tick on
+};
+DeskSample read_desk(platform::Platform& platform, base::Clock& clock);
 
 // The native handle of a shell window, 0 when the shell has none for that label.
 platform::Hwnd window_hwnd(shell::Shell& shell, std::string_view label);
@@ -69,6 +83,8 @@ platform::Hwnd window_hwnd(shell::Shell& shell, std::string_view label);
 // same target on the others, so that files dropped anywhere on the page reach it. Runs on the
 // event-loop thread, which owns the web view's windows. Failures are ignored.
 void share_drop_target(shell::Shell& shell, platform::Windows& windows, std::string_view label);
+// Whether share_drop_target has anything to do; only reads, so any thread may ask.
+bool drop_target_needs_sharing(shell::Shell& shell, platform::Windows& windows, std::string_view label);
 
 // GetSystemPowerStatus as the features read it.
 struct PowerState {

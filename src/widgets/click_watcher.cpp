@@ -10,21 +10,30 @@
 
 namespace widgets {
 
-ClickWatcher::Watch ClickWatcher::poll() {
+ClickWatcher::ClickWatcher(ActionEnv env, base::Clock& clock)
+    : env_(std::move(env)), clock_(clock), app_(env_.shell), zones_(widget_zones(env_.shell)) {}
+
+ClickWatcher::Watch ClickWatcher::poll(const wall::DeskSample* beat) {
   auto& shell = env_.shell;
   auto& platform = env_.platform;
   // Nothing to click while no widget is placed or while the editor is open.
-  const bool no_widgets = state::app_state(shell).lock()->config.widget_layout.empty();
-  if (no_widgets || shell.has_window(kEditorLabel)) {
+  const bool no_widgets = app_.lock()->config.widget_layout.empty();
+  if (const auto changes = shell.window_changes(); changes != window_changes_) {
+    window_changes_ = changes;
+    editor_open_ = shell.has_window(kEditorLabel);
+  }
+  if (no_widgets || editor_open_) {
     press_ = Press::kIdle;
     return Watch::kNothing;
   }
-  const auto monitor = wall::primary_display(platform.monitors());
+  std::optional<wall::DeskSample> own;
+  if (!beat) beat = &own.emplace(wall::read_desk(platform, clock_));
+  const auto monitor = wall::primary_display(beat->monitors);
   if (!monitor) return Watch::kCursor;
-  const bool down = platform.input().is_key_down(platform::vk::kLButton);
-  const auto cursor = wall::get_cursor_pos(platform.input());
+  const bool down = beat->left_down;
+  const auto cursor = beat->cursor;
   if (!cursor) return Watch::kCursor;
-  const auto now = clock_.monotonic();
+  const auto now = beat->at;
   if (down) {
     // The first sample of a press decides.
     if (press_ == Press::kIdle) {
@@ -60,7 +69,7 @@ bool ClickWatcher::is_click(platform::Point p, std::chrono::nanoseconds now) {
 std::optional<std::string> ClickWatcher::zone_under(platform::Point p, const platform::DisplayMonitor& monitor) {
   const double lx = static_cast<double>(std::int64_t{p.x} - monitor.rect.left) / monitor.scale;
   const double ly = static_cast<double>(std::int64_t{p.y} - monitor.rect.top) / monitor.scale;
-  return widget_zones(env_.shell)->hit(lx, ly);
+  return zones_->hit(lx, ly);
 }
 
 base::Pace click_pace(ClickWatcher::Watch watch) {

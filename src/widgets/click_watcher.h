@@ -13,7 +13,10 @@
 #include "base/pulse.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "state/app_state.h"
+#include "wall/desktop.h"
 #include "widgets/click_actions.h"
+#include "widgets/widget_zones.h"
 
 namespace widgets {
 
@@ -27,7 +30,7 @@ inline constexpr std::chrono::seconds kClickGuard{2};
 
 class ClickWatcher {
  public:
-  ClickWatcher(ActionEnv env, base::Clock& clock) : env_(std::move(env)), clock_(clock) {}
+  ClickWatcher(ActionEnv env, base::Clock& clock);
 
   // How closely the next poll is wanted.
   enum class Watch {
@@ -35,8 +38,9 @@ class ClickWatcher {
     kCursor,   // the cursor is away from every zone
     kClose,    // the cursor over a zone on the bare desktop, or a press there under way: 40 ms
   };
-  // One poll: a press or release seen and, on a click, the widget's action.
-  Watch poll();
+  // One poll: a press or release seen and, on a click, the widget's action. `beat` is the input
+  // the overlays' watchers read on this beat, when they did; else the poll reads its own.
+  Watch poll(const wall::DeskSample* beat = nullptr);
 
  private:
   enum class Press { kIdle, kArmed, kBlocked };
@@ -47,6 +51,11 @@ class ClickWatcher {
 
   ActionEnv env_;
   base::Clock& clock_;
+  state::AppStateRef app_;
+  std::shared_ptr<WidgetZones> zones_;
+  // Whether the editor is open, as of the shell's count of window changes.
+  std::optional<std::uint64_t> window_changes_;
+  bool editor_open_ = false;
   Press press_ = Press::kIdle;
   std::chrono::nanoseconds pressed_at_{0};
   platform::Point pressed_{};

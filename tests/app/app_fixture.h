@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "base/file.h"
+#include "isla/alerts.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "state/app_state.h"
@@ -161,12 +162,15 @@ class AppTest : public ::testing::Test {
     return out;
   }
   // Waits until the app's timed threads sleep on the manual clock: the updater, the island's
-  // weather, device and media feeds and wake watcher, the notification mirror, the watchers'
-  // thread, and `more` besides (the quit watchdogs).
+  // weather, device and media feeds, the notification mirror, the watchers' thread, and `more`
+  // besides (the quit watchdogs); and the island's wake watcher waits for a wake.
   bool parked(int more = 0) {
-    return sh->run_until([&] { return clock.sleepers() >= kTimedThreads + more; });
+    return sh->run_until([&] {
+      const auto isla = isla::find_isla_state(*sh);
+      return clock.sleepers() >= kTimedThreads + more && isla && isla->waiting_for_wake() == 1;
+    });
   }
-  static constexpr int kTimedThreads = 7;
+  static constexpr int kTimedThreads = 6;
 
   test_support::TempDir dir;
   std::unique_ptr<sim::SimPlatform> sim;

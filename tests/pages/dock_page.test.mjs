@@ -76,6 +76,29 @@ test('on each edge the bar sits centred 8 pixels from it and the reported rectan
   }
 });
 
+test('the core repeating dock:visible true while the bar rests sends its rectangle once each time', async () => {
+  const page = await openDock();
+  await emit(page, 'dock:visible', true);
+  await until(async () => (await rowBox(page))[1] === 304, 'the row at rest');
+  await run(page, 360);
+  const hit = await lastHit(page);
+  // A listener after the page's own: it has seen each repeat once this one has.
+  await page.evaluate(() => { window.repeats = 0; return window.__SHELL__.event.listen('dock:visible', () => { window.repeats += 1; }); });
+  let repeats = 0;
+  // Wherever the page's once-a-second report falls against the repeat, the two share one call.
+  for (const offset of [0, 250, 500, 750]) {
+    await run(page, offset);
+    await forget(page);
+    await emit(page, 'dock:visible', true);
+    repeats += 1;
+    await until(() => page.evaluate((n) => window.repeats === n, repeats), 'the repeat taken');
+    await run(page, 1000);
+    const sent = (await callsOf(page, 'dock_hit')).map(({ x, y, w, h }) => [x, y, w, h].map(Math.round));
+    assert.deepEqual(sent, [hit.map(Math.round)], `${offset} ms`);
+  }
+  await done(page);
+});
+
 test('the icon size is the set size unless the row with room to magnify would not fit', async () => {
   const page = await openDock();
   await emit(page, 'dock:visible', true);

@@ -17,6 +17,7 @@ std::shared_ptr<WsHandler> WebShell::make_view_ws() {
   ws_handler->max_message = 1 << 20;
   ws_handler->on_open = [this](const WsPtr& ws) {
     view_conns_[ws->id()] = ws;
+    view_open_ = true;
     ws->send(base::to_json(Json{{"t", "scene"}, {"scene", scene()}}));
   };
   ws_handler->on_message = [this](const WsPtr& ws, std::string m) {
@@ -35,7 +36,10 @@ std::shared_ptr<WsHandler> WebShell::make_view_ws() {
       reply["error"] = result.error();
     ws->send(base::to_json(reply));
   };
-  ws_handler->on_close = [this](const WsPtr& ws) { view_conns_.erase(ws->id()); };
+  ws_handler->on_close = [this](const WsPtr& ws) {
+    view_conns_.erase(ws->id());
+    view_open_ = !view_conns_.empty();
+  };
   return ws_handler;
 }
 
@@ -105,8 +109,13 @@ Json WebShell::scene() {
               {"drag", drag_ ? Json(drag_->label) : Json(nullptr)}};
 }
 
+// With no view open there is nothing to push, and the loop is not woken for it: a view that opens
+// gets the whole scene at once.
 void WebShell::view_changed() {
-  on_loop([this] { schedule_scene_push(); });
+  if (on_loop_thread())
+    schedule_scene_push();
+  else if (view_open_)
+    post([this] { schedule_scene_push(); });
 }
 
 // At most one scene every 30 ms; a change after a quiet spell goes out as soon as the job that
@@ -132,6 +141,7 @@ void WebShell::push_scene() {
       it = view_conns_.erase(it);
     }
   }
+  view_open_ = !view_conns_.empty();
 }
 
 void WebShell::on_desktop_change() {

@@ -86,7 +86,14 @@ base::Status WebShell::start() {
   QB_TRY(assets, AssetServer::start(options_.asset_port, std::move(scope), options_.asset_limits));
   asset_server_ = std::move(*assets);
 
-  desktop_sub_ = desktop_.subscribe([this] { post([this] { on_desktop_change(); }); });
+  // The changes that come while one look is waiting for the loop are all seen by that look.
+  desktop_sub_ = desktop_.subscribe([this] {
+    if (desktop_look_posted_.exchange(true)) return;
+    post([this] {
+      desktop_look_posted_ = false;
+      on_desktop_change();
+    });
+  });
   return {};
 }
 

@@ -4,6 +4,7 @@
 // simulated screen with every window in place.
 #pragma once
 
+#include <atomic>
 #include <boost/asio/steady_timer.hpp>
 #include <map>
 #include <set>
@@ -109,6 +110,8 @@ class WebShell final : public ShellCore {
   };
   std::map<std::uint64_t, PageConn> page_conns_;
   std::map<std::uint64_t, std::weak_ptr<WsConnection>> view_conns_;
+  std::atomic<bool> view_open_{false};            // view_conns_ is not empty; read off the loop
+  std::atomic<bool> desktop_look_posted_{false};  // on_desktop_change waits for the loop
   static constexpr std::chrono::milliseconds kScenePushGap{30};
   bool scene_pending_ = false;
   std::chrono::steady_clock::time_point last_scene_push_{};
