@@ -140,7 +140,8 @@ test('the island view of the main window changes the sides and the quick button 
   assert.equal(starts[0].args.commandLine, 'explorer.exe "C:\\Program Files\\Lector \\"Pro\\"\\lector.exe"');
   assert.equal(await mode(), 'compact');
   // Moving on from the bolt over the island opens it.
-  const dot = await islaFrame().locator('.sides .dot').boundingBox();
+  // The compact row is drawn anew as its sides update: aim at the dot once it is on screen.
+  const dot = await until(() => islaFrame().locator('.sides .dot').boundingBox(), 'the dot between the sides');
   await view.mouse.move(dot.x + dot.width / 2, dot.y + dot.height / 2, { steps: 4 });
   await until(async () => (await mode()) === 'expanded', 'the island open once the cursor left the bolt');
   assert.deepEqual(view.errors, []);
