@@ -128,7 +128,7 @@ test('the island view of the main window changes the sides and the quick button 
   await until(async () => (await bolt.count()) === 1 && (await mode()) === 'compact', 'the quick button');
   const since = await lastSeq();
   // A hand coming up to the bolt from below: the island stays compact so that the bolt can be pressed.
-  const b = await bolt.boundingBox();
+  const b = await until(() => bolt.boundingBox(), 'the bolt on screen');
   const [bx, by] = [b.x + b.width / 2, b.y + b.height / 2];
   await view.mouse.move(bx, by + 120);
   await view.mouse.move(bx, by, { steps: 12 });
