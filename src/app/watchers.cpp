@@ -31,6 +31,9 @@ void watchers_thread(widgets::ActionEnv env, base::Clock& clock, isla::IslaState
       overlay::Watcher(menubar::kMenuBarIdentity, *bar, shell, platform, clock, menubar::kMenuBarSchedule),
   };
   overlay::Watcher* const overlays[] = {&watchers[0], &watchers[1], &watchers[2], &watchers[3]};
+  // One walk of the windows serves the cover tests of all four.
+  overlay::DesktopWalk walk;
+  for (overlay::Watcher* w : overlays) w->share_walk(walk);
   widgets::ClickWatcher clicks(std::move(env), clock);
   isla::WakeCheck wake(clock, isla_state);
   // The input the overlays read on a beat serves the click poll of the same beat; a poll of its

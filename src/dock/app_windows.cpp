@@ -71,6 +71,21 @@ std::optional<std::string> process_app_key(platform::Platform& platform, platfor
 std::vector<AppWindow> list_app_windows(platform::Platform& platform, AppKeyCache& cache,
                                         std::optional<platform::Hwnd> keep) {
   auto& windows = platform.windows();
+  // Read before the walk: a change made during it shows as a new count next time.
+  const std::uint64_t generation = windows.desktop_generation();
+  {
+    std::lock_guard l(cache.mu_);
+    if (cache.listed_at_ == generation) {
+      for (const auto& listing : cache.listings_)
+        if (listing.keep == keep && std::none_of(listing.unkeyed.begin(), listing.unkeyed.end(), [&](platform::Pid pid) {
+              return process_app_key(platform, pid).has_value();
+            }))
+          return listing.windows;
+    } else {
+      cache.listings_.clear();
+      cache.listed_at_ = generation;
+    }
+  }
   const platform::Pid self = platform.processes().current_pid();
   std::vector<std::pair<platform::Hwnd, platform::Pid>> found;
   for (platform::Hwnd h : windows.enum_windows())
@@ -99,10 +114,14 @@ std::vector<AppWindow> list_app_windows(platform::Platform& platform, AppKeyCach
     keys[pid] = &it->second.key;
   }
   std::erase_if(cache.keys_, [&](const auto& entry) { return !by_pid.contains(entry.first); });
-  std::vector<AppWindow> out;
+  AppKeyCache::Listing listing{keep, {}, {}};
+  for (const auto& [pid, key] : keys)
+    if (!key) listing.unkeyed.push_back(pid);
   for (const auto& [hwnd, pid] : found)
-    if (const std::string* key = keys[pid]) out.push_back({*key, hwnd, pid});
-  return out;
+    if (const std::string* key = keys[pid]) listing.windows.push_back({*key, hwnd, pid});
+  if (cache.listed_at_ != generation) return std::move(listing.windows);
+  cache.listings_.push_back(std::move(listing));
+  return cache.listings_.back().windows;
 }
 
 std::shared_ptr<AppKeyCache> app_key_cache(shell::Shell& shell) {

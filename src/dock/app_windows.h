@@ -40,6 +40,15 @@ class AppKeyCache {
   };
   std::mutex mu_;
   std::unordered_map<platform::Pid, Entry> keys_;
+  // The listings made at the desktop generation `listed_at_`, by the window kept in them: the
+  // answer again while the generation holds and the processes that gave no key still give none.
+  struct Listing {
+    std::optional<platform::Hwnd> keep;
+    std::vector<AppWindow> windows;
+    std::vector<platform::Pid> unkeyed;
+  };
+  std::optional<std::uint64_t> listed_at_;
+  std::vector<Listing> listings_;
 };
 
 // The process a window counts for: a hosted application's frame ("ApplicationFrameWindow")
@@ -53,7 +62,8 @@ std::optional<std::string> process_app_key(platform::Platform& platform, platfor
 // The listed windows in z-order, top first: visible, titled, application windows (not tool,
 // owned or no-activate ones, unless marked as application windows), not cloaked, not the
 // desktop's or taskbar's, not of this process except `keep`. A hosted application's frame is
-// listed under the hosted process. Windows whose process gives no key are left out.
+// listed under the hosted process. Windows whose process gives no key are left out. While the
+// desktop has not changed since a listing, that listing is given again.
 std::vector<AppWindow> list_app_windows(platform::Platform& platform, AppKeyCache& cache,
                                         std::optional<platform::Hwnd> keep);
 

@@ -104,13 +104,22 @@ void Watcher::fresh_start(bool same_window) {
 }
 
 void Watcher::probe(const Screen& screen, platform::Hwnd own) {
-  const Probe p = overlay_.probe(screen);
-  // One enumeration serves both tests.
-  const auto rects = wall::visible_window_rects(platform_.windows());
-  covered_ = !p.points.empty() && wall::points_covered(rects, p.points, own);
+  Probe p = overlay_.probe(screen);
+  platform::Windows& windows = platform_.windows();
+  DesktopWalk& walk = shared_walk_ ? *shared_walk_ : own_walk_;
+  // Read before the walk: a change made while it runs shows as a new count on the next probe.
+  const std::uint64_t generation = windows.desktop_generation();
+  if (CoverAsked asked{generation, own, std::move(p.points)}; asked != cover_asked_) {
+    covered_ = !asked.points.empty() && wall::points_covered(walk.rects(windows, generation), asked.points, own);
+    cover_asked_ = std::move(asked);
+  }
   if (p.keep_fullscreen) return;
-  const platform::Rect area = p.fullscreen_area.value_or(screen.rect);
-  fullscreen_ = p.fullscreen_test && wall::fullscreen_app_covers(platform_.windows(), rects, area, own);
+  if (FullscreenAsked asked{generation, own, p.fullscreen_test, p.fullscreen_area.value_or(screen.rect)};
+      asked != fullscreen_asked_) {
+    fullscreen_ =
+        asked.test && wall::fullscreen_app_covers(windows, walk.rects(windows, generation), asked.area, own);
+    fullscreen_asked_ = asked;
+  }
 }
 
 void Watcher::apply(const Want& want) {

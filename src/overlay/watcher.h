@@ -18,6 +18,7 @@
 
 #include "base/clock.h"
 #include "base/pulse.h"
+#include "overlay/desktop_walk.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "state/event_name.h"
@@ -137,6 +138,9 @@ class Watcher {
   // The same with the beat's input, read into `input` by the first watcher that needs it.
   bool tick(std::optional<Input>& input);
   std::string_view label() const { return id_.label; }
+  // The walk of the windows this watcher's cover tests look at, shared with the other watchers
+  // of its beat; by default its own.
+  void share_walk(DesktopWalk& walk) { shared_walk_ = &walk; }
 
  private:
   void fresh_start(bool same_window);
@@ -156,6 +160,25 @@ class Watcher {
   platform::Hwnd handle_ = 0;
   bool covered_ = false;
   bool fullscreen_ = false;
+  // What each test was last asked: the same question at the same desktop generation gets the
+  // same answer, so it is not walked again.
+  struct CoverAsked {
+    std::uint64_t generation;
+    platform::Hwnd own;
+    std::vector<platform::Point> points;
+    bool operator==(const CoverAsked&) const = default;
+  };
+  struct FullscreenAsked {
+    std::uint64_t generation;
+    platform::Hwnd own;
+    bool test;
+    platform::Rect area;
+    bool operator==(const FullscreenAsked&) const = default;
+  };
+  std::optional<CoverAsked> cover_asked_;
+  std::optional<FullscreenAsked> fullscreen_asked_;
+  DesktopWalk own_walk_;
+  DesktopWalk* shared_walk_ = nullptr;
   // What the window and the page were last given.
   std::optional<bool> click_through_;
   std::optional<bool> shown_;

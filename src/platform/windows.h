@@ -95,6 +95,13 @@ class Windows {
   virtual bool set_foreground_window(Hwnd h) = 0;
   virtual Hwnd get_foreground_window() = 0;
 
+  // --- changes ---
+  // A count that grows whenever the desktop may have changed what a walk of the top-level windows
+  // finds: a window made, destroyed, shown, hidden, moved, restyled, faded, cloaked or brought to
+  // the front, a monitor or an app bar changed. On Windows a WinEvent hook bumps it. Equal counts
+  // mean nothing changed in between; a walk must read it before it starts.
+  virtual std::uint64_t desktop_generation() = 0;
+
   // --- messages ---
   // SendMessageTimeoutW; nullopt when the call timed out or failed.
   virtual std::optional<std::intptr_t> send_message_timeout(Hwnd h, std::uint32_t msg, std::uintptr_t wparam,

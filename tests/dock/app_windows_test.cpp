@@ -105,6 +105,21 @@ TEST_F(AppWindowsTest, HostedFrameCountsForTheHostedProcess) {
   EXPECT_TRUE(found);
 }
 
+// A listing is given again while nothing on the desktop changed, but a process that gave no
+// key is still asked each time.
+TEST_F(AppWindowsTest, AProcessThatGaveNoKeyIsAskedAgainOnAnUnchangedDesktop) {
+  platform::CreateWindowParams main{"QuillbeamMain", "Quillbeam", 0x10CF0000, 0, {0, 0, 800, 600}};
+  const Hwnd own = sim->windows().create_window(main);
+  ASSERT_TRUE(own);
+  sim->set_own_image({});
+  EXPECT_FALSE(listed(own, own)) << "no image, no key";
+  const auto image = sim->root() / "Program Files/Quillbeam/quillbeam.exe";
+  sim->set_own_image(image);
+  bool found = false;
+  for (const auto& w : list(own)) found = found || (w.hwnd == own && w.key == image.string());
+  EXPECT_TRUE(found);
+}
+
 TEST_F(AppWindowsTest, CacheForgetsEndedAndUnnamedProcesses) {
   // A process with neither an application id nor a readable image (a protected one).
   const Hwnd guarded = add(R"({"rect": {"x": 10, "y": 10, "width": 300, "height": 200}, "class": "Guard", "title": "Guard", "exe": "guard.exe"})");

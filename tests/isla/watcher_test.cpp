@@ -98,6 +98,26 @@ TEST_F(IslaWatcher, CoveringWindowsTuckTheIslandAndFullScreenOnesHideIt) {
   }
 }
 
+// The cover tests walk the windows again only once the desktop changed, and then see a window
+// that came over the island.
+TEST_F(IslaWatcher, TheCoverTestsAnswerFromTheLastWalkUntilTheDesktopChanges) {
+  overlay::DesktopWalk walk;
+  watcher_->share_walk(walk);
+  const auto app = app_window("Notepad");
+  ASSERT_TRUE(sim_->move_window(app, {100, 300, 600, 700}));
+  tick(30);
+  sh_->take_events();
+  const auto settled = walk.walks();
+  tick(30);
+  EXPECT_EQ(walk.walks(), settled) << "three probes on an unchanged desktop";
+  EXPECT_TRUE(payloads("isla:visible").empty());
+
+  ASSERT_TRUE(sim_->move_window(app, {900, 0, 1000, 100}));  // over the island's middle point only
+  tick(10);
+  EXPECT_EQ(walk.walks(), settled + 1);
+  EXPECT_EQ(payloads("isla:visible"), std::vector<Json>{false});
+}
+
 // Every window call the watcher makes finds the IslaState lock free.
 TEST_F(IslaWatcher, NoWindowCallIsMadeWithTheIslandsLockHeld) {
   std::atomic<int> calls{0}, blocked{0};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/sim/control.h"
@@ -282,3 +283,52 @@ TEST_F(SimTest, ControlApiDrivesWindowsAndReportsErrors) {
 }
 
 }  // namespace
+
+// Every change the sim makes that a walk of the windows could see moves the desktop's count on;
+// reading does not.
+TEST_F(SimTest, EveryDesktopChangeMovesTheDesktopGenerationOn) {
+  auto& w = win();
+  auto& s = *sim_;
+  const Hwnd notepad = w.find_window("Notepad", std::nullopt);
+  const Hwnd edge = w.find_window("Chrome_WidgetWin_1", std::nullopt);
+  const Hwnd own = own_window(w, "overlay", {0, 0, 100, 100});
+  const Hwnd sub = own_window(w, "sub", {0, 0, 10, 10});
+  const Hwnd tray = w.find_window("Shell_TrayWnd", std::nullopt);
+  ASSERT_TRUE(notepad && edge && own && tray);
+  Hwnd added = 0;
+  s.set_foreground_rule(sim::ForegroundRule::kAllow);
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"create", [&] { own_window(w, "another", {10, 10, 50, 50}); }},
+      {"move", [&] { w.set_window_pos(own, 0, 5, 5, 90, 90, swp::kNoActivate); }},
+      {"hide", [&] { w.show_window(own, ShowCmd::kHide); }},
+      {"show", [&] { w.show_window(own, ShowCmd::kShow); }},
+      {"restyle", [&] { w.set_window_long(own, WindowLong::kExStyle, ws_ex::kTransparent | ws_ex::kLayered); }},
+      {"fade", [&] { w.set_layered_alpha(own, 20); }},
+      {"front", [&] { ASSERT_TRUE(w.set_foreground_window(w.get_foreground_window() == notepad ? edge : notepad)); }},
+      {"reparent", [&] { w.set_parent(sub, notepad); }},
+      {"the user moves a window", [&] { s.move_window(edge, {0, 0, 300, 300}); }},
+      {"the user clicks a window", [&] { s.activate(edge); }},
+      {"minimise", [&] { s.minimize(edge); }},
+      {"maximise", [&] { s.maximize(edge); }},
+      {"restore", [&] { s.restore(edge); }},
+      {"full screen", [&] { s.set_fullscreen(edge, true); }},
+      {"an application opens a window", [&] { auto made = s.add_window({{"class", "X"}, {"exe", "x.exe"}, {"rect", {{"x", 0}, {"y", 0}, {"width", 50}, {"height", 50}}}});
+         ASSERT_TRUE(made.ok()) << made.error();
+         added = *made; }},
+      {"an application closes a window", [&] { ASSERT_TRUE(s.remove_window(added).ok()); }},
+      {"WM_CLOSE", [&] { w.send_message_timeout(notepad, wm::kClose, 0, 0, 0, 100); }},
+      {"monitors", [&] { ASSERT_TRUE(s.set_monitors({{"\\\\.\\DISPLAY1", {0, 0, 1280, 720}, 1.0, true}}).ok()); }},
+      {"desktop layout", [&] { s.set_layout(sim::Layout::kNewer); }},
+      {"taskbar auto-hide", [&] { s.shell_items().app_bar_message(abm::kSetState, tray, abs::kAutohide); }},
+      {"destroy", [&] { w.destroy_window(own); }},
+  };
+  for (const auto& [what, change] : changes) {
+    const auto before = w.desktop_generation();
+    (void)w.enum_windows();
+    (void)w.get_window_rect(edge);
+    (void)w.get_foreground_window();
+    EXPECT_EQ(w.desktop_generation(), before) << "reading, before " << what;
+    change();
+    EXPECT_NE(w.desktop_generation(), before) << what;
+  }
+}

@@ -53,6 +53,8 @@ class SimWindows final : public platform::Windows {
   bool show_window(platform::Hwnd h, platform::ShowCmd cmd) override;
   bool set_foreground_window(platform::Hwnd h) override;
   platform::Hwnd get_foreground_window() override;
+  // Every change of the sim's model is counted, the cursor's too.
+  std::uint64_t desktop_generation() override { return core_.notifier.version(); }
   std::optional<std::intptr_t> send_message_timeout(platform::Hwnd h, std::uint32_t msg, std::uintptr_t wparam,
                                                     std::intptr_t lparam, std::uint32_t flags,
                                                     std::uint32_t timeout_ms) override;
