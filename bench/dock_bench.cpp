@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "base/pulse.h"
 #include "busy_desktop.h"
 #include "dock/dock_icon.h"
 #include "dock/dock_shared.h"
@@ -22,9 +21,9 @@
 #include "platform/sim/scenario.h"
 #include "shell/task_runtime.h"
 #include "shell/test/test_shell.h"
-#include "side_by_side.h"
 #include "state/app_state.h"
 #include "state/store.h"
+#include "watcher_beat.h"
 
 namespace {
 
@@ -152,21 +151,11 @@ int main(int argc, char** argv) {
                                     {"BM_DockIconWarm", "dock_icon warm, one icon", 100},
                                     {"BM_DockWatchTick", "dock watcher tick alone, without sleeping, 200 windows", 0}});
   WatchFixture w;
-  const auto real = bench::side_by_side(10, overlay::kTick, [&](std::stop_token stop) {
-    overlay::Watcher* const one[] = {w.watcher.get()};
-    std::uint64_t n = 0;
-    base::PulseJob job{1, [&] {
-                         const auto pace = overlay::tick_watchers(one);
-                         w.shell->run_pending();
-                         if (++n % 1000 == 0) w.shell->take_events();
-                         return pace;
-                       }};
-    base::run_pulse({&job, 1}, overlay::kTick, base::real_clock(), stop);
+  std::uint64_t n = 0;
+  const auto real = bench::watcher_beat(*w.watcher, 10, [&] {
+    w.shell->run_pending();
+    if (++n % 1000 == 0) w.shell->take_events();
   });
-  const double above = real.work_us() - real.floor_us();
-  std::printf("dock watcher on its 50 ms beat, 200 windows: %.1f us a period with its wake, %.1f us above the floor "
-              "(target < 50 us; the floor, a bare thread waking every 50 ms: %.1f us; over %.0f s; load %s)\n",
-              real.work_us(), above, real.floor_us(), real.seconds, real.load.c_str());
-  if (!(above < 50)) rc = 1;
+  if (!bench::report_beat("dock watcher", real)) rc = 1;
   return rc;
 }

@@ -11,11 +11,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/pulse.h"
 #include "busy_desktop.h"
 #include "island_rig.h"
 #include "isla/watcher.h"
-#include "side_by_side.h"
+#include "watcher_beat.h"
 
 namespace {
 int fail(const std::string& why) {
@@ -55,20 +54,9 @@ int main(int argc, char** argv) {
   for (double v : plain) sum += v;
   for (double v : probed) sum += v;
   const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 10.0;
-  const auto real = bench::side_by_side(seconds, overlay::kTick, [&](std::stop_token stop) {
-    overlay::Watcher* const one[] = {&watcher};
-    base::PulseJob job{1, [&] {
-                         const auto pace = overlay::tick_watchers(one);
-                         shell.run_pending();
-                         return pace;
-                       }};
-    base::run_pulse({&job, 1}, overlay::kTick, base::real_clock(), stop);
-  });
-  const double above = real.work_us() - real.floor_us();
-  std::printf("island watcher on its 50 ms beat, 200 windows: %.1f us a period with its wake, %.1f us above the floor "
-              "(target < 50 us; the floor, a bare thread waking every 50 ms: %.1f us; over %.0f s; load %s)\n",
-              real.work_us(), above, real.floor_us(), real.seconds, real.load.c_str());
+  const auto real = bench::watcher_beat(watcher, seconds, [&] { shell.run_pending(); });
+  const bool held = bench::report_beat("island watcher", real);
   std::printf("  the ticks alone, without sleeping: mean %.1f us, median %.1f us, with the cover tests %.1f us\n",
               sum / ticks, median(plain), median(probed));
-  return above < 50 ? 0 : 1;
+  return held ? 0 : 1;
 }
