@@ -45,7 +45,7 @@ void Core::deliver(platform::Hwnd h, std::uint32_t msg, std::uintptr_t wparam, s
   if (fn) fn(h, msg, wparam, lparam);
 }
 
-bool Core::fail_now(const std::string& op) {
+bool Core::fail_now(std::string_view op) {
   if (!fail.take(op)) return false;
   journal.add("injected_failure", {{"op", op}});
   return true;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sim/fail_points.h"
@@ -78,7 +79,7 @@ struct Core {
   void deliver(platform::Hwnd h, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam);
 
   // Takes a failure point; records it. Call with `mu` held.
-  bool fail_now(const std::string& op);
+  bool fail_now(std::string_view op);
 
  private:
   std::mutex handler_mu_;

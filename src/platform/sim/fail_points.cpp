@@ -41,7 +41,8 @@ base::Status FailPoints::arm(const std::string& op, int count) {
   return {};
 }
 
-bool FailPoints::take(const std::string& op) {
+bool FailPoints::take(std::string_view op) {
+  if (left_.empty()) return false;
   auto it = left_.find(op);
   if (it == left_.end()) return false;
   if (--it->second == 0) left_.erase(it);

@@ -17,7 +17,7 @@ class FailPoints {
 
   base::Status arm(const std::string& op, int count);
   // True (and one less to go) when the next call of `op` is to fail.
-  bool take(const std::string& op);
+  bool take(std::string_view op);
 
  private:
   std::map<std::string, int, std::less<>> left_;
