@@ -1,7 +1,7 @@
 // The contents of the seven base cards. Outside text (places, titles, notes) goes in as text.
 import { h, svg } from '../lib/dom.js';
 import { I18N, tr } from '../lib/texts.js';
-import { dateFormat, zoneClock } from '../lib/formats.js';
+import { dateText, zoneClock } from '../lib/formats.js';
 import { S } from './state.js';
 import { pad } from './catalogue.js';
 import { iconEl } from './icons.js';
@@ -17,7 +17,7 @@ export const DEFAULT_ZONE = 'America/New_York';
 
 const em = (text) => h('em', { text });
 const small = (text, cls) => h('div', { class: 'sm' + (cls ? ' ' + cls : ''), text });
-const fmt = (opts, d) => dateFormat(I18N.locale(), opts).format(d);
+const fmt = (opts, d) => dateText(I18N.locale(), opts, d);
 const caps = (t) => t.toLocaleUpperCase(I18N.locale());
 const hhmm = (d) => pad(d.getHours()) + ':' + pad(d.getMinutes());
 

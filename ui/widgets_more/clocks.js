@@ -1,11 +1,11 @@
 // The clock, date and progress cards: drawn from the computer's clock at every redraw, with
 // nothing to load.
-import { dateFormat, zoneClock } from '../lib/formats.js';
+import { dateText as formatDate, zoneClock } from '../lib/formats.js';
 import { caps, dots, fmt, opt, ringWith, SKY } from './parts.js';
 
 const ORANGE = '#ff9f0a';
 
-const dateText = (d, locale, options) => dateFormat(locale, options).format(d);
+const dateText = (d, locale, options) => formatDate(locale, options, d);
 
 // A dial's markup by its size, time and ticks: the same few are drawn at every redraw.
 const dials = new Map();
