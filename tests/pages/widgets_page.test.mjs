@@ -267,3 +267,37 @@ test('dates follow a change of language or of the computer\'s time zone at the n
   assert.deepEqual(await clock(), ['19:30', 'lundi', '10 mars']);
   await done(page);
 });
+
+test('a card built again from the markup it had is what parsing it gives, untouched by what was done to the last one', async () => {
+  const page = await openWall({ widgets: [] });
+  await page.evaluate(() => {
+    window.QuillbeamWidgets.register('shape', {
+      name: 'Forma',
+      render: (item, data, ctx) => `<p class="v">${ctx.esc(item.opts.label)}</p><svg viewBox="0 0 4 4"><rect width="2" height="2"/></svg><b>open`,
+    });
+  });
+  const at = (id, x, label) => ({ id, kind: 'shape', x, y: 0.2, size: 's', text: null, tz: null, opts: { label } });
+  const layout = (x) => ({ widgets: [], widgetsGrid: false, widgetLayout: [at('s1', 0.1, 'one'), at('s2', x, 'two')] });
+  const shapes = () => page.locator('.w.shape').evaluateAll((els) => els.map((el) => {
+    const fresh = document.createElement('div');
+    fresh.insertAdjacentHTML('beforeend', `<p class="v">${el.dataset.id === 's1' ? 'one' : 'two'}</p><svg viewBox="0 0 4 4"><rect width="2" height="2"/></svg><b>open`);
+    return [el.dataset.id, el.kept === true, el.innerHTML === fresh.innerHTML, el.querySelector('rect').namespaceURI];
+  }));
+  const tamper = () => page.locator('.w.shape').evaluateAll((els) => {
+    for (const el of els) {
+      el.kept = true;
+      el.querySelector('p').textContent = 'changed';
+      el.querySelector('rect').setAttribute('width', '4');
+    }
+  });
+  const svg = 'http://www.w3.org/2000/svg';
+  await sendConfig(page, layout(0.4));
+  assert.deepEqual(await shapes(), [['s1', false, true, svg], ['s2', false, true, svg]]);
+  // Moving one card draws every card anew: the second time from the same markup, then the third.
+  for (const x of [0.5, 0.6]) {
+    await tamper();
+    await sendConfig(page, layout(x));
+    assert.deepEqual(await shapes(), [['s1', false, true, svg], ['s2', false, true, svg]], `s2 at ${x}`);
+  }
+  await done(page);
+});

@@ -26,12 +26,55 @@ export function dateFormat(locale, options) {
 
 export const numberFormat = (locale, options) => formatter(Intl.NumberFormat, 'n', locale, options);
 
+// The texts of the numbers a formatter wrote last, by formatter: most figures on the cards are the
+// same at every redraw. (A map holds 0 and -0 as one key, so -0 is written each time.)
+const ofNumber = new WeakMap();
+
+// `value` as the number formatter of `locale` and `options` writes it.
+export function numberText(locale, options, value) {
+  const f = numberFormat(locale, options);
+  if (typeof value !== 'number' || Object.is(value, -0)) return f.format(value);
+  let texts = ofNumber.get(f);
+  if (!texts || texts.size > 64) ofNumber.set(f, (texts = new Map()));
+  let text = texts.get(value);
+  if (text === undefined) texts.set(value, (text = f.format(value)));
+  return text;
+}
+
+// What a formatter gives within one minute is the same all through it unless it shows seconds:
+// the texts of the minute last asked, by formatter, so that cards drawn many at a time and
+// redrawn within the minute format each date once.
+const SECONDS = ['second', 'fractionalSecondDigits', 'timeStyle'];
+const ofMinute = new WeakMap();
+
+function minuteText(f, options, date, make) {
+  const minute = Math.floor(date.getTime() / 60000);
+  if (!Number.isFinite(minute) || (options && SECONDS.some((k) => options[k] !== undefined))) return make();
+  let texts = ofMinute.get(f);
+  if (!texts || texts.size > 32) ofMinute.set(f, (texts = new Map()));
+  let text = texts.get(minute);
+  if (text === undefined) texts.set(minute, (text = make()));
+  return text;
+}
+
+// `date` as the date formatter of `locale` and `options` writes it.
+export function dateText(locale, options, date) {
+  const f = dateFormat(locale, options);
+  return minuteText(f, options, date, () => f.format(date));
+}
+
+const CLOCK = { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' };
+
 // The hours and minutes (24-hour) at `now` in a time zone, or null for a zone that is not one.
 export function zoneClock(zone, now) {
   try {
-    const parts = dateFormat('en-GB', { timeZone: zone, hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).formatToParts(now);
-    const part = (type) => Number(parts.find((p) => p.type === type).value);
-    return [part('hour') % 24, part('minute')];
+    const options = { timeZone: zone, ...CLOCK };
+    const f = dateFormat('en-GB', options);
+    return minuteText(f, options, now, () => {
+      const parts = f.formatToParts(now);
+      const part = (type) => Number(parts.find((p) => p.type === type).value);
+      return [part('hour') % 24, part('minute')];
+    }).slice();
   } catch (e) {
     return null;
   }

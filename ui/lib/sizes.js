@@ -1,6 +1,6 @@
 // Sizes of files and memory, and transfer rates, as a person reads them: the figure in the page's
 // locale and the unit in its language (French counts in octets).
-import { numberFormat } from './formats.js';
+import { numberText } from './formats.js';
 
 const UNITS = { en: ['B', 'KB', 'MB', 'GB', 'TB'], es: ['B', 'KB', 'MB', 'GB', 'TB'], fr: ['o', 'Ko', 'Mo', 'Go', 'To'] };
 
@@ -17,6 +17,6 @@ export function sizeText(bytes, locale, { step = 1024, rate = false } = {}) {
     i++;
   }
   const digits = i === 0 || Math.abs(v) >= 100 ? 0 : 1;
-  const figure = numberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: digits }).format(v);
+  const figure = numberText(locale, { minimumFractionDigits: digits, maximumFractionDigits: digits }, v);
   return `${figure} ${units[i]}${rate ? '/s' : ''}`;
 }

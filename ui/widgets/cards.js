@@ -1,7 +1,7 @@
 // The contents of the seven base cards. Outside text (places, titles, notes) goes in as text.
 import { h, svg } from '../lib/dom.js';
 import { I18N, tr } from '../lib/texts.js';
-import { dateFormat, zoneClock } from '../lib/formats.js';
+import { dateText, zoneClock } from '../lib/formats.js';
 import { S } from './state.js';
 import { pad } from './catalogue.js';
 import { iconEl } from './icons.js';
@@ -17,7 +17,7 @@ export const DEFAULT_ZONE = 'America/New_York';
 
 const em = (text) => h('em', { text });
 const small = (text, cls) => h('div', { class: 'sm' + (cls ? ' ' + cls : ''), text });
-const fmt = (opts, d) => dateFormat(I18N.locale(), opts).format(d);
+const fmt = (opts, d) => dateText(I18N.locale(), opts, d);
 const caps = (t) => t.toLocaleUpperCase(I18N.locale());
 const hhmm = (d) => pad(d.getHours()) + ':' + pad(d.getMinutes());
 
@@ -29,15 +29,28 @@ function clock(it, now) {
   ];
 }
 
-function calendar(it, now) {
+// The month's grid, built once a day (and language) and cloned for every calendar card after:
+// it is most of the card.
+let gridKept = { key: null, grid: null };
+
+function monthGrid(now) {
   const y = now.getFullYear();
   const m = now.getMonth();
+  const names = tr('L M X J V S D');
+  const key = `${y} ${m} ${now.getDate()} ${names}`;
+  if (gridKept.key === key) return gridKept.grid.cloneNode(true);
   const grid = h('div', { class: 'cgrid' });
-  for (const d of tr('L M X J V S D').split(' ')) grid.append(h('span', { class: 'ch', text: d }));
+  for (const d of names.split(' ')) grid.append(h('span', { class: 'ch', text: d }));
   const blanks = (new Date(y, m, 1).getDay() + 6) % 7;
   for (let i = 0; i < blanks; i++) grid.append(h('span'));
   const days = new Date(y, m + 1, 0).getDate();
   for (let d = 1; d <= days; d++) grid.append(h('span', { class: d === now.getDate() ? 'today' : null, text: String(d) }));
+  gridKept = { key, grid };
+  return grid.cloneNode(true);
+}
+
+function calendar(it, now) {
+  const grid = monthGrid(now);
   const month = h('div', { class: 'cmain' }, em(caps(fmt({ month: 'long' }, now))), grid);
   if (it.size !== 'm') return [month];
   return [h('div', { class: 'cside' }, em(caps(fmt({ weekday: 'long' }, now))), h('div', { class: 'cnum', text: String(now.getDate()) })), month];

@@ -8,6 +8,7 @@ import { S, layer, pageGrid } from './state.js';
 import { CELL, PITCH, busyCells, sizeOf } from './grid.js';
 import { isBase, baseClass, baseContent } from './cards.js';
 import { defs, NAMES, context, fieldsOf } from './catalogue.js';
+import { markupCard, keepOnly } from './markup_cards.js';
 
 const SIZES = ['s', 'm', 'l'];
 const sizeClass = (size) => (SIZES.includes(size) ? size : 's');
@@ -45,10 +46,14 @@ function cardOf(it, now, W, H, ctx, last) {
   const same = !S.edit && last && last.cls === cls && sameZone(last.zone, zone);
   if (same && typeof html === 'string' && html === last.html) return last;
   // The style as the browser writes it back, set in one go.
-  const card = h('div', { class: cls, 'data-id': it.id, style: `left: ${left}px; top: ${top}px; width: ${w}px; height: ${ht}px;` });
-  if (html === null) card.append(...baseContent(it, now));
-  else if (typeof html === 'string') card.insertAdjacentHTML('beforeend', html);
-  else card.replaceChildren(h('em', { text: tr(NAMES[it.kind]) }), h('div', { class: 'sm', text: errText(html.failed) }));
+  const style = `left: ${left}px; top: ${top}px; width: ${w}px; height: ${ht}px;`;
+  let card;
+  if (typeof html === 'string') card = markupCard(it.id, cls, style, html);
+  else {
+    card = h('div', { class: cls, 'data-id': it.id, style });
+    if (html === null) card.append(...baseContent(it, now));
+    else card.append(h('em', { text: tr(NAMES[it.kind]) }), h('div', { class: 'sm', text: errText(html.failed) }));
+  }
   if (same && html === null && last.card.isEqualNode(card)) return last;
   if (S.edit) card.append(...editControls(it));
   return { card, zone, cls, html };
@@ -120,6 +125,7 @@ export function draw() {
     zones.push(card.zone);
     drawn.set(it, card);
   }
+  keepOnly(shown);
   root.classList.toggle('edit', S.edit);
   place(root, kids);
   drawnSize = g.W + 'x' + g.H;

@@ -36,8 +36,17 @@ export function iconMarkup(name, size = 24) {
   return `<svg class="wico" width="${px}" height="${px}" viewBox="0 0 24 24" fill="none" stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">${shape}</svg>`;
 }
 
+// Each icon's element, parsed once and cloned after.
+const elements = new Map();
+
 export function iconEl(name, size) {
-  const t = document.createElement('template');
-  t.innerHTML = iconMarkup(name, size);
-  return t.content.firstChild;
+  const markup = iconMarkup(name, size);
+  let el = elements.get(markup);
+  if (!el) {
+    const t = document.createElement('template');
+    t.innerHTML = markup;
+    el = t.content.firstChild;
+    elements.set(markup, el);
+  }
+  return el.cloneNode(true);
 }

@@ -1,13 +1,27 @@
 // The clock, date and progress cards: drawn from the computer's clock at every redraw, with
 // nothing to load.
-import { dateFormat, zoneClock } from '../lib/formats.js';
+import { dateText as formatDate, zoneClock } from '../lib/formats.js';
 import { caps, dots, fmt, opt, ringWith, SKY } from './parts.js';
 
 const ORANGE = '#ff9f0a';
 
-const dateText = (d, locale, options) => dateFormat(locale, options).format(d);
+const dateText = (d, locale, options) => formatDate(locale, options, d);
+
+// A dial's markup by its size, time and ticks: the same few are drawn at every redraw.
+const dials = new Map();
 
 function dial(size, hours, minutes, ticks) {
+  const key = `${size} ${hours} ${minutes} ${ticks}`;
+  let out = dials.get(key);
+  if (out === undefined) {
+    if (dials.size >= 64) dials.clear();
+    out = dialMarkup(size, hours, minutes, ticks);
+    dials.set(key, out);
+  }
+  return out;
+}
+
+function dialMarkup(size, hours, minutes, ticks) {
   const c = size / 2;
   const hand = (angle, len, width, colour) => `<line x1="${c}" y1="${c}" x2="${c}" y2="${c - len}" stroke="${colour}"`
     + ` stroke-width="${width}" stroke-linecap="round" transform="rotate(${angle} ${c} ${c})"/>`;
@@ -33,14 +47,17 @@ const SEGMENT_SHAPES = {
   e: [0, 30, 6, 22], f: [0, 4, 6, 22], g: [4, 25, 24, 6],
 };
 
-function segmentDigit(digit) {
-  const lit = SEGMENTS[digit] || '';
+function segmentMarkup(lit) {
   let out = '<svg class="wm-seg" width="32" height="56" viewBox="0 0 32 56">';
   for (const [name, [x, y, w, h]] of Object.entries(SEGMENT_SHAPES)) {
     out += `<rect x="${x}" y="${y}" width="${w}" height="${h}" rx="3" fill="${lit.includes(name) ? ORANGE : 'rgba(255,255,255,.1)'}"/>`;
   }
   return out + '</svg>';
 }
+
+const DIGITS = SEGMENTS.map(segmentMarkup);
+const UNLIT = segmentMarkup('');
+const segmentDigit = (digit) => DIGITS[digit] || UNLIT;
 
 // Hours and minutes in the zone, or of the local clock when the zone is not one.
 const zoneTime = (zone, now) => zoneClock(zone, now) || [now.getHours(), now.getMinutes()];

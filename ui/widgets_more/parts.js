@@ -1,7 +1,7 @@
 // Pieces the catalogue cards share: rings, sparklines, bars and dots as SVG or markup, the number,
 // byte and money formats, the waiting and error cards, and the option and reply helpers.
 // Every text from outside reaches the markup through the context's escaping.
-import { numberFormat } from '../lib/formats.js';
+import { numberText } from '../lib/formats.js';
 import { sizeText } from '../lib/sizes.js';
 
 export const DAY = 86400000;
@@ -65,7 +65,7 @@ export function dots(count, lit, cls = '') {
 }
 
 export function fmt(locale, value, options) {
-  return numberFormat(locale, options).format(value);
+  return numberText(locale, options, value);
 }
 
 // A whole percentage, "42 %"; a dash for a figure that is not there.

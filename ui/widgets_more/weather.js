@@ -1,6 +1,6 @@
 // The weather cards: the next hours, the week, wind and rain, sunrise and sunset, from the
 // geocoding and forecast services reached through the guarded fetch.
-import { dateFormat } from '../lib/formats.js';
+import { dateText } from '../lib/formats.js';
 import { I18N } from '../lib/texts.js';
 import { call, expect, fmt, isObject, loaded } from './parts.js';
 
@@ -66,7 +66,7 @@ function week(item, { place, fc }, ctx) {
   const d = isObject(fc.daily) ? fc.daily : {};
   const rows = list(d.time).map((day, i) => {
     const date = new Date(`${day}T12:00:00`);
-    const name = Number.isNaN(date.getTime()) ? String(day) : dateFormat(ctx.locale, { weekday: 'short' }).format(date);
+    const name = Number.isNaN(date.getTime()) ? String(day) : dateText(ctx.locale, { weekday: 'short' }, date);
     return `<div class="wm-day"><span>${ctx.esc(name)}</span>${icon(list(d.weather_code)[i], 20, ctx)}`
       + `<b>${ctx.esc(degrees(list(d.temperature_2m_max)[i], ctx))}</b><small>${ctx.esc(degrees(list(d.temperature_2m_min)[i], ctx))}</small></div>`;
   });
