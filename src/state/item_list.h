@@ -28,6 +28,7 @@ class ItemList {
   ItemList(ItemList&& other) noexcept : items_(std::move(other.items_)) { other.mark_from(0); }
   ItemList& operator=(const ItemList& other) { return *this = other.items_; }
   ItemList& operator=(ItemList&& other) noexcept {
+    if (this == &other) return *this;
     items_ = std::move(other.items_);
     other.mark_from(0);
     mark_from(0);
