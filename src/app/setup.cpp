@@ -89,7 +89,7 @@ base::Status App::setup_app() {
   // assignments of screens that are gone dropped; then the screens that have a wallpaper.
   state::AppStateData data = state::load_state(*dir, platform_.files());
   (void)state::resolve_lang(data.config.lang, platform_.files());
-  state::relabel_builtin_wallpapers(data.library);
+  state::relabel_builtin_wallpapers(data.library.all());
   data.monitors = monitors_from(platform_.monitors().enum_display_monitors());
   data.statuses.assign(data.monitors.size(), state::WallStatus{});
   prune_assignments(data.config, data.monitors.size());

@@ -24,8 +24,9 @@ AppState::Locked::~Locked() {
 }
 
 Item* find_item(AppStateData& data, std::string_view id) {
-  auto it = std::find_if(data.library.begin(), data.library.end(), [&](const Item& i) { return i.id == id; });
-  return it == data.library.end() ? nullptr : &*it;
+  const auto& items = data.library.items();
+  auto it = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.id == id; });
+  return it == items.end() ? nullptr : &data.library[static_cast<std::size_t>(it - items.begin())];
 }
 
 std::shared_ptr<AppState> register_app_state(shell::Shell& shell, AppStateData data) {

@@ -18,13 +18,14 @@
 #include "shell/shell.h"
 #include "state/config.h"
 #include "state/item.h"
+#include "state/item_list.h"
 #include "state/payloads.h"
 #include "state/store_mark.h"
 
 namespace state {
 
 struct AppStateData {
-  std::vector<Item> library;  // built-in scenes first, then the user's items
+  ItemList library;  // built-in scenes first, then the user's items
   Config config;
   std::vector<MonitorInfo> monitors;  // position == index
   std::vector<WallStatus> statuses;   // one per monitor, same order
@@ -34,7 +35,7 @@ struct AppStateData {
   std::optional<LibraryMark> library_mark;  // library.json as this record last wrote it
 };
 
-// The first library item whose id equals `id` exactly, or nullptr.
+// The first library item whose id equals `id` exactly, or nullptr; it is marked as changed.
 Item* find_item(AppStateData& data, std::string_view id);
 
 // Thrown (as an unrecoverable error of the calling thread) when the lock is taken after a

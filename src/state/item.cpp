@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
 #include <charconv>
+#include <functional>
+#include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 
 #include "base/json_scan.h"
 #include "base/json_string.h"
+#include "state/item_list.h"
 #include "state/record_table.h"
 #include "state/strict_reader.h"
 
@@ -203,6 +206,33 @@ class ChunkMaker {
     }
     end_item();
   }
+  // Writes the items `changed` (each with its place in `c`, in order) anew in `c` itself, as long
+  // as `c` stays within about a chunk's length; false, and `c` as it was, when it would not.
+  bool patch(Chunk& c, std::span<const std::pair<std::size_t, const Item*>> changed) {
+    patched_.clear();
+    std::vector<std::size_t> ends;  // where each new text ends in patched_
+    std::size_t size = c.text.size();
+    for (const auto& [i, item] : changed) {
+      {
+        Cursor out(patched_, kBetweenItems.size() + item_length(*item));
+        out.put(kBetweenItems);
+        put_item(out, *item, keys_, scratch_);
+      }
+      const std::size_t begin = ends.empty() ? 0 : ends.back();
+      ends.push_back(patched_.size());
+      size = size - item_text(c, i).size() + (ends.back() - begin);
+    }
+    if (size > kChunk + kChunk / 16) return false;
+    for (std::size_t k = 0; k < changed.size(); ++k) {
+      const std::size_t i = changed[k].first, begin = k ? ends[k - 1] : 0;
+      const std::string_view text = std::string_view(patched_).substr(begin, ends[k] - begin);
+      const std::size_t at = i ? c.ends[i - 1] : 0, old_length = c.ends[i] - at;
+      c.text.replace(at, old_length, text);
+      for (std::size_t j = i; j < c.ends.size(); ++j)
+        c.ends[j] = static_cast<std::uint32_t>(c.ends[j] - old_length + text.size());
+    }
+    return true;
+  }
   std::vector<Chunk> finish() && {
     close();
     return std::move(chunks_);
@@ -225,7 +255,7 @@ class ChunkMaker {
 
   Pieces& out_;
   const MemberKeys keys_;
-  std::string scratch_;
+  std::string scratch_, patched_;
   Chunk open_;
   std::vector<Chunk> chunks_;
 };
@@ -313,7 +343,18 @@ std::string serialize_library(const std::vector<Item>& library) {
   return text;
 }
 
-bool update_library_text(LibraryText& memo, const std::vector<Item>& library, const TextSink& sink) {
+namespace {
+
+// Where each user item stands in `library`.
+void note_places(LibraryText& memo, const std::vector<Item>& library) {
+  memo.places.clear();
+  for (std::size_t i = 0; i < library.size(); ++i)
+    if (!library[i].builtin) memo.places.push_back(i);
+  memo.list_size = library.size();
+}
+
+// Brings the memo to `library` by comparing every user item.
+bool compare_every_item(LibraryText& memo, const std::vector<Item>& library, const TextSink& sink) {
   const auto end = library.end();
   // Up to the first user item that is not the memo's item at its place, nothing changed.
   auto it = user_item(library.begin(), end);
@@ -374,6 +415,71 @@ bool update_library_text(LibraryText& memo, const std::vector<Item>& library, co
   memo.chunks = std::move(make).finish();
   out.finish();
   return true;
+}
+
+// Brings the memo to `library`, whose items are the memo's but for those at `marked` (in order):
+// the chunks without a changed item are kept whole. None when that cannot tell: an item was made
+// or unmade built-in.
+std::optional<bool> compare_marked_items(LibraryText& memo, const std::vector<Item>& library,
+                                         const std::vector<std::size_t>& marked, const TextSink& sink) {
+  std::vector<std::pair<std::size_t, const Item*>> changed;  // by their place among the user items
+  for (const std::size_t i : marked) {
+    const auto place = std::lower_bound(memo.places.begin(), memo.places.end(), i);
+    const bool was_user = place != memo.places.end() && *place == i;
+    if (was_user == library[i].builtin) return std::nullopt;
+    const auto k = static_cast<std::size_t>(place - memo.places.begin());
+    if (was_user && !memo.items.equals(k, library[i])) changed.emplace_back(k, &library[i]);
+  }
+  if (changed.empty()) return false;
+
+  Pieces out(sink);
+  ChunkMaker make(out);
+  std::vector<Chunk> old = std::move(memo.chunks);
+  auto next = changed.begin();
+  std::size_t first = 0;  // the place of the first item of chunk `c`
+  std::vector<std::pair<std::size_t, const Item*>> in_chunk;  // by their places in the chunk
+  for (auto& c : old) {
+    const std::size_t n = c.ends.size();
+    in_chunk.clear();
+    for (auto it = next; it != changed.end() && it->first < first + n; ++it)
+      in_chunk.emplace_back(it->first - first, it->second);
+    if (in_chunk.empty()) {
+      make.keep(std::move(c));
+    } else if (make.patch(c, in_chunk)) {
+      for (const auto& [i, item] : in_chunk) memo.items.set(first + i, *item);
+      next += static_cast<std::ptrdiff_t>(in_chunk.size());
+      make.keep(std::move(c));
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (next != changed.end() && next->first == first + i) {
+          memo.items.set(first + i, *next->second);
+          make.write(*next->second);
+          ++next;
+        } else {
+          make.copy(c, i);
+        }
+      }
+    }
+    first += n;
+  }
+  memo.chunks = std::move(make).finish();
+  out.finish();
+  return true;
+}
+
+}  // namespace
+
+bool update_library_text(LibraryText& memo, const std::vector<Item>& library, const TextSink& sink) {
+  const bool changed = compare_every_item(memo, library, sink);
+  note_places(memo, library);
+  return changed;
+}
+
+bool update_library_text(LibraryText& memo, ItemList& library, const TextSink& sink) {
+  const ItemList::Changes changes = library.take_changes();
+  if (changes.from == library.size() && library.size() == memo.list_size)
+    if (auto changed = compare_marked_items(memo, library, changes.marked, sink)) return *changed;
+  return update_library_text(memo, library.items(), sink);
 }
 
 void write_library_text(const LibraryText& memo, const TextSink& sink) {

@@ -16,6 +16,8 @@ namespace state {
 
 using base::Json;
 
+class ItemList;
+
 struct Item {
   std::string id;
   std::string name;
@@ -75,6 +77,9 @@ struct LibraryText {
   };
   ItemCopies items;  // the user's items, in order
   std::vector<Chunk> chunks;
+  // Where each user item stood in the list the text was made from, and that list's length.
+  std::vector<std::size_t> places;
+  std::size_t list_size = 0;
 };
 // Gets the text in pieces, each of which stays as it is until the memo is next brought up to date.
 using TextSink = std::function<void(std::string_view)>;
@@ -83,6 +88,9 @@ using TextSink = std::function<void(std::string_view)>;
 // left as it was. Otherwise `sink`, when given, gets the new text of the file (serialize_library's)
 // in order, in pieces as it is made.
 bool update_library_text(LibraryText& memo, const std::vector<Item>& library, const TextSink& sink = {});
+// The same for a list that notes its changes: while its length is the same and no item was made
+// or unmade built-in, only the items it marked are compared; its note starts afresh.
+bool update_library_text(LibraryText& memo, ItemList& library, const TextSink& sink = {});
 // Hands the whole text of the memo's items to `sink`, in pieces.
 void write_library_text(const LibraryText& memo, const TextSink& sink);
 // The whole text of library.json. Any fault anywhere makes the whole file invalid.

@@ -16,7 +16,7 @@ std::string set_lang(shell::Shell& shell, platform::Files& files, std::string_vi
   {
     auto data = app_state(shell).lock();
     data->config.lang = kept;
-    relabel_builtin_wallpapers(data->library);
+    relabel_builtin_wallpapers(data->library.all());
     save_state(*data);
     copy = clone_config(data->config);
   }

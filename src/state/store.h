@@ -21,9 +21,10 @@ AppStateData load_state(const std::filesystem::path& dir, platform::Files& files
 // then renamed over the old one, library.json first, so a crash leaves either the old or the new
 // file, and both renames are on the disk when it returns. library.json is left alone while it is
 // the file this record last wrote and the user's items have not changed since; when they have,
-// only the items that changed are written out anew, the others keep the text of the last save. The caller holds
-// the AppState lock (or owns an unshared record). A failure is reported on the error stream and
-// the other file is still written; config.json is left as it is when a key cannot be protected.
+// only the items that changed are written out anew, the others keep the text of the last save.
+// Only the items the library marked since the last save (item_list.h) are compared. The caller
+// holds the AppState lock (or owns an unshared record). A failure is reported on the error stream
+// and the other file is still written; config.json is left as it is when a key cannot be protected.
 void save_state(AppStateData& data);
 
 }  // namespace state

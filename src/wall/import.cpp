@@ -157,7 +157,7 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
   }
   {
     auto s = state::app_state(env.shell).lock();
-    s->library.insert(s->library.end(), added.begin(), added.end());
+    s->library.insert(s->library.cend(), added.begin(), added.end());
     state::save_state(*s);
   }
   std::string joined;

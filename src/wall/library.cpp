@@ -74,8 +74,9 @@ base::Status remove_item(const Env& env, const std::string& id) {
   fs::path library;
   {
     auto s = state::app_state(env.shell).lock();
-    auto it = std::find_if(s->library.begin(), s->library.end(), [&](const state::Item& i) { return i.id == id; });
-    if (it == s->library.end()) return state::text_error(text::kNotFound);
+    const auto& items = s->library.items();
+    auto it = std::find_if(items.begin(), items.end(), [&](const state::Item& i) { return i.id == id; });
+    if (it == items.end()) return state::text_error(text::kNotFound);
     if (it->builtin) return state::text_error(text::kBuiltinUndeletable);
     item = *it;
     s->library.erase(it);
@@ -110,10 +111,11 @@ base::Status remove_item(const Env& env, const std::string& id) {
 
 base::Status rename_item(const Env& env, const std::string& id, const std::string& name) {
   auto s = state::app_state(env.shell).lock();
-  auto it = std::find_if(s->library.begin(), s->library.end(),
-                         [&](const state::Item& i) { return i.id == id && !i.builtin; });
-  if (it == s->library.end()) return state::text_error(text::kCantRename);
-  it->name = std::string(base::first_chars(base::trim_unicode_space(name), 60));
+  const auto& items = s->library.items();
+  auto it = std::find_if(items.begin(), items.end(), [&](const state::Item& i) { return i.id == id && !i.builtin; });
+  if (it == items.end()) return state::text_error(text::kCantRename);
+  s->library[static_cast<std::size_t>(it - items.begin())].name =
+      std::string(base::first_chars(base::trim_unicode_space(name), 60));
   state::save_state(*s);
   return {};
 }

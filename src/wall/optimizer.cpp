@@ -207,7 +207,7 @@ std::uint64_t optimize_videos(const Env& env) {
   std::vector<std::string> ids;
   {
     auto data = state::app_state(env.shell).lock();
-    for (const auto& item : data->library)
+    for (const auto& item : data->library.items())
       if (item.kind == "video" && !item.builtin) ids.push_back(item.id);
   }
   return static_cast<std::uint64_t>(

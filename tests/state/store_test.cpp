@@ -529,9 +529,10 @@ TEST(ItemForms, TheLibraryTextKeepsWhatDidNotChangeAndIsTheWholeTextAfterEveryCh
   auto builtin = [](std::string name) {
     return state::Item{"builtin-x", std::move(name), "scene", "scenes/x.html", std::nullopt, true, 0, std::nullopt, 0};
   };
-  using Library = std::vector<state::Item>;
+  // A list that notes its changes, so that only the items it marked are compared.
+  using Library = state::ItemList;
   // The whole text as the JSON writer writes it.
-  auto whole_text = [](const Library& l) {
+  auto whole_text = [](const std::vector<state::Item>& l) {
     Json list = Json::array();
     for (const auto& i : l)
       if (!i.builtin) list.push_back(state::item_json(i));
@@ -553,28 +554,49 @@ TEST(ItemForms, TheLibraryTextKeepsWhatDidNotChangeAndIsTheWholeTextAfterEveryCh
       {"the second half gone", [](Library& l) { l.resize(l.size() / 2 + 1); }},
       {"every user item gone", [](Library& l) { l.resize(1); }},
       {"one back", [&](Library& l) { l.push_back(item(4)); }},
+      // Each other way the list gives to change it.
+      {"an item changed through the whole list", [](Library& l) { l.all()[1].size += 1; }},
+      {"the last one taken off", [](Library& l) { l.pop_back(); }},
+      {"items put in before the others", [&](Library& l) {
+         const std::vector<state::Item> more = {item(7), item(8)};
+         l.insert(l.cbegin() + 1, more.begin(), more.end());
+       }},
+      {"a range erased", [](Library& l) { l.erase(l.cbegin() + 1, l.cbegin() + 2); }},
+      {"the list put in its own place, one item changed", [](Library& l) {
+         std::vector<state::Item> copy = l.items();
+         copy[1].added += 1;
+         l = copy;
+       }},
+      {"the last changed through back()", [](Library& l) { l.back().name += "!"; }},
   };
   // A small library, and one whose text spans many chunks.
   for (const int items : {6, 4000}) {
     SCOPED_TRACE(items);
-    Library library = {builtin("Built in")};
+    Library library = std::vector<state::Item>{builtin("Built in")};
     for (int i = 0; i < items; ++i) library.push_back(item(i, "Wallpaper " + std::string(200, 'a' + i % 26)));
     std::string text;
     const state::TextSink collect = [&](std::string_view piece) { text += piece; };
-    state::LibraryText memo;
+    // One memo kept by the list's marks, one by comparing every item.
+    state::LibraryText memo, compared;
     ASSERT_TRUE(state::update_library_text(memo, library, collect));
     ASSERT_EQ(text, whole_text(library));
+    ASSERT_TRUE(state::update_library_text(compared, library.items()));
     for (const auto& [what, change] : changes) {
       SCOPED_TRACE(what);
       const std::string before = whole_text(library);
       change(library);
       const std::string after = whole_text(library);
-      text.clear();
-      EXPECT_EQ(state::update_library_text(memo, library, collect), after != before);
-      EXPECT_EQ(text, after == before ? "" : after);
-      text.clear();
-      state::write_library_text(memo, collect);
-      EXPECT_EQ(text, after);
+      for (auto* m : {&memo, &compared}) {
+        SCOPED_TRACE(m == &memo ? "marked" : "compared");
+        text.clear();
+        EXPECT_EQ(m == &memo ? state::update_library_text(*m, library, collect)
+                             : state::update_library_text(*m, library.items(), collect),
+                  after != before);
+        EXPECT_EQ(text, after == before ? "" : after);
+        text.clear();
+        state::write_library_text(*m, collect);
+        EXPECT_EQ(text, after);
+      }
     }
   }
 }

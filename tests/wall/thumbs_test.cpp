@@ -106,7 +106,7 @@ TEST_F(ThumbCommands, NativeThumbAnswersNotFoundWhenTheItemWentAwayMeanwhile) {
     std::ofstream out(pipe, std::ios::binary);  // opens once the reader has started
     {
       auto d = state_->lock();
-      std::erase_if(d->library, [](const state::Item& i) { return i.id == "v2"; });
+      std::erase_if(d->library.all(), [](const state::Item& i) { return i.id == "v2"; });
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   });
