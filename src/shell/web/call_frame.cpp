@@ -29,10 +29,9 @@ std::optional<PageCall> read_plain(std::string_view m) {
   if (name == 0 || m.substr(p + name, 9) != R"(",)" R"("args":)"sv) return std::nullopt;
   const std::string_view command = m.substr(p, name);
   p += name + 9;
-  // The arguments are one level below the envelope.
-  base::ReadOptions opts = message_read();
-  opts.max_depth -= 1;
-  auto args = base::parse_json(m.substr(p, m.size() - 1 - p), opts);
+  // The arguments are one level below the envelope; text the quick reader gives up on is read
+  // whole by read_any.
+  auto args = base::detail::scan_json(m.substr(p, m.size() - 1 - p), message_read().max_depth - 1, false);
   if (!args || !args->is_object()) return std::nullopt;
   return PageCall{Json(id), std::string(command), std::move(*args)};
 }
