@@ -1,5 +1,7 @@
 #include "shell/web/call_frame.h"
 
+#include <optional>
+
 #include "base/json_scan.h"
 
 namespace shell::web {

@@ -10,7 +10,6 @@
 
 namespace shell::web {
 namespace asio = boost::asio;
-using namespace std::string_view_literals;
 
 namespace {
 
