@@ -21,6 +21,29 @@ int hex_value(char c) {
   return -1;
 }
 
+// The open containers: the first few in place, so that shallow text costs no allocation.
+class Stack {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Json*& back() { return size_ <= kInPlace ? in_place_[size_ - 1] : deeper_.back(); }
+  void push_back(Json* j) {
+    if (size_ < kInPlace) in_place_[size_] = j;
+    else deeper_.push_back(j);
+    ++size_;
+  }
+  void pop_back() {
+    if (size_ > kInPlace) deeper_.pop_back();
+    --size_;
+  }
+
+ private:
+  static constexpr std::size_t kInPlace = 16;
+  Json* in_place_[kInPlace];
+  std::vector<Json*> deeper_;
+  std::size_t size_ = 0;
+};
+
 class Scanner {
  public:
   Scanner(std::string_view text, std::size_t max_depth, bool refuse_duplicates)
@@ -29,7 +52,7 @@ class Scanner {
   // Iterative, so that the depth of the text costs no stack: `open` holds the containers being
   // filled, innermost last. Only the innermost one changes, so pointers to the others hold.
   bool run(Json& root) {
-    std::vector<Json*> open;
+    Stack open;
     Json* slot = &root;  // where the next value goes
     for (;;) {
       skip_space();

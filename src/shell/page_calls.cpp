@@ -25,7 +25,8 @@ void ShellCore::handle_call(Caller caller, std::string name, Json args, Reply re
   // On the loop thread (a page's message, read there) the call is judged at once: no hop
   // through the loop's queue, and a reply given at once goes out from the same handler.
   if (on_loop_thread()) {
-    base::run_guarded("event-loop job", [&] { judge_call(caller, name, std::move(args), std::move(reply)); });
+    auto judge = [&] { judge_call(caller, name, std::move(args), std::move(reply)); };
+    base::run_guarded("event-loop job", std::ref(judge));  // held by reference: no copy on the heap
     return;
   }
   post([this, caller = std::move(caller), name = std::move(name), args = std::move(args),

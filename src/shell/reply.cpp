@@ -10,7 +10,10 @@ struct Reply::State {
   void send(bool ok, Json v) {
     if (!done.exchange(true) && sink) sink(ok, std::move(v));
   }
-  ~State() { send(false, "the command ended without an answer"); }
+  // The error is made only for a reply that was never given.
+  ~State() {
+    if (!done.exchange(true) && sink) sink(false, Json("the command ended without an answer"));
+  }
 };
 
 Reply::Reply(Sink sink) : state_(std::make_shared<State>()) { state_->sink = std::move(sink); }

@@ -5,25 +5,15 @@
 #include <regex>
 
 #include "context/page_store.h"
+#include "shell/web/call_frame.h"
 #include "shell/web/http_util.h"
 
 namespace shell::web {
 namespace asio = boost::asio;
-using namespace std::string_view_literals;
 
 namespace {
 
 constexpr std::string_view kIpcPath = "/~ipc";
-
-// {"t":"reply","id":…,"ok":true,"value":…}, or "ok":false with "error", written straight out.
-std::string reply_frame(const Json& id, bool ok, const Json& value) {
-  std::string text = R"({"t":"reply","id":)";
-  base::append_json(text, id);
-  text += ok ? R"(,"ok":true,"value":)" : R"(,"ok":false,"error":)";
-  base::append_json(text, value);
-  text += '}';
-  return text;
-}
 
 }  // namespace
 
@@ -235,45 +225,28 @@ std::shared_ptr<WsHandler> WebShell::route_page_upgrade(const Request& req, std:
 void WebShell::on_page_message(const WsPtr& ws, std::string message) {
   auto conn = page_conns_.find(ws->id());
   if (conn == page_conns_.end()) return;
-  auto parsed = base::parse_json(message, {.refuse_duplicate_keys = false});
-  if (!parsed)
-    return ws->send(base::to_json(Json{{"t", "error"}, {"error", "malformed message: " + parsed.error()}}));
-  Json& j = *parsed;
-  if (!j.is_object()) return ws->send(R"({"t":"error","error":"malformed message: not a JSON object"})");
-  // The envelope's members in one pass over the object.
-  const Json *id = nullptr, *kind = nullptr, *cmd = nullptr;
-  Json* given_args = nullptr;
-  for (auto& [key, value] : j.get_ref<Json::object_t&>()) {
-    if (key == "id"sv) id = &value;
-    else if (key == "t"sv) kind = &value;
-    else if (key == "cmd"sv) cmd = &value;
-    else if (key == "args"sv) given_args = &value;
-  }
-  if (!id || !id->is_number_integer())
-    return ws->send(R"({"t":"error","error":"malformed message: a call needs a whole-number id"})");
-  const Json call_id = *id;
-  auto fail = [&](const std::string& why) {
-    ws->send(reply_frame(call_id, false, Json(why)));
-  };
-  if (!kind || !kind->is_string() || kind->get_ref<const std::string&>() != "call"sv)
-    return fail("malformed message: unknown kind");
-  if (!cmd || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
-    return fail("malformed message: a call needs a command name");
-  Json args = given_args ? std::move(*given_args) : Json::object();
-  if (args.is_null()) args = Json::object();
-  if (!args.is_object()) return fail("malformed message: the arguments must be an object");
-  if (conn->second.in_flight >= options_.max_calls_in_flight) return fail("too many calls in flight; try again");
+  auto read = read_call(message);
+  if (auto* answer = std::get_if<std::string>(&read)) return ws->send(std::move(*answer));
+  PageCall& call = std::get<PageCall>(read);
+  if (conn->second.in_flight >= options_.max_calls_in_flight)
+    return ws->send(reply_frame(call.id, false, Json("too many calls in flight; try again")));
   ++conn->second.in_flight;
 
-  std::weak_ptr<WsConnection> weak = ws;
   const std::uint64_t conn_id = ws->id();
-  Reply reply([this, weak, conn_id, call_id](bool ok, Json v) {
-    on_loop([this, weak, conn_id, text = reply_frame(call_id, ok, v)]() mutable {
-      if (auto c = page_conns_.find(conn_id); c != page_conns_.end() && c->second.in_flight > 0) --c->second.in_flight;
-      if (auto s = weak.lock()) s->send(std::move(text));
-    });
+  Reply reply([this, weak = std::weak_ptr<WsConnection>(ws), conn_id, call_id = call.id](bool ok, Json v) {
+    send_reply(conn_id, weak, reply_frame(call_id, ok, v));
   });
-  handle_call(Caller{conn->second.label, conn_id, true, ""}, cmd->get<std::string>(), std::move(args), std::move(reply));
+  handle_call(Caller{conn->second.label, conn_id, true, ""}, std::move(call.command), std::move(call.args),
+              std::move(reply));
+}
+
+void WebShell::send_reply(std::uint64_t conn_id, const std::weak_ptr<WsConnection>& weak, std::string text) {
+  if (!on_loop_thread()) {
+    post([this, conn_id, weak, text = std::move(text)]() mutable { send_reply(conn_id, weak, std::move(text)); });
+    return;
+  }
+  if (auto c = page_conns_.find(conn_id); c != page_conns_.end() && c->second.in_flight > 0) --c->second.in_flight;
+  if (auto s = weak.lock()) s->send(std::move(text));
 }
 
 namespace {

@@ -71,6 +71,8 @@ class WebShell final : public ShellCore {
 
   // page connections (loop thread)
   void on_page_message(const WsPtr& ws, std::string message);
+  // A call's reply frame to its page, on the loop thread.
+  void send_reply(std::uint64_t conn_id, const std::weak_ptr<WsConnection>& ws, std::string text);
   // To the pages of `labels` (nothing: of every window) that listen to `event`.
   void send_event(std::optional<std::set<std::string, std::less<>>> labels, std::string event,
                   std::shared_ptr<const std::string> frame);
