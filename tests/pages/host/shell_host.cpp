@@ -47,8 +47,10 @@ bool known(const std::string& c) {
 }
 
 void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, shell::Reply reply) {
+  // The arguments go back as they came, moved rather than copied: the round-trip benchmark's
+  // trivial call does no work of its own.
+  if (call.command == "echo") return reply.resolve(Json{{"args", std::move(call.args)}, {"label", call.label}});
   const Json& a = call.args;
-  if (call.command == "echo") return reply.resolve(Json{{"args", a}, {"label", call.label}});
   if (call.command == "emit_all") {
     sh.emit_all(a.value("event", ""), a.value("payload", Json()));
     return reply.resolve(nullptr);
