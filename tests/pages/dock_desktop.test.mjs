@@ -106,8 +106,11 @@ test('a click beside the dock reaches the window below; switched off, the dock g
   const main = (await d.simWindow('main')).hwnd;
   await d.control('activate', { hwnd: main });
   // Inside the dock's band, away from its shelf, lies the Edge window.
-  await d.clickAt(250, 760);
-  await until(async () => (await d.scene()).sim.foreground === edge, 'the window below took the click');
+  // The hand comes to rest there, and clicks once the dock lets the mouse through.
+  await d.moveTo(250, 760);
+  await d.cursorAt(250, 760);
+  await until(async () => (await d.simWindow('dock')).clickThrough, 'the mouse let through beside the shelf');
+  await d.clickUntil(async () => (await d.scene()).sim.foreground === edge, 'the window below took the click');
 
   await d.setConfig({ dock: false });
   await until(async () => !(await d.simWindow('dock')), 'the dock window closed');
