@@ -714,6 +714,8 @@ Object.defineProperty(window, 'I18N', { value: I18N, writable: false, configurab
 
 const shell = window.__SHELL__;
 if (shell && shell.core && shell.event) {
-  shell.core.invoke('get_lang', {}).then(switchTo, () => {});
+  // Listening is asked for first: a change made between the two calls then still reaches the page,
+  // and the language read after it is never older than a change heard before it.
   shell.event.listen('tovask:lang', (e) => switchTo(e.payload)).catch(() => {});
+  shell.core.invoke('get_lang', {}).then(switchTo, () => {});
 }
