@@ -111,11 +111,9 @@ base::Status remove_item(const Env& env, const std::string& id) {
 
 base::Status rename_item(const Env& env, const std::string& id, const std::string& name) {
   auto s = state::app_state(env.shell).lock();
-  const auto& items = s->library.items();
-  auto it = std::find_if(items.begin(), items.end(), [&](const state::Item& i) { return i.id == id && !i.builtin; });
-  if (it == items.end()) return state::text_error(text::kCantRename);
-  s->library[static_cast<std::size_t>(it - items.begin())].name =
-      std::string(base::first_chars(base::trim_unicode_space(name), 60));
+  state::Item* item = state::find_item(*s, id);
+  if (!item || item->builtin) return state::text_error(text::kCantRename);
+  item->name = std::string(base::first_chars(base::trim_unicode_space(name), 60));
   state::save_state(*s);
   return {};
 }

@@ -26,6 +26,16 @@ export function dateFormat(locale, options) {
 
 export const numberFormat = (locale, options) => formatter(Intl.NumberFormat, 'n', locale, options);
 
+// What `make` gave for `key` with formatter `f`, kept in `store` by formatter, at most `limit`
+// keys each before they are forgotten together.
+function remembered(store, f, limit, key, make) {
+  let texts = store.get(f);
+  if (!texts || texts.size > limit) store.set(f, (texts = new Map()));
+  let text = texts.get(key);
+  if (text === undefined) texts.set(key, (text = make()));
+  return text;
+}
+
 // The texts of the numbers a formatter wrote last, by formatter: most figures on the cards are the
 // same at every redraw. (A map holds 0 and -0 as one key, so -0 is written each time.)
 const ofNumber = new WeakMap();
@@ -34,11 +44,7 @@ const ofNumber = new WeakMap();
 export function numberText(locale, options, value) {
   const f = numberFormat(locale, options);
   if (typeof value !== 'number' || Object.is(value, -0)) return f.format(value);
-  let texts = ofNumber.get(f);
-  if (!texts || texts.size > 64) ofNumber.set(f, (texts = new Map()));
-  let text = texts.get(value);
-  if (text === undefined) texts.set(value, (text = f.format(value)));
-  return text;
+  return remembered(ofNumber, f, 64, value, () => f.format(value));
 }
 
 // What a formatter gives within one minute is the same all through it unless it shows seconds:
@@ -50,11 +56,7 @@ const ofMinute = new WeakMap();
 function minuteText(f, options, date, make) {
   const minute = Math.floor(date.getTime() / 60000);
   if (!Number.isFinite(minute) || (options && SECONDS.some((k) => options[k] !== undefined))) return make();
-  let texts = ofMinute.get(f);
-  if (!texts || texts.size > 32) ofMinute.set(f, (texts = new Map()));
-  let text = texts.get(minute);
-  if (text === undefined) texts.set(minute, (text = make()));
-  return text;
+  return remembered(ofMinute, f, 32, minute, make);
 }
 
 // `date` as the date formatter of `locale` and `options` writes it.

@@ -1,11 +1,9 @@
 // The clock, date and progress cards: drawn from the computer's clock at every redraw, with
 // nothing to load.
-import { dateText as formatDate, zoneClock } from '../lib/formats.js';
+import { dateText, zoneClock } from '../lib/formats.js';
 import { caps, dots, fmt, opt, ringWith, SKY } from './parts.js';
 
 const ORANGE = '#ff9f0a';
-
-const dateText = (d, locale, options) => formatDate(locale, options, d);
 
 // A dial's markup by its size, time and ticks: the same few are drawn at every redraw.
 const dials = new Map();
@@ -62,7 +60,7 @@ const segmentDigit = (digit) => DIGITS[digit] || UNLIT;
 // Hours and minutes in the zone, or of the local clock when the zone is not one.
 const zoneTime = (zone, now) => zoneClock(zone, now) || [now.getHours(), now.getMinutes()];
 
-const longDate = (now, locale) => dateText(now, locale, { weekday: 'long', day: 'numeric', month: 'long' });
+const longDate = (now, locale) => dateText(locale, { weekday: 'long', day: 'numeric', month: 'long' }, now);
 
 export function dayFraction(now) {
   return (now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000) / 86400;
@@ -121,18 +119,18 @@ export function clockKinds() {
       name: 'Fecha', group, size: 's', cls: 'clock',
       render: (item, data, ctx) => {
         const now = new Date();
-        return `<em>${ctx.esc(caps(dateText(now, ctx.locale, { weekday: 'long' }), ctx.locale))}</em>`
-          + `<div class="wm-big">${ctx.esc(dateText(now, ctx.locale, { day: 'numeric', month: 'short' }))}</div>`
-          + `<div class="wm-sub">${ctx.esc(dateText(now, ctx.locale, { year: 'numeric' }))}</div>`;
+        return `<em>${ctx.esc(caps(dateText(ctx.locale, { weekday: 'long' }, now), ctx.locale))}</em>`
+          + `<div class="wm-big">${ctx.esc(dateText(ctx.locale, { day: 'numeric', month: 'short' }, now))}</div>`
+          + `<div class="wm-sub">${ctx.esc(dateText(ctx.locale, { year: 'numeric' }, now))}</div>`;
       },
     }],
     ['daynum', {
       name: 'Día del mes', group, size: 's', cls: 'daynum',
       render: (item, data, ctx) => {
         const now = new Date();
-        return `<em>${ctx.esc(caps(dateText(now, ctx.locale, { month: 'long' }), ctx.locale))}</em>`
+        return `<em>${ctx.esc(caps(dateText(ctx.locale, { month: 'long' }, now), ctx.locale))}</em>`
           + `<div class="wm-daynum">${ctx.esc(fmt(ctx.locale, now.getDate()))}</div>`
-          + `<div class="wm-sub">${ctx.esc(dateText(now, ctx.locale, { weekday: 'long' }))}</div>`;
+          + `<div class="wm-sub">${ctx.esc(dateText(ctx.locale, { weekday: 'long' }, now))}</div>`;
       },
     }],
     ['today', {
