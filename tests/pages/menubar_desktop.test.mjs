@@ -168,8 +168,11 @@ test('quit and force quit work with their confirmations, and a refused process i
   await named();
   // Paint asks to save: quitting leaves it open, force quit ends it after a second click.
   await d.control('app_behaviour', { hwnd: paint, keepsOpen: true });
+  const since = await d.journalMark();
   await choose('app', 'quitapp');
-  await new Promise((r) => setTimeout(r, 300));
+  const WM_CLOSE = 0x10;
+  await until(async () => (await d.control('journal', { since })).records.some((r) => r.args.hwnd === String(paint) && r.args.msg === WM_CLOSE),
+    'paint asked to close');
   assert.ok((await d.scene()).sim.windows.some((w) => w.hwnd === paint), 'still open');
   await choose('app', '!forcequit', 1);
   assert.equal(await (await bar()).evaluate(() => document.querySelector('.it[data-a="!forcequit"] .tx').textContent), '¿Seguro? Pulsa otra vez');
