@@ -236,7 +236,7 @@ const MENU = [{ t: 'menu', a: '#btn-learn', menu: true }];
 
 // ---- running state ---------------------------------------------------------------------------
 
-const R = { steps: null, i: -1, mode: 'tour', ov: null, typing: 0, busy: 0 };
+const R = { steps: null, i: -1, mode: 'tour', ov: null, typing: 0, busy: 0, changing: false, answering: false };
 
 function markSeen() {
   try { localStorage.setItem(SEEN_KEY, '1'); } catch (e) { /* counts as not seen */ }
@@ -367,23 +367,34 @@ function openPortal(p, feet) {
   p.classList.add('open');
 }
 
+// The bar's buttons take no click while a step is being shown or answered: a second click then
+// would act on the step that is going away. Closing is always there.
+function setBar(ov, on) {
+  for (const [name, b] of Object.entries(ov.b)) if (name !== 'skip') b.disabled = !on;
+}
+
 async function show(i) {
   const ov = R.ov;
   if (!ov) return;
   const token = ++R.busy;
+  // A later step shown, or the end, makes this one stale: it stops at its next wait.
+  const current = () => R.ov === ov && token === R.busy;
+  R.changing = true;
+  setBar(ov, false);
   const first = R.shown === undefined || R.shown === null;
   if (!first && !reduced) {
     const pr = ov.pemu.getBoundingClientRect();
     openPortal(ov.portalA, { x: pr.left + pr.width / 2, y: pr.bottom - 8 });
     ov.pemu.classList.add('dive');
     await sleep(520);
+    if (!current()) return;
   }
   R.i = i;
   R.shown = i;
   const step = R.steps[i];
   if (step.view) goView(step.view);
   await sleep(first ? 450 : 380);
-  if (R.ov !== ov) return;
+  if (!current()) return;
   const el = step.a ? document.querySelector(step.a) : null;
   if (el) {
     const r = el.getBoundingClientRect();
@@ -392,7 +403,8 @@ async function show(i) {
       await sleep(60);
     }
   }
-  if (R.ov !== ov) return;
+  if (!current()) return;
+  R.changing = false;
   ov.pemu.classList.remove('dive');
   ov.portalA.classList.remove('open');
   fill(step);
@@ -405,7 +417,7 @@ async function show(i) {
       setTimeout(() => ov.portalB.classList.remove('open'), 260);
     }, 560);
   }
-  if (token === R.busy) type(say(step.t));
+  type(say(step.t));
 }
 
 function fill(step) {
@@ -446,8 +458,7 @@ function fill(step) {
   b.next.hidden = isMenu || isAsk;
   b.yes.hidden = !isAsk;
   b.no.hidden = !isAsk;
-  b.yes.disabled = false;
-  b.no.disabled = false;
+  setBar(ov, !R.answering && !R.changing);
   b.next.textContent = say(last ? (full ? 'go' : 'gotit') : 'next');
   b.back.textContent = say('back');
   b.yes.textContent = say('yes');
@@ -519,17 +530,22 @@ function back() {
 async function answer(yes) {
   const ov = R.ov;
   if (!ov) return;
-  const step = R.steps[R.i];
+  const at = R.i;
+  const step = R.steps[at];
   if (!step || !step.ask) return;
-  ov.b.yes.disabled = true;
-  ov.b.no.disabled = true;
-  if (yes) {
-    let out;
-    try { out = await step.ask(); } catch (e) { out = undefined; }
-    if (out === 'stop' || R.ov !== ov) return;
+  R.answering = true;
+  setBar(ov, false);
+  let out;
+  try {
+    if (yes) out = await step.ask();
+  } catch (e) {
+    out = undefined;
+  } finally {
+    R.answering = false;
   }
-  if (R.ov !== ov) return;
-  if (R.i + 1 < R.steps.length) show(R.i + 1);
+  // Another run of steps may have begun meanwhile; it goes on from where it is.
+  if (out === 'stop' || R.ov !== ov || R.i !== at || R.steps[at] !== step) return;
+  if (at + 1 < R.steps.length) show(at + 1);
   else end();
 }
 

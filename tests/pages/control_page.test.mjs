@@ -69,6 +69,9 @@ async function openPanel(page) {
   await run(page, 150);
   await until(() => page.evaluate(() => document.body.classList.contains('open')), 'the panel open');
   await run(page, 300);
+  // The panel grows in on the page's own time, not the paused clock: aim at it once it is still.
+  await until(() => page.evaluate(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().endTime === Infinity)),
+    'the panel at rest');
 }
 async function done(page) {
   assert.deepEqual(page.errors, []);

@@ -249,6 +249,19 @@ test('the full tour runs through its steps on first run and does not come back o
   await page.context().close();
 });
 
+test('a second click while the next step comes in does nothing: the tour goes on one step', async () => {
+  const page = await openMain({ seen: false, clock: true });
+  await lapse(page, () => document.querySelector('.tb-dots i.on') && document.querySelector('.tb-text').textContent.length > 20);
+  const onDot = () => page.evaluate(() => [...document.querySelectorAll('.tb-dots i')].findIndex((d) => d.classList.contains('on')));
+  assert.equal(await onDot(), 0);
+  await page.dblclick('.tbtn.next');
+  await lapse(page, () => document.querySelector('.tbtn.next:not([disabled])') && document.querySelector('.tb-text').textContent.length > 20);
+  await page.clock.fastForward(2000);
+  assert.equal(await onDot(), 1);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('the lesson menu leads to lessons; the set-up lesson sends exactly the keys of each yes', async () => {
   const page = await openMain({ fakes: { spot_hotkey: 'Ctrl+Espacio', set_config: { hold: true } }, clock: true });
   await page.click('.nav-btn[data-view="settings"]');
