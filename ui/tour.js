@@ -516,15 +516,16 @@ function type(text) {
   tick();
 }
 
+// The arrow keys, like the buttons, act on nothing while a step comes in.
 function next() {
-  if (!R.ov) return;
+  if (!R.ov || R.changing) return;
   const step = R.steps[R.i];
   if (!step || step.menu || step.ask) return;
   if (R.i + 1 < R.steps.length) show(R.i + 1);
   else end();
 }
 function back() {
-  if (R.ov && R.i > 0) show(R.i - 1);
+  if (R.ov && !R.changing && R.i > 0) show(R.i - 1);
 }
 
 async function answer(yes) {

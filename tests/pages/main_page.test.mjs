@@ -249,15 +249,23 @@ test('the full tour runs through its steps on first run and does not come back o
   await page.context().close();
 });
 
-test('a second click while the next step comes in does nothing: the tour goes on one step', async () => {
+test('a second click or key press while the next step comes in does nothing: the tour goes on one step', async () => {
   const page = await openMain({ seen: false, clock: true });
   await lapse(page, () => document.querySelector('.tb-dots i.on') && document.querySelector('.tb-text').textContent.length > 20);
   const onDot = () => page.evaluate(() => [...document.querySelectorAll('.tb-dots i')].findIndex((d) => d.classList.contains('on')));
   assert.equal(await onDot(), 0);
+  const settled = async () => {
+    await lapse(page, () => document.querySelector('.tbtn.next:not([disabled])') && document.querySelector('.tb-text').textContent.length > 20);
+    await page.clock.fastForward(2000);
+  };
   await page.dblclick('.tbtn.next');
-  await lapse(page, () => document.querySelector('.tbtn.next:not([disabled])') && document.querySelector('.tb-text').textContent.length > 20);
-  await page.clock.fastForward(2000);
-  assert.equal(await onDot(), 1);
+  await settled();
+  assert.equal(await onDot(), 1, 'a double click on Next');
+  // The arrow key pressed twice quickly, the same.
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  await settled();
+  assert.equal(await onDot(), 2, 'the arrow key twice');
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
