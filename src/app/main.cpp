@@ -162,13 +162,14 @@ int run(int argc, char** argv) {
   };
   deps.on_shell_built = [&stop_signals](shell::Shell& s) {
     auto& web = static_cast<shell::web::WebShell&>(s);
-    // The desktop view's address, alone on its line; scripts/run and the tests read it.
-    std::cout << web.view_url() << std::endl;
+    // Watched before the address goes out: whoever reads it may ask for the stop at once.
     auto watcher = base::os::StopSignals::start([&web] { web.request_exit(0); });
     if (watcher)
       stop_signals = std::move(*watcher);
     else
       std::cerr << "quillbeam: " << watcher.error() << "\n";
+    // The desktop view's address, alone on its line; scripts/run and the tests read it.
+    std::cout << web.view_url() << std::endl;
   };
   deps.on_shell_ending = [&stop_signals] {
     if (stop_signals) stop_signals->stop();

@@ -96,6 +96,15 @@ test('a port in use ends the start with 101 and names the port', async () => {
   }
 });
 
+test('a stop asked for the moment the address is out ends Quillbeam cleanly', async () => {
+  // Whoever reads the address may ask for the stop at once; several times over, as the window
+  // of a stop that comes too early is a short one.
+  for (let i = 0; i < 6; i++) {
+    const app = await startHost({ product: true });
+    assert.deepEqual(await app.stop(), { code: 0, signal: null }, app.stderr.join(''));
+  }
+});
+
 test('Quillbeam starts with the most open files the system lets it have', async () => {
   const app = await startHost({ product: true, launcher: ['sh', '-c', 'ulimit -Sn 256; exec "$0" "$@"'] });
   try {
