@@ -6,7 +6,7 @@
 // buttons, in the three languages.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startWithWindow, fakeCommands, until } from './harness.mjs';
+import { startWithWindow, fakeCommands, until, animationsAtRest } from './harness.mjs';
 
 let host, browser, stop;
 before(async () => {
@@ -70,8 +70,7 @@ async function openPanel(page) {
   await until(() => page.evaluate(() => document.body.classList.contains('open')), 'the panel open');
   await run(page, 300);
   // The panel grows in on the page's own time, not the paused clock: aim at it once it is still.
-  await until(() => page.evaluate(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().endTime === Infinity)),
-    'the panel at rest');
+  await until(() => page.evaluate(animationsAtRest), 'the panel at rest');
 }
 async function done(page) {
   assert.deepEqual(page.errors, []);

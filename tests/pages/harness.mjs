@@ -190,6 +190,11 @@ export function fakeCommands(ctx, fakes) {
 // Polls `fn` until it gives a true value, which it returns; fails after `ms` milliseconds (scaled).
 // A poll that throws counts as not yet (a page still loading, a frame made anew); the last error
 // is told with the timeout.
+// In a page: no transition or animation with an end is under way (endless ones, a spinner say,
+// never end and are left out). For page.evaluate and waitForFunction.
+export const animationsAtRest = () =>
+  document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().endTime === Infinity);
+
 export async function until(fn, what, ms = 15000) {
   const end = Date.now() + scaled(ms);
   let failed;

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { startHost, launchBrowser, until, cacheSceneCaptures, together, fakeCommands } from './harness.mjs';
+import { startHost, launchBrowser, until, cacheSceneCaptures, together, fakeCommands, animationsAtRest } from './harness.mjs';
 
 const source = readFileSync(path.resolve(import.meta.dirname, '../../ui/i18n.js'), 'utf8');
 const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = [') + 'const ENTRIES = '.length, source.indexOf('\n];') + 3));
@@ -431,7 +431,7 @@ test('Pemu and the bubble stay inside the window; keys move through the steps', 
       await page.keyboard.press('ArrowRight');
       await lapse(page, (n) => document.querySelectorAll('.tb-dots i')[n]?.classList.contains('on'), i);
       // Pemu and the bubble still where the step put them: no move of theirs under way.
-      await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect.getComputedTiming().endTime === Infinity));
+      await page.waitForFunction(animationsAtRest);
       const box = await page.evaluate(() => {
         const r = (s) => document.querySelector(s).getBoundingClientRect();
         return { p: r('.tour-pemu'), b: r('.tour-bubble') };

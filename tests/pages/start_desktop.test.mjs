@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { mkdirSync } from 'node:fs';
-import { buildDir, until } from './harness.mjs';
+import { buildDir, until, animationsAtRest } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 import { whiteWindow, overWhiteAndAway, overflowing } from './legibility.mjs';
 
@@ -43,9 +43,8 @@ async function toggleOpen() {
 }
 
 // The panel still for a picture: its opening transition over and the icons it shows decoded.
-const atRest = (frame) => until(() => frame.evaluate(() =>
-  document.getAnimations().every((a) => a.playState !== 'running' || a.effect.getComputedTiming().endTime === Infinity) &&
-  [...document.querySelectorAll('#grid img')].every((i) => i.complete)), 'the panel at rest');
+const atRest = (frame) => until(async () => (await frame.evaluate(animationsAtRest)) &&
+  frame.evaluate(() => [...document.querySelectorAll('#grid img')].every((i) => i.complete)), 'the panel at rest');
 
 // Clicks the foot button of this action with the mouse.
 const clickFoot = async (action) => (await d.frameOf('start')).click(`.fb[data-a="${action}"]`);
