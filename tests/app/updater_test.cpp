@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <cstdlib>
+
 #include "base/base64.h"
 #include "app/updater/minisign.h"
 #include "app_fixture.h"
 #include "dock/taskbar_hide.h"
 #include "test_support/fake_https.h"
+#include "test_support/temp_dir.h"
 #include "state/events.h"
 
 using namespace app_test;
@@ -89,6 +92,73 @@ TEST(Minisign, VerifiesBothFormsOverTheExactBytesAndRefusesEveryMismatch) {
   for (const char* bad : {"", "not base64 at all", "dW50cnVzdGVkIGNvbW1lbnQ6IHgK"})
     EXPECT_FALSE(app::minisign::verify(*pk, data, bad).ok()) << bad;
   EXPECT_FALSE(app::minisign::parse_public_key("dW50cnVzdGVkIGNvbW1lbnQ6IHgK").ok());
+}
+
+namespace {
+
+// A key pair made by the minisign program itself (without a password), and its signatures.
+class MinisignProgram {
+ public:
+  MinisignProgram() { run("minisign -G -W -f -p " + quoted(pub_) + " -s " + quoted(sec_)); }
+
+  std::string public_file() const { return read(pub_); }
+  // The id as the key line carries it: the 8 bytes after "Ed".
+  std::string id() const {
+    const std::string file = public_file();
+    const auto line = file.substr(file.find('\n') + 1, 56);
+    return base::decode_base64(line).value_or("").substr(2, 8);
+  }
+  // The .minisig text of `data`: prehashed unless `legacy` (-l).
+  std::string sign(std::string_view data, bool legacy, const std::string& comment = "file:setup.exe") const {
+    (void)base::write_file_atomic(dir_.path() / "package", data);
+    run("minisign -S" + std::string(legacy ? " -l" : "") + " -s " + quoted(sec_) + " -m " + quoted(dir_.path() / "package") +
+        " -x " + quoted(dir_.path() / "package.minisig") + " -t '" + comment + "'");
+    return read(dir_.path() / "package.minisig");
+  }
+
+ private:
+  static std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+  static std::string read(const std::filesystem::path& p) { return base::read_file(p).value_or(""); }
+  static void run(const std::string& command) {
+    const std::string line = command + " >/dev/null 2>&1 </dev/null";
+    if (std::system(line.c_str()) != 0) ADD_FAILURE() << "failed: " << command;
+  }
+
+  test_support::TempDir dir_;
+  std::filesystem::path pub_ = dir_.path() / "key.pub", sec_ = dir_.path() / "key.sec";
+};
+
+}  // namespace
+
+TEST(Minisign, AcceptsWhatTheMinisignProgramSignsAndRefusesEachChangeForItsOwnReason) {
+  // Key ids are random: among three keys, some id byte is 0x80 or more, as in the deployed key's.
+  const MinisignProgram keys[3], stranger;
+  bool high_id_byte = false;
+  for (const auto& k : keys)
+    for (unsigned char c : k.id()) high_id_byte |= c >= 0x80;
+  ASSERT_TRUE(high_id_byte);
+
+  const std::string data = package_bytes(70000);
+  std::string flipped = data;
+  flipped[12345] ^= 0x01;
+  for (const auto& k : keys) {
+    auto pk = app::minisign::parse_public_key(k.public_file());
+    ASSERT_TRUE(pk.ok()) << pk.error();
+    for (bool legacy : {false, true}) {
+      SCOPED_TRACE(legacy ? "legacy" : "prehashed");
+      const std::string sig = k.sign(data, legacy);
+      ASSERT_NE(sig.find(legacy ? "\nRW" : "\nRU"), std::string::npos) << "the program signed in the form asked for";
+      EXPECT_TRUE(app::minisign::verify(*pk, data, sig).ok()) << "the .minisig text";
+      EXPECT_TRUE(app::minisign::verify(*pk, data, b64(sig)).ok()) << "its base64, as a manifest carries it";
+
+      EXPECT_EQ(app::minisign::verify(*pk, flipped, sig).error(), "the package signature does not match");
+      EXPECT_EQ(app::minisign::verify(*pk, data, stranger.sign(data, legacy)).error(),
+                "the package was signed with another key");
+      std::string edited = sig;
+      edited.replace(edited.find("file:setup.exe"), 14, "file:setup.EXE");
+      EXPECT_EQ(app::minisign::verify(*pk, data, edited).error(), "the signature's trusted comment does not match");
+    }
+  }
 }
 
 namespace {
@@ -280,6 +350,18 @@ TEST_F(UpdaterTest, InstallRefusesAnotherKeyATamperedPackageAndANonNewerVersion)
   EXPECT_EQ(sh->invoke("main", "update_install", Json::object(), 30s).error(), "You already have the latest version");
   EXPECT_TRUE(progress().empty());
   EXPECT_EQ(ends, 0);
+}
+
+TEST_F(UpdaterTest, InstallAcceptsAPackageSignedByTheMinisignProgram) {
+  const MinisignProgram real;
+  options.updater.public_key = real.public_file();
+  start_english();
+  fake->route("/pkg/setup.exe", {200, package});
+  offer("1.2.0", "https://updates.corvantix.example/pkg/setup.exe", real.sign(package, false));
+  auto r = sh->invoke("main", "update_install", Json::object(), 30s);
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_TRUE(launched_bytes == package);
 }
 
 TEST_F(UpdaterTest, ADownloadWithoutALengthReportsOnlyTheStart) {

@@ -66,7 +66,9 @@ base::Status verify(const PublicKey& key, std::string_view data, std::string_vie
   if (!sig || sig->size() != 74) return base::err("the signature line is malformed");
   const std::string_view alg = std::string_view(*sig).substr(0, 2);
   if (alg != "Ed" && alg != "ED") return base::err("unsupported signature algorithm");
-  if (!std::equal(key.id.begin(), key.id.end(), sig->begin() + 2)) return base::err("the package was signed with another key");
+  // The bytes of the text are compared as bytes: an id byte of 0x80 or more must match too.
+  const auto* id_bytes = reinterpret_cast<const std::uint8_t*>(sig->data() + 2);
+  if (!std::equal(key.id.begin(), key.id.end(), id_bytes)) return base::err("the package was signed with another key");
   const auto* signature_bytes = reinterpret_cast<const unsigned char*>(sig->data() + 10);
 
   int bad = 0;
