@@ -13,6 +13,8 @@ namespace {
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4, kBiPng = 5,
                         kBiAlphaBitfields = 6;
 
+constexpr std::uint32_t kV4Header = 108;  // BITMAPV4HEADER; BITMAPV5HEADER is larger
+
 std::int32_t s32(Bytes in, std::size_t at) { return static_cast<std::int32_t>(u32(in, at)); }
 
 base::Error bmp_error(const std::string& what) { return base::err("BMP: " + what); }
@@ -123,11 +125,12 @@ base::Result<Dib> parse_dib(Bytes in, std::size_t at, std::size_t pixels_at, Mod
   std::size_t after = at + header;
   if (d.compression == kBiRgb || d.compression == kBiRle8 || d.compression == kBiRle4) {
     if (d.bpp == 16) d.red = Channel::of(0x7C00), d.green = Channel::of(0x03E0), d.blue = Channel::of(0x001F);
-    // The fourth byte of a 32-bit pixel is alpha when any pixel sets it (see decode_bmp).
-    if (d.bpp == 32) {
-      d.red = Channel::of(0xFF0000), d.green = Channel::of(0xFF00), d.blue = Channel::of(0xFF);
-      d.alpha = Channel::of(0xFF000000u);
-    }
+    if (d.bpp == 32) d.red = Channel::of(0xFF0000), d.green = Channel::of(0xFF00), d.blue = Channel::of(0xFF);
+    // The fourth byte of a 32-bit pixel is padding, to be ignored whatever it holds, except in an
+    // icon, where it is alpha. A V4 or V5 header may still declare alpha with its alpha mask
+    // (its colour masks count only with bit fields).
+    if (d.bpp == 32 && mode == Mode::kIcon) d.alpha = Channel::of(0xFF000000u);
+    else if (d.bpp >= 16 && header >= kV4Header) d.alpha = Channel::of(u32(in, at + 52));
   } else {
     // The masks follow a 40-byte header, or sit inside a larger one.
     const std::size_t masks_at = at + 40;
@@ -256,7 +259,7 @@ base::Result<Picture> decode_bmp(Bytes in) {
   bool any_alpha = false;
   auto pic = read_pixels(*d, in, any_alpha);
   if (!pic) return pic;
-  if (d->alpha.bits == 0 || !any_alpha) return to_rgb8(*pic);  // an all-zero alpha mask means opaque
+  if (d->alpha.bits == 0 || !any_alpha) return to_rgb8(*pic);  // alpha that is zero everywhere means opaque
   return pic;
 }
 

@@ -52,6 +52,16 @@ base::Result<Picture> decode_icon_dib(Bytes in);
 
 bool is_png_signature(Bytes in);
 
+// The Orientation tag of EXIF metadata (a TIFF structure, with or without the "Exif\0\0" that
+// a JPEG segment puts before it): 1 to 8, or 1 when there is none or it is malformed.
+int exif_orientation(Bytes exif);
+
+// The stored picture turned upright as an EXIF or TIFF orientation says: 2 mirrors it, 3 turns
+// it half round, 4 flips it upside down; 5 to 8 transpose it (rows become columns, so width and
+// height swap) and then do what 1 to 4 do, so 6 turns it a quarter clockwise and 8 a quarter
+// anticlockwise. 1 and unknown values leave it as it is.
+Picture upright(Picture p, int orientation);
+
 base::Status encode_jpeg(ByteSink& out, const Picture& rgb8, int quality);
 base::Status encode_png(ByteSink& out, const Picture& p);
 

@@ -48,8 +48,10 @@ std::optional<ImageFormat> image_format_for_extension(std::string_view ext);
 // pictures of more than 16384 pixels a side are refused before anything is allocated.
 // What each gives: JPEG grey or RGB (CMYK converted); PNG its channels and depth, a palette or
 // transparent colour expanded to RGB(A); WebP RGB or RGBA (an animation its first frame); BMP
-// RGB, or RGBA when it stores alpha; GIF its first image on the logical screen as RGBA; TIFF grey
-// or RGB(A) of 8 or 16 bits when stored plainly, else 8-bit RGB(A); ICO its largest image.
+// RGB, or RGBA when it declares an alpha mask and uses it; GIF its first image on the logical
+// screen as RGBA; TIFF grey or RGB(A) of 8 or 16 bits when stored plainly, else 8-bit RGB(A); ICO
+// its largest image. JPEG, PNG and WebP pictures come upright as their EXIF orientation says,
+// TIFF pictures as their own orientation says, so a picture taken sideways may swap its sides.
 base::Result<Picture> decode_image_file(const std::filesystem::path& file, ImageFormat format);
 
 // Sample conversions; alpha is dropped without blending, grey is spread over R, G and B, 16-bit

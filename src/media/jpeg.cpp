@@ -1,5 +1,6 @@
-// JPEG through libjpeg. libjpeg reports errors by longjmp; every call into it happens in a small
-// guarded function whose locals have no destructors, so the jump skips nothing.
+// JPEG through libjpeg, pictures turned upright by their EXIF orientation. libjpeg reports errors
+// by longjmp; every call into it happens in a small guarded function whose locals have no
+// destructors, so the jump skips nothing.
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -57,6 +58,7 @@ bool read_header_guarded(Decoder& d, Bytes in) {
   jpeg_create_decompress(&d.cinfo);
   d.created = true;
   jpeg_mem_src(&d.cinfo, in.data(), static_cast<unsigned long>(in.size()));
+  jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);  // EXIF, for the orientation
   jpeg_read_header(&d.cinfo, TRUE);
   switch (d.cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE: d.cinfo.out_color_space = JCS_GRAYSCALE; break;
@@ -81,6 +83,17 @@ bool read_rows_guarded(Decoder& d, std::uint8_t* rows, std::size_t stride) {
   }
   jpeg_finish_decompress(&d.cinfo);
   return true;
+}
+
+// The orientation of the first EXIF segment; 1 without one.
+int orientation_of(const jpeg_decompress_struct& cinfo) {
+  static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, kExif, 6) == 0) {
+      return exif_orientation(Bytes(m->data, m->data_length));
+    }
+  }
+  return 1;
 }
 
 // Adobe writes CMYK inverted; plain CMYK files are rare enough to take the same path.
@@ -174,6 +187,7 @@ base::Result<Picture> decode_jpeg(Bytes in) {
   install_errors(d.err);
   d.cinfo.err = &d.err.mgr;
   if (!read_header_guarded(d, in)) return base::err(d.err.message);
+  const int orientation = orientation_of(d.cinfo);  // the saved segments go when decoding ends
   QB_TRY_OK(check_dimensions(d.cinfo.image_width, d.cinfo.image_height));
   if (!start_guarded(d)) return base::err(d.err.message);
 
@@ -187,7 +201,7 @@ base::Result<Picture> decode_jpeg(Bytes in) {
   } else {
     if (!read_rows_guarded(d, pic->data.data(), std::size_t{pic->width} * pic->channels)) return base::err(d.err.message);
   }
-  return std::move(*pic);
+  return upright(std::move(*pic), orientation);
 }
 
 base::Status encode_jpeg(ByteSink& out, const Picture& rgb8, int quality) {

@@ -1,5 +1,6 @@
-// PNG through libpng. libpng reports errors by longjmp; every call into it happens in a small
-// guarded function whose locals have no destructors, so the jump skips nothing.
+// PNG through libpng, pictures turned upright by the orientation of an eXIf chunk. libpng
+// reports errors by longjmp; every call into it happens in a small guarded function whose
+// locals have no destructors, so the jump skips nothing.
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,14 @@ bool read_rows_guarded(Reader& r, png_bytep* rows) {
   return true;
 }
 
+// The orientation in an eXIf chunk before the pixels; 1 without one.
+int orientation_of(const Reader& r) {
+  png_uint_32 size = 0;
+  png_bytep exif = nullptr;
+  if (!png_get_eXIf_1(r.png, r.info, &size, &exif) || !exif) return 1;
+  return exif_orientation(Bytes(exif, size));
+}
+
 void write_sink(png_structp png, png_bytep data, png_size_t size) {
   if (!static_cast<ByteSink*>(png_get_io_ptr(png))->put(data, size)) png_error(png, "the output could not be written");
 }
@@ -123,7 +132,7 @@ base::Result<Picture> decode_png(Bytes in) {
   }
   std::vector<png_bytep> rows = row_pointers(pic->data.data(), *pic);
   if (!read_rows_guarded(r, rows.data())) return base::err(r.messages.error);
-  return std::move(*pic);
+  return upright(std::move(*pic), orientation_of(r));
 }
 
 base::Status encode_png(ByteSink& out, const Picture& p) {

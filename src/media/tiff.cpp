@@ -1,5 +1,6 @@
 // TIFF through libtiff. Plain 8 and 16-bit grey and RGB images are read line by line and keep
-// their depth; every other kind goes through libtiff's RGBA reader as 8-bit.
+// their depth; every other kind goes through libtiff's RGBA reader as 8-bit. Either is read as
+// stored and then turned upright by the file's orientation.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -109,10 +110,10 @@ Layout read_layout(const TiffLibrary& t, TIFF* tif) {
   return l;
 }
 
-// Grey, grey + alpha, RGB or RGBA in one plane, 8 or 16 unsigned bits, upright, in strips.
+// Grey, grey + alpha, RGB or RGBA in one plane, 8 or 16 unsigned bits, in strips.
 bool plain_layout(const TiffLibrary& t, TIFF* tif, const Layout& l) {
   if (t.TIFFIsTiled(tif) || l.planar != PLANARCONFIG_CONTIG || l.format != SAMPLEFORMAT_UINT) return false;
-  if (l.orientation != ORIENTATION_TOPLEFT || (l.bits != 8 && l.bits != 16)) return false;
+  if (l.bits != 8 && l.bits != 16) return false;
   const int colours = l.photometric == PHOTOMETRIC_RGB ? 3 : l.photometric == PHOTOMETRIC_MINISBLACK ? 1 : 0;
   if (colours == 0) return false;
   return l.spp == colours || (l.spp == colours + 1 && l.extra_count == 1);
@@ -134,9 +135,15 @@ base::Result<Picture> read_rgba(const TiffLibrary& t, TIFF* tif, const Layout& l
   if (!t.TIFFRGBAImageOK(tif, reason)) return base::err(std::string("TIFF: ") + reason);
   QB_TRY_OK(check_dimensions(l.width, l.height));
   std::vector<std::uint32_t> raster(std::size_t{l.width} * l.height);
-  if (!t.TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 1)) {
-    return tiff_error(f, "cannot read the image");
-  }
+  TIFFRGBAImage image;
+  if (!t.TIFFRGBAImageBegin(&image, tif, 1, reason)) return base::err(std::string("TIFF: ") + reason);
+  // The rows as stored, top first: the reader's own turning handles only flips (orientations 5
+  // to 8 would come out mirrored instead of transposed), so upright() does it all.
+  image.orientation = ORIENTATION_TOPLEFT;
+  image.req_orientation = ORIENTATION_TOPLEFT;
+  const bool read = t.TIFFRGBAImageGet(&image, raster.data(), l.width, l.height);
+  t.TIFFRGBAImageEnd(&image);
+  if (!read) return tiff_error(f, "cannot read the image");
   const bool alpha = l.extra_count > 0;
   QB_TRY(pic, make_picture(l.width, l.height, alpha ? 4 : 3, 8));
   std::uint8_t* out = pic->data.data();
@@ -172,7 +179,8 @@ base::Result<Picture> decode_tiff(Bytes in) {
   else if (plain_layout(t, tif, l)) out = read_plain(t, tif, l, f);
   else out = read_rgba(t, tif, l, f);
   t.TIFFClose(tif);
-  return out;
+  if (!out) return out;
+  return upright(std::move(*out), l.orientation);
 }
 
 }  // namespace media

@@ -19,7 +19,7 @@ namespace media {
   X(TIFFOpenOptionsAlloc) X(TIFFOpenOptionsFree) X(TIFFOpenOptionsSetErrorHandlerExtR)                 \
   X(TIFFOpenOptionsSetWarningHandlerExtR) X(TIFFOpenOptionsSetMaxSingleMemAlloc) X(TIFFClientOpenExt) \
   X(TIFFClose) X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFIsTiled) X(TIFFScanlineSize)             \
-  X(TIFFReadScanline) X(TIFFRGBAImageOK) X(TIFFReadRGBAImageOriented)
+  X(TIFFReadScanline) X(TIFFRGBAImageOK) X(TIFFRGBAImageBegin) X(TIFFRGBAImageGet) X(TIFFRGBAImageEnd)
 
 // The loaded library and its functions, typed as the header declares them.
 struct TiffLibrary {

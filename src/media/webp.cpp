@@ -1,5 +1,5 @@
-// WebP through libwebp: still and animated files decode (an animation gives its first frame);
-// the writer is lossless.
+// WebP through libwebp: still and animated files decode (an animation gives its first frame),
+// turned upright by the orientation of their EXIF chunk; the writer is lossless.
 #include <algorithm>
 #include <string>
 
@@ -63,13 +63,22 @@ base::Result<Picture> first_frame(Bytes in) {
   return out;
 }
 
-int write_to_sink(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
-  return static_cast<ByteSink*>(picture->custom_ptr)->put(data, size) ? 1 : 0;
+// The orientation in the file's EXIF chunk; 1 without one.
+int orientation_of(Bytes in) {
+  const WebPData data{in.data(), in.size()};
+  WebPDemuxer* demux = WebPDemux(&data);
+  if (!demux) return 1;
+  int orientation = 1;
+  WebPChunkIterator chunk;
+  if ((WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG) && WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
+    orientation = exif_orientation(Bytes(chunk.chunk.bytes, chunk.chunk.size));
+    WebPDemuxReleaseChunkIterator(&chunk);
+  }
+  WebPDemuxDelete(demux);
+  return orientation;
 }
 
-}  // namespace
-
-base::Result<Picture> decode_webp(Bytes in) {
+base::Result<Picture> decode_stored(Bytes in) {
   WebPBitstreamFeatures features;
   if (const VP8StatusCode s = WebPGetFeatures(in.data(), in.size(), &features); s != VP8_STATUS_OK) {
     return decode_error(s);
@@ -90,6 +99,17 @@ base::Result<Picture> decode_webp(Bytes in) {
   WebPFreeDecBuffer(&config.output);
   if (s != VP8_STATUS_OK) return decode_error(s);
   return std::move(*pic);
+}
+
+int write_to_sink(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
+  return static_cast<ByteSink*>(picture->custom_ptr)->put(data, size) ? 1 : 0;
+}
+
+}  // namespace
+
+base::Result<Picture> decode_webp(Bytes in) {
+  QB_TRY(pic, decode_stored(in));
+  return upright(std::move(*pic), orientation_of(in));
 }
 
 base::Status write_webp_lossless(const std::filesystem::path& file, const Picture& rgba8) {

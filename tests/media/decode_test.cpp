@@ -52,7 +52,8 @@ const FfmpegCase kCases[] = {
     {"webp", ImageFormat::kWebp, true, "-c:v libwebp -lossless 1 -pix_fmt bgra", 4, 8, false, 0},
     {"webp", ImageFormat::kWebp, false, "-c:v libwebp -quality 90", 3, 8, true, 10},
     {"bmp", ImageFormat::kBmp, false, "-pix_fmt bgr24", 3, 8, false, 0},
-    {"bmp", ImageFormat::kBmp, true, "-pix_fmt bgra", 4, 8, false, 0},
+    // The fourth byte of these 32-bit pixels is padding: the picture is opaque.
+    {"bmp", ImageFormat::kBmp, false, "-pix_fmt bgra", 3, 8, false, 0},
     {"bmp", ImageFormat::kBmp, false, "-pix_fmt rgb565le", 3, 8, false, 1},
     {"bmp", ImageFormat::kBmp, false, "-pix_fmt rgb555le", 3, 8, false, 1},
     // ffmpeg widens 4-bit fields by a shift (15 -> 240); we scale them to the full range (255).

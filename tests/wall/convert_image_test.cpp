@@ -6,6 +6,7 @@
 
 #include "convert_fixture.h"
 #include "media/image.h"
+#include "test_support/quadrants.h"
 #include "wall/convert_image.h"
 
 namespace {
@@ -157,6 +158,30 @@ TEST_F(ConvertImages, AlphaIsDroppedForJpegAndKeptForWebp) {
   ASSERT_FALSE(rgba.data.empty());
   EXPECT_NEAR(rgba.data[3], 128, 2) << "the half-transparent alpha survives";
   EXPECT_GT(rgba.data[0], 200);
+}
+
+TEST_F(ConvertImages, APhotoTakenSidewaysConvertsUpright) {
+  // As a phone stores a photo taken upright: turned a quarter anticlockwise, tagged 6.
+  const test_support::StoredTurned& stored = test_support::kStoredTurned[5];
+  ASSERT_EQ(stored.orientation, 6);
+  const fs::path photo = home() / "photo.jpg";
+  ASSERT_TRUE(media::write_jpeg(photo, test_support::quadrant_picture(32, 48, stored.stored), 95).ok());
+  run_tool({"exiftool", "-n", "-q", "-overwrite_original", "-Orientation=6", photo.string()});
+
+  struct Case {
+    std::string format, out;
+    std::uint32_t width, height;
+  };
+  const Case cases[] = {{"png", "photo.png", 48, 32}, {"half", "photo (mitad).jpg", 24, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const Json final = convert({photo.string()}, c.format);
+    ASSERT_EQ(final["ok"], 1) << final.dump();
+    const media::Picture p = decode(home() / c.out);
+    EXPECT_EQ(p.width, c.width);
+    EXPECT_EQ(p.height, c.height);
+    EXPECT_EQ(test_support::quadrant_layout(p), test_support::kUprightLayout);
+  }
 }
 
 TEST_F(ConvertImages, DecodingComesBeforeTheFormatCheck) {
