@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// H.264 in 4:2:0 takes only even sizes: an odd width or height loses its last pixel. Even
+// sizes pass through unchanged.
+constexpr std::string_view kEvenSize = "scale=trunc(iw/2)*2:trunc(ih/2)*2";
+
 const std::array<FfmpegFormat, 11>& formats() {
   static const std::array<FfmpegFormat, 11> table{{
       {"mp3", {"-vn", "-c:a", "libmp3lame", "-q:a", "2"}, "mp3", ""},
@@ -29,11 +33,14 @@ const std::array<FfmpegFormat, 11>& formats() {
       {"opus", {"-vn", "-c:a", "libopus", "-b:a", "128k"}, "opus", ""},
       {"flac", {"-vn", "-c:a", "flac"}, "flac", ""},
       {"mp4",
-       {"-c:v", "libx264", "-preset", "medium", "-crf", "21", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "160k",
-        "-movflags", "+faststart"},
+       {"-vf", kEvenSize, "-c:v", "libx264", "-preset", "medium", "-crf", "21", "-pix_fmt", "yuv420p", "-c:a", "aac",
+        "-b:a", "160k", "-movflags", "+faststart"},
        "mp4",
        ""},
-      {"mov", {"-c:v", "libx264", "-crf", "20", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"}, "mov", ""},
+      {"mov",
+       {"-vf", kEvenSize, "-c:v", "libx264", "-crf", "20", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"},
+       "mov",
+       ""},
       {"webm",
        {"-c:v", "libvpx-vp9", "-crf", "33", "-b:v", "0", "-row-mt", "1", "-c:a", "libopus", "-b:a", "128k"},
        "webm",
@@ -43,9 +50,10 @@ const std::array<FfmpegFormat, 11>& formats() {
         "0"},
        "gif",
        ""},
+      // At most 1280 wide, keeping the aspect; the width rounded down to even, -2 makes the height even.
       {"small",
-       {"-vf", "scale='min(1280,iw)':-2", "-c:v", "libx264", "-preset", "medium", "-crf", "26", "-pix_fmt", "yuv420p",
-        "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart"},
+       {"-vf", "scale='trunc(min(1280,iw)/2)*2':-2", "-c:v", "libx264", "-preset", "medium", "-crf", "26",
+        "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart"},
        "mp4",
        " (ligero)"},
   }};

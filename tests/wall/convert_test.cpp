@@ -206,9 +206,9 @@ TEST(ConvertHelpers, DurationProgressAndErrorLines) {
   EXPECT_EQ(wall::ffmpeg_convert_argv("/bin/ffmpeg", "/v/a b.mov", *wall::ffmpeg_format("small"), "/v/a b (ligero).mp4"),
             (std::vector<std::string>{"/bin/ffmpeg", "-hide_banner", "-nostdin", "-y", "-loglevel", "error",
                                       "-progress", "pipe:1", "-nostats", "-i", "/v/a b.mov", "-vf",
-                                      "scale='min(1280,iw)':-2", "-c:v", "libx264", "-preset", "medium", "-crf", "26",
-                                      "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart",
-                                      "/v/a b (ligero).mp4"}));
+                                      "scale='trunc(min(1280,iw)/2)*2':-2", "-c:v", "libx264", "-preset", "medium",
+                                      "-crf", "26", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-movflags",
+                                      "+faststart", "/v/a b (ligero).mp4"}));
   EXPECT_EQ(wall::ffmpeg_format("Small"), nullptr);
   EXPECT_EQ(wall::ffmpeg_format("png"), nullptr);
 
@@ -284,6 +284,33 @@ TEST_F(ConvertTargets, AudioMenu) {
       {tone, "ogg", "tone.ogg", {"audio:vorbis"}},
       {tone, "opus", "tone.opus", {"audio:opus"}},
   });
+}
+
+TEST_F(ConvertTargets, OddSizesComeOutEven) {
+  // H.264 in 4:2:0 takes only even sizes; 4:4:4 sources can have odd ones.
+  auto odd_clip = [&](const std::string& name, const std::string& size) {
+    return make_media(name, {"testsrc=size=" + size + ":rate=10:duration=1", "sine=duration=1"},
+                      {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p", "-c:a", "aac", "-shortest"});
+  };
+  const fs::path odd = odd_clip("odd.mp4", "321x181");
+  const fs::path wide = odd_clip("wide.mp4", "1283x723");
+  const std::vector<std::string> streams = {"video:h264", "audio:aac"};
+  check({
+      {odd, "mp4", "odd (2).mp4", streams},
+      {odd, "mov", "odd.mov", streams},
+      {odd, "small", "odd (ligero).mp4", streams},
+      {wide, "small", "wide (ligero).mp4", streams},
+  });
+  const std::pair<const char*, std::pair<int, int>> sizes[] = {
+      {"odd (2).mp4", {320, 180}},
+      {"odd.mov", {320, 180}},
+      {"odd (ligero).mp4", {320, 180}},
+      {"wide (ligero).mp4", {1280, 722}},  // capped at 1280, the height kept in proportion
+  };
+  for (const auto& [name, size] : sizes) {
+    const Probe p = probe(home() / name);
+    EXPECT_EQ(std::make_pair(p.width, p.height), size) << name;
+  }
 }
 
 TEST_F(ConvertTest, ProgressRisesToOneAndTheFinalEventSumsUp) {
