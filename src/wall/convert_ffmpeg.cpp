@@ -4,8 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <future>
 #include <exception>
+#include <future>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -45,11 +46,18 @@ const std::array<FfmpegFormat, 11>& formats() {
        {"-c:v", "libvpx-vp9", "-crf", "33", "-b:v", "0", "-row-mt", "1", "-c:a", "libopus", "-b:a", "128k"},
        "webm",
        ""},
+      // fps=12 ends the stream at the source's end rounded to the nearest twelfth of a second, which
+      // leaves no frame of a source shorter than half of one, such as a single still. Letting the
+      // last frame pass gives it its frame, but would add a frame to the end of longer videos, so
+      // only a run that came out empty is done again that way.
       {"gif",
        {"-vf", "fps=12,scale='min(480,iw)':-1:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop",
         "0"},
        "gif",
-       ""},
+       "",
+       {"-vf",
+        "fps=12:eof_action=pass,scale='min(480,iw)':-1:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]paletteuse",
+        "-loop", "0"}},
       // At most 1280 wide, keeping the aspect; the width rounded down to even, -2 makes the height even.
       {"small",
        {"-vf", "scale='trunc(min(1280,iw)/2)*2':-2", "-c:v", "libx264", "-preset", "medium", "-crf", "26",
@@ -175,6 +183,68 @@ class StderrReader {
   std::future<std::string> text_;
 };
 
+std::vector<std::string> convert_argv(const fs::path& ffmpeg, const fs::path& source,
+                                      const std::vector<std::string_view>& format_args, const fs::path& output) {
+  std::vector<std::string> argv = {ffmpeg.string(), "-hide_banner", "-nostdin", "-y",      "-loglevel", "error",
+                                   "-progress",     "pipe:1",       "-nostats", "-i",      source.string()};
+  for (auto a : format_args) argv.emplace_back(a);
+  argv.push_back(output.string());
+  return argv;
+}
+
+// How one FFmpeg run ended.
+struct FfmpegEnd {
+  int code = 0;
+  std::string error_text;
+};
+
+// One FFmpeg run to its end: the fraction done from its progress lines, while `duration` (asked
+// once FFmpeg runs) is known, and its error stream drained on a thread of its own. A set `cancel`
+// ends FFmpeg at its next progress line, a stop on `exit` at once. Fails only when FFmpeg cannot
+// be started or watched.
+base::Result<FfmpegEnd> run_ffmpeg(platform::Processes& processes, std::vector<std::string> argv,
+                                   const std::function<double()>& duration, const std::atomic<bool>& cancel,
+                                   std::stop_token exit, const std::function<void(double)>& on_progress) {
+  platform::RunRequest req;
+  req.argv = std::move(argv);
+  req.capture = true;
+  req.no_window = true;
+  auto started = processes.start_piped(req);
+  if (!started) return base::err(with_reason(convert_text::kCantStartFfmpeg, started.error()));
+  platform::ChildProcess& child = **started;
+  const std::stop_callback end_on_exit(exit, [&child] { child.kill(); });
+
+  StderrReader errors(child);
+  if (auto st = errors.start(); !st) {
+    child.kill();
+    LineReader(child).drain();
+    child.wait();
+    return base::err(with_reason(convert_text::kCantStartFfmpeg, st.error()));
+  }
+
+  // Read while FFmpeg starts converting; its progress lines wait in the pipe meanwhile, so every
+  // line is still read with the duration known.
+  const double seconds = duration();
+  LineReader lines(child);
+  while (auto line = lines.next()) {
+    if (cancel.load()) {
+      child.kill();
+      break;
+    }
+    if (auto us = progress_microseconds(*line); us && seconds > 0)
+      on_progress(std::clamp(*us / 1'000'000.0 / seconds, 0.0, 1.0));
+  }
+  lines.drain();
+  const int code = child.wait();
+  return FfmpegEnd{code, errors.finish()};
+}
+
+bool is_empty_file(const fs::path& p) {
+  std::error_code ec;
+  const auto size = fs::file_size(p, ec);
+  return ec || size == 0;
+}
+
 }  // namespace
 
 const FfmpegFormat* ffmpeg_format(std::string_view id) {
@@ -185,11 +255,7 @@ const FfmpegFormat* ffmpeg_format(std::string_view id) {
 
 std::vector<std::string> ffmpeg_convert_argv(const fs::path& ffmpeg, const fs::path& source, const FfmpegFormat& format,
                                              const fs::path& output) {
-  std::vector<std::string> argv = {ffmpeg.string(), "-hide_banner", "-nostdin", "-y",      "-loglevel", "error",
-                                   "-progress",     "pipe:1",       "-nostats", "-i",      source.string()};
-  for (auto a : format.args) argv.emplace_back(a);
-  argv.push_back(output.string());
-  return argv;
+  return convert_argv(ffmpeg, source, format.args, output);
 }
 
 double probe_duration(platform::MediaFrames& media, const fs::path& source) {
@@ -235,47 +301,36 @@ base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, platf
   const FfmpegFormat* format = ffmpeg_format(format_id);
   if (!format) return state::text_error(convert_text::kUnknownFormat);
   const fs::path output = conversion_output_path(source, format->ext, format->suffix);
-  platform::RunRequest req;
-  req.argv = ffmpeg_convert_argv(*ffmpeg, source, *format, output);
-  req.capture = true;
-  req.no_window = true;
-  auto started = processes.start_piped(req);
-  if (!started) return base::err(with_reason(convert_text::kCantStartFfmpeg, started.error()));
-  platform::ChildProcess& child = **started;
-  const std::stop_callback end_on_exit(exit, [&child] { child.kill(); });
+  std::optional<double> seconds;
+  const auto duration = [&] {
+    if (!seconds) seconds = probe_duration(media, source);
+    return *seconds;
+  };
+  const auto run = [&](const std::vector<std::string_view>& args) {
+    return run_ffmpeg(processes, convert_argv(*ffmpeg, source, args, output), duration, cancel, exit, on_progress);
+  };
 
-  StderrReader errors(child);
-  if (auto st = errors.start(); !st) {
-    child.kill();
-    LineReader(child).drain();
-    child.wait();
+  auto end = run(format->args);
+  if (end && end->code == 0 && !cancel.load() && !format->empty_retry_args.empty() && is_empty_file(output))
+    end = run(format->empty_retry_args);
+  if (!end) {
     remove_quietly(output);
-    return base::err(with_reason(convert_text::kCantStartFfmpeg, st.error()));
+    return base::err(end.error());
   }
-
-  // Read while FFmpeg starts converting; its progress lines wait in the pipe meanwhile, so every
-  // line is still read with the duration known.
-  const double duration = probe_duration(media, source);
-  LineReader lines(child);
-  while (auto line = lines.next()) {
-    if (cancel.load()) {
-      child.kill();
-      break;
-    }
-    if (auto us = progress_microseconds(*line); us && duration > 0)
-      on_progress(std::clamp(*us / 1'000'000.0 / duration, 0.0, 1.0));
-  }
-  lines.drain();
-  const int code = child.wait();
-  const std::string error_text = errors.finish();
-
   if (cancel.load()) {
     remove_quietly(output);
     return state::text_error(convert_text::kCancelled);
   }
-  if (code == 0) return output;
-  remove_quietly(output);
-  return base::err(ffmpeg_failure_message(error_text));
+  if (end->code != 0) {
+    remove_quietly(output);
+    return base::err(ffmpeg_failure_message(end->error_text));
+  }
+  // FFmpeg ends well also when nothing reached the muxer.
+  if (is_empty_file(output)) {
+    remove_quietly(output);
+    return state::text_error(convert_text::kEmptyOutput);
+  }
+  return output;
 }
 
 }  // namespace wall

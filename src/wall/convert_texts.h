@@ -27,6 +27,9 @@ inline constexpr state::TextTriple kCantStartFfmpeg{"Couldn't start FFmpeg", "No
                                                     "Impossible de lancer FFmpeg"};
 inline constexpr state::TextTriple kCancelled{"Cancelled", "Cancelado", "Annulé"};
 inline constexpr state::TextTriple kFfmpegError{"FFmpeg error", "error de FFmpeg", "erreur FFmpeg"};
+inline constexpr state::TextTriple kEmptyOutput{"The conversion produced an empty file",
+                                                "La conversión produjo un archivo vacío",
+                                                "La conversion a produit un fichier vide"};
 inline constexpr state::TextTriple kCantOpen{"Couldn't open", "No se pudo abrir", "Impossible d'ouvrir"};
 inline constexpr state::TextTriple kCantSave{"Couldn't save", "No se pudo guardar", "Impossible d'enregistrer"};
 inline constexpr state::TextTriple kFileStem{"file", "archivo", "fichier"};

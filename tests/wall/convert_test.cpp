@@ -451,6 +451,41 @@ TEST_F(ConvertTest, AFailedFileEndsOnlyThatFile) {
   }
 }
 
+TEST_F(ConvertTest, AOneFrameVideoMakesAOneFrameGif) {
+  const fs::path still =
+      make_media("still.mp4", {"testsrc=size=160x120:rate=25"}, {"-frames:v", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+  const Json final = convert({still.string()}, "gif");
+  EXPECT_EQ(final["ok"], 1);
+  EXPECT_EQ(final["error"], nullptr);
+  const auto frames = run_tool({"ffprobe", "-v", "error", "-count_frames", "-show_entries", "stream=width,nb_read_frames",
+                                "-of", "csv=p=0", (home() / "still.gif").string()});
+  EXPECT_EQ(frames.out, "160,1\n");
+}
+
+TEST_F(ConvertTest, AnEmptyOutputIsAFailure) {
+  const fs::path clip = make_clip();
+  // FFmpeg as it ends when nothing reached the muxer: an empty file, a complaint, exit code 0.
+  const fs::path bin = root_.path() / "bin";
+  fs::create_directories(bin);
+  ASSERT_TRUE(base::write_file_atomic(bin / "ffmpeg", "#!/bin/sh\nfor a; do out=$a; done\n: > \"$out\"\n"
+                                                      "echo \"Error writing trailer of $out: Invalid argument\" >&2\n")
+                  .ok());
+  fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+  const ScopedEnv path("PATH", bin.c_str());
+  // A GIF that came out empty is made once more, letting a lone frame through.
+  for (const auto& [format, runs] : {std::pair<const char*, std::size_t>{"gif", 2}, {"mp3", 1}}) {
+    const auto before = sim_->journal().size();
+    const Json final = convert({clip.string()}, format);
+    std::size_t started = 0;
+    for (const auto& j : sim_->journal(before)) started += j.op == "start_piped";
+    EXPECT_EQ(started, runs) << format;
+    EXPECT_EQ(final["ok"], 0) << format;
+    EXPECT_EQ(final["out"], nullptr) << format;
+    EXPECT_EQ(final["error"], "The conversion produced an empty file") << format;
+    EXPECT_FALSE(fs::exists(home() / ("clip." + std::string(format)))) << "the empty file is deleted";
+  }
+}
+
 TEST_F(ConvertTest, RelativeSourcesAndDashNamesReachFfmpegAsFiles) {
   const fs::path tone = make_tone("-i.wav");
   const fs::path cwd = fs::current_path();
