@@ -12,6 +12,7 @@
 
 #include "base/unicode.h"
 #include "wall/convert_choices.h"
+#include "wall/convert_failure.h"
 #include "wall/convert_output.h"
 #include "wall/convert_texts.h"
 #include "wall/files.h"
@@ -25,14 +26,16 @@ namespace {
 // sizes pass through unchanged.
 constexpr std::string_view kEvenSize = "scale=trunc(iw/2)*2:trunc(ih/2)*2";
 
+constexpr bool kAudioOnly = true;
+
 const std::array<FfmpegFormat, 11>& formats() {
   static const std::array<FfmpegFormat, 11> table{{
-      {"mp3", {"-vn", "-c:a", "libmp3lame", "-q:a", "2"}, "mp3", ""},
-      {"m4a", {"-vn", "-c:a", "aac", "-b:a", "192k"}, "m4a", ""},
-      {"wav", {"-vn", "-c:a", "pcm_s16le"}, "wav", ""},
-      {"ogg", {"-vn", "-c:a", "libvorbis", "-q:a", "5"}, "ogg", ""},
-      {"opus", {"-vn", "-c:a", "libopus", "-b:a", "128k"}, "opus", ""},
-      {"flac", {"-vn", "-c:a", "flac"}, "flac", ""},
+      {"mp3", {"-vn", "-c:a", "libmp3lame", "-q:a", "2"}, "mp3", "", kAudioOnly},
+      {"m4a", {"-vn", "-c:a", "aac", "-b:a", "192k"}, "m4a", "", kAudioOnly},
+      {"wav", {"-vn", "-c:a", "pcm_s16le"}, "wav", "", kAudioOnly},
+      {"ogg", {"-vn", "-c:a", "libvorbis", "-q:a", "5"}, "ogg", "", kAudioOnly},
+      {"opus", {"-vn", "-c:a", "libopus", "-b:a", "128k"}, "opus", "", kAudioOnly},
+      {"flac", {"-vn", "-c:a", "flac"}, "flac", "", kAudioOnly},
       {"mp4",
        {"-vf", kEvenSize, "-c:v", "libx264", "-preset", "medium", "-crf", "21", "-pix_fmt", "yuv420p", "-c:a", "aac",
         "-b:a", "160k", "-movflags", "+faststart"},
@@ -47,7 +50,7 @@ const std::array<FfmpegFormat, 11>& formats() {
        "webm",
        ""},
       // fps=12 ends the stream at the source's end rounded to the nearest twelfth of a second, which
-      // leaves no frame of a source shorter than half of one, such as a single still. Letting the
+      // leaves no frame of a source shorter than half of one, such as a single frame. Letting the
       // last frame pass gives it its frame, but would add a frame to the end of longer videos, so
       // only a run that came out empty is done again that way.
       {"gif",
@@ -55,6 +58,7 @@ const std::array<FfmpegFormat, 11>& formats() {
         "0"},
        "gif",
        "",
+       false,
        {"-vf",
         "fps=12:eof_action=pass,scale='min(480,iw)':-1:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]paletteuse",
         "-loop", "0"}},
@@ -278,20 +282,6 @@ std::string read_ffmpeg_stderr(platform::ChildProcess* child) {
   return text;
 }
 
-std::string ffmpeg_failure_message(std::string_view text) {
-  std::string_view last;
-  while (!text.empty()) {
-    const auto nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // A blank last line would make an empty message, which reads as no error at all.
-    if (!base::trim_unicode_space(line).empty()) last = line;
-  }
-  if (last.empty()) return std::string(state::pick_text(convert_text::kFfmpegError));
-  return std::string(base::first_chars(last, 120));
-}
-
 base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, platform::MediaFrames& media,
                                            const std::optional<fs::path>& ffmpeg,
                                            const fs::path& source, std::string_view format_id,
@@ -323,7 +313,7 @@ base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, platf
   }
   if (end->code != 0) {
     remove_quietly(output);
-    return base::err(ffmpeg_failure_message(end->error_text));
+    return base::err(ffmpeg_failure_message(end->error_text, format->audio_only));
   }
   // FFmpeg ends well also when nothing reached the muxer.
   if (is_empty_file(output)) {
