@@ -4,13 +4,15 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <future>
 #include <exception>
+#include <future>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "base/unicode.h"
 #include "wall/convert_choices.h"
+#include "wall/convert_failure.h"
 #include "wall/convert_output.h"
 #include "wall/convert_texts.h"
 #include "wall/files.h"
@@ -20,32 +22,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// H.264 in 4:2:0 takes only even sizes: an odd width or height loses its last pixel. Even
+// sizes pass through unchanged.
+constexpr std::string_view kEvenSize = "scale=trunc(iw/2)*2:trunc(ih/2)*2";
+
+constexpr bool kAudioOnly = true;
+
 const std::array<FfmpegFormat, 11>& formats() {
   static const std::array<FfmpegFormat, 11> table{{
-      {"mp3", {"-vn", "-c:a", "libmp3lame", "-q:a", "2"}, "mp3", ""},
-      {"m4a", {"-vn", "-c:a", "aac", "-b:a", "192k"}, "m4a", ""},
-      {"wav", {"-vn", "-c:a", "pcm_s16le"}, "wav", ""},
-      {"ogg", {"-vn", "-c:a", "libvorbis", "-q:a", "5"}, "ogg", ""},
-      {"opus", {"-vn", "-c:a", "libopus", "-b:a", "128k"}, "opus", ""},
-      {"flac", {"-vn", "-c:a", "flac"}, "flac", ""},
+      {"mp3", {"-vn", "-c:a", "libmp3lame", "-q:a", "2"}, "mp3", "", kAudioOnly},
+      {"m4a", {"-vn", "-c:a", "aac", "-b:a", "192k"}, "m4a", "", kAudioOnly},
+      {"wav", {"-vn", "-c:a", "pcm_s16le"}, "wav", "", kAudioOnly},
+      {"ogg", {"-vn", "-c:a", "libvorbis", "-q:a", "5"}, "ogg", "", kAudioOnly},
+      {"opus", {"-vn", "-c:a", "libopus", "-b:a", "128k"}, "opus", "", kAudioOnly},
+      {"flac", {"-vn", "-c:a", "flac"}, "flac", "", kAudioOnly},
       {"mp4",
-       {"-c:v", "libx264", "-preset", "medium", "-crf", "21", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "160k",
-        "-movflags", "+faststart"},
+       {"-vf", kEvenSize, "-c:v", "libx264", "-preset", "medium", "-crf", "21", "-pix_fmt", "yuv420p", "-c:a", "aac",
+        "-b:a", "160k", "-movflags", "+faststart"},
        "mp4",
        ""},
-      {"mov", {"-c:v", "libx264", "-crf", "20", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"}, "mov", ""},
+      {"mov",
+       {"-vf", kEvenSize, "-c:v", "libx264", "-crf", "20", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k"},
+       "mov",
+       ""},
       {"webm",
        {"-c:v", "libvpx-vp9", "-crf", "33", "-b:v", "0", "-row-mt", "1", "-c:a", "libopus", "-b:a", "128k"},
        "webm",
        ""},
+      // fps=12 ends the stream at the source's end rounded to the nearest twelfth of a second, which
+      // leaves no frame of a source shorter than half of one, such as a single frame. Letting the
+      // last frame pass gives it its frame, but would add a frame to the end of longer videos, so
+      // only a run that came out empty is done again that way.
       {"gif",
        {"-vf", "fps=12,scale='min(480,iw)':-1:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop",
         "0"},
        "gif",
-       ""},
+       "",
+       false,
+       {"-vf",
+        "fps=12:eof_action=pass,scale='min(480,iw)':-1:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]paletteuse",
+        "-loop", "0"}},
+      // At most 1280 wide, keeping the aspect; the width rounded down to even, -2 makes the height even.
       {"small",
-       {"-vf", "scale='min(1280,iw)':-2", "-c:v", "libx264", "-preset", "medium", "-crf", "26", "-pix_fmt", "yuv420p",
-        "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart"},
+       {"-vf", "scale='trunc(min(1280,iw)/2)*2':-2", "-c:v", "libx264", "-preset", "medium", "-crf", "26",
+        "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart"},
        "mp4",
        " (ligero)"},
   }};
@@ -167,6 +187,68 @@ class StderrReader {
   std::future<std::string> text_;
 };
 
+std::vector<std::string> convert_argv(const fs::path& ffmpeg, const fs::path& source,
+                                      const std::vector<std::string_view>& format_args, const fs::path& output) {
+  std::vector<std::string> argv = {ffmpeg.string(), "-hide_banner", "-nostdin", "-y",      "-loglevel", "error",
+                                   "-progress",     "pipe:1",       "-nostats", "-i",      source.string()};
+  for (auto a : format_args) argv.emplace_back(a);
+  argv.push_back(output.string());
+  return argv;
+}
+
+// How one FFmpeg run ended.
+struct FfmpegEnd {
+  int code = 0;
+  std::string error_text;
+};
+
+// One FFmpeg run to its end: the fraction done from its progress lines, while `duration` (asked
+// once FFmpeg runs) is known, and its error stream drained on a thread of its own. A set `cancel`
+// ends FFmpeg at its next progress line, a stop on `exit` at once. Fails only when FFmpeg cannot
+// be started or watched.
+base::Result<FfmpegEnd> run_ffmpeg(platform::Processes& processes, std::vector<std::string> argv,
+                                   const std::function<double()>& duration, const std::atomic<bool>& cancel,
+                                   std::stop_token exit, const std::function<void(double)>& on_progress) {
+  platform::RunRequest req;
+  req.argv = std::move(argv);
+  req.capture = true;
+  req.no_window = true;
+  auto started = processes.start_piped(req);
+  if (!started) return base::err(with_reason(convert_text::kCantStartFfmpeg, started.error()));
+  platform::ChildProcess& child = **started;
+  const std::stop_callback end_on_exit(exit, [&child] { child.kill(); });
+
+  StderrReader errors(child);
+  if (auto st = errors.start(); !st) {
+    child.kill();
+    LineReader(child).drain();
+    child.wait();
+    return base::err(with_reason(convert_text::kCantStartFfmpeg, st.error()));
+  }
+
+  // Read while FFmpeg starts converting; its progress lines wait in the pipe meanwhile, so every
+  // line is still read with the duration known.
+  const double seconds = duration();
+  LineReader lines(child);
+  while (auto line = lines.next()) {
+    if (cancel.load()) {
+      child.kill();
+      break;
+    }
+    if (auto us = progress_microseconds(*line); us && seconds > 0)
+      on_progress(std::clamp(*us / 1'000'000.0 / seconds, 0.0, 1.0));
+  }
+  lines.drain();
+  const int code = child.wait();
+  return FfmpegEnd{code, errors.finish()};
+}
+
+bool is_empty_file(const fs::path& p) {
+  std::error_code ec;
+  const auto size = fs::file_size(p, ec);
+  return ec || size == 0;
+}
+
 }  // namespace
 
 const FfmpegFormat* ffmpeg_format(std::string_view id) {
@@ -177,11 +259,7 @@ const FfmpegFormat* ffmpeg_format(std::string_view id) {
 
 std::vector<std::string> ffmpeg_convert_argv(const fs::path& ffmpeg, const fs::path& source, const FfmpegFormat& format,
                                              const fs::path& output) {
-  std::vector<std::string> argv = {ffmpeg.string(), "-hide_banner", "-nostdin", "-y",      "-loglevel", "error",
-                                   "-progress",     "pipe:1",       "-nostats", "-i",      source.string()};
-  for (auto a : format.args) argv.emplace_back(a);
-  argv.push_back(output.string());
-  return argv;
+  return convert_argv(ffmpeg, source, format.args, output);
 }
 
 double probe_duration(platform::MediaFrames& media, const fs::path& source) {
@@ -204,20 +282,6 @@ std::string read_ffmpeg_stderr(platform::ChildProcess* child) {
   return text;
 }
 
-std::string ffmpeg_failure_message(std::string_view text) {
-  std::string_view last;
-  while (!text.empty()) {
-    const auto nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // A blank last line would make an empty message, which reads as no error at all.
-    if (!base::trim_unicode_space(line).empty()) last = line;
-  }
-  if (last.empty()) return std::string(state::pick_text(convert_text::kFfmpegError));
-  return std::string(base::first_chars(last, 120));
-}
-
 base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, platform::MediaFrames& media,
                                            const std::optional<fs::path>& ffmpeg,
                                            const fs::path& source, std::string_view format_id,
@@ -227,47 +291,36 @@ base::Result<fs::path> convert_with_ffmpeg(platform::Processes& processes, platf
   const FfmpegFormat* format = ffmpeg_format(format_id);
   if (!format) return state::text_error(convert_text::kUnknownFormat);
   const fs::path output = conversion_output_path(source, format->ext, format->suffix);
-  platform::RunRequest req;
-  req.argv = ffmpeg_convert_argv(*ffmpeg, source, *format, output);
-  req.capture = true;
-  req.no_window = true;
-  auto started = processes.start_piped(req);
-  if (!started) return base::err(with_reason(convert_text::kCantStartFfmpeg, started.error()));
-  platform::ChildProcess& child = **started;
-  const std::stop_callback end_on_exit(exit, [&child] { child.kill(); });
+  std::optional<double> seconds;
+  const auto duration = [&] {
+    if (!seconds) seconds = probe_duration(media, source);
+    return *seconds;
+  };
+  const auto run = [&](const std::vector<std::string_view>& args) {
+    return run_ffmpeg(processes, convert_argv(*ffmpeg, source, args, output), duration, cancel, exit, on_progress);
+  };
 
-  StderrReader errors(child);
-  if (auto st = errors.start(); !st) {
-    child.kill();
-    LineReader(child).drain();
-    child.wait();
+  auto end = run(format->args);
+  if (end && end->code == 0 && !cancel.load() && !format->empty_retry_args.empty() && is_empty_file(output))
+    end = run(format->empty_retry_args);
+  if (!end) {
     remove_quietly(output);
-    return base::err(with_reason(convert_text::kCantStartFfmpeg, st.error()));
+    return base::err(end.error());
   }
-
-  // Read while FFmpeg starts converting; its progress lines wait in the pipe meanwhile, so every
-  // line is still read with the duration known.
-  const double duration = probe_duration(media, source);
-  LineReader lines(child);
-  while (auto line = lines.next()) {
-    if (cancel.load()) {
-      child.kill();
-      break;
-    }
-    if (auto us = progress_microseconds(*line); us && duration > 0)
-      on_progress(std::clamp(*us / 1'000'000.0 / duration, 0.0, 1.0));
-  }
-  lines.drain();
-  const int code = child.wait();
-  const std::string error_text = errors.finish();
-
   if (cancel.load()) {
     remove_quietly(output);
     return state::text_error(convert_text::kCancelled);
   }
-  if (code == 0) return output;
-  remove_quietly(output);
-  return base::err(ffmpeg_failure_message(error_text));
+  if (end->code != 0) {
+    remove_quietly(output);
+    return base::err(ffmpeg_failure_message(end->error_text, format->audio_only));
+  }
+  // FFmpeg ends well also when nothing reached the muxer.
+  if (is_empty_file(output)) {
+    remove_quietly(output);
+    return state::text_error(convert_text::kEmptyOutput);
+  }
+  return output;
 }
 
 }  // namespace wall

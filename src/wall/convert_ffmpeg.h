@@ -22,6 +22,9 @@ struct FfmpegFormat {
   std::vector<std::string_view> args;  // between the source and the output
   std::string_view ext;
   std::string_view suffix;
+  bool audio_only = false;  // the picture dropped ("-vn")
+  // The arguments of a second run when the first one wrote an empty file; none for most rows.
+  std::vector<std::string_view> empty_retry_args = {};
 };
 
 // The row of a format id (exact, case-sensitive), or null.
@@ -41,13 +44,11 @@ std::optional<double> progress_microseconds(std::string_view line);
 // Reads the error stream to its end; "" when it is not valid UTF-8.
 std::string read_ffmpeg_stderr(platform::ChildProcess* child);
 
-// The last non-blank line of the error text, at most 120 characters; "FFmpeg error" when none.
-std::string ffmpeg_failure_message(std::string_view error_text);
-
 // Converts `source` (an absolute path) to `format`. `on_progress` gets the fraction done of the
 // file for each progress line when the duration is known. A set `cancel` ends FFmpeg at its next
 // progress line, a stop on `exit` at once; either deletes the partial output and gives
-// "Cancelled" when `cancel` is set. Errors are the page's messages.
+// "Cancelled" when `cancel` is set. A missing or empty output is a failure too. Errors are the
+// page's messages.
 base::Result<std::filesystem::path> convert_with_ffmpeg(platform::Processes& processes, platform::MediaFrames& media,
                                                         const std::optional<std::filesystem::path>& ffmpeg,
                                                         const std::filesystem::path& source, std::string_view format,

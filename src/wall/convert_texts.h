@@ -27,6 +27,18 @@ inline constexpr state::TextTriple kCantStartFfmpeg{"Couldn't start FFmpeg", "No
                                                     "Impossible de lancer FFmpeg"};
 inline constexpr state::TextTriple kCancelled{"Cancelled", "Cancelado", "Annulé"};
 inline constexpr state::TextTriple kFfmpegError{"FFmpeg error", "error de FFmpeg", "erreur FFmpeg"};
+inline constexpr state::TextTriple kNoAudio{"No audio in this file", "No hay audio en este archivo",
+                                            "Pas d'audio dans ce fichier"};
+inline constexpr state::TextTriple kDamaged{"The file is damaged", "El archivo está dañado", "Le fichier est endommagé"};
+inline constexpr state::TextTriple kSizeUnsupported{"The video size isn't supported",
+                                                    "El tamaño del vídeo no es compatible",
+                                                    "La taille de la vidéo n'est pas prise en charge"};
+inline constexpr state::TextTriple kCantConvert{"FFmpeg couldn't convert this file",
+                                                "FFmpeg no pudo convertir este archivo",
+                                                "FFmpeg n'a pas pu convertir ce fichier"};
+inline constexpr state::TextTriple kEmptyOutput{"The conversion produced an empty file",
+                                                "La conversión produjo un archivo vacío",
+                                                "La conversion a produit un fichier vide"};
 inline constexpr state::TextTriple kCantOpen{"Couldn't open", "No se pudo abrir", "Impossible d'ouvrir"};
 inline constexpr state::TextTriple kCantSave{"Couldn't save", "No se pudo guardar", "Impossible d'enregistrer"};
 inline constexpr state::TextTriple kFileStem{"file", "archivo", "fichier"};

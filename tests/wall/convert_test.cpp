@@ -10,6 +10,7 @@
 #include "convert_fixture.h"
 #include "platform/sim/process_runner.h"
 #include "wall/convert_choices.h"
+#include "wall/convert_failure.h"
 #include "wall/convert_ffmpeg.h"
 #include "wall/convert_output.h"
 #include "test_support/processes.h"
@@ -192,23 +193,41 @@ TEST(ConvertHelpers, DurationProgressAndErrorLines) {
   EXPECT_FALSE(wall::progress_microseconds("out_time=00:00:01.000000"));
   EXPECT_FALSE(wall::progress_microseconds("out_time_us="));
 
-  const std::string long_line(130, 'e');
-  const std::pair<std::string, std::string> errors[] = {
-      {"first\nlast\n", "last"},
-      {"first\r\nlast\r\n", "last"},
-      {"only", "only"},
-      {"", "FFmpeg error"},
-      {"\n\n", "FFmpeg error"},
-      {"real problem\n\n", "real problem"},
-      {long_line, std::string(120, 'e')},
+  const std::string cant = "FFmpeg couldn't convert this file: ";
+  const std::string decoding = "Error while decoding stream #0:1: Invalid data found when processing input";
+  const std::string no_stream = "Output file #0 does not contain any stream\n";
+  struct Failure {
+    std::string text;
+    bool audio_only;
+    std::string want;
   };
-  for (const auto& [text, want] : errors) EXPECT_EQ(wall::ffmpeg_failure_message(text), want) << text;
+  const Failure errors[] = {
+      {"first\nlast\n", false, cant + "last"},
+      {"first\r\nlast\r\n", false, cant + "last"},
+      {"only", false, cant + "only"},
+      {"", false, "FFmpeg error"},
+      {"\n\n", false, "FFmpeg error"},
+      {"    Last message repeated 3 times\n", false, "FFmpeg error"},
+      {"real problem\n\n", false, cant + "real problem"},
+      {"real problem\n    Last message repeated 5571 times\nConversion failed!\n", false, cant + "real problem"},
+      {std::string(130, 'e'), false, cant + std::string(120 - cant.size(), 'e')},
+      {no_stream, true, "No audio in this file"},
+      {no_stream, false, cant + "Output file #0 does not contain any stream"},
+      {"[vorbis @ 0x5] Data packet before valid headers\n" + decoding + "\n"
+       "[mp3 @ 0x6] Application provided invalid, non monotonically increasing dts to muxer in stream 0: 47 >= 47\n"
+       "    Last message repeated 1 times\n",
+       true, "The file is damaged: " + decoding},
+      {"[libx264 @ 0x7] width not divisible by 2 (321x181)\nError initializing output stream 0:0 -- Error while "
+       "opening encoder for output stream #0:0 - maybe incorrect parameters such as bit_rate, rate, width or height\n",
+       false, "The video size isn't supported: [libx264 @ 0x7] width not divisible by 2 (321x181)"},
+  };
+  for (const auto& e : errors) EXPECT_EQ(wall::ffmpeg_failure_message(e.text, e.audio_only), e.want) << e.text;
   EXPECT_EQ(wall::ffmpeg_convert_argv("/bin/ffmpeg", "/v/a b.mov", *wall::ffmpeg_format("small"), "/v/a b (ligero).mp4"),
             (std::vector<std::string>{"/bin/ffmpeg", "-hide_banner", "-nostdin", "-y", "-loglevel", "error",
                                       "-progress", "pipe:1", "-nostats", "-i", "/v/a b.mov", "-vf",
-                                      "scale='min(1280,iw)':-2", "-c:v", "libx264", "-preset", "medium", "-crf", "26",
-                                      "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart",
-                                      "/v/a b (ligero).mp4"}));
+                                      "scale='trunc(min(1280,iw)/2)*2':-2", "-c:v", "libx264", "-preset", "medium",
+                                      "-crf", "26", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-movflags",
+                                      "+faststart", "/v/a b (ligero).mp4"}));
   EXPECT_EQ(wall::ffmpeg_format("Small"), nullptr);
   EXPECT_EQ(wall::ffmpeg_format("png"), nullptr);
 
@@ -219,7 +238,8 @@ TEST(ConvertHelpers, DurationProgressAndErrorLines) {
 
   std::string accents;
   for (int i = 0; i < 130; ++i) accents += "é";
-  EXPECT_EQ(wall::ffmpeg_failure_message(accents).size(), 240u) << "120 characters, not bytes";
+  EXPECT_EQ(wall::ffmpeg_failure_message(accents, false).size(), cant.size() + (120 - cant.size()) * 2)
+      << "120 characters, not bytes";
 }
 
 TEST_F(ConvertTest, OutputNamesNeverTakeAnExistingFile) {
@@ -284,6 +304,33 @@ TEST_F(ConvertTargets, AudioMenu) {
       {tone, "ogg", "tone.ogg", {"audio:vorbis"}},
       {tone, "opus", "tone.opus", {"audio:opus"}},
   });
+}
+
+TEST_F(ConvertTargets, OddSizesComeOutEven) {
+  // H.264 in 4:2:0 takes only even sizes; 4:4:4 sources can have odd ones.
+  auto odd_clip = [&](const std::string& name, const std::string& size) {
+    return make_media(name, {"testsrc=size=" + size + ":rate=10:duration=1", "sine=duration=1"},
+                      {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p", "-c:a", "aac", "-shortest"});
+  };
+  const fs::path odd = odd_clip("odd.mp4", "321x181");
+  const fs::path wide = odd_clip("wide.mp4", "1283x723");
+  const std::vector<std::string> streams = {"video:h264", "audio:aac"};
+  check({
+      {odd, "mp4", "odd (2).mp4", streams},
+      {odd, "mov", "odd.mov", streams},
+      {odd, "small", "odd (ligero).mp4", streams},
+      {wide, "small", "wide (ligero).mp4", streams},
+  });
+  const std::pair<const char*, std::pair<int, int>> sizes[] = {
+      {"odd (2).mp4", {320, 180}},
+      {"odd.mov", {320, 180}},
+      {"odd (ligero).mp4", {320, 180}},
+      {"wide (ligero).mp4", {1280, 722}},  // capped at 1280, the height kept in proportion
+  };
+  for (const auto& [name, size] : sizes) {
+    const Probe p = probe(home() / name);
+    EXPECT_EQ(std::make_pair(p.width, p.height), size) << name;
+  }
 }
 
 TEST_F(ConvertTest, ProgressRisesToOneAndTheFinalEventSumsUp) {
@@ -421,6 +468,130 @@ TEST_F(ConvertTest, AFailedFileEndsOnlyThatFile) {
   {
     const ScopedEnv no_path("PATH", "");
     EXPECT_EQ(convert({clip.string()}, "png")["error"], "Falta FFmpeg");
+  }
+}
+
+// Ogg's page checksum: CRC-32 with the polynomial 0x04c11db7, unreflected, starting from 0.
+std::uint32_t ogg_crc(std::string_view bytes) {
+  std::uint32_t crc = 0;
+  for (const unsigned char b : bytes) {
+    crc ^= std::uint32_t(b) << 24;
+    for (int i = 0; i < 8; ++i) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+  }
+  return crc;
+}
+
+// Breaks the packet boundaries of the first Vorbis page after the headers and gives the page a
+// valid checksum, so the demuxer hands broken packets on to the audio decoder.
+void damage_vorbis_packets(const fs::path& file) {
+  auto read = base::read_file(file);
+  ASSERT_TRUE(read.ok()) << read.error();
+  std::string d = std::move(*read);
+  std::optional<std::string> vorbis;
+  int pages = 0;
+  for (auto at = d.find("OggS"); at != std::string::npos && at + 27 <= d.size(); at = d.find("OggS", at + 1)) {
+    const std::size_t segments = static_cast<unsigned char>(d[at + 26]);
+    const std::size_t header = 27 + segments;
+    const std::string serial = d.substr(at + 14, 4);
+    if (!vorbis && d.compare(at + header, 7, "\x01vorbis") == 0) vorbis = serial;
+    if (serial != vorbis || pages++ < 2) continue;  // the identification, then comment and setup
+    ASSERT_GE(segments, 4u);
+    std::size_t body = 0;
+    for (std::size_t i = 0; i < segments; ++i) {
+      if (i < 4) d[at + 27 + i] = 3;
+      body += static_cast<unsigned char>(d[at + 27 + i]);
+    }
+    d.replace(at + 22, 4, 4, '\0');
+    const std::uint32_t crc = ogg_crc(std::string_view(d).substr(at, header + body));
+    for (int i = 0; i < 4; ++i) d[at + 22 + i] = static_cast<char>(crc >> (8 * i));
+    ASSERT_TRUE(base::write_file_atomic(file, d).ok());
+    return;
+  }
+  FAIL() << "no Vorbis data page in " << file;
+}
+
+TEST_F(ConvertTest, FailuresSayWhatWentWrong) {
+  const fs::path silent =
+      make_media("silent.mp4", {"testsrc=size=160x120:rate=10:duration=1"}, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+  const fs::path damaged = make_media("damaged.ogg", {"testsrc=size=160x120:rate=25:duration=2", "sine=duration=2"},
+                                      {"-c:v", "libtheora", "-c:a", "libvorbis", "-shortest"});
+  damage_vorbis_packets(damaged);
+  const fs::path thin =
+      make_media("thin.mkv", {"testsrc=size=320x1:rate=10:duration=1"}, {"-c:v", "ffv1", "-pix_fmt", "yuv444p"});
+  const fs::path sound = make_media("sound.mp4", {"sine=duration=1"}, {"-c:a", "aac"});
+  touch(home() / "garbage.mp4", std::string(4096, '\x17'));
+
+  struct Case {
+    fs::path source;
+    std::string format;
+    std::string text;    // the whole message when `detail` is empty
+    std::string detail;  // part of FFmpeg's line that follows the text
+  };
+  const Case cases[] = {
+      {silent, "mp3", "No audio in this file", ""},
+      {silent, "flac", "No audio in this file", ""},
+      // FFmpeg's last lines here are "Last message repeated" and muxer complaints.
+      {damaged, "mp3", "The file is damaged", "Error while decoding stream #0:1: Invalid data found when processing input"},
+      {damaged, "wav", "The file is damaged", "Error while decoding stream #0:1: Invalid data found when processing input"},
+      {home() / "garbage.mp4", "mp4", "The file is damaged", "garbage.mp4: Invalid data found when processing input"},
+      {thin, "mp4", "The video size isn't supported", "height not divisible by 2 (320x1)"},
+      {sound, "gif", "FFmpeg couldn't convert this file", "does not contain any stream"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format + " from " + c.source.filename().string());
+    const Json final = convert({c.source.string()}, c.format);
+    EXPECT_EQ(final["ok"], 0);
+    EXPECT_EQ(final["out"], nullptr);
+    const std::string error = final["error"].is_string() ? final["error"].get<std::string>() : "";
+    if (c.detail.empty()) {
+      EXPECT_EQ(error, c.text);
+    } else {
+      EXPECT_TRUE(error.starts_with(c.text + ": ")) << error;
+      EXPECT_NE(error.find(c.detail), std::string::npos) << error;
+    }
+    EXPECT_LE(error.size(), 120u) << error;
+  }
+  EXPECT_FALSE(fs::exists(home() / "silent.mp3"));
+  EXPECT_FALSE(fs::exists(home() / "damaged.mp3"));
+
+  state::set_ui_lang(state::UiLang::kFrench);
+  EXPECT_EQ(convert({damaged.string()}, "mp3")["error"],
+            "Le fichier est endommagé: Error while decoding stream #0:1: Invalid data found when processing input");
+  EXPECT_EQ(convert({silent.string()}, "mp3")["error"], "Pas d'audio dans ce fichier");
+}
+
+TEST_F(ConvertTest, AOneFrameVideoMakesAOneFrameGif) {
+  const fs::path still =
+      make_media("still.mp4", {"testsrc=size=160x120:rate=25"}, {"-frames:v", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+  const Json final = convert({still.string()}, "gif");
+  EXPECT_EQ(final["ok"], 1);
+  EXPECT_EQ(final["error"], nullptr);
+  const auto frames = run_tool({"ffprobe", "-v", "error", "-count_frames", "-show_entries", "stream=width,nb_read_frames",
+                                "-of", "csv=p=0", (home() / "still.gif").string()});
+  EXPECT_EQ(frames.out, "160,1\n");
+}
+
+TEST_F(ConvertTest, AnEmptyOutputIsAFailure) {
+  const fs::path clip = make_clip();
+  // FFmpeg as it ends when nothing reached the muxer: an empty file, a complaint, exit code 0.
+  const fs::path bin = root_.path() / "bin";
+  fs::create_directories(bin);
+  ASSERT_TRUE(base::write_file_atomic(bin / "ffmpeg", "#!/bin/sh\nfor a; do out=$a; done\n: > \"$out\"\n"
+                                                      "echo \"Error writing trailer of $out: Invalid argument\" >&2\n")
+                  .ok());
+  fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+  const ScopedEnv path("PATH", bin.c_str());
+  // A GIF that came out empty is made once more, letting a lone frame through.
+  for (const auto& [format, runs] : {std::pair<const char*, std::size_t>{"gif", 2}, {"mp3", 1}}) {
+    const auto before = sim_->journal().size();
+    const Json final = convert({clip.string()}, format);
+    std::size_t started = 0;
+    for (const auto& j : sim_->journal(before)) started += j.op == "start_piped";
+    EXPECT_EQ(started, runs) << format;
+    EXPECT_EQ(final["ok"], 0) << format;
+    EXPECT_EQ(final["out"], nullptr) << format;
+    EXPECT_EQ(final["error"], "The conversion produced an empty file") << format;
+    EXPECT_FALSE(fs::exists(home() / ("clip." + std::string(format)))) << "the empty file is deleted";
   }
 }
 
