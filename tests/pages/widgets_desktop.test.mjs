@@ -83,6 +83,7 @@ test('with the primary screen\'s wallpaper taken off, the widget count says they
     await d.invokeMain('set_lang', { lang });
     await until(async () => JSON.stringify(await countRow()) === JSON.stringify([count, hint]), 'the hint in ' + lang);
     assert.equal(await main.locator('#widget-hint').isVisible(), true, lang);
+    if (process.env.QB_SHOTS_DIR) await main.locator('#widget-count').locator('xpath=../..').screenshot({ path: `${process.env.QB_SHOTS_DIR}/widget-count-${lang}.png` });
   }
   await d.invokeMain('set_lang', { lang: 'es' });
 
