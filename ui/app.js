@@ -45,12 +45,21 @@ async function onLangChanged() {
   renderUpdate();
 }
 
-async function listenAll() {
-  await listen('tovask:status', (list) => {
+// The statuses are published only when they change, so the page hears them before it reads
+// them: one published between the read and the listening would otherwise stay unseen. A status
+// heard is newer than the one a read still under way brings.
+let statusHeard = false;
+
+function listenStatus() {
+  return listen('tovask:status', (list) => {
     if (!Array.isArray(list)) return;
+    statusHeard = true;
     S.statuses = list;
     repaint('live', 'screens', 'hero');
   });
+}
+
+async function listenAll() {
   await listen('tovask:config', (cfg) => {
     if (!cfg || typeof cfg !== 'object') return;
     const changed = JSON.stringify(cfg.assignments || {}) !== JSON.stringify(assignments());
@@ -69,6 +78,7 @@ async function listenAll() {
     repaint('grid');
   });
   await listen('tovask:toast', (text) => toast(String(text), true));
+  await listen('tovask:notice', (text) => toast(String(text)));
   await listen('tovask:goto', (name) => goView(String(name)));
 }
 
@@ -89,8 +99,11 @@ async function start() {
   bindIsland();
   bindUpdateRow();
   startUpdateRow();
+  await listenStatus();
   try {
-    copyState(await call('get_state'), ['library', 'config', 'monitors', 'statuses', 'platform']);
+    const st = await call('get_state');
+    copyState(st, ['library', 'config', 'monitors', 'platform']);
+    if (!statusHeard) copyState(st, ['statuses']);
   } catch (e) { /* the page still works with what it has */ }
   if (S.platform === undefined) S.platform = 'windows';
   document.body.classList.toggle('is-windows', S.platform === 'windows');

@@ -200,6 +200,7 @@ const ENTRIES = [
   ["Escritorio visible", "Desktop visible", "Bureau visible"],
   ["Reanudar", "Resume", "Reprendre"],
   ["{n} en el escritorio", "{n} on the desktop", "{n} sur le bureau"],
+  ["No se ven: la pantalla principal no tiene fondo", "Not shown: the main display has no wallpaper", "Invisibles : l'écran principal n'a pas de fond"],
   ["“{name}” no se puede reproducir. Usa MP4 (H.264/H.265) o WebM.", "“{name}” can't be played. Use MP4 (H.264/H.265) or WebM.", "« {name} » ne peut pas être lu. Utilisez MP4 (H.264/H.265) ou WebM."],
   ["“{name}” añadido", "“{name}” added", "« {name} » ajouté"],
   ["{n} fondos añadidos", "{n} wallpapers added", "{n} fonds ajoutés"],

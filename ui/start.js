@@ -36,11 +36,11 @@ const timers = new Map();
 function onFoot(b) {
   if (b.hasAttribute('data-confirm') && !b.classList.contains('sure')) {
     for (const o of footButtons()) if (o !== b) o.classList.remove('sure');
-    b.classList.add('sure');
+    b.classList.add('sure', 'asks');
     b.lastElementChild.textContent = tr('¿Seguro?');
     clearTimeout(timers.get(b));
     timers.set(b, setTimeout(() => {
-      b.classList.remove('sure');
+      b.classList.remove('sure', 'asks');
       b.lastElementChild.textContent = tr(LABELS[b.dataset.a]);
     }, CONFIRM_MS));
     return;

@@ -289,7 +289,10 @@ function build() {
     skip: btn('skip'), others: btn('others'), try: btn('try'), no: btn('no'), yes: btn('yes primary'),
     back: btn('back'), next: btn('next primary'),
   };
-  bar.append(b.skip, el('span', 'grow'), b.others, b.try, b.no, b.yes, b.back, b.next);
+  // The step's own buttons go together: a row too narrow for all moves them whole under the skip.
+  const acts = el('span', 'tb-acts');
+  acts.append(b.others, b.try, b.no, b.yes, b.back, b.next);
+  bar.append(b.skip, el('span', 'grow'), acts);
   bubble.append(pic, text, menu, dots, bar);
   layer.append(spot, portalA, portalB, pemu, bubble);
   document.body.append(layer);
@@ -648,6 +651,7 @@ const css = `
 .pic-chip{display:inline-flex;align-items:center;gap:5px}
 .tb-dots{display:flex;gap:5px;margin:12px 0 6px}.tb-dots i{width:6px;height:6px;border-radius:50%;background:rgba(127,127,160,.4)}.tb-dots i.on{background:#7c6cff;width:16px;border-radius:3px}
 .tb-bar{display:flex;gap:6px;align-items:center;flex-wrap:wrap;margin-top:6px}.tb-bar .grow{flex:1}
+.tb-acts{display:flex;gap:6px;align-items:center;margin-left:auto}
 .tbtn{border:1px solid var(--line,rgba(255,255,255,.1));background:transparent;color:inherit;border-radius:9px;padding:6px 11px;cursor:pointer;font:inherit;font-size:13px;white-space:nowrap}
 .tbtn.primary{background:#7c6cff;border-color:transparent;color:#fff}.tbtn.skip{color:var(--muted,#a5a4c4);border-color:transparent;padding-left:2px}
 .tbtn:disabled{opacity:.5}

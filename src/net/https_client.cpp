@@ -60,7 +60,8 @@ base::Result<std::vector<std::string>> header_lines(const Request& request) {
   std::vector<std::string> lines;
   auto add = [&](const std::string& name, const std::string& value) -> base::Status {
     if (!valid_header_name(name)) return base::err("a request header name is not valid");
-    if (!valid_header_value(value)) return base::err("the request header " + name + " holds a line break");
+    if (!valid_header_value(value))
+      return base::err("the request header " + name + (header_value_has_nul(value) ? " holds a NUL" : " holds a line break"));
     // curl drops a header given as "Name:" and sends an empty one given as "Name;".
     lines.push_back(value.empty() ? name + ";" : name + ": " + value);
     return {};
@@ -116,6 +117,8 @@ bool valid_header_name(std::string_view name) {
 bool valid_header_value(std::string_view value) {
   return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
+
+bool header_value_has_nul(std::string_view value) { return value.find('\0') != std::string_view::npos; }
 
 Client::Client(TestHooks hooks) : hooks_(std::move(hooks)), curl_(hooks_.library) {}
 
@@ -177,7 +180,7 @@ base::Result<Response> Client::send(const Request& request, Failure* failure) co
   const CURLcode code = curl.curl_easy_perform(c);
   if (t.stopped) return fail(Failure::kOther, "the transfer was cancelled");
   if (t.too_big || code == CURLE_FILESIZE_EXCEEDED)
-    return fail(Failure::kOther, "the answer is larger than " + std::to_string(request.max_bytes) + " bytes");
+    return fail(Failure::kTooLarge, "the answer is larger than " + std::to_string(request.max_bytes) + " bytes");
   if (code != CURLE_OK) return fail(failure_of(code), std::string(error[0] ? error : curl.curl_easy_strerror(code)));
   long status = 0;
   curl.curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

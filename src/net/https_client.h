@@ -27,6 +27,8 @@ struct Header {
 // end the header line and start another.
 bool valid_header_name(std::string_view name);
 bool valid_header_value(std::string_view value);
+// Of a value that is not valid: whether a NUL is what spoils it (else a line break does).
+bool header_value_has_nul(std::string_view value);
 
 struct Body {
   std::string content_type;  // "application/json"
@@ -71,7 +73,8 @@ enum class Failure {
   kUnreachable,  // no connection: the name did not resolve, the connection was refused or dropped
   kTimedOut,     // a time limit ran out
   kInsecure,     // the secure connection failed: TLS or the service's certificate
-  kOther,        // the answer too large, the transfer cancelled, anything else
+  kTooLarge,     // the answer is larger than the request allows
+  kOther,        // the transfer cancelled, anything else
 };
 
 // Thread-safe; the library is loaded at the first request.

@@ -35,6 +35,8 @@ void emit_to_main(shell::Shell& shell, EventName name, const std::string& messag
 
 void emit_toast(shell::Shell& shell, const std::string& message) { emit_to_main(shell, event::kToast, message); }
 
+void emit_notice(shell::Shell& shell, const std::string& message) { emit_to_main(shell, event::kNotice, message); }
+
 void emit_isla_files(shell::Shell& shell, const std::vector<std::string>& paths) {
   emit_to(shell, "isla", event::kIslaFiles, Json(paths));
 }

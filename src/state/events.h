@@ -24,7 +24,8 @@ inline constexpr EventName kStatus = "tovask:status";
 inline constexpr EventName kState = "tovask:state";
 inline constexpr EventName kLoad = "tovask:load";
 inline constexpr EventName kOptimized = "tovask:optimized";
-inline constexpr EventName kToast = "tovask:toast";
+inline constexpr EventName kToast = "tovask:toast";    // a failure, shown as an error toast
+inline constexpr EventName kNotice = "tovask:notice";  // a word that is no failure: an ordinary toast
 inline constexpr EventName kGoto = "tovask:goto";
 inline constexpr EventName kMedia = "tovask:media";
 inline constexpr EventName kIslaMedia = "isla:media";
@@ -58,9 +59,11 @@ void emit_to(shell::Shell& shell, std::string_view label, EventName name, const 
 void emit_config(shell::Shell& shell, const Config& settings);
 void emit_update_progress(shell::Shell& shell, std::uint64_t percent);
 void emit_load(shell::Shell& shell, const std::string& label, const LoadMessage& message);
-// tovask:toast or tovask:goto to main, with a JSON string.
+// tovask:toast, tovask:notice or tovask:goto to main, with a JSON string.
 void emit_to_main(shell::Shell& shell, EventName name, const std::string& message);
 void emit_toast(shell::Shell& shell, const std::string& message);
+// tovask:notice to main, with a JSON string.
+void emit_notice(shell::Shell& shell, const std::string& message);
 // isla:files: the paths as a JSON array of strings, in the order given.
 void emit_isla_files(shell::Shell& shell, const std::vector<std::string>& paths);
 void emit_convert_progress(shell::Shell& shell, const ConvertProgress& progress);

@@ -44,6 +44,11 @@ base::Result<std::uint64_t> copy_one(const fs::path& from, const fs::path& to) {
   return ec ? 0 : static_cast<std::uint64_t>(size);
 }
 
+// A copy refused, in the user's words; the system's reason, which is in its own language, after.
+std::string cant_copy(const std::string& title, const std::string& reason) {
+  return state::pick_text(text::kCantCopy, {{"", title}}) + ": " + reason;
+}
+
 }  // namespace
 
 std::string new_item_id(base::Clock& clock) {
@@ -120,7 +125,7 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
       if (!size) {
         std::error_code ignore;
         fs::remove_all(target, ignore);
-        refusals.push_back(size.error());
+        refusals.push_back(cant_copy(title, size.error()));
         continue;
       }
       item.kind = "scene";
@@ -144,7 +149,7 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
       const fs::path target = library / (id + "." + ext);
       auto size = copy_one(path, target);
       if (!size) {
-        refusals.push_back(size.error());
+        refusals.push_back(cant_copy(title, size.error()));
         continue;
       }
       item.kind = kind;

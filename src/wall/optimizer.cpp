@@ -98,7 +98,7 @@ void swap_in_copy(const Env& env, const state::Item& before, const fs::path& out
   if (stop.stop_requested()) return;
 
   state::emit(env.shell, state::event::kOptimized, state::item_json(updated));
-  state::emit_toast(env.shell, optimized_message(updated.name, target, before.size, new_size));
+  state::emit_notice(env.shell, optimized_message(updated.name, target, before.size, new_size));
 }
 
 }  // namespace
@@ -288,7 +288,7 @@ void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& 
   }
 
   // Tell the user, encode the copy while holding one of the encode slots, then act on the outcome.
-  state::emit_toast(env.shell, std::string(state::pick_text(kOptimizing)));
+  state::emit_notice(env.shell, std::string(state::pick_text(kOptimizing)));
   auto& slots = jobs.encode_slots();
   if (!slots.acquire(stop)) return;
   const auto outcome = transcode_for_wallpaper(env.platform, item.src, output, quality, screen.first, screen.second, stop);
@@ -299,7 +299,7 @@ void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& 
       state::emit_toast(env.shell, outcome.error);
       return;
     case TranscodeOutcome::Kind::kNotNeeded:
-      if (jobs.release(id)) state::emit_toast(env.shell, std::string(state::pick_text(kAlreadyLight)));
+      if (jobs.release(id)) state::emit_notice(env.shell, std::string(state::pick_text(kAlreadyLight)));
       return;
     case TranscodeOutcome::Kind::kWritten:
       break;

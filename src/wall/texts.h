@@ -39,6 +39,10 @@ inline constexpr state::TextTriple kNoHardwareDecode{
     "WebM."};
 inline constexpr state::TextTriple kUnsupported{"“{}”: .{ext} format not supported", "“{}”: formato .{ext} no soportado",
                                                 "« {} » : format .{ext} non pris en charge"};
+// The file system's own reason follows, after a colon.
+inline constexpr state::TextTriple kCantCopy{"“{}”: couldn't copy it into the library",
+                                             "“{}”: no pude copiarlo a la biblioteca",
+                                             "« {} » : impossible de le copier dans la bibliothèque"};
 inline constexpr state::TextTriple kNotAFile{"“{}”: only files and scene folders can be imported",
                                              "“{}”: solo se pueden importar archivos y carpetas de escenas",
                                              "« {} » : seuls les fichiers et les dossiers de scènes peuvent être importés"};

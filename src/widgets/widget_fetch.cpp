@@ -24,6 +24,9 @@ constexpr state::TextTriple kClientHeader{"A widget can't set the header {name}"
 constexpr state::TextTriple kBrokenKey{"The key for the header {name} holds a line break",
                                        "La clave de la cabecera {name} tiene un salto de línea",
                                        "La clé de l'en-tête {name} contient un saut de ligne"};
+constexpr state::TextTriple kNulInKey{"The key for the header {name} holds a NUL character",
+                                      "La clave de la cabecera {name} tiene un carácter NUL",
+                                      "La clé de l'en-tête {name} contient un caractère NUL"};
 
 bool same_ascii_ignoring_case(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -36,7 +39,8 @@ base::Status check_key_header(const std::string& name, const std::string& value)
   if (!net::valid_header_name(name)) return state::text_error(kBadHeaderName);
   for (const auto reserved : kClientHeaders)
     if (same_ascii_ignoring_case(name, reserved)) return base::err(state::pick_text(kClientHeader, {{"name", name}}));
-  if (!net::valid_header_value(value)) return base::err(state::pick_text(kBrokenKey, {{"name", name}}));
+  if (!net::valid_header_value(value))
+    return base::err(state::pick_text(net::header_value_has_nul(value) ? kNulInKey : kBrokenKey, {{"name", name}}));
   return {};
 }
 
@@ -70,8 +74,12 @@ base::Result<net::Request> widget_fetch_request(const FetchArgs& args) {
 }
 
 base::Result<Json> fetch_service_json(const net::Client& client, const net::Request& req) {
-  auto res = client.send(req);
-  if (!res) return base::err(res.error().starts_with("HTTP ") ? res.error() : std::string(kOffline));
+  net::Failure kind = net::Failure::kOther;
+  auto res = client.send(req, &kind);
+  if (!res) {
+    if (kind == net::Failure::kStatus) return base::err(res.error());
+    return base::err(std::string(kind == net::Failure::kTooLarge ? kTooLarge : kOffline));
+  }
   base::ReadOptions opts;
   opts.refuse_duplicate_keys = false;
   auto body = base::parse_json(res->body, opts);

@@ -23,13 +23,16 @@ inline constexpr std::array<std::string_view, 16> kWidgetHosts = {
     "api.frankfurter.app", "query1.finance.yahoo.com", "api.open-meteo.com", "geocoding-api.open-meteo.com",
 };
 
-// What a card shows for a service it could not reach and for an answer that is not JSON.
+// What a card shows for a service it could not reach, for an answer larger than a card may read
+// and for one that is not JSON; the page says them in the user's language.
 inline constexpr std::string_view kOffline = "Sin conexión";
+inline constexpr std::string_view kTooLarge = "Respuesta demasiado grande del servicio";
 inline constexpr std::string_view kUnreadable = "Respuesta inesperada del servicio";
 
 // Sends `req` and reads its answer as JSON (a repeated key keeps its last value): "HTTP <status>"
-// for a status that is not a success, kOffline when no answer came, kUnreadable for one that is
-// not JSON. The client's own texts, which may name hosts and ports, are not passed on.
+// for a status that is not a success, kTooLarge for an answer past the request's cap, kOffline
+// when no answer came, kUnreadable for one that is not JSON. The client's own texts, which may
+// name hosts and ports, are not passed on.
 base::Result<Json> fetch_service_json(const net::Client& client, const net::Request& req);
 
 struct FetchArgs {
@@ -40,8 +43,9 @@ struct FetchArgs {
 
 // The request for `args`, or "solo https" / "servicio no permitido: <host>" when the address may
 // not be fetched. A user part of the host (which may be a key) is not repeated in the error. A
-// key header that is not a valid header, or that names Host, Content-Length, Transfer-Encoding or
-// Connection, is refused in the UI language.
+// key header that is not a valid header (its value holding a line break or a NUL, each named as
+// such), or that names Host, Content-Length, Transfer-Encoding or Connection, is refused in the
+// UI language.
 base::Result<net::Request> widget_fetch_request(const FetchArgs& args);
 
 // The body as JSON with every object's keys in ascending byte order; the errors of

@@ -114,6 +114,7 @@ TEST_F(WidgetOnline, AnAllowedAddressIsFetchedAsGivenWithTheKeyUnderItsHeader) {
 
 TEST_F(WidgetOnline, FailedAnswersRedirectsAndLineBreaksInHeadersAreErrors) {
   fake->answer("/missing", 404, R"({"message":"Not Found"})");
+  fake->answer("/huge", 200, "[" + std::string(5u << 20, '1') + "]");
   fake->answer("/html", 200, "<html>not json</html>");
   fake->answer("/twice", 200, R"({"a":1,"a":2})");
   fake->route("/moved", {302, "", false, "https://api.github.com/landing"});
@@ -123,7 +124,9 @@ TEST_F(WidgetOnline, FailedAnswersRedirectsAndLineBreaksInHeadersAreErrors) {
   EXPECT_EQ(base::to_json(*fetch("https://api.github.com/twice")), R"({"a":2})");
   // A redirect is not followed: the widget sees a failure, and the other address is never asked.
   EXPECT_EQ(fetch("https://api.github.com/moved").error(), "HTTP 302");
-  EXPECT_EQ(fake->hits(), (std::vector<std::string>{"/missing", "/html", "/twice", "/moved"}));
+  // An answer past the cap came, so the service was reached: it is too large, not offline.
+  EXPECT_EQ(fetch("https://api.github.com/huge").error(), widgets::kTooLarge);
+  EXPECT_EQ(fake->hits(), (std::vector<std::string>{"/missing", "/html", "/twice", "/moved", "/huge"}));
 }
 
 // A key header that would add a header line of its own, or replace one the client writes (Host
@@ -132,7 +135,7 @@ TEST_F(WidgetOnline, FailedAnswersRedirectsAndLineBreaksInHeadersAreErrors) {
 TEST_F(WidgetOnline, AKeyHeaderThatCouldReshapeTheRequestIsRefusedInTheUsersLanguage) {
   using L = state::UiLang;
   struct Case {
-    const char* auth;
+    std::string auth;
     Json header;
     L lang;
     const char* error;
@@ -145,6 +148,9 @@ TEST_F(WidgetOnline, AKeyHeaderThatCouldReshapeTheRequestIsRefusedInTheUsersLang
       {"close", "Connection", L::kSpanish, "Un widget no puede fijar la cabecera Connection"},
       {"k\r\nX-Evil: 1", nullptr, L::kSpanish, "La clave de la cabecera Authorization tiene un salto de línea"},
       {"k\nHost: evil.example", "X-Api-Key", L::kFrench, "La clé de l'en-tête X-Api-Key contient un saut de ligne"},
+      {std::string("k\0", 2), nullptr, L::kEnglish, "The key for the header Authorization holds a NUL character"},
+      {std::string("a\0b", 3), "X-Api-Key", L::kSpanish, "La clave de la cabecera X-Api-Key tiene un carácter NUL"},
+      {std::string("\0\r\n", 3), nullptr, L::kFrench, "La clé de l'en-tête Authorization contient un caractère NUL"},
       {"k", "X-A\r\nX-Evil", L::kEnglish, "The key's header name isn't valid"},
       {"k", "X Api Key", L::kSpanish, "El nombre de la cabecera de la clave no es válido"},
       {"k", "", L::kFrench, "Le nom de l'en-tête de la clé n'est pas valide"},

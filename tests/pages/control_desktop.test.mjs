@@ -14,14 +14,35 @@ import path from 'node:path';
 import { until } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 import { whiteWindow, overWhiteAndAway, overflowing } from './legibility.mjs';
+import { cutPlaceholders } from './text_fit.mjs';
 
 let d, view;
-before(async () => { d = await startDesktop(); view = d.view; });
+before(async () => {
+  d = await startDesktop();
+  view = d.view;
+  // A window that stops letting clicks through under a pointer at rest hears of no mouse event
+  // until the pointer moves again, as on Windows. Chromium instead replays the last move into the
+  // frame; while `window.__stillHand` is set, the control page does not hear such a replay.
+  await view.evaluate(() => addEventListener('mousemove', (e) => { window.__lastMove = [e.screenX, e.screenY]; }, true));
+  await view.context().addInitScript(() => {
+    if (window === window.top || !location.pathname.endsWith('control.html')) return;
+    const replayed = (e) => {
+      try {
+        const m = window.top.__stillHand && window.top.__lastMove;
+        return !!m && m[0] === e.screenX && m[1] === e.screenY;
+      } catch { return false; }
+    };
+    for (const t of ['mousemove', 'mouseover', 'mouseenter', 'pointermove', 'pointerover', 'pointerenter']) {
+      addEventListener(t, (e) => { if (replayed(e)) e.stopImmediatePropagation(); }, true);
+    }
+  });
+});
 after(async () => { await d?.stop(); });
 
 const SHOTS = process.env.QB_SHOTS_DIR;
 const cc = () => d.frameOf('control');
-const sim = async () => (await d.scene()).sim;
+const scene = () => d.scene();
+const sim = async () => (await scene()).sim;
 // The control page with none of its transitions still running.
 const settled = () => until(() => cc().then((f) => f.evaluate(() => document.getAnimations().every((a) => a.effect?.getTiming().iterations === Infinity))), 'the panel at rest');
 
@@ -112,6 +133,27 @@ test('switched on from the main window, the window sits at the top right and let
   await d.clickAt(1700, 630);
   await until(async () => (await sim()).foreground === notepad, 'the window below took the click');
   await d.control('minimize', { hwnd: notepad });
+});
+
+test('a pointer that comes to rest on the pill opens the panel, time after time', async () => {
+  await view.evaluate(() => { window.__stillHand = true; });
+  try {
+    for (let round = 1; round <= 4; round++) {
+      await d.moveTo(900, 500);
+      await until(async () => !(await isOpen()), 'the panel closed, round ' + round);
+      await cursorAway();
+      // The hand comes in and stops: no move follows once the window takes the mouse.
+      const p = await screenPoint('#pill', 0.3);
+      await d.moveTo(p.x, p.y);
+      await until(async () => {
+        const k = (await scene()).sim.cursor;
+        return k.x === p.x && k.y === p.y;
+      }, 'the cursor resting on the pill');
+      await until(isOpen, 'the panel open with the pointer at rest, round ' + round);
+    }
+  } finally {
+    await view.evaluate(() => { window.__stillHand = false; });
+  }
 });
 
 test('the volume slider and the mute icon change the default output, and another output becomes the default', async () => {
@@ -271,6 +313,34 @@ test('the pill and the panel read the same over a white window as over the wallp
   await d.invokeMain('set_lang', { lang: 'es' });
 });
 
+test('the Wi-Fi password field shows its whole placeholder, in every language', async () => {
+  for (const lang of ['es', 'en', 'fr']) {
+    await d.invokeMain('set_lang', { lang });
+    await until(() => cc().then((f) => f.evaluate((l) => window.I18N.lang === l && window.QuillbeamControl !== undefined, lang)).catch(() => false), 'the panel in ' + lang);
+    await d.moveTo(900, 500);
+    await cursorAway();
+    await until(() => cc().then((f) => f.evaluate(() => !document.body.classList.contains('hidden'))), 'the pill shown');
+    await settled();
+    await openPanel();
+    await goTo('#t-wifi .lbl', 'wifi');
+    const f = await cc();
+    const office = '#wifi-list .net:has(b:text-is("Office WPA3"))';
+    await f.waitForSelector(office);
+    await press(office);
+    await f.waitForSelector('.pw-row input');
+    assert.deepEqual(await cutPlaceholders(f, '.pw-row input'), [], lang);
+    if (SHOTS) {
+      mkdirSync(SHOTS, { recursive: true });
+      await view.screenshot({ path: path.join(SHOTS, `control_password_${lang}.png`), clip: await clipOf() });
+    }
+    // The row closes again with a second press on its network.
+    await press(office);
+    await until(async () => (await f.locator('.pw-row').count()) === 0, 'the row closed');
+    await press('#pg-wifi .back');
+  }
+  await d.invokeMain('set_lang', { lang: 'es' });
+});
+
 test('screenshots of the open panel in es, en and fr', async () => {
   if (!SHOTS) return;
   mkdirSync(SHOTS, { recursive: true });
@@ -279,6 +349,7 @@ test('screenshots of the open panel in es, en and fr', async () => {
     await until(() => cc().then((f) => f.evaluate((l) => window.I18N.lang === l && window.QuillbeamControl !== undefined, lang)).catch(() => false), 'the panel in ' + lang);
     await d.moveTo(900, 500);
     await cursorAway();
+    await until(() => cc().then((f) => f.evaluate(() => !document.body.classList.contains('hidden'))), 'the pill shown');
     await settled();
     await openPanel();
     await view.screenshot({ path: path.join(SHOTS, `control_${lang}.png`), clip: await clipOf() });

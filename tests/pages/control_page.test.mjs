@@ -115,10 +115,25 @@ test('hover opens the panel after 140 ms and leaving closes it after 380 ms; the
   const page = await openPage();
   await emit(page, 'control:visible', true);
   await run(page, 320);
+  // The core's hover alone opens it, the mouse never moving over the page: a pointer that came to
+  // rest on the pill before the window took the mouse gives the page no event of its own.
+  await emit(page, 'control:hover', true);
+  await run(page, 139);
+  assert.equal(await has(page, 'body', 'open'), false, 'not before 140 ms');
+  await run(page, 1);
+  assert.equal(await has(page, 'body', 'open'), true, 'open 140 ms after the core saw the hover');
+  await emit(page, 'control:hover', false);
+  await run(page, 400);
+  assert.equal(await has(page, 'body', 'open'), false, 'closed after leaving');
+
+  // The pointer entering the pill opens it too, and a hover the core reports meanwhile keeps the
+  // opening's time.
   await page.hover('#pill');
-  await run(page, 100);
+  await run(page, 60);
+  await emit(page, 'control:hover', true);
+  await run(page, 40);
   assert.equal(await has(page, 'body', 'open'), false, 'not yet');
-  await run(page, 50);
+  await run(page, 40);
   assert.equal(await has(page, 'body', 'open'), true);
   await run(page, 300);
   // Reported once the panel has grown to its full size.

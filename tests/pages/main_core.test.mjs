@@ -59,9 +59,9 @@ test('import by the file dialog and by a drop, set on screen 2, rename and delet
   // The new video gets a thumbnail, from the core or from a frame the page captures.
   await until(() => page.evaluate((id) => !!window.S.library.find((i) => i.id === id).thumb, clip.id), 'the video thumbnail', 15000);
   await page.waitForSelector(`.card[data-id="${clip.id}"] .thumb img`);
-  // Then its optimisation job says it starts (a red toast, as every core message is); waiting
-  // for it here keeps it from popping up under a later click.
-  await page.waitForFunction(() => [...document.querySelectorAll('.toast.error')].some((t) => t.textContent === 'Optimizando el video para que vaya fluido…'), null);
+  // Then its optimisation job says it starts, in an ordinary toast: it is no failure. Waiting for
+  // it here keeps it from popping up under a later click.
+  await page.waitForFunction(() => [...document.querySelectorAll('.toast:not(.error)')].some((t) => t.textContent === 'Optimizando el video para que vaya fluido…'), null);
 
   await app.api('drop', { label: 'main', paths: [path.join(desktop, 'sea.png')] });
   const sea = await until(() => page.evaluate(() => window.S.library.find((i) => i.kind === 'image')), 'the dropped image');
@@ -130,11 +130,9 @@ test('every settings switch reaches config.json', async () => {
     assert.ok(file, 'config.json exists');
     assert.equal(JSON.parse(readFileSync(file, 'utf8'))[key], !was, key);
   }
-  // The imported video's optimisation job may still be showing its notice; any other red toast is
-  // a failure, among them one of an overlay window (the control centre's too) that was not made.
-  const expected = (t) => t === 'Optimizando el video para que vaya fluido…';
-  const errors = (await page.locator('.toast.error').allTextContents()).filter((t) => !expected(t));
-  assert.deepEqual(errors, []);
+  // A red toast is a failure, among them one of an overlay window (the control centre's too) that
+  // was not made; the optimisation job's notice is no failure.
+  assert.deepEqual(await page.locator('.toast.error').allTextContents(), []);
 });
 
 const toastSaid = (text) => page.waitForFunction((t) => [...document.querySelectorAll('.toast')].some((e) => e.textContent === t), text);

@@ -6,6 +6,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
 import { startHost, launchBrowser, until, cacheSceneCaptures, together, fakeCommands, animationsAtRest } from './harness.mjs';
+import { cutTexts, strandedInRow, wrappedTexts } from './text_fit.mjs';
 
 const source = readFileSync(path.resolve(import.meta.dirname, '../../ui/i18n.js'), 'utf8');
 const entries = vm.runInNewContext(source.slice(source.indexOf('const ENTRIES = [') + 'const ENTRIES = '.length, source.indexOf('\n];') + 3));
@@ -307,6 +308,40 @@ test('the lesson menu leads to lessons; the set-up lesson sends exactly the keys
   await page.context().close();
 });
 
+test('the tour\'s buttons stay together on their line at the last steps and the questions, in every language', async () => {
+  const faults = [];
+  for (const lang of ['es', 'en', 'fr']) {
+    const page = await openMain({ clock: true, fakes: { get_lang: lang, spot_hotkey: 'Ctrl+Espacio' } });
+    const ready = () => lapse(page, () => {
+      const b = [...document.querySelectorAll('.tb-bar .tbtn')].filter((x) => !x.hidden);
+      return b.length && b.every((x) => !x.disabled) && document.querySelector('.tb-text').textContent.length > 20;
+    });
+    const look = async (where) => {
+      await ready();
+      for (const f of await strandedInRow(page, '.tb-bar', '.tbtn:not(.skip)')) faults.push(`${lang} ${where}: ${f}`);
+      for (const f of await wrappedTexts(page, '.tb-bar .tbtn')) faults.push(`${lang} ${where}: ${f}`);
+      for (const f of await cutTexts(page, '.tour-bubble')) faults.push(`${lang} ${where}: ${f}`);
+      if (process.env.QB_SHOTS_DIR) await page.locator('.tour-bubble').screenshot({ path: `${process.env.QB_SHOTS_DIR}/tour-${where}-${lang}.png` });
+    };
+    const steps = async (n) => { for (let i = 0; i < n; i++) { await ready(); await page.click('.tbtn.next'); } };
+    await page.evaluate(() => window.Tour.start());
+    await steps(9);
+    await look('tour-end');
+    await page.click('.tbtn.no');
+    await page.waitForSelector('.tour-layer', { state: 'detached' });
+    await page.evaluate(() => window.Tour.learn('wall'));
+    await steps(3);
+    await look('lesson-end');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.tour-layer', { state: 'detached' });
+    await page.evaluate(() => window.Tour.learn('setup'));
+    await steps(1);
+    await look('question');
+    await page.context().close();
+  }
+  assert.deepEqual(faults, []);
+});
+
 test('the update row follows the update state; a failed install points to the web site', async () => {
   const page = await openMain({ host: shellHost, fakes: { get_state: { library: [], config: {}, monitors: [], statuses: [], platform: 'windows' }, update_install: { error: 'boom' }, update_check: { current: '0.9.0', available: null, notes: null, error: null, checked: true, store: false } } });
   await page.click('.nav-btn[data-view="settings"]');
@@ -400,6 +435,10 @@ test('the core events reach the page: goto, toast, config, status and optimized'
 
   await emit('tovask:toast', 'Hecho');
   await page.waitForFunction(() => document.querySelector('.toast.error')?.textContent === 'Hecho');
+  // A word that is no failure shows as an ordinary toast.
+  await emit('tovask:notice', 'Optimizando el video para que vaya fluido…');
+  await page.waitForFunction(() => [...document.querySelectorAll('.toast')].some((t) => t.textContent.startsWith('Optimizando')));
+  assert.deepEqual(await page.locator('.toast:has-text("Optimizando")').evaluate((t) => [t.classList.contains('error'), t.getAttribute('role')]), [false, 'status']);
 
   // A config with the same assignments redraws the settings, not the grid; new assignments redraw it.
   await page.evaluate(() => { window.firstCard = document.querySelector('.card'); });
@@ -419,6 +458,33 @@ test('the core events reach the page: goto, toast, config, status and optimized'
   assert.equal(await page.locator('.card').count(), 2, 'an unknown item is ignored');
   assert.equal(await page.locator('.card[data-id="a"] .size').textContent(), '61,0 KB', 'a small copy keeps a readable size');
   await page.context().close();
+});
+
+test('statuses published while the page reads its state reach it, and the older read does not undo them', async () => {
+  const screens = [{ index: 0, name: 'A', x: 0, y: 0, w: 1920, h: 1080, scale: 1, primary: true }, { index: 1, name: 'B', x: 1920, y: 0, w: 1280, h: 720, scale: 1, primary: false }];
+  const ctx = await browser.newContext({ viewport: { width: 1200, height: 780 }, reducedMotion: 'reduce' });
+  await cacheSceneCaptures(ctx);
+  await fakeCommands(ctx, { get_lang: 'fr', get_state: { hold: true }, native_thumb: { error: 'no' } });
+  await ctx.addInitScript(() => localStorage.setItem('quillbeam_tour_done_v1', '1'));
+  const page = await ctx.newPage();
+  await page.goto(await shellHost.windowUrl('main'));
+  await until(() => page.evaluate(() => window.held?.some((c) => c.cmd === 'get_state')), 'the state asked for');
+  // Both wallpapers start playing while the read is on its way; the read then answers with the
+  // statuses from before they started.
+  const playing = [{ playing: true, reason: 'visible', visible: 100 }, { playing: true, reason: 'visible', visible: 100 }];
+  await page.evaluate((p) => window.realInvoke('emit_to', { label: 'main', event: 'tovask:status', payload: p }), playing);
+  await until(() => page.evaluate(() => window.S.statuses.length === 2).catch(() => false), 'the statuses heard')
+    .catch(() => { /* a page that was not listening yet: what a person sees tells */ });
+  // Every read under way (the language's own one too) answers so.
+  await page.evaluate((m) => {
+    for (const call of window.held.splice(0)) call.resolve({ library: [], config: { assignments: {} }, monitors: m, statuses: [{ playing: false, reason: 'empty', visible: 100 }, { playing: false, reason: 'empty', visible: 100 }], platform: 'windows' });
+  }, screens);
+  await page.waitForFunction(() => window.S.platform !== undefined);
+  await page.click('.nav-btn[data-view="screens"]');
+  await until(async () => (await page.locator('.screen-card').count()) === 2, 'both screen cards');
+  assert.equal(await page.locator('#live-text').textContent(), 'En direct', 'the sidebar');
+  assert.deepEqual(await page.locator('.screen-card .status').allTextContents(), ['En direct', 'En direct'], 'the screen cards');
+  await ctx.close();
 });
 
 test('Pemu and the bubble stay inside the window; keys move through the steps', async () => {

@@ -10,6 +10,7 @@ import { mkdirSync } from 'node:fs';
 import { buildDir, until, animationsAtRest } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 import { whiteWindow, overWhiteAndAway, overflowing } from './legibility.mjs';
+import { wrappedTexts } from './text_fit.mjs';
 
 const shots = path.join(buildDir, 'tests/pages/screenshots');
 let d, view;
@@ -166,3 +167,32 @@ test('the panel reads the same over a white window as over what else lies behind
   await d.control('minimize', { hwnd: white.hwnd });
   await d.invokeMain('set_lang', { lang: 'es' });
 });
+
+test('a power button that asks first keeps its question on one line in the foot, in every language', async () => {
+  for (const lang of ['es', 'en', 'fr']) {
+    await d.invokeMain('set_lang', { lang });
+    await until(async () => (await d.frameOf('start')).evaluate((l) => window.I18N.lang === l && document.readyState === 'complete', lang), `the page in ${lang}`);
+    await toggleOpen();
+    const frame = await d.frameOf('start');
+    await atRest(frame);
+    for (const action of ['restart', 'shutdown']) {
+      await clickFoot(action);
+      await until(() => frame.evaluate((a) => document.querySelector(`.fb[data-a="${a}"]`).classList.contains('sure'), action), `${action} asking`);
+      assert.deepEqual(await wrappedTexts(frame, '.foot .fb span'), [], `${lang} ${action}`);
+      assert.deepEqual(await overflowing(frame, ['.foot', '.foot .grp', '.foot .fb']), [], `${lang} ${action}`);
+      await view.screenshot({ path: path.join(shots, `start_foot_${action}_${lang}.png`), clip: await footClip() });
+    }
+    await d.invokeMain('start_toggle', {});
+    await until(async () => !(await shown()), 'hidden again');
+  }
+  await d.invokeMain('set_lang', { lang: 'es' });
+});
+
+// The start panel's foot in the view's pixels.
+async function footClip() {
+  const frame = await d.frameOf('start');
+  const el = await view.$('iframe[data-label="start"]');
+  const b = await el.boundingBox();
+  const r = await frame.locator('.foot').evaluate((f) => { const x = f.getBoundingClientRect(); return [x.left, x.top, x.width, x.height]; });
+  return { x: b.x + r[0], y: b.y + r[1], width: r[2], height: r[3] };
+}

@@ -53,3 +53,48 @@ export const coveredBy = (frame, over, boxes) => frame.evaluate(([over, boxes]) 
     return box >= 0 && stack.findIndex((e) => top.contains(e)) >= 0 && stack.findIndex((e) => top.contains(e)) < box;
   }).map((c) => c.dataset.id);
 }, [over, boxes]);
+
+// Elements `selector` selects whose own text runs onto a second line, for labels that a person
+// reads on one: "selector: text" for each.
+export const wrappedTexts = (frame, selector) => frame.evaluate((sel) => [...document.querySelectorAll(sel)]
+  .filter((el) => el.getClientRects().length && el.textContent.trim())
+  .filter((el) => {
+    const range = document.createRange();
+    const tops = new Set();
+    for (const n of el.childNodes) {
+      if (n.nodeType !== Node.TEXT_NODE || !n.textContent.trim()) continue;
+      range.selectNodeContents(n);
+      for (const r of range.getClientRects()) if (r.width > 0) tops.add(Math.round(r.top));
+    }
+    return tops.size > 1;
+  })
+  .map((el) => `${sel}: "${el.textContent.trim()}" wraps`), selector);
+
+// Text fields `selector` selects whose placeholder is wider than the room for text inside them.
+export const cutPlaceholders = (frame, selector) => frame.evaluate((sel) => {
+  const g = document.createElement('canvas').getContext('2d');
+  return [...document.querySelectorAll(sel)].filter((el) => el.getClientRects().length && el.placeholder).flatMap((el) => {
+    const cs = getComputedStyle(el, '::placeholder');
+    g.font = `${cs.fontStyle} ${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
+    g.letterSpacing = cs.letterSpacing === 'normal' ? '0px' : cs.letterSpacing;
+    const own = getComputedStyle(el);
+    const room = el.clientWidth - parseFloat(own.paddingLeft) - parseFloat(own.paddingRight);
+    const width = g.measureText(el.placeholder).width;
+    return width > room + 0.5 ? [`${sel}: "${el.placeholder}" needs ${Math.ceil(width)} px of ${Math.floor(room)}`] : [];
+  });
+}, selector);
+
+// Controls that belong together in a row that may wrap (those `items` selects inside each box
+// `rows` selects): one left alone on a line while the others went on another, as "text alone on
+// its line".
+export const strandedInRow = (frame, rows, items) => frame.evaluate(([rows, items]) => [...document.querySelectorAll(rows)].flatMap((row) => {
+  const shown = [...row.querySelectorAll(items)].filter((c) => c.getClientRects().length && c.getBoundingClientRect().width > 0 && c.textContent.trim());
+  const lines = [];
+  for (const c of shown) {
+    const r = c.getBoundingClientRect();
+    const line = lines.find((l) => Math.abs(l.top - r.top) < r.height / 2);
+    if (line) line.items.push(c); else lines.push({ top: r.top, items: [c] });
+  }
+  if (lines.length < 2) return [];
+  return lines.filter((l) => l.items.length === 1).map((l) => `"${l.items[0].textContent.trim()}" alone on its line`);
+}), [rows, items]);

@@ -381,6 +381,10 @@ test('the balance, profile and usage cards keep outside texts as text and turn t
   assert.deepEqual(urls, [['https://api.deepseek.com/user/balance', 'Bearer sk-1'],
     ['https://api.github.com/users/%3Cimg%20src%3Dx%20onerror%3D%22window.pwned%3D1%22%3E', null]]);
 
+  // The core's words for a service that answered with more than a card may read, in the person's language.
+  await reply(page, { widget_fetch: [['api.deepseek.com/user/balance', { error: 'Respuesta demasiado grande del servicio' }]] });
+  assert.equal(await show(page, 'deepseek', item('deepseek', { key: 'sk-1' })), "DeepSeek balance The service's reply is too large");
+
   const claude = (r) => reply(page, { claude_usage: r }).then(() => show(page, 'claude', item('claude', null, 'm')));
   assert.equal(await claude({ five: { utilization: 42.4, resets_at: new Date(NOW + 2 * HOUR + 5 * 60000).toISOString() },
     week: { utilization: 130, resets_at: new Date(NOW + 3 * DAY + 4 * HOUR).toISOString() }, sub: '<i>max</i>' }),

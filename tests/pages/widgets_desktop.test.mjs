@@ -63,6 +63,38 @@ test('with no wallpaper the editor says the widgets need one and offers the libr
   await until(async () => (await wall()).evaluate(() => document.querySelectorAll('#widgets .w.clock').length === 1), 'the clock on the desktop');
 });
 
+test('with the primary screen\'s wallpaper taken off, the widget count says they do not show, in every language', async () => {
+  const main = await d.frameOf('main');
+  await d.control('activate', { hwnd: (await d.simWindow('main')).hwnd });
+  const countRow = async () => main.evaluate(() => [document.getElementById('widget-count').textContent,
+    document.getElementById('widget-hint').hidden ? null : document.getElementById('widget-hint').textContent]);
+  await main.locator('.nav-btn[data-view="dock"]').click();
+  await until(async () => JSON.stringify(await countRow()) === JSON.stringify(['1 en el escritorio', null]), 'the count with the wallpaper on');
+
+  await main.locator('.nav-btn[data-view="screens"]').click();
+  await main.locator('.screen-card[data-monitor="0"] .screen-head button').click();
+  await until(async () => !(await d.simWindow('wall-0')), 'the primary wallpaper gone');
+  await main.locator('.nav-btn[data-view="dock"]').click();
+  for (const [lang, count, hint] of [
+    ['es', '1 en el escritorio', 'No se ven: la pantalla principal no tiene fondo'],
+    ['en', '1 on the desktop', 'Not shown: the main display has no wallpaper'],
+    ['fr', '1 sur le bureau', "Invisibles : l'écran principal n'a pas de fond"],
+  ]) {
+    await d.invokeMain('set_lang', { lang });
+    await until(async () => JSON.stringify(await countRow()) === JSON.stringify([count, hint]), 'the hint in ' + lang);
+    assert.equal(await main.locator('#widget-hint').isVisible(), true, lang);
+    if (process.env.QB_SHOTS_DIR) await main.locator('#widget-count').locator('xpath=../..').screenshot({ path: `${process.env.QB_SHOTS_DIR}/widget-count-${lang}.png` });
+  }
+  await d.invokeMain('set_lang', { lang: 'es' });
+
+  // A wallpaper back on the primary screen: the widgets show, and the hint goes.
+  await main.locator('.nav-btn[data-view="library"]').click();
+  await main.locator('.card[data-id="builtin-aurora"] .set').click();
+  await view.waitForSelector('iframe[data-label="wall-0"]');
+  await main.locator('.nav-btn[data-view="dock"]').click();
+  await until(async () => JSON.stringify(await countRow()) === JSON.stringify(['1 en el escritorio', null]), 'the hint gone');
+});
+
 test('widgets on the primary wallpaper: a click on one runs its action, a drag does not', async () => {
   // Bare desktop: every application window minimised (the card lies right of the main window).
   for (const w of (await d.scene()).sim.windows.filter((x) => x.role === 'app')) await d.control('minimize', { hwnd: w.hwnd });

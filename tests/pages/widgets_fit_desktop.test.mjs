@@ -84,3 +84,21 @@ test('the editor\'s hint sits 54 px from the top, under the cards of the top row
   await ed.click('#done');
   await until(async () => !(await d.simWindow('wedit')), 'the editor closed');
 });
+
+test('a catalogue card that could not load names its kind whole, at every size and in every language', async () => {
+  // Without a Claude Code login the usage card says how to get one, under its kind's name.
+  const layout = ['s', 'm', 'l'].map((size, i) => ({ id: 'claude-' + size, kind: 'claude', size, text: null, tz: null, opts: null, x: (40 + i * 400) / 1920, y: 64 / 1080 }));
+  await setLang('es');
+  await d.invokeMain('widgets_save', { layout, grid: false });
+  const wall = await d.frameOf('wall-0');
+  await until(() => wall.evaluate(() => [...document.querySelectorAll('#widgets .w')].filter((c) => c.querySelector('.wm-err')).length === 3), 'the three cards with their message');
+  const faults = [];
+  for (const lang of ['es', 'en', 'fr']) {
+    await setLang(lang);
+    await until(() => wall.evaluate((l) => window.I18N.lang === l && document.querySelectorAll('#widgets .w .wm-err').length === 3, lang), 'the cards in ' + lang);
+    for (const f of await cutTexts(wall, '#widgets .w')) faults.push(`${lang} ${f}`);
+    if (process.env.QB_SHOTS_DIR) await d.view.screenshot({ path: `${process.env.QB_SHOTS_DIR}/widgets-claude-${lang}.png`, clip: { x: 40, y: 60, width: 1240, height: 400 } });
+  }
+  await setLang('es');
+  assert.deepEqual(faults, []);
+});

@@ -77,6 +77,7 @@ TEST_F(EventsTest, EachEmitterSendsItsEventToItsTarget) {
        R"x(#ffc48a 100%)","size":0}})x"},
       {[&] { state::emit_to_main(*sh_, state::event::kGoto, "dock"); }, "main", "tovask:goto", R"("dock")"},
       {[&] { state::emit_toast(*sh_, "Ya está"); }, "main", "tovask:toast", R"("Ya está")"},
+      {[&] { state::emit_notice(*sh_, "Optimizando"); }, "main", "tovask:notice", R"("Optimizando")"},
       {[&] { state::emit_convert_progress(*sh_, progress); }, "isla", "isla:convert",
        R"({"done":0,"total":3,"pct":0.0,"file":"a.mov","finished":false,"ok":0,"error":null,"out":null})"},
       {[&] { state::emit_isla_files(*sh_, {"C:\\b.mov", "C:\\a.mov"}); }, "isla", "isla:files",

@@ -115,7 +115,8 @@ TEST_F(Import, RefusalsAreNamedAndDoNotStopTheOthers) {
             "“Movie”: .avi can't be played with hardware acceleration. Convert it to MP4 (H.264/H.265) or WebM.\n"
             "“Notes”: .txt format not supported\n"
             "“README”: . format not supported\n"
-            "“Empty”: a scene folder must contain an index.html\n" +
+            "“Empty”: a scene folder must contain an index.html\n"
+            "“Missing”: couldn't copy it into the library: " +
                 std::error_code(ENOENT, std::generic_category()).message());
 
   sh_->take_events();
@@ -126,6 +127,11 @@ TEST_F(Import, RefusalsAreNamedAndDoNotStopTheOthers) {
 
   state::set_ui_lang(state::UiLang::kFrench);
   EXPECT_EQ(import({p("notes.txt")}).error(), "« Notes » : format .txt non pris en charge");
+  // The file system's refusal, said in the user's words with its own reason after them.
+  state::set_ui_lang(state::UiLang::kSpanish);
+  const std::string too_long = p(std::string(300, 'a') + ".mp4");
+  EXPECT_EQ(import({too_long}).error(), "“" + wall::title_from_file_name(too_long) + "”: no pude copiarlo a la biblioteca: " +
+                                            std::error_code(ENAMETOOLONG, std::generic_category()).message());
   EXPECT_EQ(snapshot().library.size(), 7u) << "six built-in scenes and the one video";
 }
 

@@ -284,7 +284,16 @@ class Optimize : public WallTest {
     run_jobs();
   }
 
+  // The texts of the toasts, ordinary and error ones, in the order sent.
   std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (const auto& e : sh_->events())
+      if (e.event == "tovask:toast" || e.event == "tovask:notice") out.push_back(e.payload.get<std::string>());
+    return out;
+  }
+
+  // Those of the error toasts alone.
+  std::vector<std::string> error_toasts() {
     std::vector<std::string> out;
     for (const auto& e : sent("tovask:toast")) out.push_back(e.payload.get<std::string>());
     return out;
@@ -346,6 +355,7 @@ TEST_F(Optimize, FastMp4IsReplacedByTheLightCopyOnItsScreens) {
   const std::string mb_before = std::to_string(wall::size_in_mb(before));
   EXPECT_EQ(toasts(), (std::vector<std::string>{"Optimizing the video so it plays smoothly…",
                                                 "“Clip v1” optimized: now 1080p · " + mb_before + " MB → 1 MB"}));
+  EXPECT_TRUE(error_toasts().empty());
 
   // Every encoder was tried in order, each with only the frame-rate filter; libx264 wrote it.
   const auto runs = encodes();
@@ -389,6 +399,7 @@ TEST_F(Optimize, LightOrUnreadableVideosAreKept) {
   const std::string optimizing = "Optimizing the video so it plays smoothly…";
   EXPECT_EQ(toasts(), (std::vector<std::string>{optimizing, "This video is already light", optimizing, optimizing,
                                                 "This video is already light"}));
+  EXPECT_TRUE(error_toasts().empty()) << "saying that it works or that there is nothing to do is no failure";
 
   (void)sh_->take_events();
   {
@@ -398,6 +409,7 @@ TEST_F(Optimize, LightOrUnreadableVideosAreKept) {
   }
   optimize("v1");
   EXPECT_EQ(toasts(), (std::vector<std::string>{optimizing, "No pude leer el video"}));
+  EXPECT_EQ(error_toasts(), (std::vector<std::string>{"No pude leer el video"}));
 
   (void)sh_->take_events();
   ASSERT_TRUE(wall::spawn_video_optimizer(manual_env(), "gone", true));

@@ -85,11 +85,15 @@ function cancelTimers() {
   S.closeT = 0;
 }
 
+// The core's word that the cursor is over the pill or the open panel. It opens the panel: once
+// the window stops letting clicks through, the page sees no mouse event until the pointer moves
+// again, and a pointer at rest on the pill would open nothing.
 export function onHover(on) {
   S.hover = on === true;
   if (on === true) {
     clearTimeout(S.closeT);
     S.closeT = 0;
+    openSoon();
     return;
   }
   cancelTimers();
@@ -105,12 +109,16 @@ export function onVisible(v) {
   setTimeout(report, 320);
 }
 
+// An opening already under way keeps its time.
+function openSoon() {
+  if (S.open || S.openT) return;
+  S.openT = setTimeout(() => { S.openT = 0; setOpen(true); }, OPEN_AFTER_MS);
+}
+
 export function onPillEnter() {
   clearTimeout(S.closeT);
   S.closeT = 0;
-  if (S.open) return;
-  clearTimeout(S.openT);
-  S.openT = setTimeout(() => { S.openT = 0; setOpen(true); }, OPEN_AFTER_MS);
+  openSoon();
 }
 
 export function onPanelEnter() {

@@ -4,7 +4,7 @@ import { $, h } from '../lib/dom.js';
 import { invoke, errText } from '../lib/shell.js';
 import { tr } from '../lib/texts.js';
 import { toast, call } from '../lib/toast.js';
-import { S, painter } from './state.js';
+import { S, painter, primaryIndex, statusOf } from './state.js';
 import { saveConfig, shownConfig } from './config_queue.js';
 import { num, rangeOf } from './settings.js';
 
@@ -27,13 +27,23 @@ function renderDesktop() {
   $('ai-preset').value = c.aiPreset || 'gemini';
   $('hide-taskbar').checked = c.hideTaskbar === true;
   $('desktop-icons').checked = c.desktopMacIcons === true;
-  const layout = Array.isArray(c.widgetLayout) ? c.widgetLayout.length : 0;
-  const count = layout || (Array.isArray(c.widgets) ? c.widgets.length : 0);
-  $('widget-count').textContent = count ? tr('{n} en el escritorio', { n: count }) : tr('Ninguno todavía.');
+  renderWidgetCount();
   renderPins();
 }
 
+// The widgets are drawn by the primary screen's wallpaper page: without a wallpaper there, none
+// shows, and the count says so.
+function renderWidgetCount() {
+  const c = shownConfig();
+  const layout = Array.isArray(c.widgetLayout) ? c.widgetLayout.length : 0;
+  const count = layout || (Array.isArray(c.widgets) ? c.widgets.length : 0);
+  $('widget-count').textContent = count ? tr('{n} en el escritorio', { n: count }) : tr('Ninguno todavía.');
+  const st = statusOf(primaryIndex());
+  $('widget-hint').hidden = !(count && st && st.reason === 'empty');
+}
+
 painter('settings', renderDesktop);
+painter('live', renderWidgetCount);
 
 // The pins are drawn again after a language change even when they did not change.
 export function forgetPins() { pinsKey = null; }

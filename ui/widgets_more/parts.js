@@ -91,11 +91,11 @@ export function money(value, code, locale) {
 export const caps = (text, locale) => String(text).toLocaleUpperCase(locale);
 
 export function waitingCard(name, ctx) {
-  return `<em>${ctx.esc(ctx.tr(name))}</em><div class="wm-note">${ctx.esc(ctx.tr('Cargando…'))}</div>`;
+  return `<em class="wm-name">${ctx.esc(ctx.tr(name))}</em><div class="wm-note">${ctx.esc(ctx.tr('Cargando…'))}</div>`;
 }
 
 export function errorCard(name, message, ctx) {
-  return `<em>${ctx.esc(ctx.tr(name))}</em><div class="wm-note wm-err">${ctx.esc(ctx.tr(String(message)))}</div>`;
+  return `<em class="wm-name">${ctx.esc(ctx.tr(name))}</em><div class="wm-note wm-err">${ctx.esc(ctx.tr(String(message)))}</div>`;
 }
 
 // A renderer for loaded data: the waiting card before the first load, the error card when the

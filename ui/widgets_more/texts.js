@@ -66,4 +66,5 @@ export const TEXTS = {
   Semana: ['Week', 'Semaine'],
   'se renueva en {t}': ['resets in {t}', 'se renouvelle dans {t}'],
   'Respuesta inesperada del servicio': ['Unexpected reply from the service', 'Réponse inattendue du service'],
+  'Respuesta demasiado grande del servicio': ["The service's reply is too large", 'Réponse du service trop volumineuse'],
 };
