@@ -1,5 +1,7 @@
 // The shell's own page operations behind the permission table: events, window, path, app and
 // dialog calls, and the hand-over of every other call to the command handler.
+#include <string_view>
+
 #include "base/json_args.h"
 #include "context/permissions.h"
 #include "shell/shell_core.h"
@@ -17,6 +19,12 @@ namespace {
 Json payload_of(const Json& args) {
   const auto it = args.is_object() ? args.find("payload") : args.end();
   return it == args.end() ? Json() : *it;
+}
+
+// The window operations that change a window rather than read it.
+bool changes_window(std::string_view op) {
+  return op == "minimize" || op == "toggle_maximize" || op == "internal_toggle_maximize" || op == "close" ||
+         op == "start_dragging";
 }
 
 }  // namespace
@@ -90,6 +98,12 @@ base::Result<Json> ShellCore::window_op(const Caller& caller, const std::string&
                                         const Json& args) {
   QB_TRY(chosen, text_or(name, args, "label", caller.label));
   const std::string& label = *chosen;
+  // A page may read any window but change only its own.
+  if (label != caller.label && changes_window(op)) {
+    const auto texts = state<ShellTexts>();
+    return base::err(texts && texts->not_own_window ? texts->not_own_window(label)
+                                                    : "a window may change only itself, not " + label);
+  }
   QB_TRY(h, hwnd_of(label));
   auto& w = platform_.windows();
   const auto rect = w.get_window_rect(*h).value_or(platform::Rect{});
