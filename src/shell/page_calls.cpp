@@ -1,5 +1,5 @@
-// The shell's own page operations behind the permission table: events, window, path, app and
-// dialog calls, and the hand-over of every other call to the command handler.
+// The shell's own page operations behind the permission table: listening to events, window, path,
+// app and dialog calls, and the hand-over of every other call to the command handler.
 #include <string_view>
 
 #include "base/json_args.h"
@@ -15,11 +15,6 @@ using base::text_or;
 using base::texts_or_none;
 
 namespace {
-
-Json payload_of(const Json& args) {
-  const auto it = args.is_object() ? args.find("payload") : args.end();
-  return it == args.end() ? Json() : *it;
-}
 
 // The window operations that change a window rather than read it.
 bool changes_window(std::string_view op) {
@@ -67,24 +62,15 @@ void ShellCore::plugin_call(const Caller& caller, const std::string& name, const
   reply.reject(name + " is not available in this shell");
 }
 
+// Pages only listen: every event comes from the core, so a page can pass nothing off as the
+// core's to another window.
 base::Result<Json> ShellCore::event_op(const Caller& caller, const std::string& name, const std::string& op,
                                        const Json& args) {
+  if (op != "listen" && op != "unlisten") return base::err(name + " is not available in this shell");
   QB_TRY(event, text_or(name, args, "event"));
-  if (op == "listen" || op == "unlisten") {
-    if (event->empty()) return base::err("an event name is required");
-    listen(caller, *event, op == "listen");
-    return Json(nullptr);
-  }
-  if (op == "emit") {
-    emit_all(*event, payload_of(args));
-    return Json(nullptr);
-  }
-  if (op == "emit_to") {
-    QB_TRY(target, text_or(name, args, "target"));
-    emit_to(*target, *event, payload_of(args));
-    return Json(nullptr);
-  }
-  return base::err(name + " is not available in this shell");
+  if (event->empty()) return base::err("an event name is required");
+  listen(caller, *event, op == "listen");
+  return Json(nullptr);
 }
 
 Json ShellCore::monitor_json(const platform::DisplayMonitor& m) {

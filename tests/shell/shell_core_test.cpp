@@ -251,6 +251,19 @@ TEST_F(ShellCoreTest, APageChangesOnlyItsOwnWindow) {
   EXPECT_FALSE(w.is_zoomed(bar));
 }
 
+// A page sends no event: the page it reached would take it for the core's.
+TEST_F(ShellCoreTest, APageSendsNoEvent) {
+  start();
+  const Json forged{{"aiPreset", "groq"}, {"aiKey", "ATTACKER-KEY"}};
+  for (const char* from : {"wall-0", "main"}) {
+    EXPECT_EQ(refusal(*sh, from, "plugin:event|emit_to", {{"target", "main"}, {"event", "tovask:config"}, {"payload", forged}}),
+              "Command plugin:event|emit_to not allowed by ACL") << from;
+    EXPECT_EQ(refusal(*sh, from, "plugin:event|emit", {{"event", "menubar:visible"}, {"payload", false}}),
+              "Command plugin:event|emit not allowed by ACL") << from;
+  }
+  EXPECT_TRUE(sh->events().empty());
+}
+
 TEST_F(ShellCoreTest, DialogsWaitForTheirAnswers) {
   std::optional<bool> confirmed;
   std::optional<std::optional<std::vector<std::filesystem::path>>> opened;
