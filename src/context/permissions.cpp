@@ -67,6 +67,10 @@ const std::vector<Area>& granted_operations() {
   return areas;
 }
 
+// The event area's default set grants these, but only the core sends events: an event a page
+// could send would reach the other windows as the core's own.
+constexpr std::string_view kDeniedOperations[] = {"plugin:event|emit", "plugin:event|emit_to"};
+
 // Allowed both by the window area's default set and for the title bar: two identical grants.
 bool granted_twice(std::string_view key) {
   return key == "plugin:window|internal_toggle_maximize" || key == "plugin:window|is_maximized";
@@ -124,6 +128,10 @@ base::Result<PagePermissionTable> build_page_permission_table() {
       }
       table.allowed[std::move(key)] = std::move(grants);
     }
+  }
+  for (const std::string_view key : kDeniedOperations) {
+    QB_TRY(grant, local_grant());
+    table.denied[std::string(key)].push_back(std::move(*grant));
   }
   return table;
 }

@@ -57,8 +57,9 @@ struct PagePermissionTable {
 inline constexpr std::string_view kGrantedWindows[] = {
     "control", "dock", "isla", "main", "menubar", "spot", "start", "wall-*", "wedit"};
 
-// The table of the system's pages: 99 operations granted to local pages of the nine windows.
-// Fails only when a fixed pattern does not compile, which is a fault of the build.
+// The table of the system's pages: 99 operations granted to local pages of the nine windows,
+// and the sending of events denied to them all. Fails only when a fixed pattern does not
+// compile, which is a fault of the build.
 base::Result<PagePermissionTable> build_page_permission_table();
 
 struct CallContext {

@@ -1,5 +1,7 @@
-// The shell's own page operations behind the permission table: events, window, path, app and
-// dialog calls, and the hand-over of every other call to the command handler.
+// The shell's own page operations behind the permission table: listening to events, window, path,
+// app and dialog calls, and the hand-over of every other call to the command handler.
+#include <string_view>
+
 #include "base/json_args.h"
 #include "context/permissions.h"
 #include "shell/shell_core.h"
@@ -14,9 +16,10 @@ using base::texts_or_none;
 
 namespace {
 
-Json payload_of(const Json& args) {
-  const auto it = args.is_object() ? args.find("payload") : args.end();
-  return it == args.end() ? Json() : *it;
+// The window operations that change a window rather than read it.
+bool changes_window(std::string_view op) {
+  return op == "minimize" || op == "toggle_maximize" || op == "internal_toggle_maximize" || op == "close" ||
+         op == "start_dragging";
 }
 
 }  // namespace
@@ -59,24 +62,15 @@ void ShellCore::plugin_call(const Caller& caller, const std::string& name, const
   reply.reject(name + " is not available in this shell");
 }
 
+// Pages only listen: every event comes from the core, so a page can pass nothing off as the
+// core's to another window.
 base::Result<Json> ShellCore::event_op(const Caller& caller, const std::string& name, const std::string& op,
                                        const Json& args) {
+  if (op != "listen" && op != "unlisten") return base::err(name + " is not available in this shell");
   QB_TRY(event, text_or(name, args, "event"));
-  if (op == "listen" || op == "unlisten") {
-    if (event->empty()) return base::err("an event name is required");
-    listen(caller, *event, op == "listen");
-    return Json(nullptr);
-  }
-  if (op == "emit") {
-    emit_all(*event, payload_of(args));
-    return Json(nullptr);
-  }
-  if (op == "emit_to") {
-    QB_TRY(target, text_or(name, args, "target"));
-    emit_to(*target, *event, payload_of(args));
-    return Json(nullptr);
-  }
-  return base::err(name + " is not available in this shell");
+  if (event->empty()) return base::err("an event name is required");
+  listen(caller, *event, op == "listen");
+  return Json(nullptr);
 }
 
 Json ShellCore::monitor_json(const platform::DisplayMonitor& m) {
@@ -90,6 +84,12 @@ base::Result<Json> ShellCore::window_op(const Caller& caller, const std::string&
                                         const Json& args) {
   QB_TRY(chosen, text_or(name, args, "label", caller.label));
   const std::string& label = *chosen;
+  // A page may read any window but change only its own.
+  if (label != caller.label && changes_window(op)) {
+    const auto texts = state<ShellTexts>();
+    return base::err(texts && texts->not_own_window ? texts->not_own_window(label)
+                                                    : "a window may change only itself, not " + label);
+  }
   QB_TRY(h, hwnd_of(label));
   auto& w = platform_.windows();
   const auto rect = w.get_window_rect(*h).value_or(platform::Rect{});

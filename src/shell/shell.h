@@ -137,6 +137,8 @@ enum class MessageKind { kInfo, kWarning, kError };
 // language registers it (manage<ShellTexts>); until then they are in English.
 struct ShellTexts {
   std::function<std::string(std::string_view label)> window_not_created;
+  // A page asked to change the window `label`, which is not its own.
+  std::function<std::string(std::string_view label)> not_own_window;
 };
 
 class Shell {

@@ -33,6 +33,7 @@ std::shared_ptr<AppState> register_app_state(shell::Shell& shell, AppStateData d
   if (auto existing = shell.state<AppState>()) return existing;
   shell.manage<shell::ShellTexts>(std::make_shared<shell::ShellTexts>(shell::ShellTexts{
       .window_not_created = [](std::string_view label) { return pick_text(kWindowNotCreated, {{"label", label}}); },
+      .not_own_window = [](std::string_view label) { return pick_text(kNotOwnWindow, {{"label", label}}); },
   }));
   shell.manage<AppState>(std::make_shared<AppState>(std::move(data)));
   return shell.state<AppState>();

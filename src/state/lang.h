@@ -40,6 +40,10 @@ inline constexpr TextTriple kNoDisplay{"No display", "Sin pantalla", "Aucun écr
 inline constexpr TextTriple kWindowNotCreated{"the window {label} could not be created",
                                               "no se pudo crear la ventana {label}",
                                               "la fenêtre {label} n'a pas pu être créée"};
+// A page asked to change a window other than its own.
+inline constexpr TextTriple kNotOwnWindow{"a window may change only itself, not {label}",
+                                          "una ventana solo puede cambiarse a sí misma, no a {label}",
+                                          "une fenêtre ne peut modifier qu'elle-même, pas {label}"};
 
 // The text of the current language (English for any other value).
 std::string_view pick_text(const TextTriple& t);

@@ -61,7 +61,7 @@ TEST(AppContext, TheRecordHoldsTheFixedConfigurationAndItsParts) {
   const auto& t = ctx.permissions.table;
   EXPECT_EQ(t.allowed.size(), 99u);
   EXPECT_EQ(t.allowed.rbegin()->first, "plugin:window|toggle_maximize");
-  EXPECT_TRUE(t.denied.empty());
+  EXPECT_EQ(t.denied.size(), 2u);
   EXPECT_TRUE(t.command_scopes.empty());
   EXPECT_TRUE(t.global_scopes.empty());
   EXPECT_TRUE(ctx.permissions.command_scope_cache.empty());

@@ -22,7 +22,18 @@ std::string refusal(std::string_view name) {
 TEST(PermissionTable, GrantsTheOperationsOfEveryAreaToTheNineWindows) {
   const auto& t = table();
   EXPECT_EQ(t.allowed.size(), 99u);
-  EXPECT_TRUE(t.denied.empty());
+  // Only the core sends events: sending one is denied to every window, whatever allows it.
+  ASSERT_EQ(t.denied.size(), 2u);
+  for (const char* key : {"plugin:event|emit", "plugin:event|emit_to"}) {
+    ASSERT_TRUE(t.denied.contains(key)) << key;
+    const auto& list = t.denied.at(key);
+    ASSERT_EQ(list.size(), 1u) << key;
+    EXPECT_EQ(list[0].context.kind, PageOrigin::Kind::local);
+    std::vector<std::string> windows;
+    for (const auto& p : list[0].windows) windows.push_back(p.text());
+    EXPECT_EQ(windows, (std::vector<std::string>{"control", "dock", "isla", "main", "menubar",
+                                                 "spot", "start", "wall-*", "wedit"}));
+  }
   EXPECT_TRUE(t.command_scopes.empty());
   EXPECT_TRUE(t.global_scopes.empty());
   EXPECT_FALSE(t.program_commands_declared);
@@ -107,6 +118,13 @@ TEST(PermissionTable, JudgesCallsByOriginNameAndWindowLabel) {
       {"plugin:window|set_size", "dock", true, false},
       {"plugin:Window|close", "main", true, false},
       {"plugin:window|close ", "main", true, false},
+      // No page sends events, from any window.
+      {"plugin:event|emit", "wall-1", true, false},
+      {"plugin:event|emit", "main", true, false},
+      {"plugin:event|emit_to", "wall-1", true, false},
+      {"plugin:event|emit_to", "main", true, false},
+      {"plugin:event|emit_to", "wedit", true, false},
+      {"plugin:event|unlisten", "wall-1", true, true},
       // The program's own commands are not judged for local pages, whatever the window.
       {"set_wallpaper", "main", true, true},
       {"set_wallpaper", "Main", true, true},

@@ -81,7 +81,8 @@ test('events go to every window or to one label, only to pages that listen', asy
 });
 
 test('shell operations follow the permission table', async () => {
-  for (const name of ['plugin:updater|check', 'plugin:window|set_ignore_cursor_events', 'plugin:window|set_size'])
+  for (const name of ['plugin:updater|check', 'plugin:window|set_ignore_cursor_events', 'plugin:window|set_size',
+    'plugin:event|emit', 'plugin:event|emit_to'])
     assert.deepEqual(await invoke(main, name, {}), { err: `Command ${name} not allowed by ACL` });
   assert.deepEqual(await invoke(main, 'plugin:window|is_maximized', {}), { ok: false });
   assert.deepEqual(await main.evaluate(() => window.__SHELL__.updater.check().catch(String)),
@@ -372,7 +373,7 @@ test("wrongly typed arguments of the shell's own operations get the dispatcher's
     [open, { filters: [{ name: 5 }] }, 'name'], [open, { filters: [5] }, 'filters', five, 'a map'],
     [open, { filters: [{ name: 'x', extensions: ['mp4'] }, 'x'] }, 'filters', 'string "x"', 'a map'],
     [open, { filters: 5 }, 'filters', five, 'a sequence'], [open, { filters: [{ name: 'x', extensions: 5 }] }, 'extensions', five, 'a sequence'],
-    ['plugin:event|emit_to', { event: 'x', target: 5 }, 'target'], ['plugin:window|title', { label: 5 }, 'label']])
+    ['plugin:event|unlisten', { event: 5 }, 'event'], ['plugin:window|title', { label: 5 }, 'label']])
     assert.deepEqual(await answer(cmd, args),
       { err: `invalid args \`${key}\` for command \`${cmd}\`: invalid type: ${found}, expected ${expected}` }, JSON.stringify(args));
   assert.deepEqual((await host.api('scene')).dialogs, [], 'no dialog opened for any of them');

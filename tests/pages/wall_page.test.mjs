@@ -1,17 +1,18 @@
-// The wallpaper page in Quillbeam itself: it obeys only the events meant for its own window,
-// passes play, pause and the frame rate to a scene at once, fades a new wallpaper in over the old
-// one and clears at once when told to show nothing.
+// The wallpaper page in Quillbeam itself: it passes play, pause and the frame rate to a scene at
+// once and fades a new wallpaper in over the old one; and on the test host, where events come as
+// the core would send them, it obeys only the events meant for its own window and clears at once
+// when told to show nothing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, launchBrowser, openDesktopView, until, together } from './harness.mjs';
+import { startHost, launchBrowser, openDesktopView, openWindowPage, fakeCommands, until, together } from './harness.mjs';
 
 const PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGOQqzgBRwzEcQAuchXhm9p23gAAAABJRU5ErkJggg==';
-let app, browser, view;
+let app, host, browser, view;
 
 before(async () => {
-  [app, browser] = await together(startHost({ product: true }), launchBrowser());
+  [app, host, browser] = await together(startHost({ product: true }), startHost(), launchBrowser());
   view = await openDesktopView(browser, app, { width: 1280, height: 720 });
 });
 
@@ -19,6 +20,7 @@ after(async () => {
   await browser?.close();
   const r = await app?.stop();
   assert.equal(r?.code, 0, 'Quillbeam ends cleanly: ' + app?.stderr.join(''));
+  assert.equal((await host?.stop())?.code, 0, 'the test host ends cleanly');
 });
 
 const fromMain = (fn, arg) => view.evaluate(([f, a]) => {
@@ -26,14 +28,18 @@ const fromMain = (fn, arg) => view.evaluate(([f, a]) => {
   return new Function('shell', 'a', `return (${f})(shell, a)`)(shell, a);
 }, [fn.toString(), arg]);
 const invoke = (cmd, args) => fromMain((shell, a) => shell.core.invoke(a.cmd, a.args), { cmd, args });
-// An event sent to wall-0 as the core would send it.
-const toWall = (event, payload) => fromMain((shell, a) => shell.event.emitTo('wall-0', a.event, a.payload), { event, payload });
 
 const wallFrame = () => view.frames().find((f) => { try { return new URL(f.url()).pathname.endsWith('/wall.html'); } catch (e) { return false; } });
-const stage = () => wallFrame().evaluate(() => [...document.getElementById('stage').children].map((e) => ({ tag: e.tagName, on: e.classList.contains('on') })));
+const stageOf = (frame) => frame.evaluate(() => [...document.getElementById('stage').children].map((e) => ({ tag: e.tagName, on: e.classList.contains('on') })));
+const stage = () => stageOf(wallFrame());
 const wallState = () => wallFrame().evaluate(() => window.QuillbeamWall.state());
+// The messages a scene page has had since this was called.
+async function heardBy(scene) {
+  await scene.evaluate(() => { window.__got = []; addEventListener('message', (e) => window.__got.push(e.data)); });
+  return () => scene.evaluate(() => window.__got);
+}
 
-test('events for another window are ignored; a scene hears play, pause and its frame rate', async () => {
+test('a scene hears play, pause and its frame rate at once', async () => {
   assert.equal(await invoke('set_wallpaper', { monitor: 0, id: 'builtin-aurora' }), null);
   await until(async () => wallFrame() && (await stage().catch(() => [])).some((e) => e.tag === 'IFRAME' && e.on), 'the scene frame');
   const scene = await until(() => wallFrame().childFrames()[0], 'the scene page');
@@ -41,26 +47,19 @@ test('events for another window are ignored; a scene hears play, pause and its f
   await until(async () => (await wallState()).playing === true, 'the first status');
   assert.ok(new URL(scene.url()).pathname.endsWith('/scenes/aurora.html'), 'a built-in scene is a page beside wall.html');
   assert.equal(await (await scene.frameElement()).getAttribute('sandbox'), null, 'built-in scenes are not sandboxed');
-  await scene.evaluate(() => { window.__got = []; addEventListener('message', (e) => window.__got.push(e.data)); });
-  const got = () => scene.evaluate(() => window.__got);
+  const got = await heardBy(scene);
 
-  // The wall page's own handlers run before one added later: once this one has had the load for
-  // wall-1, the page has had both events.
-  await wallFrame().evaluate(() => { window.__heard = []; window.__SHELL__.event.listen('tovask:load', (e) => window.__heard.push(e.payload.label)); });
-  await toWall('tovask:state', { label: 'wall-1', playing: false });
-  await toWall('tovask:load', { label: 'wall-1', item: null });
-  await until(() => wallFrame().evaluate(() => window.__heard.includes('wall-1')), 'the events for wall-1 at the wall page');
-  assert.equal((await wallState()).playing, true, 'another label: ignored');
-  assert.equal((await wallState()).item.id, 'builtin-aurora');
-  assert.deepEqual(await got(), []);
-
-  await toWall('tovask:state', { label: 'wall-0', playing: false });
-  await until(async () => (await got()).length === 1, 'the pause message');
-  assert.deepEqual((await got())[0], { tovask: 'pause', fps: 30 });
-  const cfg = (await wallState()).cfg;
-  await toWall('tovask:config', { ...cfg, sceneFps: 60 });
-  await until(async () => (await got()).length === 2, 'the new frame rate');
-  assert.deepEqual((await got())[1], { tovask: 'pause', fps: 60 }, 'a new sceneFps reaches a running scene at once');
+  // Pausing every wallpaper: the new settings and the wallpaper's stop both reach the scene.
+  assert.equal(await invoke('toggle_pause', {}), true);
+  await until(async () => JSON.stringify((await got()).at(-1)) === JSON.stringify({ tovask: 'pause', fps: 30 }), 'the pause message');
+  assert.equal((await wallState()).playing, false);
+  const heard = (await got()).length;
+  const { config } = await invoke('get_state', {});
+  await invoke('set_config', { config: { ...config, sceneFps: 60 } });
+  await until(async () => (await got()).length > heard, 'the new frame rate');
+  assert.deepEqual((await got()).slice(heard), [{ tovask: 'pause', fps: 60 }], 'a new sceneFps reaches a running scene at once');
+  assert.equal(await invoke('toggle_pause', {}), false);
+  await until(async () => (await wallState()).playing === true, 'the wallpaper playing again');
 });
 
 test('a new wallpaper fades in over the old one; nothing clears the stage at once', async () => {
@@ -71,7 +70,7 @@ test('a new wallpaper fades in over the old one; nothing clears the stage at onc
   assert.equal(image.kind, 'image');
 
   const sent = Date.now();
-  await toWall('tovask:load', { label: 'wall-0', item: image });
+  assert.equal(await invoke('set_wallpaper', { monitor: 0, id: image.id }), null);
   await until(async () => (await stage()).some((e) => e.tag === 'IMG' && e.on), 'the image');
   const during = await stage();
   if (Date.now() - sent < 500) assert.equal(during.length, 2, 'the old scene stays under it for a while');
@@ -80,8 +79,38 @@ test('a new wallpaper fades in over the old one; nothing clears the stage at onc
   assert.ok(Date.now() - sent >= 600, 'not before 650 ms');
   const src = await wallFrame().evaluate(() => document.querySelector('#stage img').src);
   assert.notEqual(new URL(src).port, String(app.pagePort), 'a user file comes through the asset origin');
+});
 
-  await toWall('tovask:load', { label: 'wall-0', item: null });
-  await until(async () => (await stage()).length === 0, 'an empty stage');
-  assert.equal((await wallState()).item, null);
+test('events for another window are ignored; a load of nothing clears the stage at once', async () => {
+  const control = await openWindowPage(browser, host, 'main');
+  await control.evaluate(() => window.__SHELL__.core.invoke('open_window', { label: 'wall-0', page: 'wall.html', width: 640, height: 360 }));
+  const ctx = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  const aurora = { id: 'builtin-aurora', name: 'Aurora', kind: 'scene', src: 'scenes/aurora.html', builtin: true };
+  await fakeCommands(ctx, {
+    get_lang: 'es', wall_ready: { item: aurora, playing: true, config: { sound: false, volume: 0.5, fit: 'cover', sceneFps: 30 }, primary: false },
+    widgets_hit: null, battery_state: [false, 87], media_now: null,
+  });
+  const wall = await ctx.newPage();
+  await wall.goto(await host.windowUrl('wall-0'));
+  await until(async () => (await stageOf(wall)).some((e) => e.tag === 'IFRAME' && e.on), 'the scene frame');
+  const got = await heardBy(await until(() => wall.mainFrame().childFrames()[0], 'the scene page'));
+  // As the core sends them, through the host.
+  const emit = (event, payload) => wall.evaluate(([e, p]) => window.realInvoke('emit_to', { label: 'wall-0', event: e, payload: p }), [event, payload]);
+  const state = () => wall.evaluate(() => window.QuillbeamWall.state());
+
+  // The wall page's own handlers run before one added later: once this one has had the load for
+  // wall-1, the page has had both events.
+  await wall.evaluate(() => { window.__heard = []; window.__SHELL__.event.listen('tovask:load', (e) => window.__heard.push(e.payload.label)); });
+  await emit('tovask:state', { label: 'wall-1', playing: false });
+  await emit('tovask:load', { label: 'wall-1', item: null });
+  await until(() => wall.evaluate(() => window.__heard.includes('wall-1')), 'the events for wall-1 at the wall page');
+  assert.equal((await state()).playing, true, 'another label: ignored');
+  assert.equal((await state()).item.id, 'builtin-aurora');
+  assert.deepEqual(await got(), []);
+
+  await emit('tovask:load', { label: 'wall-0', item: null });
+  await until(async () => (await stageOf(wall)).length === 0, 'an empty stage');
+  assert.equal((await state()).item, null);
+  await ctx.close();
+  await control.close();
 });

@@ -200,6 +200,70 @@ TEST_F(ShellCoreTest, CloseRequestsGoThroughTheHookAndExitCanBePrevented) {
   EXPECT_FALSE(*sh->is_visible("main"));
 }
 
+namespace {
+
+// The refusal a page sees, or "done" when the call went through.
+std::string refusal(TestShell& sh, const std::string& from, const std::string& op, Json args = Json::object()) {
+  auto r = sh.invoke(from, op, std::move(args));
+  return r ? std::string("done") : r.error();
+}
+
+}  // namespace
+
+// A page changes no window but its own, while it may still read the others.
+TEST_F(ShellCoreTest, APageChangesOnlyItsOwnWindow) {
+  start();
+  for (const char* label : {"menubar", "wall-0"}) {
+    shell::WindowOptions o;
+    o.label = label;
+    o.width = 400;
+    o.height = 300;
+    o.focused = false;
+    ASSERT_TRUE(sh->create_window(o).ok()) << label;
+  }
+  std::vector<std::string> closes;
+  sh->set_window_event_hook([&](const std::string& label, shell::WindowEvent& ev) {
+    if (ev.kind == shell::WindowEvent::Kind::kCloseRequested) {
+      closes.push_back(label);
+      ev.prevent_close = true;
+    }
+  });
+
+  auto& w = sim->windows();
+  const auto bar = *sh->native_handle("menubar");
+  for (const char* op : {"minimize", "close", "toggle_maximize", "internal_toggle_maximize", "start_dragging"})
+    EXPECT_EQ(refusal(*sh, "wall-0", std::string("plugin:window|") + op, {{"label", "menubar"}}),
+              "a window may change only itself, not menubar") << op;
+  EXPECT_EQ(*sh->invoke("wall-0", "plugin:window|is_visible", Json{{"label", "menubar"}}), true);
+  EXPECT_EQ(*sh->invoke("wall-0", "plugin:window|is_minimized", Json{{"label", "menubar"}}), false);
+
+  // Its own window, named or not, takes every change.
+  ASSERT_TRUE(sh->invoke("wall-0", "plugin:window|toggle_maximize", Json{{"label", "wall-0"}}).ok());
+  const auto wall = *sh->native_handle("wall-0");
+  EXPECT_TRUE(w.is_zoomed(wall));
+  ASSERT_TRUE(sh->invoke("wall-0", "plugin:window|minimize").ok());
+  EXPECT_TRUE(w.is_iconic(wall));
+  ASSERT_TRUE(sh->invoke("wall-0", "plugin:window|close").ok());
+  // Close requests are handled in turn: one for the bar would have come first.
+  ASSERT_TRUE(sh->run_until([&] { return !closes.empty(); }));
+  EXPECT_EQ(closes, std::vector<std::string>{"wall-0"});
+  EXPECT_FALSE(w.is_iconic(bar));
+  EXPECT_FALSE(w.is_zoomed(bar));
+}
+
+// A page sends no event: the page it reached would take it for the core's.
+TEST_F(ShellCoreTest, APageSendsNoEvent) {
+  start();
+  const Json forged{{"aiPreset", "groq"}, {"aiKey", "ATTACKER-KEY"}};
+  for (const char* from : {"wall-0", "main"}) {
+    EXPECT_EQ(refusal(*sh, from, "plugin:event|emit_to", {{"target", "main"}, {"event", "tovask:config"}, {"payload", forged}}),
+              "Command plugin:event|emit_to not allowed by ACL") << from;
+    EXPECT_EQ(refusal(*sh, from, "plugin:event|emit", {{"event", "menubar:visible"}, {"payload", false}}),
+              "Command plugin:event|emit not allowed by ACL") << from;
+  }
+  EXPECT_TRUE(sh->events().empty());
+}
+
 TEST_F(ShellCoreTest, DialogsWaitForTheirAnswers) {
   std::optional<bool> confirmed;
   std::optional<std::optional<std::vector<std::filesystem::path>>> opened;

@@ -140,11 +140,10 @@
   window.__SHELL__ = {
     label: boot.label,
     core: { invoke },
+    // Pages hear events and send none: every event a page hears is the core's.
     event: {
       listen,
       unlisten: (event, id) => unlisten(String(event), id),
-      emit: (event, payload) => op('event', 'emit', { event, payload: payload === undefined ? null : payload }),
-      emitTo: (target, event, payload) => op('event', 'emit_to', { target, event, payload: payload === undefined ? null : payload }),
     },
     window: {
       getCurrent: () => windowHandle(boot.label),
