@@ -1,6 +1,7 @@
 #include "app/set_config.h"
 
-#include <iostream>
+#include <functional>
+#include <string>
 
 #include "app/app.h"
 #include "base/json_args.h"
@@ -31,8 +32,8 @@ base::Status toggle_window(bool on, const std::function<base::Status()>& open, c
 }
 
 // Brings the running system in line with the change from `old` to `now`. Stops at the first
-// action whose failure ends the command; `autostart_failed` tells which one it was.
-base::Status apply_change(App& app, const state::Config& old, const state::Config& now, bool& autostart_failed) {
+// action whose failure ends the command.
+base::Status apply_change(App& app, const state::Config& old, const state::Config& now) {
   auto& sh = app.shell();
   auto& pf = app.platform();
   if (old.isla != now.isla)
@@ -41,10 +42,7 @@ base::Status apply_change(App& app, const state::Config& old, const state::Confi
         !st)
       return st;
   if (old.autostart != now.autostart) {
-    if (auto st = app.wall().set_autostart(now.autostart); !st) {
-      autostart_failed = true;
-      return st;
-    }
+    QB_TRY_OK(app.wall().set_autostart(now.autostart));
     app.tray().set_autostart_check(now.autostart);
   }
   if (old.isla_sides != now.isla_sides || old.notch_left != now.notch_left || old.notch_right != now.notch_right ||
@@ -106,21 +104,11 @@ base::Result<base::Json> set_config(App& app, std::string_view caller, const bas
     now = state::clone_config(data->config);
   }
 
-  bool autostart_failed = false;
-  const base::Status applied = apply_change(app, old, now, autostart_failed);
-  if (autostart_failed) {
-    // Start with Windows stays as Windows has it.
-    auto data = shared.lock();
-    if (data->config.autostart == now.autostart) {
-      data->config.autostart = old.autostart;
-      state::save_state(*data);
-    }
-    now = state::clone_config(data->config);
-  }
-  // What was saved is announced even when applying it failed, so no page shows an older record.
+  // A failed action ends the command with its text: the record stays saved as sent, and the
+  // calling page, which keeps its own copy, is the only one told.
+  QB_TRY_OK(apply_change(app, old, now));
   state::emit_config(app.shell(), now);
   app.wall().publish_wall_statuses(app.wall().compute_wall_statuses());
-  if (!applied) return base::err(applied.error());
   return state::settings_for_window(now, caller);
 }
 
