@@ -16,11 +16,20 @@
 #include "state/bounds.h"
 #include "state/events.h"
 #include "state/lang.h"
+#include "state/secrets.h"
 #include "state/settings_json.h"
 #include "state/store.h"
 
 namespace app {
 namespace {
+
+constexpr state::TextTriple kAiKeyNotSaved{
+    "Your AI key couldn't be protected for this Windows account, so it wasn't saved; it works until Quillbeam "
+    "closes. Your other settings were saved.",
+    "No pude proteger tu clave de la IA para esta cuenta de Windows, así que no se guardó; funciona hasta que "
+    "cierres Quillbeam. El resto de tus ajustes sí se guardó.",
+    "Impossible de protéger votre clé de l'IA pour ce compte Windows : elle n'a pas été enregistrée et fonctionne "
+    "jusqu'à la fermeture de Quillbeam. Vos autres réglages ont été enregistrés."};
 
 bool blank(const std::string& s) { return base::trim_unicode_space(s).empty(); }
 
@@ -86,6 +95,7 @@ base::Result<base::Json> set_config(App& app, std::string_view caller, const bas
 
   auto& shared = state::app_state(app.shell());
   state::Config old, now;
+  state::UnprotectedKeys unprotected;
   {
     auto data = shared.lock();
     old = state::clone_config(data->config);
@@ -100,9 +110,10 @@ base::Result<base::Json> set_config(App& app, std::string_view caller, const bas
     }
     data->config = std::move(next);
     state::normalise_config(data->config);
-    state::save_state(*data);
+    unprotected = state::save_state(*data);
     now = state::clone_config(data->config);
   }
+  if (unprotected.ai_key) state::emit_toast(app.shell(), std::string(state::pick_text(kAiKeyNotSaved)));
 
   // A failed action ends the command with its text: the record stays saved as sent, and the
   // calling page, which keeps its own copy, is the only one told.

@@ -206,6 +206,33 @@ TEST_F(CommandsTest, AFailedStartWithWindowsEndsTheCommandWithTheChangeSaved) {
       << "nor does the status refresh";
 }
 
+// The AI key cannot be protected for the user: the other settings are saved and applied, the key
+// works for now, the file never holds it in the clear, and the user is told in their language.
+TEST_F(CommandsTest, AnAIKeyThatCannotBeProtectedIsNotSavedAndTheUserIsTold) {
+  state::set_ui_lang(state::UiLang::kSpanish);
+  ASSERT_TRUE(sim->fail_next("protect").ok());
+  auto r = set_config({{"aiKey", "sk-UNSAVED"}, {"sceneFps", 60}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ((*r)["aiKey"], "sk-UNSAVED");
+  std::string saved = *base::read_file(app_dir() / "config.json");
+  EXPECT_NE(saved.find("\"sceneFps\": 60"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("UNSAVED"), std::string::npos) << saved;
+  const auto toasts = events_to("main", state::event::kToast);
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0].payload,
+            "No pude proteger tu clave de la IA para esta cuenta de Windows, así que no se guardó; funciona hasta que "
+            "cierres Quillbeam. El resto de tus ajustes sí se guardó.");
+  EXPECT_EQ(events_to("main", state::event::kConfig).size(), 1u);
+
+  // The next change saves it protected, and tells nothing.
+  sh->take_events();
+  ASSERT_TRUE(set_config({{"sound", true}}).ok());
+  EXPECT_TRUE(events_named(state::event::kToast).empty());
+  saved = *base::read_file(app_dir() / "config.json");
+  EXPECT_EQ(saved.find("UNSAVED"), std::string::npos);
+  EXPECT_EQ(state::load_state(app_dir(), sim->files()).config.ai_key, "sk-UNSAVED");
+}
+
 TEST_F(CommandsTest, OnlyTheMainWindowSeesOrReplacesTheAIKey) {
   auto r = set_config({{"aiKey", "sk-secret"}});
   ASSERT_TRUE(r.ok()) << r.error();
