@@ -32,7 +32,7 @@ App::App(platform::Platform& platform, bool tray_start, AppOptions options)
 
 void App::attach(shell::Shell& shell) {
   shell_ = &shell;
-  wall_ = bind_wall_calls(shell, platform_, options_.wall);
+  wall_ = bind_wall_calls(shell, platform_, *clock_, options_.wall);
   tray_ = std::make_unique<TrayMenu>(shell);
   Updater::Deps deps{shell, platform_, *clock_, shell.version(), [this] { return app_dir(); },
                      [this] {

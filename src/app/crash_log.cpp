@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
 
 #include "base/clock.h"
 #include "base/os/crash_support.h"
@@ -34,23 +33,16 @@ void on_terminate() {
   std::_Exit(101);
 }
 
-// Records of different threads go whole, one at a time, and one of them moves a full log aside.
-std::mutex g_log_mu;
-
 void append_record(const fs::path& folder, std::string_view record) {
-  std::lock_guard lock(g_log_mu);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  const fs::path log = error_log_path(folder);
-  if (const auto size = fs::file_size(log, ec); !ec && size >= kMaxErrorLogBytes)
-    fs::rename(log, full_error_log_path(folder), ec);
-  if (auto file = base::os::File::open(log, base::os::File::Mode::kAppend)) (void)file->write_all(record);
+  if (auto file = base::os::File::open(error_log_path(folder), base::os::File::Mode::kAppend))
+    (void)file->write_all(record);
 }
 
 }  // namespace
 
 fs::path error_log_path(const fs::path& app_dir) { return app_dir / "errores.log"; }
-fs::path full_error_log_path(const fs::path& app_dir) { return app_dir / "errores.log.1"; }
 
 void set_error_log_folder(std::optional<fs::path> app_dir) { g_log_folder = std::move(app_dir); }
 
@@ -77,11 +69,8 @@ void install_crash_hooks(const std::optional<fs::path>& app_dir) {
   set_error_log_folder(app_dir);
   base::set_crash_hook(&log_panic);
   std::set_terminate(&on_terminate);
-  base::os::FaultLog faults{std::nullopt, {}, kMaxErrorLogBytes, context::kVersion};
-  if (app_dir) {
-    faults.file = error_log_path(*app_dir);
-    faults.full_file = full_error_log_path(*app_dir);
-  }
+  base::os::FaultLog faults{std::nullopt, context::kVersion};
+  if (app_dir) faults.file = error_log_path(*app_dir);
   base::os::on_fatal_faults(faults);
 }
 

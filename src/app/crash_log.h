@@ -1,10 +1,8 @@
 // The crash hook: every unrecoverable error of any thread is appended to errores.log in the
-// application-data folder, with the time, the version and a stack trace. The log holds at most
-// kMaxErrorLogBytes; a full log moves to errores.log.1 (replacing the one before) and a new one
-// begins.
+// application-data folder, with the time, the version and a stack trace. The log is only ever
+// appended to: nothing truncates, moves or reads it.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,12 +10,8 @@
 
 namespace app {
 
-inline constexpr std::uint64_t kMaxErrorLogBytes = 1u << 20;
-
 // <app_dir>/errores.log
 std::filesystem::path error_log_path(const std::filesystem::path& app_dir);
-// <app_dir>/errores.log.1, the log that was full
-std::filesystem::path full_error_log_path(const std::filesystem::path& app_dir);
 
 // The application-data folder log_panic writes into from now on; nothing means standard error
 // only. Set before any thread that may crash starts.
@@ -26,7 +20,8 @@ void set_error_log_folder(std::optional<std::filesystem::path> app_dir);
 // "[<seconds>] v0.9.0 <description>\n<stack>\n\n"
 std::string format_panic_record(long long unix_seconds, std::string_view description, std::string_view stack);
 
-// Writes the record (in one append) and the description to standard error.
+// Writes the record (in one append, so records of several threads do not mix) and the
+// description to standard error. Takes no lock.
 void log_panic(std::string_view description);
 
 // Sets the log folder and installs log_panic for the thread wrapper and std::terminate, and the

@@ -1,6 +1,7 @@
 #include "app/set_config.h"
 
-#include <iostream>
+#include <functional>
+#include <string>
 
 #include "app/app.h"
 #include "base/json_args.h"
@@ -15,11 +16,20 @@
 #include "state/bounds.h"
 #include "state/events.h"
 #include "state/lang.h"
+#include "state/secrets.h"
 #include "state/settings_json.h"
 #include "state/store.h"
 
 namespace app {
 namespace {
+
+constexpr state::TextTriple kAiKeyNotSaved{
+    "Your AI key couldn't be protected for this Windows account, so it wasn't saved; it works until Quillbeam "
+    "closes. Your other settings were saved.",
+    "No pude proteger tu clave de la IA para esta cuenta de Windows, así que no se guardó; funciona hasta que "
+    "cierres Quillbeam. El resto de tus ajustes sí se guardó.",
+    "Impossible de protéger votre clé de l'IA pour ce compte Windows : elle n'a pas été enregistrée et fonctionne "
+    "jusqu'à la fermeture de Quillbeam. Vos autres réglages ont été enregistrés."};
 
 bool blank(const std::string& s) { return base::trim_unicode_space(s).empty(); }
 
@@ -31,8 +41,8 @@ base::Status toggle_window(bool on, const std::function<base::Status()>& open, c
 }
 
 // Brings the running system in line with the change from `old` to `now`. Stops at the first
-// action whose failure ends the command; `autostart_failed` tells which one it was.
-base::Status apply_change(App& app, const state::Config& old, const state::Config& now, bool& autostart_failed) {
+// action whose failure ends the command.
+base::Status apply_change(App& app, const state::Config& old, const state::Config& now) {
   auto& sh = app.shell();
   auto& pf = app.platform();
   if (old.isla != now.isla)
@@ -41,10 +51,7 @@ base::Status apply_change(App& app, const state::Config& old, const state::Confi
         !st)
       return st;
   if (old.autostart != now.autostart) {
-    if (auto st = app.wall().set_autostart(now.autostart); !st) {
-      autostart_failed = true;
-      return st;
-    }
+    QB_TRY_OK(app.wall().set_autostart(now.autostart));
     app.tray().set_autostart_check(now.autostart);
   }
   if (old.isla_sides != now.isla_sides || old.notch_left != now.notch_left || old.notch_right != now.notch_right ||
@@ -88,6 +95,7 @@ base::Result<base::Json> set_config(App& app, std::string_view caller, const bas
 
   auto& shared = state::app_state(app.shell());
   state::Config old, now;
+  state::UnprotectedKeys unprotected;
   {
     auto data = shared.lock();
     old = state::clone_config(data->config);
@@ -102,25 +110,16 @@ base::Result<base::Json> set_config(App& app, std::string_view caller, const bas
     }
     data->config = std::move(next);
     state::normalise_config(data->config);
-    state::save_state(*data);
+    unprotected = state::save_state(*data);
     now = state::clone_config(data->config);
   }
+  if (unprotected.ai_key) state::emit_toast(app.shell(), std::string(state::pick_text(kAiKeyNotSaved)));
 
-  bool autostart_failed = false;
-  const base::Status applied = apply_change(app, old, now, autostart_failed);
-  if (autostart_failed) {
-    // Start with Windows stays as Windows has it.
-    auto data = shared.lock();
-    if (data->config.autostart == now.autostart) {
-      data->config.autostart = old.autostart;
-      state::save_state(*data);
-    }
-    now = state::clone_config(data->config);
-  }
-  // What was saved is announced even when applying it failed, so no page shows an older record.
+  // A failed action ends the command with its text: the record stays saved as sent, and the
+  // calling page, which keeps its own copy, is the only one told.
+  QB_TRY_OK(apply_change(app, old, now));
   state::emit_config(app.shell(), now);
   app.wall().publish_wall_statuses(app.wall().compute_wall_statuses());
-  if (!applied) return base::err(applied.error());
   return state::settings_for_window(now, caller);
 }
 

@@ -97,16 +97,10 @@ void toggle_autostart(shell::Shell& shell, const WallCalls& wall, TrayMenu& tray
     state::save_state(*data);
     copy = state::clone_config(data->config);
   }
-  if (auto st = wall.set_autostart(on); !st) {
-    std::cerr << "Inicio con Windows: " << st.error() << "\n";
-    auto data = shared.lock();
-    if (data->config.autostart == on) {
-      data->config.autostart = !on;
-      state::save_state(*data);
-    }
-    copy = state::clone_config(data->config);
-  }
-  tray.set_autostart_check(copy.autostart);
+  // A failure is only reported: the setting stays as the user asked, and the check mark and the
+  // pages show the setting.
+  if (auto st = wall.set_autostart(on); !st) std::cerr << "Inicio con Windows: " << st.error() << "\n";
+  tray.set_autostart_check(on);
   state::emit_config(shell, copy);
 }
 

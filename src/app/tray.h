@@ -50,9 +50,9 @@ void show_main_window(shell::Shell& shell);
 // show_main_window, then `tovask:goto` "settings" to main.
 void open_settings_view(shell::Shell& shell);
 
-// The `autostart` item: flips the setting and the start-with-Windows entry together. When the
-// entry cannot be changed the setting goes back to what it was, so neither the check mark nor
-// the settings show a state that Windows does not have.
+// The `autostart` item: flips the setting, saves it and changes the start-with-Windows entry; the
+// check mark follows the setting and the pages hear it, also when the entry could not be changed
+// (reported on the error stream).
 void toggle_autostart(shell::Shell& shell, const WallCalls& wall, TrayMenu& tray);
 
 }  // namespace app

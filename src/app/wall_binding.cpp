@@ -12,16 +12,16 @@
 
 namespace app {
 
-wall::Env wall_env(shell::Shell& shell, platform::Platform& platform) {
-  return wall::Env{shell, platform, base::real_clock(),
+wall::Env wall_env(shell::Shell& shell, platform::Platform& platform, base::Clock& clock) {
+  return wall::Env{shell, platform, clock,
                    [&shell](std::string_view icon, std::string_view title, std::string_view text, std::uint32_t ms) {
                      isla::emit_isla_alert(shell, icon, title, text, ms);
                    }};
 }
 
-WallCalls bind_wall_calls(shell::Shell& shell, platform::Platform& platform, WallCalls replaced) {
+WallCalls bind_wall_calls(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, WallCalls replaced) {
   using namespace wall;
-  const Env env = wall_env(shell, platform);
+  const Env env = wall_env(shell, platform, clock);
   WallCalls c = std::move(replaced);
   auto own = [](auto& call, auto made) {
     if (!call) call = std::move(made);

@@ -95,6 +95,11 @@ class Processes {
   // Starts without waiting (ShellExecute or a detached CreateProcess); `no_window` adds
   // CREATE_NO_WINDOW. The command line is built by base::windows_command_line.
   virtual base::Result<Pid> spawn_detached(const std::vector<std::string>& argv, bool no_window = false) = 0;
+  // The same start for a program that reads its own command line: CreateProcessW(nullptr,
+  // lpCommandLine) with lpCommandLine the program, quoted as an argument would be, a blank and
+  // `arguments` exactly as given, nothing quoted or escaped: explorer /select,"C:\a b.txt".
+  virtual base::Result<Pid> spawn_detached_verbatim(const std::string& program, const std::string& arguments,
+                                                    bool no_window = false) = 0;
   virtual base::Result<std::unique_ptr<ChildProcess>> start_piped(const RunRequest& req) = 0;
   // ShellExecuteW(no owner, "open", target, parameters, directory, SW_SHOWNORMAL) on a file,
   // folder, program or URL; empty strings are passed as empty strings. An error when it

@@ -110,8 +110,9 @@ void normalise_config(Config& c) {
 void keep_owned_keys(Config& incoming, const Config& stored) {
   for (const Field& f : config_fields())
     if (f.owned) std::visit([&](auto member) { incoming.*member = stored.*member; }, f.ref);
-  // The page sees a key that could not be opened as empty and sends it back empty: keep it.
-  if (incoming.ai_key == stored.ai_key) incoming.ai_key_seal = stored.ai_key_seal;
+  // The seal says which key it protects, so it is only written for that one (or, as a kept
+  // unreadable one, for an empty key: the page sees such a key as empty and sends it back so).
+  incoming.ai_key_seal = stored.ai_key_seal;
 }
 
 }  // namespace state

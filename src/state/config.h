@@ -117,8 +117,9 @@ void normalise_config(Config& c);
 
 // The keys that other commands own (Field::owned), taken from the stored record whatever the
 // page sent: assignments, favorites, taskbar, taskbarColor, dockPinned, dockSeeded,
-// desktopMacIcons, widgetLayout and lang. Also carries the stored protected AI key over when the page sent the
-// same key, or sent none while the stored one is a kept unreadable one.
+// desktopMacIcons, widgetLayout and lang. Also carries the stored protected AI key over: it is
+// written again while the page sent the same key (or none while the stored one is a kept
+// unreadable one), and stays in the file while a new key cannot be protected.
 void keep_owned_keys(Config& incoming, const Config& stored);
 
 // ---- the 52 keys, in their one fixed order

@@ -27,20 +27,39 @@ base::Result<std::string> stored_secret(platform::Files& files, const std::strin
   return protect_ai_key(files, key);
 }
 
-base::Status seal_secrets(Config& c, platform::Files& files) {
-  auto reseal = [&](const std::string& key, Sealed& seal) -> base::Status {
-    if (key.empty() || (seal.of == key && !seal.text.empty())) return {};
-    QB_TRY(text, protect_ai_key(files, key));
+namespace {
+
+bool sealed(const std::string& key, const Sealed& seal) { return key.empty() || (seal.of == key && !seal.text.empty()); }
+
+}  // namespace
+
+UnprotectedKeys seal_secrets(Config& c, platform::Files& files) {
+  // False when the key could not be protected.
+  auto reseal = [&](const std::string& key, Sealed& seal) {
+    if (sealed(key, seal)) return true;
+    auto text = protect_ai_key(files, key);
+    if (!text) return false;
     seal = {key, std::move(*text)};
-    return {};
+    return true;
   };
-  QB_TRY_OK(reseal(c.ai_key, c.ai_key_seal));
-  for (auto& w : c.widget_layout) {
-    const std::string* key = widget_service_key(w);
-    if (!key) continue;
-    QB_TRY_OK(reseal(*key, w.key_seal));
-  }
-  return {};
+  UnprotectedKeys out;
+  out.ai_key = !reseal(c.ai_key, c.ai_key_seal);
+  for (auto& w : c.widget_layout)
+    if (const std::string* key = widget_service_key(w); key && !reseal(*key, w.key_seal)) ++out.service_keys;
+  return out;
+}
+
+Config with_unsealed_keys_as_before(Config c) {
+  // An empty key with the seal's text kept is written as that text (see Sealed).
+  auto as_before = [](std::string& key, Sealed& seal) {
+    if (sealed(key, seal)) return;
+    key.clear();
+    seal.of.clear();
+  };
+  as_before(c.ai_key, c.ai_key_seal);
+  for (auto& w : c.widget_layout)
+    if (std::string* key = widget_service_key(w)) as_before(*key, w.key_seal);
+  return c;
 }
 
 void SecretsFromFile::open(std::string& key, Sealed& seal) {

@@ -2,6 +2,7 @@
 // holds them: protected for the current Windows user, never in the clear.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,22 @@ struct SecretsFromFile {
 // unreadable one while the key is empty), else the key protected now.
 base::Result<std::string> stored_secret(platform::Files& files, const std::string& key, const Sealed& seal);
 
+// The keys of a record that the platform could not protect.
+struct UnprotectedKeys {
+  bool ai_key = false;
+  std::size_t service_keys = 0;  // widgets' service keys
+
+  bool any() const { return ai_key || service_keys > 0; }
+};
+
 // Brings every seal of the record up to date with its key, so that saving does not protect the
-// same key again (and the file does not change when nothing did). Fails when the platform cannot
-// protect a key; the record then must not be written.
-base::Status seal_secrets(Config& c, platform::Files& files);
+// same key again (and the file does not change when nothing did). A key the platform cannot
+// protect keeps the seal it had, and is counted in the answer.
+UnprotectedKeys seal_secrets(Config& c, platform::Files& files);
+
+// The record as config.json holds it while some of its keys have no seal of their own: each such
+// key stands for what the file held for it before (the protected text of the key it replaced, or
+// nothing), never for itself in the clear.
+Config with_unsealed_keys_as_before(Config c);
 
 }  // namespace state

@@ -127,12 +127,18 @@ void mark_library_file(AppStateData& data) {
 }
 
 // config.json's new text in its temporary file; none when it cannot be made (reported), and
-// then the file is left as it is.
-std::optional<base::FileReplacement> write_config_file(AppStateData& data) {
+// then the file is left as it is. A key that cannot be protected is left as the file had it,
+// and counted in `unprotected`.
+std::optional<base::FileReplacement> write_config_file(AppStateData& data, UnprotectedKeys& unprotected) {
   return or_report(kConfigFile, [&]() -> base::Result<base::FileReplacement> {
     if (!data.files) return base::err("sin protección de claves");
-    QB_TRY_OK(seal_secrets(data.config, *data.files));
-    QB_TRY(text, serialize_settings_pretty(data.config, *data.files));
+    unprotected = seal_secrets(data.config, *data.files);
+    std::optional<Config> as_saved;
+    if (unprotected.any()) {
+      std::cerr << "estado: " << kConfigFile << ": una clave no se pudo proteger y no se guardó\n";
+      as_saved = with_unsealed_keys_as_before(data.config);
+    }
+    QB_TRY(text, serialize_settings_pretty(as_saved ? *as_saved : data.config, *data.files));
     QB_TRY(file, base::FileReplacement::begin(data.dir / kConfigFile));
     QB_TRY_OK(file->append(*text));
     return std::move(*file);
@@ -188,10 +194,11 @@ AppStateData load_state(const fs::path& dir, platform::Files& files) {
   return data;
 }
 
-void save_state(AppStateData& data) {
+UnprotectedKeys save_state(AppStateData& data) {
   // Both files are written before either is flushed, so the disk is waited for once.
+  UnprotectedKeys unprotected;
   auto library = write_library_file(data);
-  auto config = write_config_file(data);
+  auto config = write_config_file(data, unprotected);
   std::vector<base::FileReplacement*> files;
   if (library) files.push_back(&*library);
   if (config) files.push_back(&*config);
@@ -205,6 +212,7 @@ void save_state(AppStateData& data) {
   }
   if (config)
     if (const auto& st = done[next]; !st) report_unsaved(kConfigFile, st.error());
+  return unprotected;
 }
 
 }  // namespace state

@@ -6,6 +6,7 @@
 
 #include "platform/system.h"
 #include "state/app_state.h"
+#include "state/secrets.h"
 
 namespace state {
 
@@ -24,7 +25,10 @@ AppStateData load_state(const std::filesystem::path& dir, platform::Files& files
 // only the items that changed are written out anew, the others keep the text of the last save.
 // Only the items the library marked since the last save (item_list.h) are compared. The caller
 // holds the AppState lock (or owns an unshared record). A failure is reported on the error stream
-// and the other file is still written; config.json is left as it is when a key cannot be protected.
-void save_state(AppStateData& data);
+// and the other file is still written. A secret key that the platform cannot protect is not
+// saved: config.json holds for it what it held before (never the key in the clear), the rest of
+// the record is saved, the key stays in force in memory and the next save tries again. The
+// answer counts such keys.
+UnprotectedKeys save_state(AppStateData& data);
 
 }  // namespace state

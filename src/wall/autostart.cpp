@@ -19,7 +19,7 @@ base::Result<platform::RunOutput> reg(platform::Processes& processes, std::vecto
 
 base::Status set_autostart(platform::Processes& processes, bool on) {
   const auto exe = processes.image_path(processes.current_pid());
-  if (!exe) return base::err("the path of the running program could not be found");
+  if (!exe) return state::text_error(on ? text::kAutostartOnFailed : text::kAutostartOffFailed);
   (void)reg(processes, {"delete", kRunKey, "/v", "Tovask", "/f"});
   QB_TRY(r, on ? reg(processes, {"add", kRunKey, "/v", "Quillbeam", "/t", "REG_SZ", "/f", "/d",
                                   "\"" + exe->string() + "\" --tray"})

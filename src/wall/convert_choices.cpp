@@ -160,8 +160,9 @@ void convert_pick(shell::Shell& shell, std::function<void(std::vector<std::strin
 
 base::Status reveal_file(platform::Processes& processes, const std::string& path) {
   if (unsafe_for_command_line(path)) return state::text_error(convert_text::kUnsafeRevealPath);
-  // One argument, quotes included, so a path with spaces or parentheses stays whole.
-  QB_TRY_OK(processes.spawn_detached({"explorer", "/select,\"" + path + "\""}));
+  // Explorer reads its own command line: the quotes around the path keep one with spaces or
+  // parentheses whole, and any escaping added to them would reach it as part of the path.
+  QB_TRY_OK(processes.spawn_detached_verbatim("explorer", "/select,\"" + path + "\""));
   return {};
 }
 

@@ -179,7 +179,9 @@ TEST_F(CommandsTest, SetConfigRefusesTextsAndListsPastTheirBoundsInTheUsersLangu
   EXPECT_TRUE(events_named(state::event::kConfig).empty());
 }
 
-TEST_F(CommandsTest, AFailedStartWithWindowsIsStillAnnouncedAndLeftAsWindowsHasIt) {
+// A failed action ends the command with its text: what the page sent stays saved, the actions
+// after it do not run, and only the calling page, which keeps its own copy, hears of it.
+TEST_F(CommandsTest, AFailedStartWithWindowsEndsTheCommandWithTheChangeSaved) {
   auto on = set_config({{"autostart", true}});
   ASSERT_TRUE(on.ok()) << on.error();
   EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[x]") << "the tray follows the settings";
@@ -187,15 +189,48 @@ TEST_F(CommandsTest, AFailedStartWithWindowsIsStillAnnouncedAndLeftAsWindowsHasI
 
   autostart_fails = true;
   sh->take_events();
-  auto r = set_config({{"autostart", true}, {"sceneFps", 60}});
+  const auto calls_before = wall.get().size();
+  auto r = set_config({{"autostart", true}, {"sceneFps", 60}, {"islaStyle", "notch"}});
   EXPECT_EQ(r.error(), "Couldn't turn on start with Windows");
-  EXPECT_FALSE(stored().autostart);
-  EXPECT_EQ(stored().scene_fps, 60u) << "the rest of the change stays";
-  EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[ ]");
-  const auto config = events_to("main", state::event::kConfig);
-  ASSERT_EQ(config.size(), 1u) << "the pages hear what was saved";
-  EXPECT_EQ(config[0].payload["sceneFps"], 60);
-  EXPECT_EQ(config[0].payload["autostart"], false);
+  EXPECT_TRUE(stored().autostart);
+  EXPECT_EQ(stored().scene_fps, 60u);
+  const auto saved = base::read_file(app_dir() / "config.json");
+  EXPECT_NE(saved->find("\"autostart\": true"), std::string::npos);
+  EXPECT_NE(saved->find("\"sceneFps\": 60"), std::string::npos);
+  EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[ ]") << "the check mark is left alone";
+  EXPECT_TRUE(events_named(state::event::kConfig).empty());
+  EXPECT_TRUE(events_named(state::event::kIslaStyle).empty()) << "the later actions do not run";
+  const auto calls = wall.get();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + calls_before, calls.end()),
+            std::vector<std::string>{"set_autostart:on"})
+      << "nor does the status refresh";
+}
+
+// The AI key cannot be protected for the user: the other settings are saved and applied, the key
+// works for now, the file never holds it in the clear, and the user is told in their language.
+TEST_F(CommandsTest, AnAIKeyThatCannotBeProtectedIsNotSavedAndTheUserIsTold) {
+  state::set_ui_lang(state::UiLang::kSpanish);
+  ASSERT_TRUE(sim->fail_next("protect").ok());
+  auto r = set_config({{"aiKey", "sk-UNSAVED"}, {"sceneFps", 60}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ((*r)["aiKey"], "sk-UNSAVED");
+  std::string saved = *base::read_file(app_dir() / "config.json");
+  EXPECT_NE(saved.find("\"sceneFps\": 60"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("UNSAVED"), std::string::npos) << saved;
+  const auto toasts = events_to("main", state::event::kToast);
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0].payload,
+            "No pude proteger tu clave de la IA para esta cuenta de Windows, así que no se guardó; funciona hasta que "
+            "cierres Quillbeam. El resto de tus ajustes sí se guardó.");
+  EXPECT_EQ(events_to("main", state::event::kConfig).size(), 1u);
+
+  // The next change saves it protected, and tells nothing.
+  sh->take_events();
+  ASSERT_TRUE(set_config({{"sound", true}}).ok());
+  EXPECT_TRUE(events_named(state::event::kToast).empty());
+  saved = *base::read_file(app_dir() / "config.json");
+  EXPECT_EQ(saved.find("UNSAVED"), std::string::npos);
+  EXPECT_EQ(state::load_state(app_dir(), sim->files()).config.ai_key, "sk-UNSAVED");
 }
 
 TEST_F(CommandsTest, OnlyTheMainWindowSeesOrReplacesTheAIKey) {

@@ -9,6 +9,7 @@
 #include <regex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "base/file.h"
 #include "base/thread.h"
@@ -69,14 +70,30 @@ TEST_F(CrashLog, TheFolderIsMadeWhenMissingAndWithoutOneOnlyStandardErrorIsWritt
   EXPECT_TRUE(std::regex_match(*base::read_file(app::error_log_path(folder)), kRecord));
 }
 
-TEST_F(CrashLog, AFullLogMovesAsideAndANewOneBegins) {
+namespace {
+
+// The names of the files in `folder`.
+std::vector<fs::path> files_in(const fs::path& folder) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename());
+  return out;
+}
+
+// A log far past any size a log might be cut at.
+const std::string kLongLog = std::string(3u << 20, 'x') + "\n\n";
+
+}  // namespace
+
+TEST_F(CrashLog, ALongLogIsOnlyEverAppendedTo) {
   test_support::TempDir dir;
   app::set_error_log_folder(dir.path());
-  const std::string full(app::kMaxErrorLogBytes, 'x');
-  ASSERT_TRUE(base::write_file_atomic(app::error_log_path(dir.path()), full).ok());
+  const auto log = app::error_log_path(dir.path());
+  ASSERT_TRUE(base::write_file_atomic(log, kLongLog).ok());
   crash_a_worker();
-  EXPECT_EQ(*base::read_file(app::full_error_log_path(dir.path())), full);
-  EXPECT_TRUE(std::regex_match(*base::read_file(app::error_log_path(dir.path())), kRecord));
+  const std::string text = *base::read_file(log);
+  ASSERT_EQ(text.rfind(kLongLog, 0), 0u) << "what was there stays";
+  EXPECT_TRUE(std::regex_match(text.substr(kLongLog.size()), kRecord));
+  EXPECT_EQ(files_in(dir.path()), std::vector<fs::path>{"errores.log"}) << "nothing moved aside";
 }
 
 namespace {
@@ -152,9 +169,12 @@ TEST_F(CrashLog, TerminateAndFatalSignalsAreRecorded) {
   const std::string text = *base::read_file(log);
   EXPECT_NE(text.find("terminate called"), std::string::npos) << text;
 
-  // A full log moves aside here too.
-  ASSERT_TRUE(base::write_file_atomic(log, std::string(app::kMaxErrorLogBytes, 'x')).ok());
+  // A long log is appended to here too.
+  ASSERT_TRUE(base::write_file_atomic(log, kLongLog).ok());
   EXPECT_EQ(WTERMSIG(in_child([] { std::raise(SIGSEGV); })), SIGSEGV);
-  EXPECT_EQ(base::read_file(app::full_error_log_path(dir.path()))->size(), app::kMaxErrorLogBytes);
-  EXPECT_EQ(base::read_file(log)->rfind("[", 0), 0u);
+  const std::string after = *base::read_file(log);
+  ASSERT_EQ(after.rfind(kLongLog, 0), 0u);
+  EXPECT_EQ(after.substr(kLongLog.size(), 1), "[");
+  EXPECT_NE(after.find("] v0.9.0 thread 'main' received fatal signal 11", kLongLog.size()), std::string::npos);
+  EXPECT_EQ(files_in(dir.path()), std::vector<fs::path>{"errores.log"});
 }

@@ -4,8 +4,10 @@
 
 #include "app_fixture.h"
 #include "state/builtin.h"
+#include "state/events.h"
 
 using namespace app_test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -58,6 +60,44 @@ TEST_F(AppTest, SetUpDressesTheScreensInOrderAndTheTrayStartHidesMainLast) {
                                                     "-", "quit=Quit"}));
   EXPECT_EQ(sh->tray().tooltip, "Dravo OS Quillbeam");
   EXPECT_EQ(sh->tray().icon.width, 16u);
+}
+
+// The wallpapers' timer runs on the clock of the app's other timed threads: a rotation comes one
+// full period after start on that clock, and not before.
+TEST_F(AppTest, WallpapersRotateOnTheAppsClock) {
+  const auto library = state::builtin_wallpapers();
+  make();
+  write_config(app_dir(), Json{{"assignments", {{"0", library[0].id}}}, {"rotateEnabled", true},
+                               {"rotateMinutes", 1}, {"rotateShuffle", false}, {"lang", "en"}});
+  options.wall.monitor_tick = nullptr;  // the wallpapers' own
+  make();
+  ASSERT_TRUE(sh->start().ok());
+  ASSERT_TRUE(parked());
+  // Moves the clock on by one beat of the watchers' thread at a time, each once every timed
+  // thread sleeps again, until `done`.
+  const auto beats_until = [&](const std::function<bool()>& done) {
+    std::optional<std::uint64_t> stepped;  // the sleeps begun when the clock last moved
+    return sh->run_until([&] {
+      if (done()) return true;
+      if (stepped && (clock.sleeps() == *stepped || clock.sleepers() < kTimedThreads)) return false;
+      stepped = clock.sleeps();
+      clock.advance(50ms);
+      return false;
+    }, 20s);
+  };
+
+  clock.advance(58s);
+  ASSERT_TRUE(beats_until([&] { return !events_to("main", state::event::kStatus).empty(); }))
+      << "the first statuses";
+  ASSERT_LT(clock.monotonic(), 60s);
+  EXPECT_EQ(stored().assignments.at("0"), library[0].id) << "a period has not gone by";
+
+  // The island's alert comes after the change is saved.
+  ASSERT_TRUE(beats_until([&] { return !events_to("isla", state::event::kIslaAlert).empty(); }));
+  EXPECT_GE(clock.monotonic(), 60s);
+  EXPECT_EQ(events_to("isla", state::event::kIslaAlert)[0].payload["text"], library[1].name);
+  EXPECT_EQ(stored().assignments.at("0"), library[1].id);
+  EXPECT_NE(base::read_file(app_dir() / "config.json")->find(library[1].id), std::string::npos);
 }
 
 TEST_F(AppTest, WithoutTheTraySwitchMainStaysAndUnassignedScreensStayBare) {

@@ -76,18 +76,19 @@ TEST_F(AppTest, StartWithTheComputerMovesSettingEntryAndCheckMarkTogether) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "set_autostart:off"), 1);
   EXPECT_EQ(events_to("main", state::event::kConfig).size(), 2u) << "one announcement per click";
 
-  // The entry cannot be written: the tray and the settings keep showing it off.
+  // The entry cannot be written: only the error stream hears of it; the setting stays as the
+  // user asked, saved, and the check mark and the pages show it.
   autostart_fails = true;
   sh->take_events();
   CaptureCerr cerr;
   tray_click("autostart");
   EXPECT_EQ(cerr.text(), "Inicio con Windows: Couldn't turn on start with Windows\n");
-  EXPECT_FALSE(stored().autostart);
-  EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[ ]");
-  EXPECT_NE(base::read_file(app_dir() / "config.json")->find("\"autostart\": false"), std::string::npos);
+  EXPECT_TRUE(stored().autostart);
+  EXPECT_EQ(tray_items()[3].substr(tray_items()[3].size() - 3), "[x]");
+  EXPECT_NE(base::read_file(app_dir() / "config.json")->find("\"autostart\": true"), std::string::npos);
   const auto config = events_to("main", state::event::kConfig);
   ASSERT_EQ(config.size(), 1u);
-  EXPECT_EQ(config[0].payload["autostart"], false);
+  EXPECT_EQ(config[0].payload["autostart"], true);
 }
 
 TEST_F(AppTest, ClosingMainOnlyHidesIt) {

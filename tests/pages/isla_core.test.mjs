@@ -90,7 +90,7 @@ test('a video dropped on the island converts through the wheel and the alert rev
   const since = await lastSeq();
   await userClick(isla());
   const starts = await until(async () => { const s = (await journalSince(since)).filter((r) => r.op === 'spawn_detached'); return s.length && s; }, 'Explorer');
-  assert.deepEqual(starts[0].args.argv, ['explorer', `/select,"${path.join(desktop, out)}"`]);
+  assert.equal(starts[0].args.commandLine, `explorer /select,"${path.join(desktop, out)}"`);
   await until(async () => ['compact', 'expanded'].includes(await mode()), 'the island at rest');
 });
 

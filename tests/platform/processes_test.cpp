@@ -113,6 +113,15 @@ TEST_F(SimTest, WindowsProgramsAreAnsweredAndRecorded) {
   for (const auto& r : sim_->journal())
     if (r.op == "spawn_detached" && r.args["argv"][0] == "explorer.exe") ++explorer_starts;
   EXPECT_EQ(explorer_starts, 1);
+  // A program that reads its own command line gets it as written; its run-time would read the
+  // quotes away.
+  const auto mark = sim_->journal().size();
+  ASSERT_TRUE(p.spawn_detached_verbatim("explorer", "/select,\"C:\\Users\\alex\\Music\\\"", true).ok());
+  const auto verbatim = sim_->journal(mark);
+  ASSERT_FALSE(verbatim.empty());
+  EXPECT_EQ(verbatim.back().args["commandLine"], "explorer /select,\"C:\\Users\\alex\\Music\\\"");
+  EXPECT_EQ(verbatim.back().args["argv"], base::Json::array({"explorer", "/select,C:\\Users\\alex\\Music\""}));
+  EXPECT_EQ(verbatim.back().args["noWindow"], true);
 
   ASSERT_TRUE(p.register_restart("--tray").ok());
   EXPECT_TRUE(sim_test::journal_has(*sim_, "register_restart"));

@@ -148,5 +148,6 @@ TEST(ConfigTest, OwnedKeysComeFromTheStoredRecord) {
   page.ai_key = "sk-2";
   page.ai_key_seal = {};
   state::keep_owned_keys(page, stored);
-  EXPECT_TRUE(page.ai_key_seal.text.empty()) << "a new key is protected anew";
+  EXPECT_EQ(page.ai_key_seal, stored.ai_key_seal) << "what the file holds, until the new key is protected";
+  EXPECT_NE(page.ai_key_seal.of, page.ai_key) << "a new key is protected anew";
 }

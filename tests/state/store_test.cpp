@@ -303,26 +303,63 @@ TEST_F(StoreTest, AKeyThatCannotBeOpenedIsKeptAsItIsOnDisk) {
   EXPECT_EQ(state::load_state(dir_, files()).config.ai_key, "sk-NEW");
 }
 
-TEST_F(StoreTest, AKeyThatCannotBeProtectedLeavesTheSettingsFileAsItWas) {
+// A key the platform cannot protect is not saved, and nothing else is lost with it: the file
+// keeps what it held for that key, never the key in the clear, and takes every other change.
+TEST_F(StoreTest, AKeyThatCannotBeProtectedStaysAsTheFileHadItAndTheRestIsSaved) {
   AppStateData d = state::load_state(dir_, files());
-  state::save_state(d);
-  const std::string before = file("config.json");
-  d.config.ai_key = "sk-UNPROTECTABLE";
-  d.library.push_back({"n", "N", "video", media("n.mp4"), std::nullopt, false, 1, std::nullopt, 4});
+  d.config.ai_key = "sk-FIRST";
+  d.config.sound = true;
   ASSERT_TRUE(sim_->fail_next("protect").ok());
+  EXPECT_TRUE(state::save_state(d).ai_key);
+  Json saved = Json::parse(file("config.json"));
+  EXPECT_EQ(saved["aiKey"], "") << "nothing stood there before";
+  EXPECT_EQ(saved["sound"], true);
+
+  d.config.widget_layout.push_back({"w", "revenue", 0, 0, "m", std::nullopt, std::nullopt, Json{{"key", "wk-FIRST"}}, {}});
+  EXPECT_FALSE(state::save_state(d).any());
+  const Json before = Json::parse(file("config.json"));
+
+  // The main page sends a new key with other changes; the widget's key changes too.
+  auto from_page = state::settings_from_value(state::settings_for_window(d.config, "main"));
+  ASSERT_TRUE(from_page.ok());
+  from_page->ai_key = "sk-SECOND";
+  from_page->scene_fps = 60;
+  state::keep_owned_keys(*from_page, d.config);
+  d.config = *from_page;
+  *state::widget_service_key(d.config.widget_layout.at(0)) = "wk-SECOND";
+  d.library.push_back({"n", "N", "video", media("n.mp4"), std::nullopt, false, 1, std::nullopt, 4});
+  ASSERT_TRUE(sim_->fail_next("protect", 2).ok());
   std::string log;
+  state::UnprotectedKeys unprotected;
   {
     state_test::CaptureCerr capture;
-    state::save_state(d);
+    unprotected = state::save_state(d);
     log = capture.text();
   }
-  EXPECT_EQ(file("config.json"), before);
-  EXPECT_NE(file("library.json"), "[]") << "the library is still written";
+  EXPECT_TRUE(unprotected.ai_key);
+  EXPECT_EQ(unprotected.service_keys, 1u);
+  const std::string text = file("config.json");
+  saved = Json::parse(text);
+  EXPECT_EQ(saved["sceneFps"], 60);
+  EXPECT_EQ(saved["aiKey"], before["aiKey"]);
+  EXPECT_EQ(saved["widgetLayout"][0]["opts"]["key"], before["widgetLayout"][0]["opts"]["key"]);
+  EXPECT_EQ(text.find("SECOND"), std::string::npos) << text;
+  EXPECT_NE(file("library.json").find("n.mp4"), std::string::npos);
   EXPECT_NE(log.find("config.json"), std::string::npos) << "reported on the error stream";
-  EXPECT_EQ(log.find("UNPROTECTABLE"), std::string::npos) << log;
-  state::save_state(d);
-  EXPECT_EQ(file("config.json").find("UNPROTECTABLE"), std::string::npos);
-  EXPECT_EQ(state::load_state(dir_, files()).config.ai_key, "sk-UNPROTECTABLE");
+  EXPECT_EQ(log.find("SECOND"), std::string::npos) << log;
+  EXPECT_EQ(d.config.ai_key, "sk-SECOND") << "the new key stays in force";
+
+  const auto reread = state::load_state(dir_, files()).config;
+  EXPECT_EQ(reread.ai_key, "sk-FIRST");
+  EXPECT_EQ(*state::widget_service_key(reread.widget_layout.at(0)), "wk-FIRST");
+  EXPECT_EQ(reread.scene_fps, 60u);
+
+  // The next save protects it.
+  EXPECT_FALSE(state::save_state(d).any());
+  EXPECT_EQ(file("config.json").find("SECOND"), std::string::npos);
+  const auto later = state::load_state(dir_, files()).config;
+  EXPECT_EQ(later.ai_key, "sk-SECOND");
+  EXPECT_EQ(*state::widget_service_key(later.widget_layout.at(0)), "wk-SECOND");
 }
 
 TEST_F(StoreTest, NoSecretReachesTheErrorStream) {

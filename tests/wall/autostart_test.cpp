@@ -49,6 +49,14 @@ TEST_F(Autostart, FailuresOfTheRegistryToolAreReported) {
 
   ASSERT_TRUE(sim_->fail_next("run", 2).ok());
   EXPECT_FALSE(wall::set_autostart(sim_->processes(), true).ok()) << "reg could not be started";
+
+  // Without the program's own path nothing is run, and the page is told in the user's language.
+  sim_->set_own_image({});
+  const auto runs = sim_->journal().size();
+  EXPECT_EQ(wall::set_autostart(sim_->processes(), true).error(), "No pude activar el inicio con Windows");
+  state::set_ui_lang(state::UiLang::kFrench);
+  EXPECT_EQ(wall::set_autostart(sim_->processes(), false).error(), "Impossible de désactiver le lancement avec Windows");
+  EXPECT_EQ(sim_->journal().size(), runs);
 }
 
 TEST_F(Autostart, StartUpRewritesOnlyWhenOnAndRegistersTheRestart) {

@@ -140,13 +140,18 @@ TEST_F(ConvertChoices, ThePickDialogChoosesOrCancels) {
   EXPECT_TRUE(seen[0].open.filters.empty());
 }
 
-TEST_F(ConvertChoices, ExplorerGetsOneQuotedSelectArgument) {
-  const auto before = sim_->journal().size();
-  ASSERT_TRUE(call("isla", "reveal_file", {{"path", "/v/clip (ligero).mp4"}}).ok());
-  auto j = sim_->journal(before);
-  ASSERT_FALSE(j.empty());
-  EXPECT_EQ(j.back().op, "spawn_detached");
-  EXPECT_EQ(j.back().args["argv"], Json::array({"explorer", "/select,\"/v/clip (ligero).mp4\""}));
+// Explorer reads its own command line: it gets the path between the quotes as it is, with no
+// escaping of its own added around them.
+TEST_F(ConvertChoices, ExplorerGetsTheSelectArgumentVerbatim) {
+  for (const std::string path : {"C:\\Users\\alex\\Music\\song (2).mp3", "/v/clip (ligero).mp4",
+                                 "C:\\Users\\alex\\Music\\", "C:\\Música\\a  b.mp3"}) {
+    const auto before = sim_->journal().size();
+    ASSERT_TRUE(call("isla", "reveal_file", {{"path", path}}).ok()) << path;
+    auto j = sim_->journal(before);
+    ASSERT_FALSE(j.empty()) << path;
+    EXPECT_EQ(j.back().op, "spawn_detached");
+    EXPECT_EQ(j.back().args["commandLine"], "explorer /select,\"" + path + "\"");
+  }
 
   // A quote would end the argument early and let the rest of the path become arguments.
   for (const char* bad : {"/v/a\" /e,\"C:\\x.mp4", "/v/a\nb.mp4", "/v/a\tb.mp4"}) {

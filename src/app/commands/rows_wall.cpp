@@ -1,3 +1,4 @@
+#include "app/app.h"
 #include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
 #include "app/wall_binding.h"
@@ -15,7 +16,7 @@
 namespace app::commands {
 namespace {
 
-wall::Env env(Context& c) { return wall_env(c.shell, c.platform); }
+wall::Env env(Context& c) { return wall_env(c.shell, c.platform, c.app ? c.app->clock() : base::real_clock()); }
 
 // Tasks on the worker pool; kept by a dialog's answer, so it holds the runtime, not the context.
 wall::Spawn spawner(shell::TaskRuntime& runtime) {

@@ -3,7 +3,6 @@
 // Each system has its own implementation file beside this one.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,9 +19,7 @@ void write_standard_error(std::string_view text);
 // faulting thread holds the allocator's lock, so it allocates nothing, formats only numbers and
 // names fixed beforehand, and only writes.
 struct FaultLog {
-  std::optional<std::filesystem::path> file;  // appended to; nothing means standard error only
-  std::filesystem::path full_file;            // `file` moves here once it holds max_bytes
-  std::uint64_t max_bytes = 0;
+  std::optional<std::filesystem::path> file;  // only appended to; nothing means standard error only
   std::string version;                        // "0.9.0"
 };
 

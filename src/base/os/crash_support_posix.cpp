@@ -49,8 +49,7 @@ struct Text {
 // Written by on_fatal_faults before the threads start; only read by the handler.
 struct Prepared {
   bool has_log = false;
-  Text<PATH_MAX> folder, log, full_log;
-  std::uint64_t max_bytes = 0;
+  Text<PATH_MAX> folder, log;
   Text<64> version_tag;  // " v0.9.0 thread '"
   Text<96> descriptions[kFatalSignals.size()];
 };
@@ -67,14 +66,7 @@ void write_fd(int fd, std::string_view text) {
 int open_log() {
   const auto& p = g_prepared;
   ::mkdir(p.folder.data, 0755);
-  int fd = ::open(p.log.data, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  struct stat st {};
-  if (fd >= 0 && p.max_bytes && ::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= p.max_bytes) {
-    ::close(fd);
-    ::rename(p.log.data, p.full_log.data);
-    fd = ::open(p.log.data, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  }
-  return fd;
+  return ::open(p.log.data, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
 void thread_name(Text<32>& out) {
@@ -156,8 +148,6 @@ void on_fatal_faults(const FaultLog& log) {
     p.has_log = true;
     p.folder.add(log.file->parent_path().native());
     p.log.add(log.file->native());
-    p.full_log.add(log.full_file.native());
-    p.max_bytes = log.max_bytes;
   }
   p.version_tag.add("v");
   p.version_tag.add(log.version);

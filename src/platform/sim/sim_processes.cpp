@@ -99,9 +99,20 @@ base::Result<std::unique_ptr<platform::ChildProcess>> SimProcesses::start_piped(
 }
 
 base::Result<platform::Pid> SimProcesses::spawn_detached(const std::vector<std::string>& argv, bool no_window) {
+  return start_detached(argv, base::windows_command_line(argv), no_window);
+}
+
+base::Result<platform::Pid> SimProcesses::spawn_detached_verbatim(const std::string& program, const std::string& arguments,
+                                                                  bool no_window) {
+  std::vector<std::string> argv{program};
+  for (auto& a : base::split_windows_args(arguments)) argv.push_back(std::move(a));
+  return start_detached(argv, base::quote_windows_arg(program) + " " + arguments, no_window);
+}
+
+base::Result<platform::Pid> SimProcesses::start_detached(const std::vector<std::string>& argv,
+                                                         const std::string& command_line, bool no_window) {
   // What CreateProcess would be given.
-  QB_TRY_OK(begin("spawn_detached", argv, std::nullopt,
-                  {{"commandLine", base::windows_command_line(argv)}, {"noWindow", no_window}}));
+  QB_TRY_OK(begin("spawn_detached", argv, std::nullopt, {{"commandLine", command_line}, {"noWindow", no_window}}));
   if (auto program = windows_program(argv[0]); !program.empty()) {
     platform::RunRequest req;
     req.argv = argv;

@@ -26,6 +26,10 @@ class SimProcesses final : public platform::Processes {
 
   base::Result<platform::RunOutput> run(const platform::RunRequest& req) override;
   base::Result<platform::Pid> spawn_detached(const std::vector<std::string>& argv, bool no_window = false) override;
+  // Journalled as spawn_detached is: the command line as given, and the arguments a program's
+  // run-time would read from it.
+  base::Result<platform::Pid> spawn_detached_verbatim(const std::string& program, const std::string& arguments,
+                                                      bool no_window = false) override;
   base::Result<std::unique_ptr<platform::ChildProcess>> start_piped(const platform::RunRequest& req) override;
   // Journals the target, the parameter string and the arguments a program would read from it.
   base::Status shell_open(const std::string& target, const std::string& parameters, const std::string& directory) override;
@@ -61,6 +65,9 @@ class SimProcesses final : public platform::Processes {
   base::Status begin(const char* how, const std::vector<std::string>& argv, const std::optional<std::filesystem::path>& cwd,
                      base::Json extra = base::Json::object());
   platform::RunOutput respond(const std::string& program, const platform::RunRequest& req);
+  // A detached start of `argv`, which CreateProcess is given as `command_line`.
+  base::Result<platform::Pid> start_detached(const std::vector<std::string>& argv, const std::string& command_line,
+                                             bool no_window);
   // Whether ShellExecute would find the target: a URL, or a file of the sim's drive.
   bool shell_target_exists(const std::string& target);
   // The file of the sim's drive that a path names: "C:\\..." or an absolute path of this machine.
