@@ -1,6 +1,6 @@
 // The wallpaper window of one monitor: plays the video, image or scene the core assigns, plays or
 // pauses when the core says so, and hosts the desktop widgets on the primary monitor.
-import { shell, invoke, listen, assetUrl } from './lib/shell.js';
+import { shell, invoke, listen, assetUrl, SCENE_SANDBOX } from './lib/shell.js';
 import { onLanguage } from './lib/texts.js';
 import Widgets from './widgets.js';
 
@@ -85,10 +85,9 @@ function build(item) {
   }
   const f = document.createElement('iframe');
   f.allow = 'autoplay';
-  // A user's scene runs from the asset origin in a sandbox: its scripts run, but it is a page
-  // of no origin that can reach neither this page nor the shell. The shell sends the frame on to
-  // the scene's own address, which reaches only the scene's folder.
-  if (item.builtin !== true) f.setAttribute('sandbox', 'allow-scripts');
+  // A user's scene runs sandboxed: the shell sends the frame on to the scene's own origin, which
+  // reaches only the scene's folder, neither this page nor the shell.
+  if (item.builtin !== true) f.setAttribute('sandbox', SCENE_SANDBOX);
   f.addEventListener('load', () => {
     f.classList.add('on');
     if (S.el === f) sync();
