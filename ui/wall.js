@@ -2,6 +2,7 @@
 // pauses when the core says so, and hosts the desktop widgets on the primary monitor.
 import { shell, invoke, listen, assetUrl, SCENE_SANDBOX } from './lib/shell.js';
 import { onLanguage } from './lib/texts.js';
+import { holdScene } from './scene_hold.js';
 import Widgets from './widgets.js';
 
 const stage = document.getElementById('stage');
@@ -59,6 +60,8 @@ function sync() {
     try {
       el.contentWindow.postMessage({ tovask: S.playing ? 'play' : 'pause', fps: S.cfg.sceneFps }, '*');
     } catch (e) { /* the frame is not ready */ }
+    // A user's scene may not listen: its frame is held still as well.
+    if (S.item.builtin !== true) holdScene(el, S.playing);
   }
 }
 
