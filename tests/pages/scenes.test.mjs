@@ -438,6 +438,20 @@ test('an imported scene has an origin of its own: it uses its own files and read
     // A scene that came by the wallpaper page's secret still reads nothing with it.
     const bySecret = await raw(port, `/${wallSecret}${encodeURI(path.join(appData, 'config.json'))}`, { origin: sceneUrl.origin });
     assert.deepEqual([bySecret.status, bySecret.headers['access-control-allow-origin']], [403, undefined]);
+
+    // Started again, Quillbeam gives the scene the same origin, and with it the same storage.
+    await Promise.all([page.close(), wall.close()]);
+    assert.equal((await app.stop({ keep: true })).code, 0);
+    const again = await startHost({ product: true, root: app.root });
+    try {
+      const w = await browser.newPage();
+      await w.goto(await again.windowUrl('wall-0'));
+      const f = await until(() => w.frames().find((x) => x !== w.mainFrame() && x.url().startsWith('http')), 'the scene after the restart');
+      assert.equal(new URL(f.url()).host.split('.')[0], sceneUrl.hostname.split('.')[0]);
+      await w.close();
+    } finally {
+      assert.equal((await again.stop()).code, 0, 'Quillbeam ends cleanly: ' + again.stderr.join(''));
+    }
   } finally {
     await Promise.all([page.close(), wall.close()]);
     const r = await app.stop();
