@@ -426,6 +426,20 @@ test('an imported scene has an origin of its own: it uses its own files and read
       ['/pic.png', { host: otherHost, 'sec-fetch-site': 'cross-site', 'sec-fetch-mode': 'no-cors' }],
       ['/data.json', { host: `${'0'.repeat(32)}.localhost:${port}` }], ['/data.json', { host: `${sceneUrl.hostname}:${app.pagePort}` }]])
       assert.equal((await raw(port, p, headers)).status, 403, `${p} with ${JSON.stringify(headers)}`);
+    // A file of the folder that is not a page of a scene, opened in a scene's frame, runs no
+    // script: it would have the asset origin and this window's secret in its address.
+    const svg = path.join(appData, 'library', 'dibujo.svg');
+    writeFileSync(svg, '<svg xmlns="http://www.w3.org/2000/svg"><script>document.documentElement.setAttribute("data-ran", origin);</script></svg>');
+    await page.evaluate(([p, sandbox]) => new Promise((resolve) => {
+      const f = document.createElement('iframe');
+      f.setAttribute('sandbox', sandbox);
+      f.onload = resolve;
+      f.src = window.__SHELL__.path.convertFileSrc(p);
+      document.body.append(f);
+    }), [svg, await wall.evaluate(() => document.querySelector('iframe').getAttribute('sandbox'))]);
+    const drawing = page.frames().find((f) => f.url().endsWith('/dibujo.svg'));
+    assert.equal(await drawing.evaluate(() => document.documentElement.getAttribute('data-ran')), null);
+
     // The main window's preview shows the scene at its own origin, which uses its picture alike.
     await page.reload();
     await page.dblclick(`.card[data-id="${scene.id}"] .meta`);
