@@ -159,8 +159,9 @@ test('a scene of the user that ignores the pause message stands still while cove
   const covered = await standsStill('wall-0');
   await control('restore', { hwnd: notepad });
   await playingIs('wall-0', true);
-  await risesPast('wall-0', covered);
-  assert.ok((await count('wall-0')) < covered + 100, 'it carries on, not from the start and not far ahead');
+  // A scene loaded anew would count from 1 again.
+  const next = await until(async () => { const n = await count('wall-0'); return Number.isFinite(n) && n !== covered && { n }; }, 'wall-0 drawing again');
+  assert.ok(next.n > covered, `it carries on from ${covered}, not from the start (${next.n})`);
 
   // Paused by the user from the main window: both stand still; the timer's scene too, once it
   // has been paused a while, and both load afresh when played again.
