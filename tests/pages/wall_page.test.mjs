@@ -115,14 +115,14 @@ test('a scene of the user that ignores the pause message stands still while cove
   assert.equal(await invoke('set_wallpaper', { monitor: 1, id: ids.timer }), null);
 
   // A window's page, as a frame of the view.
-  const wallOf = async (label) => (await view.$(`iframe[data-label="${label}"]`))?.contentFrame();
-  const sceneOf = async (label) => (await wallOf(label))?.childFrames()[0];
+  const windowFrame = async (label) => (await view.$(`iframe[data-label="${label}"]`))?.contentFrame();
+  const sceneOf = async (label) => (await windowFrame(label))?.childFrames()[0];
   const count = async (label) => Number(await (await sceneOf(label)).title());
-  const playingIs = (label, want) => until(async () => (await (await wallOf(label)).evaluate(() => window.QuillbeamWall.state().playing)) === want,
+  const playingIs = (label, want) => until(async () => (await (await windowFrame(label)).evaluate(() => window.QuillbeamWall.state().playing)) === want,
     `${label} ${want ? 'playing' : 'paused'}`);
   // Thirty frames of the wallpaper page itself, which goes on drawing: a scene that ran would
   // draw in them too.
-  const aWhile = async () => (await wallOf('wall-0')).evaluate(() => new Promise((resolve) => {
+  const aWhile = async () => (await windowFrame('wall-0')).evaluate(() => new Promise((resolve) => {
     let n = 0;
     const f = () => (++n >= 30 ? resolve() : requestAnimationFrame(f));
     requestAnimationFrame(f);
@@ -167,7 +167,7 @@ test('a scene of the user that ignores the pause message stands still while cove
   // has been paused a while, and both load afresh when played again.
   await control('restore', { hwnd: hwndOf('main') });
   await control('activate', { hwnd: hwndOf('main') });
-  const pauseButton = async () => (await wallOf('main')).locator('#btn-pause');
+  const pauseButton = async () => (await windowFrame('main')).locator('#btn-pause');
   await (await pauseButton()).click();
   await playingIs('wall-0', false);
   await playingIs('wall-1', false);
