@@ -94,8 +94,9 @@ TEST(SceneGrants, TheHostOfASceneNamesItsTokenOnThisPortOnly) {
   const std::string t = "0123456789abcdef0123456789abcdef";
   EXPECT_EQ(shell::web::scene_origin(t, 17871), "http://" + t + ".localhost:17871");
   EXPECT_EQ(shell::web::scene_token_of_host(t + ".localhost:17871", 17871), t);
-  for (const std::string& host : std::vector<std::string>{t + ".localhost:17870", t + ".localhost", t + ".localhost:178711", "localhost:17871",
-                                 "127.0.0.1:17871", t.substr(1) + ".localhost:17871", "0123456789ABCDEF0123456789abcdef.localhost:17871",
-                                 "x" + t + ".localhost:17871", t + ".localhost.evil:17871", t + ".127.0.0.1:17871"})
+  for (const std::string& host : std::vector<std::string>{
+           t + ".localhost:17870", t + ".localhost", t + ".localhost:178711", "localhost:17871", "127.0.0.1:17871",
+           t.substr(1) + ".localhost:17871", "0123456789ABCDEF0123456789abcdef.localhost:17871",
+           "x" + t + ".localhost:17871", t + ".localhost.evil:17871", t + ".127.0.0.1:17871"})
     EXPECT_FALSE(shell::web::scene_token_of_host(host, 17871).has_value()) << host;
 }

@@ -183,10 +183,11 @@ Response AssetServer::route_scene(const Request& req, std::string_view token) {
   // and only the pages or the scene itself may frame it.
   const std::string page = "sandbox allow-scripts allow-same-origin; frame-ancestors 'self' " +
                            local_origin(scope_.page_port) + " http://localhost:" + std::to_string(scope_.page_port);
-  return send_file(req, std::move(*opened), "scene:" + std::string(token), [&](http::fields& res, std::string_view type) {
-    res.set("Cross-Origin-Resource-Policy", "same-origin");
-    if (type == "text/html") res.set("Content-Security-Policy", page);
-  });
+  return send_file(req, std::move(*opened), "scene:" + std::string(token),
+                   [&](http::fields& res, std::string_view type) {
+                     res.set("Cross-Origin-Resource-Policy", "same-origin");
+                     if (type == "text/html") res.set("Content-Security-Policy", page);
+                   });
 }
 
 Response AssetServer::send_file(const Request& req, ScopedFile file, const std::string& stream_key, const Marks& mark) {

@@ -61,7 +61,8 @@ const std::string& SceneGrants::key(const fs::path& root) {
   if (key_) return *key_;
   const fs::path file = root / kSceneKeyFile;
   if (auto kept = base::read_file_at_most(file, 4 * kKeyBytes); kept && *kept) {
-    if (auto bytes = base::from_hex(**kept); bytes && bytes->size() == kKeyBytes) return key_.emplace(std::move(*bytes));
+    if (auto bytes = base::from_hex(**kept); bytes && bytes->size() == kKeyBytes)
+      return key_.emplace(std::move(*bytes));
     (void)base::keep_aside(file);
   }
   key_ = random_key();
