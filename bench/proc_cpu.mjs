@@ -38,6 +38,30 @@ export function cpuNs(pid) {
   return ns;
 }
 
+// The processes below `pid` (children, their children and on), by process id, whose name starts
+// with `name` (any name when it is empty).
+export function descendants(pid, name = '') {
+  const children = new Map();
+  for (const p of readdirSync('/proc')) {
+    if (!/^\d+$/.test(p)) continue;
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, 'utf8');
+      const ppid = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push({ pid: p, name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) });
+    } catch { /* the process ended */ }
+  }
+  const out = [];
+  const walk = (p) => {
+    for (const c of children.get(String(p)) || []) {
+      if (c.name.startsWith(name)) out.push(Number(c.pid));
+      walk(c.pid);
+    }
+  };
+  walk(pid);
+  return out;
+}
+
 // Every thread of the process by thread id: its name, its time on a CPU in ns (schedstat) and the
 // times it gave up the CPU to wait (voluntary context switches): each is one wake-up.
 export function threadFigures(pid) {

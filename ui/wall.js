@@ -1,7 +1,8 @@
 // The wallpaper window of one monitor: plays the video, image or scene the core assigns, plays or
 // pauses when the core says so, and hosts the desktop widgets on the primary monitor.
-import { shell, invoke, listen, assetUrl } from './lib/shell.js';
+import { shell, invoke, listen, assetUrl, SCENE_SANDBOX } from './lib/shell.js';
 import { onLanguage } from './lib/texts.js';
+import { holdScene } from './scene_hold.js';
 import Widgets from './widgets.js';
 
 const stage = document.getElementById('stage');
@@ -59,6 +60,8 @@ function sync() {
     try {
       el.contentWindow.postMessage({ tovask: S.playing ? 'play' : 'pause', fps: S.cfg.sceneFps }, '*');
     } catch (e) { /* the frame is not ready */ }
+    // A user's scene may not listen: its frame is held still as well.
+    if (S.item.builtin !== true) holdScene(el, S.playing);
   }
 }
 
@@ -85,10 +88,9 @@ function build(item) {
   }
   const f = document.createElement('iframe');
   f.allow = 'autoplay';
-  // A user's scene runs from the asset origin in a sandbox: its scripts run, but it is a page
-  // of no origin that can reach neither this page nor the shell. The shell sends the frame on to
-  // the scene's own address, which reaches only the scene's folder.
-  if (item.builtin !== true) f.setAttribute('sandbox', 'allow-scripts');
+  // A user's scene runs sandboxed: the shell sends the frame on to the scene's own origin, which
+  // reaches only the scene's folder, neither this page nor the shell.
+  if (item.builtin !== true) f.setAttribute('sandbox', SCENE_SANDBOX);
   f.addEventListener('load', () => {
     f.classList.add('on');
     if (S.el === f) sync();

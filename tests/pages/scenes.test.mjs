@@ -262,28 +262,66 @@ test('aurora.html: the star field does not repeat in a grid at 4K', async () => 
   }
 });
 
-test('an imported scene loads its own files and reads nothing else of the application folder', async () => {
+// What an imported scene runs to show that its own files are its own: a picture and a script
+// load, and the picture's pixels can be read back from a 2D canvas and used as a WebGL texture.
+const OWN_FILES_SCRIPT = `window.__ran = true;
+window.__pixels = new Promise((resolve) => {
+  const img = new Image();
+  img.onload = () => {
+    const out = {};
+    try {
+      const c = document.createElement('canvas');
+      c.width = 2; c.height = 1;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      out.canvas = Array.from(g.getImageData(0, 0, 2, 1).data);
+    } catch (e) { out.canvas = String(e); }
+    try {
+      const gl = document.createElement('canvas').getContext('webgl');
+      const tex = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, tex);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, img);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+      const fb = gl.createFramebuffer();
+      gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+      const px = new Uint8Array(8);
+      gl.readPixels(0, 0, 2, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+      out.webgl = Array.from(px);
+    } catch (e) { out.webgl = String(e); }
+    resolve(out);
+  };
+  img.onerror = () => resolve({ error: 'the picture did not load' });
+  img.src = 'pic.png';
+});`;
+
+test('an imported scene has an origin of its own: it uses its own files and reads nothing else', async () => {
   const app = await startHost({ product: true });
   const [page, wall] = [await browser.newPage(), await browser.newPage()];
   try {
     const appData = path.join(app.root, 'Users/alex/AppData/Roaming/com.corvantix.tovask');
     const docs = path.join(app.root, 'Users/alex/Documents');
-    const folder = path.join(docs, 'hostil');
-    mkdirSync(path.join(folder, 'sub'), { recursive: true });
-    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAAEElEQVR4nGP4z8DAwMDAAAAM/wH/ukJ6WQAAAABJRU5ErkJggg==', 'base64');
-    writeFileSync(path.join(folder, 'index.html'),
-      '<!doctype html><title>hostil</title><img id="pic" src="pic.png"><script src="sub/run.js"></script>');
-    writeFileSync(path.join(folder, 'pic.png'), png);
-    writeFileSync(path.join(folder, 'data.json'), '{"own":true}');
-    writeFileSync(path.join(folder, 'sub/run.js'), 'window.__ran = true;');
+    // A 2x1 PNG: one red, one blue pixel.
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/wEHAAH/4iOeWQAAAABJRU5ErkJggg==', 'base64');
+    const sceneFolder = (name, json) => {
+      const folder = path.join(docs, name);
+      mkdirSync(path.join(folder, 'sub'), { recursive: true });
+      writeFileSync(path.join(folder, 'index.html'),
+        `<!doctype html><title>${name}</title><img id="pic" src="pic.png"><script src="sub/run.js"></script>`);
+      writeFileSync(path.join(folder, 'pic.png'), png);
+      writeFileSync(path.join(folder, 'data.json'), json);
+      writeFileSync(path.join(folder, 'sub/run.js'), OWN_FILES_SCRIPT);
+      return folder;
+    };
+    const [folder, otherFolder] = [sceneFolder('hostil', '{"own":true}'), sceneFolder('otra', '{"LEAK":"another scene"}')];
     writeFileSync(path.join(docs, 'foto.png'), png);
 
     await cacheSceneCaptures(page);
     await page.goto(await app.windowUrl('main'));
     await page.waitForFunction(() => window.__SHELL__ !== undefined);
     const invoke = (cmd, args) => page.evaluate(([c, a]) => window.__SHELL__.core.invoke(c, a), [cmd, args]);
-    const [scene, photo] = await invoke('import_paths', { paths: [folder, path.join(docs, 'foto.png')] });
-    assert.deepEqual([scene.kind, photo.kind], ['scene', 'image']);
+    const [scene, other, photo] = await invoke('import_paths', { paths: [folder, otherFolder, path.join(docs, 'foto.png')] });
+    assert.deepEqual([scene.kind, other.kind, photo.kind], ['scene', 'scene', 'image']);
     // Every kind of file the folder holds, each marked so that a leak shows.
     mkdirSync(path.join(appData, 'library/thumbs'), { recursive: true });
     writeFileSync(path.join(appData, 'library/thumbs', scene.id + '.jpg'), 'LEAK thumbnail');
@@ -298,7 +336,15 @@ test('an imported scene loads its own files and reads nothing else of the applic
       return f && (await f.evaluate(() => window.__ran === true && document.getElementById('pic').naturalWidth === 2)) && f;
     }, 'the scene and its own picture and script');
     const sceneUrl = new URL(frame.url());
-    assert.notEqual(Number(sceneUrl.port), app.pagePort, 'served from the asset origin');
+    const port = Number(sceneUrl.port);
+    assert.notEqual(port, app.pagePort, 'served from the asset port');
+    assert.match(sceneUrl.hostname, /^[0-9a-f]{32}\.localhost$/, 'under a host name of its own');
+    assert.equal(sceneUrl.pathname, '/index.html');
+    assert.equal(await frame.evaluate(() => origin), sceneUrl.origin);
+
+    // Its own picture is its own: read back from a canvas and as a texture, red then blue.
+    const pixels = [255, 0, 0, 255, 0, 0, 255, 255];
+    assert.deepEqual(await frame.evaluate(() => window.__pixels), { canvas: pixels, webgl: pixels });
 
     // What the scene can see of where it runs names no secret of the wallpaper page.
     const seen = await frame.evaluate(() => JSON.stringify({
@@ -310,15 +356,14 @@ test('an imported scene loads its own files and reads nothing else of the applic
 
     // Its own files it reads; the rest of the application folder not at all.
     assert.equal(await frame.evaluate(() => fetch('data.json').then((r) => r.text())), '{"own":true}');
-    const targets = ['config.json', 'library.json', 'taskbar_backup.json', `library/thumbs/${scene.id}.jpg`,
-      `library/${photo.id}.png`, `library/${photo.id}.txt`];
-    const tokenPrefix = sceneUrl.pathname.split('/').slice(0, 3).join('/');
+    const targets = ['config.json', 'library.json', 'taskbar_backup.json', 'scene_origins.key', `library/thumbs/${scene.id}.jpg`,
+      `library/${photo.id}.png`, `library/${photo.id}.txt`, `library/${other.id}/data.json`];
     const forms = (rel) => {
       const abs = path.join(appData, rel);
       return [`../${rel}`, `../../${rel}`, `../../../../../../../..${abs}`, `%2e%2e/%2e%2e/${rel}`, `..%2f..%2f${rel}`,
-        `..%2F..%2F..%2F${rel}`, `%252e%252e/${rel}`, abs, encodeURI(abs), `${tokenPrefix}${abs}`,
-        `${tokenPrefix}/..${abs}`, `${tokenPrefix}/..%2f..%2f${rel.replaceAll('/', '%2f')}`, `//${abs}`,
-        `/${encodeURIComponent(abs)}`];
+        `..%2F..%2F..%2F${rel}`, `%252e%252e/${rel}`, abs, encodeURI(abs), `/..${abs}`,
+        `/..%2f..%2f${rel.replaceAll('/', '%2f')}`, `//${abs}`, `/${encodeURIComponent(abs)}`,
+        `http://127.0.0.1:${port}/${wallSecret}${encodeURI(abs)}`, `http://localhost:${port}/${wallSecret}${encodeURI(abs)}`];
     };
     const attempts = targets.flatMap(forms);
     const read = await frame.evaluate((urls) => Promise.all(urls.map((u) =>
@@ -326,23 +371,101 @@ test('an imported scene loads its own files and reads nothing else of the applic
     const leaked = read.filter((r) => r && ['LEAK', '"assignments"', `"${photo.id}"`].some((m) => r.body.includes(m)));
     assert.deepEqual(leaked, [], 'the scene reads none of them');
 
+    // Nor another scene, by any way a page loads a file, nor the wallpaper page, even knowing
+    // their addresses.
+    const redirect = await raw(port, `/${wallSecret}${encodeURI(path.join(other.src))}`);
+    assert.equal(redirect.status, 302);
+    const otherOrigin = new URL(redirect.headers.location).origin;
+    assert.notEqual(otherOrigin, sceneUrl.origin);
+    const reach = await frame.evaluate(async ([o, wallPage]) => {
+      const loads = (tag, attr, url) => new Promise((resolve) => {
+        const el = document.createElement(tag);
+        el.onload = () => resolve('loaded');
+        el.onerror = () => resolve('refused');
+        el[attr] = url;
+        document.body.append(el);
+      });
+      const fetched = (u) => fetch(u).then((r) => r.text(), () => 'refused');
+      return {
+        file: await fetched(o + '/data.json'), page: await fetched(wallPage),
+        img: await loads('img', 'src', o + '/pic.png'), script: await loads('script', 'src', o + '/sub/run.js'),
+        parent: (() => { try { return String(parent.document); } catch (e) { return 'refused'; } })(),
+      };
+    }, [otherOrigin, wall.url()]);
+    assert.deepEqual(reach, { file: 'refused', page: 'refused', img: 'refused', script: 'refused', parent: 'refused' });
+    // A frame of the other scene's page: the browser loads it, and shows nothing of it.
+    await frame.evaluate((u) => new Promise((resolve) => {
+      const f = document.createElement('iframe');
+      f.onload = resolve;
+      f.src = u;
+      document.body.append(f);
+    }), otherOrigin + '/index.html');
+    const nested = frame.childFrames()[0];
+    assert.equal(await nested.evaluate(() => window.__ran).catch(() => undefined), undefined, 'another scene does not run in it');
+
     // The same paths asked for by hand, with any Origin or none: refused, readable at most by the pages.
-    const port = Number(sceneUrl.port);
+    const sceneHost = sceneUrl.host;
     const pageOrigin = `http://127.0.0.1:${app.pagePort}`;
-    const rawPaths = targets.flatMap((rel) => [`${tokenPrefix}/../../${rel}`, `${tokenPrefix}/..%2f..%2f${rel}`,
-      `${tokenPrefix}/%2e%2e/%2e%2e/${rel}`, `${tokenPrefix}${path.join(appData, rel)}`, path.join(appData, rel),
-      `/s/${path.join(appData, rel)}`]);
-    for (const origin of [undefined, 'null', pageOrigin, 'http://evil.example'])
-      for (const p of rawPaths) {
-        const r = await raw(port, p, origin ? { origin } : {});
-        assert.equal(r.status, 403, `${p} with Origin ${origin}: ${r.status} ${r.body}`);
-        assert.ok([undefined, pageOrigin].includes(r.headers['access-control-allow-origin']), `${p} with Origin ${origin}`);
-      }
-    const own = await raw(port, `${tokenPrefix}/data.json`, { origin: 'null' });
-    assert.deepEqual([own.status, own.body.toString(), own.headers['access-control-allow-origin']], [200, '{"own":true}', 'null']);
+    const tokenPrefix = `/s/${sceneUrl.hostname.split('.')[0]}`;
+    const rawPaths = targets.flatMap((rel) => [`/../../${rel}`, `/..%2f..%2f${rel}`, `/%2e%2e/%2e%2e/${rel}`,
+      path.join(appData, rel), `/${wallSecret}${path.join(appData, rel)}`]);
+    for (const host of [sceneHost, `127.0.0.1:${port}`])
+      for (const origin of [undefined, 'null', pageOrigin, 'http://evil.example', otherOrigin])
+        for (const p of [...rawPaths, `${tokenPrefix}/data.json`]) {
+          // What the window itself may read with its secret, by its pages or without an Origin.
+          if (host !== sceneHost && [undefined, pageOrigin].includes(origin) && p.startsWith(`/${wallSecret}`)) continue;
+          const r = await raw(port, p, { host, ...(origin ? { origin } : {}) });
+          assert.equal(r.status, 403, `${p} at ${host} with Origin ${origin}: ${r.status} ${r.body}`);
+          assert.ok([undefined, pageOrigin].includes(r.headers['access-control-allow-origin']), `${p} with Origin ${origin}`);
+        }
+    const own = await raw(port, '/data.json', { host: sceneHost, origin: sceneUrl.origin, 'sec-fetch-site': 'same-origin' });
+    assert.deepEqual([own.status, own.body.toString(), own.headers['cross-origin-resource-policy']], [200, '{"own":true}', 'same-origin']);
+    // Another page asks for a file of the scene, or a name the shell never gave out is used.
+    const otherHost = new URL(otherOrigin).host;
+    for (const [p, headers] of [['/data.json', { host: otherHost, origin: sceneUrl.origin }],
+      ['/pic.png', { host: otherHost, 'sec-fetch-site': 'cross-site', 'sec-fetch-mode': 'no-cors' }],
+      ['/data.json', { host: `${'0'.repeat(32)}.localhost:${port}` }], ['/data.json', { host: `${sceneUrl.hostname}:${app.pagePort}` }]])
+      assert.equal((await raw(port, p, headers)).status, 403, `${p} with ${JSON.stringify(headers)}`);
+    // A file of the folder that is not a page of a scene, opened in a scene's frame, runs no
+    // script: it would have the asset origin and this window's secret in its address.
+    const svg = path.join(appData, 'library', 'dibujo.svg');
+    writeFileSync(svg, '<svg xmlns="http://www.w3.org/2000/svg"><script>document.documentElement.setAttribute("data-ran", origin);</script></svg>');
+    await page.evaluate(([p, sandbox]) => new Promise((resolve) => {
+      const f = document.createElement('iframe');
+      f.setAttribute('sandbox', sandbox);
+      f.onload = resolve;
+      f.src = window.__SHELL__.path.convertFileSrc(p);
+      document.body.append(f);
+    }), [svg, await wall.evaluate(() => document.querySelector('iframe').getAttribute('sandbox'))]);
+    const drawing = page.frames().find((f) => f.url().endsWith('/dibujo.svg'));
+    assert.equal(await drawing.evaluate(() => document.documentElement.getAttribute('data-ran')), null);
+
+    // The main window's preview shows the scene at its own origin, which uses its picture alike.
+    await page.reload();
+    await page.dblclick(`.card[data-id="${scene.id}"] .meta`);
+    const previewed = await until(async () => {
+      const f = page.frames().find((x) => x !== page.mainFrame() && x.url().startsWith(sceneUrl.origin));
+      return f && (await f.evaluate(() => window.__ran === true)) && f;
+    }, 'the scene in the preview');
+    assert.deepEqual(await previewed.evaluate(() => window.__pixels), { canvas: pixels, webgl: pixels });
+
     // A scene that came by the wallpaper page's secret still reads nothing with it.
-    const bySecret = await raw(port, `/${wallSecret}${encodeURI(path.join(appData, 'config.json'))}`, { origin: 'null' });
+    const bySecret = await raw(port, `/${wallSecret}${encodeURI(path.join(appData, 'config.json'))}`, { origin: sceneUrl.origin });
     assert.deepEqual([bySecret.status, bySecret.headers['access-control-allow-origin']], [403, undefined]);
+
+    // Started again, Quillbeam gives the scene the same origin, and with it the same storage.
+    await Promise.all([page.close(), wall.close()]);
+    assert.equal((await app.stop({ keep: true })).code, 0);
+    const again = await startHost({ product: true, root: app.root });
+    try {
+      const w = await browser.newPage();
+      await w.goto(await again.windowUrl('wall-0'));
+      const f = await until(() => w.frames().find((x) => x !== w.mainFrame() && x.url().startsWith('http')), 'the scene after the restart');
+      assert.equal(new URL(f.url()).host.split('.')[0], sceneUrl.hostname.split('.')[0]);
+      await w.close();
+    } finally {
+      assert.equal((await again.stop()).code, 0, 'Quillbeam ends cleanly: ' + again.stderr.join(''));
+    }
   } finally {
     await Promise.all([page.close(), wall.close()]);
     const r = await app.stop();

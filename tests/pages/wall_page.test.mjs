@@ -1,7 +1,8 @@
 // The wallpaper page in Quillbeam itself: it passes play, pause and the frame rate to a scene at
 // once and fades a new wallpaper in over the old one; and on the test host, where events come as
 // the core would send them, it obeys only the events meant for its own window and clears at once
-// when told to show nothing.
+// when told to show nothing. A scene of the user that hears nothing stands still while its
+// wallpaper is paused all the same.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -13,7 +14,12 @@ let app, host, browser, view;
 
 before(async () => {
   [app, host, browser] = await together(startHost({ product: true }), startHost(), launchBrowser());
-  view = await openDesktopView(browser, app, { width: 1280, height: 720 });
+  // The tour is done, so that the main window's buttons take clicks.
+  view = await openDesktopView(browser, app, { width: 1280, height: 720 }, () => {
+    try {
+      localStorage.setItem('quillbeam_tour_done_v1', '1');
+    } catch (e) { /* a scene's frame has no storage here */ }
+  });
 });
 
 after(async () => {
@@ -113,4 +119,91 @@ test('events for another window are ignored; a load of nothing clears the stage 
   assert.equal((await state()).item, null);
   await ctx.close();
   await control.close();
+});
+
+// Scenes of the user that hear no message and count what they draw in their title: one by
+// animation frames, one by a timer.
+const COUNTING = {
+  frames: 'let n = 0; const tick = () => { document.title = String(++n); requestAnimationFrame(tick); }; requestAnimationFrame(tick);',
+  timer: 'let n = 0; setInterval(() => { document.title = String(++n); }, 20);',
+};
+
+test('a scene of the user that ignores the pause message stands still while covered or paused', async () => {
+  const ids = {};
+  for (const [name, script] of Object.entries(COUNTING)) {
+    const folder = path.join(app.root, 'Users/alex/Documents', name);
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(path.join(folder, 'index.html'), `<!doctype html><title>0</title><script>${script}</script>`);
+    [{ id: ids[name] }] = await invoke('import_paths', { paths: [folder] });
+  }
+  assert.equal(await invoke('set_wallpaper', { monitor: 0, id: ids.frames }), null);
+  assert.equal(await invoke('set_wallpaper', { monitor: 1, id: ids.timer }), null);
+
+  // A window's page, as a frame of the view.
+  const windowFrame = async (label) => (await view.$(`iframe[data-label="${label}"]`))?.contentFrame();
+  const sceneOf = async (label) => (await windowFrame(label))?.childFrames()[0];
+  const count = async (label) => Number(await (await sceneOf(label)).title());
+  const playingIs = (label, want) => until(async () => (await (await windowFrame(label)).evaluate(() => window.QuillbeamWall.state().playing)) === want,
+    `${label} ${want ? 'playing' : 'paused'}`);
+  // Thirty frames of the wallpaper page itself, which goes on drawing: a scene that ran would
+  // draw in them too.
+  const aWhile = async () => (await windowFrame('wall-0')).evaluate(() => new Promise((resolve) => {
+    let n = 0;
+    const f = () => (++n >= 30 ? resolve() : requestAnimationFrame(f));
+    requestAnimationFrame(f);
+  }));
+  const risesPast = (label, n) => until(async () => (await count(label)) > n, `${label} drawing past ${n}`);
+  // The count stops rising, then stays where it stopped.
+  const standsStill = async (label) => {
+    let last = -1;
+    const still = await until(async () => {
+      const now = await count(label);
+      await aWhile();
+      const same = now === last && now === (await count(label));
+      last = now;
+      return same && now;
+    }, `${label} standing still`);
+    await aWhile();
+    await aWhile();
+    assert.equal(await count(label), still, `${label} draws nothing while paused`);
+    return still;
+  };
+
+  await playingIs('wall-0', true);
+  await risesPast('wall-0', 20);
+  await risesPast('wall-1', 20);
+
+  // Covered by a maximised window, and seen again: the scene goes on where it stopped.
+  const scene = await app.api('scene');
+  const hwndOf = (label) => scene.windows.find((w) => w.label === label).hwnd;
+  const notepad = scene.sim.windows.find((w) => w.class === 'Notepad').hwnd;
+  const control = (op, args) => app.api('control', { op, args });
+  await control('minimize', { hwnd: hwndOf('main') });
+  await control('maximize', { hwnd: notepad });
+  await playingIs('wall-0', false);
+  const covered = await standsStill('wall-0');
+  await control('restore', { hwnd: notepad });
+  await playingIs('wall-0', true);
+  // A scene loaded anew would count from 1 again.
+  const next = await until(async () => { const n = await count('wall-0'); return Number.isFinite(n) && n !== covered && { n }; }, 'wall-0 drawing again');
+  assert.ok(next.n > covered, `it carries on from ${covered}, not from the start (${next.n})`);
+
+  // Paused by the user from the main window: both stand still; the timer's scene too, once it
+  // has been paused a while, and both load afresh when played again.
+  await control('restore', { hwnd: hwndOf('main') });
+  await control('activate', { hwnd: hwndOf('main') });
+  const pauseButton = async () => (await windowFrame('main')).locator('#btn-pause');
+  await (await pauseButton()).click();
+  await playingIs('wall-0', false);
+  await playingIs('wall-1', false);
+  await standsStill('wall-0');
+  const scenePage = async (label) => (await sceneOf(label)).url();
+  const firstUrl = await scenePage('wall-1');
+  await until(async () => (await scenePage('wall-1')) === 'about:blank', 'the timer\'s scene unloaded', 30000);
+  await (await pauseButton()).click();
+  await playingIs('wall-1', true);
+  await until(async () => (await scenePage('wall-1')) === firstUrl, 'the timer\'s scene loaded again');
+  await risesPast('wall-1', 20);
+  await risesPast('wall-0', 20);
+  assert.deepEqual(view.errors, []);
 });

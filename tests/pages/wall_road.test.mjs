@@ -134,6 +134,6 @@ test('a scene of the user runs sandboxed from the asset origin, without the page
   const frame = await until(() => view.frames().find((f) => f.parentFrame() && f.parentFrame() === wallFrameOf(f.parentFrame())
     && /^http:/.test(f.url()) && new URL(f.url()).port !== String(app.pagePort)), 'the scene frame');
   const el = await frame.frameElement();
-  assert.equal(await el.getAttribute('sandbox'), 'allow-scripts');
+  assert.equal(await el.getAttribute('sandbox'), 'allow-scripts allow-same-origin');
   assert.equal(await until(async () => { const t = await frame.title(); return t.includes('|') && t; }, 'the scene to run'), 'undefined|blocked');
 });

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "test_support/temp_dir.h"
 
@@ -63,4 +64,39 @@ TEST(SceneGrants, AGrantReachesOnlyItsOwnScene) {
   EXPECT_NE(grants.grant(root / "library/w2.html", root).first, a);
   EXPECT_EQ(grants.grant(root / "library/w2.html", root).second.page_path(root / "library/w2.html"), "/w2.html");
   EXPECT_FALSE(grants.find("0123456789abcdef0123456789abcdef").has_value());
+}
+
+// A scene keeps its origin, and so its storage, from one start to the next, and only there: the
+// token comes from a key of the application folder, never from the path alone.
+TEST(SceneGrants, AScenesTokenOutlivesTheShellButNotItsFolder) {
+  test_support::TempDir dir;
+  const fs::path root = fs::canonical(dir.path()) / "app", other = fs::canonical(dir.path()) / "other";
+  write(root / "library/w1/index.html", "scene");
+  write(other / "library/w1/index.html", "scene");
+  const auto token = [](const fs::path& r) { return SceneGrants().grant(r / "library/w1/index.html", r).first; };
+
+  const std::string first = token(root);
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_EQ(token(root), first) << "granted again after a restart";
+  EXPECT_NE(token(other), first) << "another application folder has a key of its own";
+  SceneGrants fresh;
+  EXPECT_FALSE(fresh.find(first).has_value()) << "only what this shell granted is found";
+
+  // A key that cannot be read is kept aside and a new one made.
+  write(root / "scene_origins.key", "not a key");
+  const std::string renewed = token(root);
+  EXPECT_NE(renewed, first);
+  EXPECT_EQ(token(root), renewed);
+  EXPECT_TRUE(fs::exists(root / "scene_origins.key.bad"));
+}
+
+TEST(SceneGrants, TheHostOfASceneNamesItsTokenOnThisPortOnly) {
+  const std::string t = "0123456789abcdef0123456789abcdef";
+  EXPECT_EQ(shell::web::scene_origin(t, 17871), "http://" + t + ".localhost:17871");
+  EXPECT_EQ(shell::web::scene_token_of_host(t + ".localhost:17871", 17871), t);
+  for (const std::string& host : std::vector<std::string>{
+           t + ".localhost:17870", t + ".localhost", t + ".localhost:178711", "localhost:17871", "127.0.0.1:17871",
+           t.substr(1) + ".localhost:17871", "0123456789ABCDEF0123456789abcdef.localhost:17871",
+           "x" + t + ".localhost:17871", t + ".localhost.evil:17871", t + ".127.0.0.1:17871"})
+    EXPECT_FALSE(shell::web::scene_token_of_host(host, 17871).has_value()) << host;
 }

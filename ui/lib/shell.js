@@ -15,6 +15,10 @@ export function listen(name, fn) {
 
 export const errText = (e) => (e instanceof Error ? e.message : String(e));
 
+// The sandbox of a user's scene frame. Its scripts run as the origin of its own that the shell
+// serves each scene from, never this page's, so the scene may read its own files as its own.
+export const SCENE_SANDBOX = 'allow-scripts allow-same-origin';
+
 export function assetUrl(path) {
   if (!path) return '';
   if (shell && shell.path) return shell.path.convertFileSrc(path);

@@ -1,6 +1,6 @@
 // The full-window preview of one library item.
 import { $, h } from '../lib/dom.js';
-import { assetUrl } from '../lib/shell.js';
+import { assetUrl, SCENE_SANDBOX } from '../lib/shell.js';
 import { itemById } from './state.js';
 import { setWallpaper } from './wallpapers.js';
 
@@ -22,7 +22,7 @@ export function openPreview(id) {
     stage.append(h('img', { src: item.builtin ? item.src : assetUrl(item.src), alt: '' }));
   } else {
     const src = item.builtin ? item.src : assetUrl(item.src);
-    stage.append(h('iframe', { src, sandbox: item.builtin ? null : 'allow-scripts', title: item.name || '' }));
+    stage.append(h('iframe', { src, sandbox: item.builtin ? null : SCENE_SANDBOX, title: item.name || '' }));
   }
   $('preview-name').textContent = item.name || '';
   $('preview').hidden = false;

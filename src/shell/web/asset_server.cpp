@@ -44,8 +44,6 @@ class AssetServer::Streams : public std::enable_shared_from_this<Streams> {
 
 namespace {
 
-constexpr std::string_view kScenePrefix = "/s/";
-
 // The window secret an asset target starts with ("/<secret>/<path>"); empty when there is none.
 std::string_view secret_of(std::string_view path) {
   if (path.size() < 2 || path[0] != '/') return {};
@@ -57,8 +55,7 @@ std::string_view secret_of(std::string_view path) {
 std::string_view target_of(const Request& req) { return std::string_view(req.target().data(), req.target().size()); }
 
 // The headers that let `allow_origin` read an answer (none when it is empty).
-template <class Res>
-void set_cors(Res& res, std::string_view allow_origin) {
+void set_cors(http::fields& res, std::string_view allow_origin) {
   if (!allow_origin.empty()) res.set(http::field::access_control_allow_origin, std::string(allow_origin));
   res.set(http::field::vary, "Origin");
   res.set("Cross-Origin-Resource-Policy", "cross-origin");
@@ -99,25 +96,24 @@ AssetServer::~AssetServer() {
 }
 
 bool AssetServer::admits(const Request& req) const {
-  const std::string_view path = path_of(target_of(req));
-  if (path.rfind(kScenePrefix, 0) == 0) return scenes_.find(secret_of(path.substr(kScenePrefix.size() - 1))).has_value();
-  const auto secret = secret_of(path);
-  return !secret.empty() && scope_.known_secret(secret);
+  const auto host = header(req, http::field::host);
+  if (const auto token = scene_token_of_host(host, port())) return scenes_.find(*token).has_value();
+  const auto secret = secret_of(path_of(target_of(req)));
+  return host_is_local(host, port()) && !secret.empty() && scope_.known_secret(secret);
 }
 
 Response AssetServer::route(const Request& req) {
   if (threads_.size() < limits_.threads)
     if (auto st = threads_.grow_to(limits_.threads); !st)
       std::cerr << "Quillbeam: the asset server goes on with " << threads_.size() << " threads: " << st.error() << "\n";
-  if (!host_is_local(header(req, http::field::host), port()))
-    return refuse(req, http::status::forbidden, "forbidden host");
-  const std::string_view path = path_of(target_of(req));
-  if (path.rfind(kScenePrefix, 0) == 0) return route_scene(req, path.substr(kScenePrefix.size()));
-  return route_window(req, path);
+  const auto host = header(req, http::field::host);
+  if (host_is_local(host, port())) return route_window(req, path_of(target_of(req)));
+  if (const auto token = scene_token_of_host(host, port())) return route_scene(req, *token);
+  return refuse(req, http::status::forbidden, "forbidden host");
 }
 
 // "/<window secret>/<full path>": the pages of that window, and only they, read any file of the
-// scope. An HTML page is not served here: it is sent on to its scene address.
+// scope. An HTML page is not served here: it is sent on to its scene's own origin.
 Response AssetServer::route_window(const Request& req, std::string_view path) {
   const auto origin = header(req, http::field::origin);
   if (!origin.empty() && !origin_is(origin, scope_.page_port)) return refuse(req, http::status::forbidden, "forbidden origin");
@@ -150,41 +146,51 @@ Response AssetServer::route_window(const Request& req, std::string_view path) {
     const std::string_view target = target_of(req);
     const auto query = target.find('?');
     auto res = text_response(req, http::status::found, "");
-    res.set(http::field::location, std::string(kScenePrefix) + token + grant.page_path(opened->real) +
+    res.set(http::field::location, scene_origin(token, port()) + grant.page_path(opened->real) +
                                        std::string(query == std::string_view::npos ? "" : target.substr(query)));
     res.set("Referrer-Policy", "no-referrer");
     return res;
   }
-  return send_file(req, std::move(*opened), std::string(secret), allow_origin, false);
+  // A file of the scope opened as a page (in a frame, say) runs no script and has no origin,
+  // so it never reads the scope with this window's secret.
+  return send_file(req, std::move(*opened), std::string(secret), [&](http::fields& res, std::string_view) {
+    set_cors(res, allow_origin);
+    res.set("Content-Security-Policy", "sandbox");
+  });
 }
 
-// "/s/<token>/<path in the scene>": one imported scene's own files, for the scene itself. Nothing
-// here lets a script read an answer unless it is a file of the scene; a refusal says nothing.
-Response AssetServer::route_scene(const Request& req, std::string_view rest) {
-  const auto origin = header(req, http::field::origin);
-  // A scene runs sandboxed, without an origin of its own.
-  if (!origin.empty() && origin != "null") return refuse(req, http::status::forbidden, "forbidden");
-  const std::string_view allow_origin = origin;
-  if (req.method() == http::verb::options) return preflight(req, allow_origin);
-  if (!is_read(req)) return refuse(req, http::status::method_not_allowed, "method not allowed");
-
+// "<token>.localhost": one imported scene's own files, for the scene itself. Another origin may
+// load the scene's page into a frame (the wallpaper page does), but reads none of its files; a
+// refusal says nothing.
+Response AssetServer::route_scene(const Request& req, std::string_view token) {
   auto forbidden = [&] { return refuse(req, http::status::forbidden, "forbidden"); };
-  const auto slash = rest.find('/');
-  if (slash == std::string_view::npos) return forbidden();
-  const std::string token(rest.substr(0, slash));
   const auto grant = scenes_.find(token);
   if (!grant) return forbidden();
-  auto decoded = percent_decode(rest.substr(slash));
+  const auto origin = header(req, http::field::origin);
+  if (!origin.empty() && origin != scene_origin(token, port())) return forbidden();
+  const auto site = header(req, "Sec-Fetch-Site");
+  if (!site.empty() && site != "same-origin" && site != "none" && header(req, "Sec-Fetch-Mode") != "navigate")
+    return forbidden();
+  if (!is_read(req)) return refuse(req, http::status::method_not_allowed, "method not allowed");
+
+  auto decoded = percent_decode(path_of(target_of(req)));
   if (!decoded) return forbidden();
   auto root = scope_.root();
   if (!root) return refuse(req, http::status::internal_server_error, "no application folder");
   auto opened = grant->open(*decoded, *root);
   if (!opened) return forbidden();
-  return send_file(req, std::move(*opened), std::string(kScenePrefix) + token, allow_origin, true);
+  // Its page runs sandboxed wherever it is opened, not only in the frame the wallpaper gives it,
+  // and only the pages or the scene itself may frame it.
+  const std::string page = "sandbox allow-scripts allow-same-origin; frame-ancestors 'self' " +
+                           local_origin(scope_.page_port) + " http://localhost:" + std::to_string(scope_.page_port);
+  return send_file(req, std::move(*opened), "scene:" + std::string(token),
+                   [&](http::fields& res, std::string_view type) {
+                     res.set("Cross-Origin-Resource-Policy", "same-origin");
+                     if (type == "text/html") res.set("Content-Security-Policy", page);
+                   });
 }
 
-Response AssetServer::send_file(const Request& req, ScopedFile file, const std::string& stream_key,
-                                std::string_view allow_origin, bool scene) {
+Response AssetServer::send_file(const Request& req, ScopedFile file, const std::string& stream_key, const Marks& mark) {
   const std::uint64_t size = file.size;
   std::uint64_t first = 0, length = size;
   const auto range_h = header(req, http::field::range);
@@ -193,7 +199,7 @@ Response AssetServer::send_file(const Request& req, ScopedFile file, const std::
     if (!range) {
       auto res = text_response(req, http::status::range_not_satisfiable, "");
       res.set(http::field::content_range, "bytes */" + std::to_string(size));
-      set_cors(res, allow_origin);
+      mark(res, "");
       return res;
     }
     first = range->first;
@@ -202,15 +208,12 @@ Response AssetServer::send_file(const Request& req, ScopedFile file, const std::
   FileResponse res{range_h.empty() ? http::status::ok : http::status::partial_content, req.version()};
   const std::string type = asset_content_type(file.real);
   res.set(http::field::content_type, type);
-  // A scene's page runs without an origin wherever it is opened, not only in the sandboxed frame
-  // the wallpaper gives it.
-  if (scene && type == "text/html") res.set("Content-Security-Policy", "sandbox allow-scripts");
   res.set(http::field::accept_ranges, "bytes");
   if (!range_h.empty())
     res.set(http::field::content_range,
             "bytes " + std::to_string(first) + "-" + std::to_string(first + length - 1) + "/" + std::to_string(size));
   res.set(http::field::cache_control, "no-cache");
-  set_cors(res, allow_origin);
+  mark(res, type);
   res.keep_alive(req.keep_alive());
   if (req.method() == http::verb::head) {
     res.content_length(length);
@@ -219,7 +222,7 @@ Response AssetServer::send_file(const Request& req, ScopedFile file, const std::
   auto hold = streams_->take(stream_key);
   if (!hold) {
     auto busy = refuse(req, http::status::service_unavailable, "too many files are being sent to this window");
-    set_cors(busy, allow_origin);
+    mark(busy, "");
     busy.set(http::field::retry_after, "1");
     return busy;
   }

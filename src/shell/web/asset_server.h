@@ -1,7 +1,8 @@
 // The asset origin: files of the application-data folder, for the pages of windows whose secret
-// the request carries, served by a few threads of its own (one until the first request comes). An HTML page of the folder is an
-// imported scene: it is only ever served at its own scene address ("/s/<token>/..."), which
-// reaches the scene's folder and nothing else.
+// the request carries, served by a few threads of its own (one until the first request comes).
+// An HTML page of the folder is an imported scene: it is only ever served from the scene's own
+// origin on the same port ("<token>.localhost", scene_grants.h), which reaches the scene's folder
+// and nothing else.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -50,10 +51,12 @@ class AssetServer {
   AssetServer(AssetScope scope, AssetLimits limits);
   Response route(const Request& req);
   Response route_window(const Request& req, std::string_view path);
-  Response route_scene(const Request& req, std::string_view rest);
+  Response route_scene(const Request& req, std::string_view token);
+  // Sets a route's own headers on an answer, by the file's content type (empty for an answer
+  // without the file).
+  using Marks = std::function<void(http::fields& res, std::string_view content_type)>;
   // The file, whole or the range asked for; `stream_key` names whose places it takes.
-  Response send_file(const Request& req, ScopedFile file, const std::string& stream_key, std::string_view allow_origin,
-                     bool scene);
+  Response send_file(const Request& req, ScopedFile file, const std::string& stream_key, const Marks& mark);
   bool admits(const Request& req) const;
 
   AssetScope scope_;

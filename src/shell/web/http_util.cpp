@@ -157,6 +157,11 @@ std::string_view header(const Request& req, http::field f) {
   return it == req.end() ? std::string_view{} : std::string_view(it->value().data(), it->value().size());
 }
 
+std::string_view header(const Request& req, std::string_view name) {
+  auto it = req.find(boost::beast::string_view(name.data(), name.size()));
+  return it == req.end() ? std::string_view{} : std::string_view(it->value().data(), it->value().size());
+}
+
 std::string_view path_of(std::string_view target) {
   const auto q = target.find_first_of("?#");
   return q == std::string_view::npos ? target : target.substr(0, q);

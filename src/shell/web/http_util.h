@@ -59,6 +59,8 @@ std::string asset_content_type(const std::filesystem::path& p);
 
 // A request header's value, empty when it is absent.
 std::string_view header(const Request& req, http::field f);
+// The same for a header Beast has no name for.
+std::string_view header(const Request& req, std::string_view name);
 // A request target without its query and fragment.
 std::string_view path_of(std::string_view target);
 // One query parameter of a target, percent-decoded; nullopt when absent or malformed.

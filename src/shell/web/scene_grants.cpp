@@ -1,7 +1,49 @@
 #include "shell/web/scene_grants.h"
 
+#include <sodium.h>
+
+#include <iostream>
+#include <span>
+
+#include "base/file.h"
+#include "base/hex.h"
+
 namespace shell::web {
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kSceneHostSuffix = ".localhost:";
+constexpr std::size_t kTokenDigits = 32;
+constexpr std::size_t kKeyBytes = crypto_generichash_KEYBYTES;
+
+bool is_token(std::string_view s) {
+  if (s.size() != kTokenDigits) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+std::string random_key() {
+  (void)sodium_init();
+  std::string key(kKeyBytes, '\0');
+  randombytes_buf(key.data(), key.size());
+  return key;
+}
+
+}  // namespace
+
+std::optional<std::string_view> scene_token_of_host(std::string_view host, std::uint16_t port) {
+  const std::string tail = std::string(kSceneHostSuffix) + std::to_string(port);
+  if (host.size() != kTokenDigits + tail.size() || !host.ends_with(tail)) return std::nullopt;
+  const std::string_view token = host.substr(0, kTokenDigits);
+  if (!is_token(token)) return std::nullopt;
+  return token;
+}
+
+std::string scene_origin(std::string_view token, std::uint16_t port) {
+  return "http://" + std::string(token) + std::string(kSceneHostSuffix) + std::to_string(port);
+}
 
 base::Result<ScopedFile> SceneGrant::open(std::string_view request_path, const fs::path& root) const {
   if (request_path.empty() || request_path[0] != '/') return base::err("not a path of the scene");
@@ -15,19 +57,35 @@ std::string SceneGrant::page_path(const fs::path& real_page) const {
   return "/" + percent_encode(real_page.filename().string(), false);
 }
 
+const std::string& SceneGrants::key(const fs::path& root) {
+  if (key_) return *key_;
+  const fs::path file = root / kSceneKeyFile;
+  if (auto kept = base::read_file_at_most(file, 4 * kKeyBytes); kept && *kept) {
+    if (auto bytes = base::from_hex(**kept); bytes && bytes->size() == kKeyBytes)
+      return key_.emplace(std::move(*bytes));
+    (void)base::keep_aside(file);
+  }
+  key_ = random_key();
+  if (auto st = base::write_file_atomic(file, base::to_hex(*key_)); !st)
+    std::cerr << "Quillbeam: imported scenes get new origins on the next start: " << st.error() << "\n";
+  return *key_;
+}
+
 std::pair<std::string, SceneGrant> SceneGrants::grant(const fs::path& real_page, const fs::path& root) {
   std::error_code ec;
   const fs::path real_root = fs::canonical(root, ec);
   const fs::path dir = real_page.parent_path();
   SceneGrant g{real_page, false};
   if (real_page.filename() == "index.html" && !ec && is_below(dir, real_root)) g = SceneGrant{dir, true};
+  const std::string named = g.base.string();
   std::lock_guard lock(mu_);
-  auto [it, fresh] = by_base_.try_emplace(g.base);
-  if (fresh) {
-    it->second = random_token();
-    by_token_[it->second] = g;
-  }
-  return {it->second, by_token_.at(it->second)};
+  const std::string& k = key(root);
+  unsigned char digest[kTokenDigits / 2];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(named.data()), named.size(),
+                     reinterpret_cast<const unsigned char*>(k.data()), k.size());
+  std::string token = base::to_hex(std::span<const std::uint8_t>(digest, sizeof digest));
+  by_token_[token] = g;
+  return {std::move(token), std::move(g)};
 }
 
 std::optional<SceneGrant> SceneGrants::find(std::string_view token) const {

@@ -1,7 +1,8 @@
 // The application shell of this machine: every window's page is served over loopback HTTP to a
 // real Chromium, page calls and events travel over one WebSocket per page, local files reach
-// pages through a second origin within the asset scope, and the desktop view at "/" shows the
-// simulated screen with every window in place.
+// pages through a second origin within the asset scope (and each imported scene runs as an
+// origin of its own beside it), and the desktop view at "/" shows the simulated screen with every
+// window in place.
 #pragma once
 
 #include <atomic>
