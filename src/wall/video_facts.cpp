@@ -71,7 +71,6 @@ VideoFacts read_video_facts(platform::MediaFrames& frames, const std::filesystem
   facts.read = VideoFacts::Read::kNoVideo;
   if (!*native) return facts;
   facts.codec = codec_of_subtype((*native)->subtype);
-  facts.size = display_size((*native)->width, (*native)->height, (*native)->shape);
   facts.read = VideoFacts::Read::kNoDecoder;
   if (!r.set_rgb32_output()) return facts;
   facts.read = VideoFacts::Read::kNoFrame;

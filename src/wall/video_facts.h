@@ -1,5 +1,5 @@
-// What the system's media reader tells of a video file: the codec of its first video stream,
-// the size it is seen at, and whether a frame of it decodes; and which codecs the wallpaper page
+// What the system's media reader tells of a video file: the codec of its first video stream and
+// whether a frame of it decodes; the size a frame is seen at; and which codecs the wallpaper page
 // (a Chromium web view) plays.
 #pragma once
 
@@ -41,7 +41,6 @@ struct VideoFacts {
   };
   Read read = Read::kNotMedia;
   std::string codec;  // FFmpeg's name; from kNoDecoder on
-  DisplaySize size;   // from kNoDecoder on
 };
 
 // Opens the file with the system's reader, reads the first video stream's native type and

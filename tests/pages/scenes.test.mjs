@@ -270,7 +270,7 @@ test('an imported scene loads its own files and reads nothing else of the applic
     const docs = path.join(app.root, 'Users/alex/Documents');
     const folder = path.join(docs, 'hostil');
     mkdirSync(path.join(folder, 'sub'), { recursive: true });
-    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAAEElEQVR4nGP4z8DAwMDAAAAM/wH/ukJ6WQAAAABJRU5ErkJggg==', 'base64');
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/wEHAAH/4iOeWQAAAABJRU5ErkJggg==', 'base64');
     writeFileSync(path.join(folder, 'index.html'),
       '<!doctype html><title>hostil</title><img id="pic" src="pic.png"><script src="sub/run.js"></script>');
     writeFileSync(path.join(folder, 'pic.png'), png);
