@@ -65,6 +65,13 @@ function sync() {
   }
 }
 
+// Tells the core that the video this window shows would not play; it tells the person in the
+// main window and has a playable copy made. An element that was replaced meanwhile says nothing.
+function reportUnplayable(v, item) {
+  if (S.el !== v || item.builtin === true) return;
+  invoke('wall_video_failed', { id: String(item.id || '') }).catch(() => {});
+}
+
 function build(item) {
   const src = srcOf(item);
   if (item.kind === 'video') {
@@ -75,6 +82,7 @@ function build(item) {
     v.disablePictureInPicture = true;
     v.muted = true;
     v.addEventListener('loadeddata', () => v.classList.add('on'), { once: true });
+    v.addEventListener('error', () => reportUnplayable(v, item), { once: true });
     v.src = src;
     return v;
   }

@@ -1,5 +1,6 @@
 #include "wall/import.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -7,9 +8,11 @@
 #include "state/app_state.h"
 #include "state/events.h"
 #include "state/store.h"
+#include "wall/import_checks.h"
 #include "wall/names.h"
 #include "wall/optimizer.h"
 #include "wall/texts.h"
+#include "wall/video_trouble.h"
 
 namespace wall {
 namespace fs = std::filesystem;
@@ -104,7 +107,9 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
   }
   const fs::path library = dir / "library";
   std::vector<state::Item> added;
-  std::vector<std::string> refusals;
+  // The refusals, and the notices of imported files, in the order of the paths.
+  std::vector<std::string> told;
+  std::vector<std::string> unplayable;  // the new videos the wallpaper page cannot play
   for (const std::string& text : paths) {
     const std::string id = new_item_id(env.clock);
     const fs::path path(text);
@@ -117,7 +122,7 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
     if (fs::is_directory(path, ec)) {
       const auto index = fs::symlink_status(path / "index.html", ec);
       if (ec || index.type() != fs::file_type::regular) {
-        refusals.push_back(state::pick_text(text::kSceneNeedsIndex, {{"", title}}));
+        told.push_back(state::pick_text(text::kSceneNeedsIndex, {{"", title}}));
         continue;
       }
       const fs::path target = library / id;
@@ -125,7 +130,7 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
       if (!size) {
         std::error_code ignore;
         fs::remove_all(target, ignore);
-        refusals.push_back(cant_copy(title, size.error()));
+        told.push_back(cant_copy(title, size.error()));
         continue;
       }
       item.kind = "scene";
@@ -138,22 +143,32 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
       const std::string kind = kind_of_extension(ext);
       if (kind.empty()) {
         const auto& t = (ext == "mkv" || ext == "avi") ? text::kNoHardwareDecode : text::kUnsupported;
-        refusals.push_back(state::pick_text(t, {{"", title}, {"ext", ext}}));
+        told.push_back(state::pick_text(t, {{"", title}, {"ext", ext}}));
         continue;
       }
       const auto type = fs::status(path, ec).type();
       if (!ec && type != fs::file_type::regular) {
-        refusals.push_back(state::pick_text(text::kNotAFile, {{"", title}}));
+        told.push_back(state::pick_text(text::kNotAFile, {{"", title}}));
+        continue;
+      }
+      const ContentCheck check = check_content(env.platform.media_frames(), path, kind, ext, title);
+      if (check.refusal) {
+        told.push_back(*check.refusal);
         continue;
       }
       const fs::path target = library / (id + "." + ext);
       auto size = copy_one(path, target);
       if (!size) {
-        refusals.push_back(cant_copy(title, size.error()));
+        told.push_back(cant_copy(title, size.error()));
         continue;
       }
       item.kind = kind;
       item.src = target.string();
+      if (check.notice) {
+        told.push_back(*check.notice);
+        unplayable.push_back(id);
+        mark_video_told(env.shell, id, item.src);
+      }
       if (kind == "image") item.thumb = item.src;
       item.size = *size;
     }
@@ -166,14 +181,17 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
     state::save_state(*s);
   }
   std::string joined;
-  for (const auto& r : refusals) joined += (joined.empty() ? "" : "\n") + r;
+  for (const auto& r : told) joined += (joined.empty() ? "" : "\n") + r;
   if (added.empty()) {
-    if (!refusals.empty()) return base::err(joined);
+    if (!told.empty()) return base::err(joined);
     return added;
   }
-  if (!refusals.empty()) state::emit_toast(env.shell, joined);
+  if (!told.empty()) state::emit_toast(env.shell, joined);
   for (const auto& item : added)
-    if (item.kind == "video") spawn_video_optimizer(env, item.id, false);
+    if (item.kind == "video") {
+      const bool must_encode = std::find(unplayable.begin(), unplayable.end(), item.id) != unplayable.end();
+      spawn_video_optimizer(env, item.id, false, must_encode);
+    }
   return added;
 }
 

@@ -34,9 +34,11 @@ std::string kind_of_extension(const std::string& ext);
 // never leaves `from` and never loops.
 base::Result<std::uint64_t> copy_folder(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Imports each path (a file, or a scene folder with an index.html) in order; the new items. The
-// refusals go to the main window as one toast when something was imported, else they are the
-// error. Starts the video optimisation of each new video.
+// Imports each path (a file, or a scene folder with an index.html) in order; the new items. An
+// empty or damaged picture or video is refused. The refusals, and the word on each new video the
+// wallpaper page cannot play, go to the main window as one toast when something was imported,
+// else the refusals are the error. Starts the video optimisation of each new video; one that
+// cannot play is re-encoded whatever its size.
 base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const std::vector<std::string>& paths);
 
 using Spawn = std::function<void(std::function<void()> task)>;

@@ -11,6 +11,7 @@
 #include "state/store.h"
 #include "wall/files.h"
 #include "wall/labels.h"
+#include "wall/texts.h"
 #include "wall/transcode.h"
 
 namespace wall {
@@ -47,7 +48,7 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 }
 
 // Puts the written copy in the item's place; nothing is said when the item went away.
-void swap_in_copy(const Env& env, const state::Item& before, const fs::path& output, std::uint32_t target,
+void swap_in_copy(const Env& env, const state::Item& before, const fs::path& output, std::uint32_t height,
                   std::stop_token stop) {
   std::error_code ec;
   const auto on_disk = fs::file_size(output, ec);
@@ -98,7 +99,7 @@ void swap_in_copy(const Env& env, const state::Item& before, const fs::path& out
   if (stop.stop_requested()) return;
 
   state::emit(env.shell, state::event::kOptimized, state::item_json(updated));
-  state::emit_notice(env.shell, optimized_message(updated.name, target, before.size, new_size));
+  state::emit_notice(env.shell, optimized_message(updated.name, height, before.size, new_size));
 }
 
 }  // namespace
@@ -118,7 +119,8 @@ void EncodeSlots::release() {
   cv_.notify_one();
 }
 
-OptimizeJobs::Start OptimizeJobs::start(const std::string& id, bool report_light, base::Thread::Body body) {
+OptimizeJobs::Start OptimizeJobs::start(const std::string& id, bool report_light, base::Thread::Body body,
+                                        bool must_encode) {
   std::list<Job> ended;
   Start result = Start::kRefused;
   {
@@ -131,11 +133,13 @@ OptimizeJobs::Start OptimizeJobs::start(const std::string& id, bool report_light
     }
     if (auto held = running_.find(id); !stopped_ && held != running_.end()) {
       held->second->report_light = held->second->report_light || report_light;
+      held->second->must_encode = held->second->must_encode || must_encode;
       result = Start::kJoined;
     } else if (!stopped_) {
       Job& job = jobs_.emplace_back();
       job.id = id;
       job.report_light = report_light;
+      job.must_encode = must_encode;
       Job* self = &job;
       auto t = base::Thread::start("optimize-video", [this, self, body = std::move(body)](std::stop_token stop) {
         struct Finish {
@@ -178,6 +182,12 @@ bool OptimizeJobs::running(const std::string& id) const {
   return running_.count(id) > 0;
 }
 
+bool OptimizeJobs::must_encode(const std::string& id) const {
+  std::lock_guard l(mu_);
+  auto held = running_.find(id);
+  return held != running_.end() && held->second->must_encode;
+}
+
 std::size_t OptimizeJobs::active() const {
   std::lock_guard l(mu_);
   return static_cast<std::size_t>(std::count_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.done; }));
@@ -194,13 +204,14 @@ void OptimizeJobs::stop() {
   for (auto& j : all) j.thread.join();
 }
 
-bool spawn_video_optimizer(const Env& env, const std::string& id, bool report_light) {
+bool spawn_video_optimizer(const Env& env, const std::string& id, bool report_light, bool must_encode) {
   auto jobs = env.shell.state<OptimizeJobs>();
   if (!jobs) return false;
   OptimizeJobs* owner = jobs.get();
-  return owner->start(id, report_light, [env, owner, id](std::stop_token stop) {
-    optimize_video_thread(env, id, *owner, stop);
-  }) != OptimizeJobs::Start::kRefused;
+  return owner->start(
+             id, report_light,
+             [env, owner, id](std::stop_token stop) { optimize_video_thread(env, id, *owner, stop); },
+             must_encode) != OptimizeJobs::Start::kRefused;
 }
 
 std::uint64_t optimize_videos(const Env& env) {
@@ -241,6 +252,20 @@ std::pair<std::uint32_t, std::uint32_t> screen_for_item(const state::AppStateDat
   return {dim(chosen->w), dim(chosen->h)};
 }
 
+std::vector<Screen> screens_for_item(const state::AppStateData& data, const std::string& id) {
+  const auto dim = [](std::int32_t v) { return v < 0 ? 0u : static_cast<std::uint32_t>(v); };
+  std::vector<Screen> screens;
+  for (const auto& [key, value] : data.config.assignments)
+    if (value == id)
+      if (auto n = parse_index(key); n && *n < data.monitors.size())
+        screens.push_back({dim(data.monitors[*n].w), dim(data.monitors[*n].h)});
+  if (screens.empty()) {
+    const auto [w, h] = screen_for_item(data, id);
+    screens.push_back({w, h});
+  }
+  return screens;
+}
+
 std::uint64_t size_in_mb(std::uint64_t bytes) {
   const double mb = std::round(static_cast<double>(bytes) / 1048576.0);
   return mb < 1.0 ? 1 : static_cast<std::uint64_t>(mb);
@@ -270,33 +295,43 @@ void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& 
   if (!env.clock.sleep_for(kSettle, stop)) return;
 
   // Under the lock: the item as it is now (a job for an item removed, not a video or built in
-  // ends here), the quality setting, the light copy's path beside it, and the screen it shows on.
+  // ends here), the settings, the light copy's path beside it, and the screens it shows on.
   state::Item item;
-  std::string quality;
+  CopyNeeds needs;
   fs::path output;
-  std::pair<std::uint32_t, std::uint32_t> screen;
   {
     auto data = shared.lock();
     const state::Item* found = state::find_item(*data, id);
     if (!found || found->kind != "video" || found->builtin) return;
     item = *found;
-    quality = data->config.wall_quality;
+    needs.quality = data->config.wall_quality;
+    needs.fit = data->config.fit;
     output = light_copy_path(item.src);
     // The copy is written over whatever is at its path: never a file that an item plays.
     if (same_path(output, item.src) || in_use(*data, output)) return;
-    screen = screen_for_item(*data, id);
+    needs.screens = screens_for_item(*data, id);
   }
 
   // Tell the user, encode the copy while holding one of the encode slots, then act on the outcome.
   state::emit_notice(env.shell, std::string(state::pick_text(kOptimizing)));
   auto& slots = jobs.encode_slots();
   if (!slots.acquire(stop)) return;
-  const auto outcome = transcode_for_wallpaper(env.platform, item.src, output, quality, screen.first, screen.second, stop);
+  needs.must_encode = jobs.must_encode(id);
+  auto outcome = transcode_for_wallpaper(env.platform, item.src, output, needs, stop);
+  // The page may have said meanwhile that it cannot play the video.
+  if (outcome.kind == TranscodeOutcome::Kind::kNotNeeded && !needs.must_encode && jobs.must_encode(id)) {
+    needs.must_encode = true;
+    outcome = transcode_for_wallpaper(env.platform, item.src, output, needs, stop);
+  }
   slots.release();
   if (stop.stop_requested() && outcome.kind != TranscodeOutcome::Kind::kWritten) return;
   switch (outcome.kind) {
     case TranscodeOutcome::Kind::kFailed:
-      state::emit_toast(env.shell, outcome.error);
+      // A video that cannot play at all also needs the way out.
+      if (needs.must_encode || !outcome.source_playable)
+        state::emit_toast(env.shell, outcome.error + "\n" + state::pick_text(text::kNoPlayableCopy, {{"", item.name}}));
+      else
+        state::emit_toast(env.shell, outcome.error);
       return;
     case TranscodeOutcome::Kind::kNotNeeded:
       if (jobs.release(id)) state::emit_notice(env.shell, std::string(state::pick_text(kAlreadyLight)));
@@ -304,8 +339,7 @@ void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& 
     case TranscodeOutcome::Kind::kWritten:
       break;
   }
-  const auto target = target_video_height(quality, screen.first, screen.second).value_or(0);
-  swap_in_copy(env, item, output, target, stop);
+  swap_in_copy(env, item, output, outcome.height, stop);
 }
 
 }  // namespace wall

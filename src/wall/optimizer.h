@@ -16,9 +16,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/thread.h"
 #include "state/app_state.h"
+#include "wall/copy_plan.h"
 #include "wall/env.h"
 
 namespace wall {
@@ -46,10 +48,12 @@ class OptimizeJobs {
 
   enum class Start { kStarted, kJoined, kRefused };
   // Runs `body` on a thread of its own for item `id`. While a job for `id` runs, the request
-  // joins it instead (kJoined), adding its `report_light`. kRefused when the jobs are stopped or
-  // the thread cannot be made.
-  Start start(const std::string& id, bool report_light, base::Thread::Body body);
+  // joins it instead (kJoined), adding its `report_light` and `must_encode`. kRefused when the
+  // jobs are stopped or the thread cannot be made.
+  Start start(const std::string& id, bool report_light, base::Thread::Body body, bool must_encode = false);
   bool running(const std::string& id) const;
+  // Whether a request for the running job of `id` asked for a copy whatever the video's size.
+  bool must_encode(const std::string& id) const;
   std::size_t active() const;
   EncodeSlots& encode_slots() { return slots_; }
   // Called by the job of `id` once it found that its video needs no work: whether any request
@@ -62,6 +66,7 @@ class OptimizeJobs {
   struct Job {
     std::string id;
     bool report_light = false;
+    bool must_encode = false;
     base::Thread thread;
     bool done = false;
   };
@@ -75,9 +80,11 @@ class OptimizeJobs {
 };
 
 // Starts a job for video item `id` through the registered OptimizeJobs and returns at once, or
-// hands `report_light` to the job already running for it; false when neither happened (no
-// registry is set up, the jobs are stopped, or no thread could be made).
-bool spawn_video_optimizer(const Env& env, const std::string& id, bool report_light);
+// hands `report_light` and `must_encode` to the job already running for it; false when neither
+// happened (no registry is set up, the jobs are stopped, or no thread could be made). With
+// `must_encode` the copy is made whatever the video's size and rate: the wallpaper page cannot
+// play it.
+bool spawn_video_optimizer(const Env& env, const std::string& id, bool report_light, bool must_encode = false);
 
 // Has a job run for every user video, in library order, that also says when a video needs no
 // work; the number of those videos.
@@ -92,11 +99,14 @@ std::filesystem::path light_copy_path(const std::filesystem::path& source);
 // The screen a video is shown on: the monitor of the item's first assignment, else the primary,
 // else the first monitor; 2560 x 1440 with none.
 std::pair<std::uint32_t, std::uint32_t> screen_for_item(const state::AppStateData& data, const std::string& id);
+// Every screen the video is assigned to, in the assignments' order; screen_for_item's when none.
+std::vector<Screen> screens_for_item(const state::AppStateData& data, const std::string& id);
 
 // Whole megabytes, rounded half away from zero, at least 1.
 std::uint64_t size_in_mb(std::uint64_t bytes);
 
-// The final message of the UI language with {n}, {h}, {a} and {b} replaced in that order.
+// The final message of the UI language with {n}, {h}, {a} and {b} replaced in that order; {h} is
+// the copy's height.
 std::string optimized_message(std::string_view name, std::uint32_t height, std::uint64_t before_bytes,
                               std::uint64_t after_bytes);
 

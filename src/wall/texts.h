@@ -46,5 +46,37 @@ inline constexpr state::TextTriple kCantCopy{"“{}”: couldn't copy it into th
 inline constexpr state::TextTriple kNotAFile{"“{}”: only files and scene folders can be imported",
                                              "“{}”: solo se pueden importar archivos y carpetas de escenas",
                                              "« {} » : seuls les fichiers et les dossiers de scènes peuvent être importés"};
+inline constexpr state::TextTriple kFileEmpty{"“{}”: the file is empty", "“{}”: el archivo está vacío",
+                                              "« {} » : le fichier est vide"};
+inline constexpr state::TextTriple kPictureDamaged{"“{}”: the picture is damaged ({why})",
+                                                   "“{}”: la imagen está dañada ({why})",
+                                                   "« {} » : l'image est endommagée ({why})"};
+inline constexpr state::TextTriple kVideoUnreadable{"“{}”: the file is damaged or is not a video",
+                                                    "“{}”: el archivo está dañado o no es un video",
+                                                    "« {} » : le fichier est endommagé ou n'est pas une vidéo"};
+inline constexpr state::TextTriple kVideoNoStream{"“{}”: the file has no video stream",
+                                                  "“{}”: el archivo no tiene pista de video",
+                                                  "« {} » : le fichier n'a pas de piste vidéo"};
+inline constexpr state::TextTriple kVideoNoFrame{"“{}”: the video is damaged: not one frame can be decoded",
+                                                 "“{}”: el video está dañado: no se puede decodificar ningún fotograma",
+                                                 "« {} » : la vidéo est endommagée : aucune image ne peut être décodée"};
+// A video the wallpaper page cannot play, told at import or when the page fails to play it; the
+// copy follows as the optimisation's own messages.
+inline constexpr state::TextTriple kUnplayableCodec{
+    "“{}”: {codec} video can't play as a wallpaper, so a playable copy is being made",
+    "“{}”: un video {codec} no se puede reproducir como fondo, así que se está creando una copia reproducible",
+    "« {} » : une vidéo {codec} ne peut pas être lue en fond d'écran, une copie lisible est donc en cours de "
+    "création"};
+inline constexpr state::TextTriple kUnplayable{
+    "“{}”: this video can't play as a wallpaper, so a playable copy is being made",
+    "“{}”: este video no se puede reproducir como fondo, así que se está creando una copia reproducible",
+    "« {} » : cette vidéo ne peut pas être lue en fond d'écran, une copie lisible est donc en cours de création"};
+inline constexpr state::TextTriple kNoPlayableCopy{
+    "“{}”: this video can't play as a wallpaper and no playable copy could be made. Convert it to MP4 (H.264) or "
+    "WebM.",
+    "“{}”: este video no se puede reproducir como fondo y no se pudo crear una copia reproducible. Conviértelo a "
+    "MP4 (H.264) o WebM.",
+    "« {} » : cette vidéo ne peut pas être lue en fond d'écran et aucune copie lisible n'a pu être créée. "
+    "Convertissez-la en MP4 (H.264) ou WebM."};
 
 }  // namespace wall::text

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "wall/shell_pictures.h"
+#include "wall/video_facts.h"
 
 namespace wall {
 namespace fs = std::filesystem;
@@ -35,17 +37,39 @@ std::pair<std::uint32_t, std::uint32_t> thumbnail_size(std::uint32_t width, std:
   return {w, static_cast<std::uint32_t>(std::max<std::uint64_t>(1, std::uint64_t{height} * w / width))};
 }
 
-// The sample's pixels, upright, as RGBA of the thumbnail's size; black when its buffer is too
-// short for the frame. Scaled straight from the sample's buffer, then the small picture's
-// blue and red swapped: every channel is filtered alike, so it is the same as swapping first,
-// without a full-size copy of the frame.
-std::optional<media::Picture> sample_picture(platform::MediaSample& sample, std::uint32_t width, std::uint32_t height,
+// The picture turned clockwise by a quarter (90), half (180) or three quarters (270) turn.
+media::Picture turned(media::Picture p, std::uint32_t rotation) {
+  if (rotation != 90 && rotation != 180 && rotation != 270) return p;
+  const bool sideways = rotation != 180;
+  media::Picture out{sideways ? p.height : p.width, sideways ? p.width : p.height, 4, 8,
+                     std::vector<std::uint8_t>(p.data.size())};
+  for (std::uint32_t y = 0; y < out.height; ++y)
+    for (std::uint32_t x = 0; x < out.width; ++x) {
+      std::uint32_t sx = 0, sy = 0;
+      if (rotation == 90) sx = y, sy = p.height - 1 - x;
+      else if (rotation == 180) sx = p.width - 1 - x, sy = p.height - 1 - y;
+      else sx = p.width - 1 - y, sy = x;
+      std::copy_n(&p.data[(std::size_t{sy} * p.width + sx) * 4], 4, &out.data[(std::size_t{y} * out.width + x) * 4]);
+    }
+  return out;
+}
+
+// The sample's pixels as the frame is seen (upright rows, the pixel aspect and the rotation of
+// its type applied), as RGBA of the thumbnail's size; black when its buffer is too short for the
+// frame. Scaled straight from the sample's buffer to the stored frame's share of the thumbnail,
+// then the small picture's blue and red swapped (every channel is filtered alike, so it is the
+// same as swapping first, without a full-size copy of the frame) and turned.
+std::optional<media::Picture> sample_picture(platform::MediaSample& sample, const platform::VideoOutputType& type,
                                              std::int64_t stride) {
   auto buffer = sample.contiguous_buffer();
   if (!buffer) return std::nullopt;
   auto bytes = (*buffer)->lock();
   if (!bytes) return std::nullopt;
-  const auto [w, h] = thumbnail_size(width, height);
+  const std::uint32_t width = type.width, height = type.height;
+  const DisplaySize seen = display_size(width, height, type.shape);
+  const auto [tw, th] = thumbnail_size(seen.width, seen.height);
+  const bool sideways = type.shape.rotation % 180 == 90;
+  const std::uint32_t w = sideways ? th : tw, h = sideways ? tw : th;
   media::Picture p{w, h, 4, 8, {}};
   const std::uint64_t step = static_cast<std::uint64_t>(std::llabs(stride));
   const std::uint64_t row_bytes = std::uint64_t{width} * 4;
@@ -61,7 +85,7 @@ std::optional<media::Picture> sample_picture(platform::MediaSample& sample, std:
     p.data.assign(std::size_t{w} * h * 4, 0);
   }
   (void)(*buffer)->unlock();
-  return p;
+  return turned(std::move(p), type.shape.rotation);
 }
 
 }  // namespace
@@ -73,16 +97,15 @@ std::optional<media::Picture> video_frame(platform::MediaFrames& frames, const f
   if (!r.set_rgb32_output()) return std::nullopt;
   auto type = r.current_output_type();
   if (!type || type->width == 0 || type->height == 0) return std::nullopt;
-  const std::uint32_t width = type->width, height = type->height;
-  if (std::uint64_t{width} * height > kMaxFramePixels) return std::nullopt;
-  const std::int64_t stride = type->default_stride ? *type->default_stride : std::int64_t{width} * 4;
+  if (std::uint64_t{type->width} * type->height > kMaxFramePixels) return std::nullopt;
+  const std::int64_t stride = type->default_stride ? *type->default_stride : std::int64_t{type->width} * 4;
   (void)r.set_position(kSeekTo);
 
   for (int i = 0; i < kMaxReads; ++i) {
     auto read = r.read_sample();
     using Kind = platform::ReadSampleResult::Kind;
     if (read.kind == Kind::kNoSample) continue;
-    if (read.kind == Kind::kSample && read.sample) return sample_picture(*read.sample, width, height, stride);
+    if (read.kind == Kind::kSample && read.sample) return sample_picture(*read.sample, *type, stride);
     break;
   }
   return std::nullopt;

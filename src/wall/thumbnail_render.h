@@ -1,5 +1,5 @@
 // The still picture of a library video: the shell's own thumbnail of the file when it has one,
-// else a frame decoded at 1.5 s, written as a JPEG file.
+// else a frame decoded at 1.5 s as it is seen when it plays, written as a JPEG file.
 #pragma once
 
 #include <filesystem>
@@ -22,7 +22,8 @@ base::Status render_thumbnail(platform::Platform& platform, const std::string& s
 // The picture render_thumbnail writes: the shell's thumbnail as it comes, else the video frame.
 base::Result<media::Picture> thumbnail_picture(platform::Platform& platform, const std::string& source);
 
-// The frame at 1.5 s as RGBA, at most 640 pixels wide; none when the reader gives none.
+// The frame at 1.5 s as RGBA as it is seen (pixel aspect and rotation of the reader's output
+// type applied), at most 640 pixels wide; none when the reader gives none.
 std::optional<media::Picture> video_frame(platform::MediaFrames& frames, const std::filesystem::path& source);
 
 // The picture (RGBA) as a baseline JPEG at quality 75, alpha dropped.

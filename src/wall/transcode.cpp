@@ -5,10 +5,12 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <utility>
 
 #include "base/unicode.h"
 #include "wall/ffmpeg_find.h"
 #include "wall/files.h"
+#include "wall/video_facts.h"
 
 namespace wall {
 namespace fs = std::filesystem;
@@ -53,13 +55,55 @@ std::vector<std::string_view> split_any(std::string_view s, std::string_view sep
   }
 }
 
-std::optional<std::uint32_t> size_piece_height(std::string_view piece) {
+std::string_view without_cr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// "1920x1080": both at least 16.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> size_piece(std::string_view piece) {
   const auto x = piece.find('x');
   if (x == std::string_view::npos) return std::nullopt;
   const auto w = parse_u32(piece.substr(0, x));
   const auto h = parse_u32(piece.substr(x + 1));
   if (!w || !h || *w < 16 || *h < 16) return std::nullopt;
-  return h;
+  return std::pair{*w, *h};
+}
+
+// The word after "Video: " ("Video: prores (HQ) ..." is "prores").
+std::string codec_name(std::string_view stream) {
+  constexpr std::string_view kVideo = "Video: ";
+  const auto at = stream.find(kVideo);
+  if (at == std::string_view::npos) return {};
+  std::string_view rest = stream.substr(at + kVideo.size());
+  return std::string(rest.substr(0, rest.find_first_of(" ,(")));
+}
+
+// "SAR 2:1"; none when absent or not two positive numbers.
+std::optional<platform::Ratio> sample_aspect(std::string_view stream) {
+  const auto at = stream.find("SAR ");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = stream.substr(at + 4);
+  rest = rest.substr(0, rest.find_first_of(" ,]"));
+  const auto colon = rest.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto n = parse_u32(rest.substr(0, colon));
+  const auto d = parse_u32(rest.substr(colon + 1));
+  if (!n || !d || *n == 0 || *d == 0) return std::nullopt;
+  return platform::Ratio{*n, *d};
+}
+
+// "displaymatrix: rotation of -90.00 degrees": FFmpeg's counter-clockwise turn, as the quarter
+// turns clockwise the picture is seen at (0, 90, 180 or 270).
+std::optional<std::uint32_t> display_turn(std::string_view line) {
+  constexpr std::string_view kRotation = "displaymatrix: rotation of ";
+  const auto at = line.find(kRotation);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = line.substr(at + kRotation.size());
+  const auto degrees = parse_float(rest.substr(0, rest.find(' ')));
+  if (!degrees || !std::isfinite(*degrees)) return std::nullopt;
+  const long quarter = std::lround(-*degrees / 90.0f);
+  return static_cast<std::uint32_t>(((quarter % 4) + 4) % 4 * 90);
 }
 
 // The system's path form (backslashes on Windows).
@@ -70,50 +114,6 @@ std::string system_path(const fs::path& p) {
 }
 
 }  // namespace
-
-std::optional<std::uint32_t> target_video_height(std::string_view quality, std::uint32_t screen_w,
-                                                 std::uint32_t screen_h) {
-  std::uint32_t h = 0;
-  if (quality == "1080")
-    h = 1080;
-  else if (quality == "1440")
-    h = 1440;
-  else if (quality == "2160")
-    h = 2160;
-  else if (quality == "original")
-    return std::nullopt;
-  else
-    h = screen_w <= 3000 ? 1440 : 2160;
-  if (screen_h != 0) h = std::min(h, std::max<std::uint32_t>(screen_h, 1080));
-  return h;
-}
-
-bool needs_encoding(std::uint32_t target, const VideoProbe& probe) {
-  const bool short_enough = static_cast<float>(target) * 1.03f >= static_cast<float>(probe.height);
-  const bool slow_enough = probe.fps <= 60.5f;
-  return !(short_enough && slow_enough);
-}
-
-std::string_view bitrate_text(std::uint32_t out_height) {
-  if (out_height <= 1080) return "6M";
-  if (out_height <= 1440) return "10M";
-  return "16M";
-}
-
-std::uint32_t bitrate_bps(std::uint32_t out_height) {
-  if (out_height <= 1080) return 6'000'000;
-  if (out_height <= 1440) return 10'000'000;
-  return 16'000'000;
-}
-
-std::string filter_chain(std::uint32_t target, const VideoProbe& probe) {
-  std::vector<std::string> parts;
-  if (target < probe.height) parts.push_back("scale=-2:" + std::to_string(target) + ":flags=lanczos");
-  if (probe.fps > 60.5f) parts.push_back("fps=60");
-  std::string out;
-  for (const auto& p : parts) out += (out.empty() ? "" : ",") + p;
-  return out;
-}
 
 const std::vector<std::string>& ffmpeg_encoders() {
   static const std::vector<std::string> kEncoders = {"h264_nvenc", "h264_qsv", "h264_amf", "h264_mf", "libx264"};
@@ -135,47 +135,48 @@ std::vector<std::string> ffmpeg_encode_args(const std::string& ffmpeg, const std
 
 std::optional<VideoProbe> parse_ffmpeg_probe(std::string_view report) {
   const std::string text = base::utf8_lossy(report);
-  std::optional<std::string_view> stream;
-  for (auto line : split_any(text, "\n")) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const auto lines = split_any(text, "\n");
+  std::size_t at = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = without_cr(lines[i]);
     if (line.find("Video:") == std::string_view::npos) continue;
     if (line.find("Video: mjpeg") != std::string_view::npos || line.find("attached pic") != std::string_view::npos)
       continue;
-    stream = line;
+    at = i;
     break;
   }
-  if (!stream) return std::nullopt;
+  if (at == lines.size()) return std::nullopt;
+  const std::string_view stream = without_cr(lines[at]);
   VideoProbe probe;
   bool sized = false;
-  for (auto piece : split_any(*stream, " ,[")) {
-    if (auto h = size_piece_height(piece)) {
-      probe.height = *h;
+  for (auto piece : split_any(stream, " ,[")) {
+    if (auto size = size_piece(piece)) {
+      probe.width = size->first;
+      probe.height = size->second;
       sized = true;
       break;
     }
   }
   if (!sized) return std::nullopt;
-  for (auto piece : split_any(*stream, ",")) {
+  for (auto piece : split_any(stream, ",")) {
     piece = base::trim_unicode_space(piece);
     constexpr std::string_view kFps = " fps";
     if (piece.size() < kFps.size() || piece.substr(piece.size() - kFps.size()) != kFps) continue;
     probe.fps = parse_float(piece.substr(0, piece.size() - kFps.size())).value_or(30.0f);
     break;
   }
+  probe.codec = codec_name(stream);
+  if (auto sar = sample_aspect(stream)) probe.shape.pixel_aspect = *sar;
+  // The stream's own lines follow its line, up to the next stream's.
+  for (std::size_t i = at + 1; i < lines.size(); ++i) {
+    const std::string_view line = without_cr(lines[i]);
+    if (line.find("Stream #") != std::string_view::npos) break;
+    if (auto turn = display_turn(line)) {
+      probe.shape.rotation = *turn;
+      break;
+    }
+  }
   return probe;
-}
-
-WindowsOutputSize windows_output_size(std::uint32_t out_height, const VideoProbe& probe) {
-  const double h = probe.height == 0 ? 1.0 : static_cast<double>(probe.height);
-  const double w = std::round(static_cast<double>(out_height) * static_cast<double>(probe.width) / h);
-  const double clamped = std::clamp(w, 0.0, 4294967295.0);
-  return {static_cast<std::uint32_t>(clamped) & ~1u, out_height & ~1u};
-}
-
-std::uint32_t windows_frame_rate(float fps) {
-  const float capped = std::isnan(fps) ? 60.0f : std::min(fps, 60.0f);
-  const float r = std::round(capped);
-  return r < 1.0f ? 1u : static_cast<std::uint32_t>(r);
 }
 
 base::Result<VideoProbe> probe_with_ffmpeg(platform::Processes& processes, const fs::path& ffmpeg,
@@ -192,15 +193,13 @@ base::Result<VideoProbe> probe_with_ffmpeg(platform::Processes& processes, const
 }
 
 TranscodeOutcome encode_with_ffmpeg(platform::Processes& processes, const fs::path& ffmpeg, const fs::path& source,
-                                    const fs::path& output, std::uint32_t target, const VideoProbe& probe,
-                                    std::stop_token stop) {
-  const std::string chain = filter_chain(target, probe);
-  const auto bitrate = bitrate_text(std::min(target, probe.height));
+                                    const fs::path& output, const CopyPlan& plan, std::stop_token stop) {
+  const auto bitrate = bitrate_text(plan.short_side);
   for (const auto& encoder : ffmpeg_encoders()) {
     if (stop.stop_requested()) break;
     remove_quietly(output);
     platform::RunRequest req;
-    req.argv = ffmpeg_encode_args(ffmpeg.string(), source.string(), output.string(), chain, encoder, bitrate);
+    req.argv = ffmpeg_encode_args(ffmpeg.string(), source.string(), output.string(), plan.chain, encoder, bitrate);
     req.capture = false;
     req.discard = true;
     req.no_window = false;
@@ -211,13 +210,14 @@ TranscodeOutcome encode_with_ffmpeg(platform::Processes& processes, const fs::pa
       std::stop_callback kill_on_stop(stop, [&child] { (*child)->kill(); });
       code = (*child)->wait();
     }
-    if (code == 0 && !stop.stop_requested()) return TranscodeOutcome::written();
+    if (code == 0 && !stop.stop_requested()) return TranscodeOutcome::written(plan.height);
   }
   remove_quietly(output);
   return TranscodeOutcome::failed(std::string(transcode_error::kFfmpegFailed));
 }
 
-base::Result<VideoProbe> probe_with_windows(platform::Transcoding& t, const fs::path& source) {
+base::Result<VideoProbe> probe_with_windows(platform::Transcoding& t, platform::MediaFrames& frames,
+                                            const fs::path& source) {
   const auto cannot_read = [] { return base::err(std::string(transcode_error::kCannotRead)); };
   t.init_apartment();
   auto file = t.file_from_path(system_path(source));
@@ -239,11 +239,16 @@ base::Result<VideoProbe> probe_with_windows(platform::Transcoding& t, const fs::
   probe.fps = rate->numerator == 0 ? 30.0f : static_cast<float>(rate->numerator) / static_cast<float>(den);
   probe.width = *width;
   probe.height = *height;
+  if (auto reader = frames.open_reader(source))
+    if (auto native = (*reader)->native_video_type(); native && *native) {
+      probe.codec = codec_of_subtype((*native)->subtype);
+      probe.shape = (*native)->shape;
+    }
   return probe;
 }
 
 TranscodeOutcome encode_with_windows(platform::Transcoding& t, const fs::path& source, const fs::path& output,
-                                     std::uint32_t target, const VideoProbe& probe) {
+                                     const CopyPlan& plan, const VideoProbe& probe) {
   remove_quietly(output);
   t.init_apartment();
   const auto fail = [&output](std::string text) {
@@ -261,11 +266,10 @@ TranscodeOutcome encode_with_windows(platform::Transcoding& t, const fs::path& s
 
   auto profile = t.create_mp4(platform::VideoEncodingQuality::kHD1080p);
   if (!profile) return fail(profile.error());
-  const std::uint32_t hv = std::min(target, probe.height);
-  const auto size = windows_output_size(hv, probe);
+  const auto size = windows_output_size(plan.height, probe);
   if (auto s = (*profile)->set_video_width(size.width); !s) return fail(s.error());
   if (auto s = (*profile)->set_video_height(size.height); !s) return fail(s.error());
-  if (auto s = (*profile)->set_video_bitrate(bitrate_bps(hv)); !s) return fail(s.error());
+  if (auto s = (*profile)->set_video_bitrate(bitrate_bps(plan.short_side)); !s) return fail(s.error());
   (void)(*profile)->set_video_frame_rate({windows_frame_rate(probe.fps), 1});
 
   auto transcoder = t.create_transcoder();
@@ -276,21 +280,22 @@ TranscodeOutcome encode_with_windows(platform::Transcoding& t, const fs::path& s
   if (!(*prepared)->can_transcode()) return fail(std::string(transcode_error::kUnsupportedCodec));
   if (auto s = (*prepared)->transcode(); !s) return fail(s.error());
   if (!regular_file(output)) return TranscodeOutcome::failed(std::string(transcode_error::kNotCreated));
-  return TranscodeOutcome::written();
+  return TranscodeOutcome::written(size.height);
 }
 
 TranscodeOutcome transcode_for_wallpaper(platform::Platform& platform, const fs::path& source, const fs::path& output,
-                                         std::string_view quality, std::uint32_t screen_w, std::uint32_t screen_h,
-                                         std::stop_token stop) {
-  const auto target = target_video_height(quality, screen_w, screen_h);
-  if (!target) return TranscodeOutcome::not_needed();
+                                         const CopyNeeds& needs, std::stop_token stop) {
   const auto ffmpeg = find_ffmpeg(platform);
   auto probe = ffmpeg ? probe_with_ffmpeg(platform.processes(), *ffmpeg, source)
-                      : probe_with_windows(platform.transcoding(), source);
+                      : probe_with_windows(platform.transcoding(), platform.media_frames(), source);
   if (!probe) return TranscodeOutcome::failed(probe.error());
-  if (!needs_encoding(*target, *probe)) return TranscodeOutcome::not_needed();
-  if (ffmpeg) return encode_with_ffmpeg(platform.processes(), *ffmpeg, source, output, *target, *probe, stop);
-  return encode_with_windows(platform.transcoding(), source, output, *target, *probe);
+  const CopyPlan plan = plan_copy(needs, *probe);
+  TranscodeOutcome outcome = TranscodeOutcome::not_needed();
+  if (plan.encode)
+    outcome = ffmpeg ? encode_with_ffmpeg(platform.processes(), *ffmpeg, source, output, plan, stop)
+                     : encode_with_windows(platform.transcoding(), source, output, plan, *probe);
+  outcome.source_playable = probe->codec.empty() || playable_codec(probe->codec);
+  return outcome;
 }
 
 }  // namespace wall

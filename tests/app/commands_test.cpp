@@ -112,7 +112,7 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
         "pick_files task folder:flag", "import_paths task paths:text list", "native_thumb task id:text",
         "save_thumb loop id:text data:text", "optimize_videos loop", "remove_item task id:text",
         "rename_item loop id:text name:text", "toggle_favorite loop id:text", "toggle_pause loop", "rotate_now loop",
-        "wall_ready loop label:text", "convert_options loop paths:text list",
+        "wall_ready loop label:text", "wall_video_failed loop id:text", "convert_options loop paths:text list",
         "convert_start loop paths:text list format:text", "convert_cancel loop", "convert_pick task",
         "reveal_file loop path:text", "install_ffmpeg loop",
        }},
@@ -161,7 +161,7 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
   std::map<std::string, std::string> wanted;  // name -> entry
   for (const auto& sub : subsystems)
     for (const auto& e : sub.rows) wanted[e.substr(0, e.find(' '))] = e;
-  ASSERT_EQ(wanted.size(), 102u);
+  ASSERT_EQ(wanted.size(), 103u);
   auto describe = [](const Row& r) {
     std::string s = std::string(r.name) + (r.run == Run::kLoop ? " loop" : " task");
     for (const auto& a : r.args) s += " " + std::string(a.key) + ":" + std::string(a.form);
@@ -175,5 +175,5 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
     EXPECT_EQ(describe(r), it->second);
   }
   for (const auto& [name, entry] : wanted) EXPECT_EQ(seen[name], 1) << name << (seen[name] ? " registered twice" : " is missing");
-  EXPECT_EQ(command_table().size(), 102u);
+  EXPECT_EQ(command_table().size(), 103u);
 }

@@ -4,8 +4,11 @@
 
 #include <thread>
 
+#include "base/file.h"
 #include "base/unicode.h"
+#include "media/image.h"
 #include "wall/names.h"
+#include "test_media.h"
 #include "wall_fixture.h"
 
 namespace {
@@ -56,8 +59,8 @@ class Import : public WallTest {
 };
 
 TEST_F(Import, EachKindIsCopiedUnderAFreshId) {
-  write(home() / "my_beach-clip.final.MP4", std::string(1000, 'v'));
-  write(home() / "sunset.png", std::string(50, 'i'));
+  const auto clip = wall_test::make_video(sim_->processes(), home() / "my_beach-clip.final.MP4", "64x48", wall_test::kH264);
+  wall_test::make_picture(sim_->processes(), home() / "sunset.png");
   write(home() / "page.html", "<p>hi</p>");
   write(home() / "night.city" / "index.html", "<canvas></canvas>");
   write(home() / "night.city" / "js" / "scene.js", std::string(30, 'j'));
@@ -69,7 +72,7 @@ TEST_F(Import, EachKindIsCopiedUnderAFreshId) {
   EXPECT_EQ(video["name"], "My beach clip final");
   EXPECT_EQ(video["src"], (library() / (video["id"].get<std::string>() + ".mp4")).string());
   EXPECT_TRUE(video["thumb"].is_null());
-  EXPECT_EQ(video["size"], 1000);
+  EXPECT_EQ(video["size"], fs::file_size(clip));
   EXPECT_EQ(video["builtin"], false);
   EXPECT_GT(video["added"].get<std::uint64_t>(), 1700000000u);
   EXPECT_EQ((*r)[1]["kind"], "image");
@@ -100,7 +103,7 @@ TEST_F(Import, RefusalsAreNamedAndDoNotStopTheOthers) {
   write(home() / "notes.txt", "x");
   write(home() / "README", "x");
   write(home() / "empty" / "style.css", "x");
-  write(home() / "ok.webm", "webm");
+  wall_test::make_video(sim_->processes(), home() / "ok.webm", "64x48", {"-c:v", "libvpx-vp9", "-deadline", "realtime"});
   auto alone = import({p("movie.avi")});
   ASSERT_FALSE(alone.ok());
   EXPECT_EQ(alone.error(),
@@ -135,6 +138,75 @@ TEST_F(Import, RefusalsAreNamedAndDoNotStopTheOthers) {
   EXPECT_EQ(snapshot().library.size(), 7u) << "six built-in scenes and the one video";
 }
 
+// Each file imported alone: taken, with the word shown for a video the wallpaper page cannot
+// play, or refused with its reason and nothing copied.
+TEST_F(Import, DamagedFilesAreRefusedAndUnplayableVideosAreNamed) {
+  namespace t = wall_test;
+  auto& pr = sim_->processes();
+  t::make_video(pr, home() / "studio.mov", "64x48", {"-c:v", "prores_ks"});
+  t::make_video(pr, home() / "old_phone.mp4", "64x48", {"-c:v", "mpeg4"});
+  t::make_video(pr, home() / "fine.mp4", "64x48", t::kH264);
+  write(home() / "empty.mp4", "");
+  t::zero_media_data(t::make_video(pr, home() / "no_frames.mp4", "64x48", t::kH264));
+  write(home() / "not_video.mp4", "some text, and no container at all");
+  t::run_ffmpeg(pr, {"-f", "lavfi", "-i", "sine=duration=0.3", "-c:a", "aac", p("song.mp4")});
+  // A PNG whose signature and header chunk are whole; a JPEG whole up to its scan's header.
+  t::spoil_after(t::make_picture(pr, home() / "torn.png"), 8 + 25);
+  const auto jpeg = t::make_picture(pr, home() / "torn.jpg");
+  t::spoil_after(jpeg, base::read_file(jpeg)->find("\xFF\xDA") + 14);
+  t::make_picture(pr, home() / "fine.webp");
+  write(home() / "header.avif", std::string("\0\0\0\x18" "ftyp" "avif" "\0\0\0\0" "mif1miaf", 24));
+  write(home() / "words.avif", "not a picture");
+  const auto decoder_says = [&](const char* name, media::ImageFormat f) {
+    return media::decode_image_file(home() / name, f).error();
+  };
+
+  using L = state::UiLang;
+  struct Case {
+    const char* file;
+    L lang;
+    const char* kind;   // imported as; null when refused
+    std::string told;   // the refusal, or the toast of an imported file (empty for none)
+  } cases[] = {
+      {"studio.mov", L::kEnglish, "video", "“Studio”: ProRes video can't play as a wallpaper, so a playable copy is being made"},
+      {"studio.mov", L::kFrench, "video",
+       "« Studio » : une vidéo ProRes ne peut pas être lue en fond d'écran, une copie lisible est donc en cours de création"},
+      {"old_phone.mp4", L::kEnglish, "video",
+       "“Old phone”: MPEG-4 Part 2 video can't play as a wallpaper, so a playable copy is being made"},
+      {"fine.mp4", L::kEnglish, "video", ""},
+      {"empty.mp4", L::kEnglish, nullptr, "“Empty”: the file is empty"},
+      {"no_frames.mp4", L::kEnglish, nullptr, "“No frames”: the video is damaged: not one frame can be decoded"},
+      {"no_frames.mp4", L::kSpanish, nullptr, "“No frames”: el video está dañado: no se puede decodificar ningún fotograma"},
+      {"not_video.mp4", L::kEnglish, nullptr, "“Not video”: the file is damaged or is not a video"},
+      {"song.mp4", L::kEnglish, nullptr, "“Song”: the file has no video stream"},
+      {"torn.png", L::kEnglish, nullptr, "“Torn”: the picture is damaged (" + decoder_says("torn.png", media::ImageFormat::kPng) + ")"},
+      {"torn.jpg", L::kEnglish, nullptr, "“Torn”: the picture is damaged (" + decoder_says("torn.jpg", media::ImageFormat::kJpeg) + ")"},
+      {"fine.webp", L::kEnglish, "image", ""},
+      {"header.avif", L::kEnglish, "image", ""},
+      {"words.avif", L::kEnglish, nullptr, "“Words”: the picture is damaged (not an AVIF file: its header names no AVIF brand)"},
+  };
+  const auto files_in_library = [&] {
+    std::error_code ec;
+    return std::distance(fs::directory_iterator(library(), ec), fs::directory_iterator());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    state::set_ui_lang(c.lang);
+    sh_->take_events();
+    const auto before = files_in_library();
+    auto r = import({p(c.file)});
+    if (!c.kind) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error(), c.told);
+      EXPECT_EQ(files_in_library(), before) << "nothing copied";
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ((*r)[0]["kind"], c.kind);
+    EXPECT_EQ(toasts(), c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+  }
+}
+
 TEST_F(Import, FolderLinksAreNotFollowed) {
   write(home() / "secret.txt", "outside");
   write(home() / "loop" / "index.html", "<p>scene</p>");
@@ -160,7 +232,7 @@ TEST_F(Import, FolderLinksAreNotFollowed) {
 }
 
 TEST_F(Import, ThePickDialogChoosesOrCancels) {
-  write(home() / "a.mp4", "aa");
+  wall_test::make_video(sim_->processes(), home() / "a.mp4", "64x48", wall_test::kH264);
   std::vector<base::Result<Json>> replies;
   const auto seen = answering_dialogs({Json::array({p("a.mp4")}), Json(nullptr)}, [&] {
     replies.push_back(call("main", "pick_files", {{"folder", false}}));

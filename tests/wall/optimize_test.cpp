@@ -63,6 +63,49 @@ TEST(OptimizeRules, WhatNeedsEncodingAndWithWhichFilterAndBitrate) {
   EXPECT_EQ(wall::bitrate_bps(1441), 16'000'000u);
 }
 
+// The copy serves every screen the video is on as the page fits it, measured as the video is
+// seen; ordinary landscape sources keep the height rule of the quality setting.
+TEST(OptimizeRules, TheCopyIsNeverSmallerThanItsScreensNeed) {
+  using wall::CopyNeeds;
+  using wall::Screen;
+  const Screen hd{1920, 1080}, qhd{2560, 1440}, uhd{3840, 2160}, ultrawide{3440, 1440};
+  auto probe = [](std::uint32_t w, std::uint32_t h, float fps, const char* codec = "h264",
+                  platform::VideoShape shape = {}) { return VideoProbe{w, h, fps, codec, shape}; };
+  struct Case {
+    const char* what;
+    CopyNeeds needs;
+    VideoProbe source;
+    bool encode;
+    const char* chain;
+    std::uint32_t height;
+    const char* bitrate;
+  } cases[] = {
+      {"4K on 1440p", {"auto", {qhd}}, probe(3840, 2160, 30), true, "scale=-2:1440:flags=lanczos", 1440, "10M"},
+      {"3 % over the target is kept", {"auto", {hd}}, probe(2000, 1112, 30), false, "scale=-2:1080:flags=lanczos", 1080, "6M"},
+      {"past 3 %", {"auto", {hd}}, probe(2000, 1113, 30), true, "scale=-2:1080:flags=lanczos", 1080, "6M"},
+      {"fast 1080p", {"auto", {qhd}}, probe(1920, 1080, 120), true, "fps=60", 1080, "6M"},
+      {"portrait, covered", {"auto", {hd}}, probe(1080, 1920, 30), false, "", 1920, "6M"},
+      {"portrait, shown whole", {"auto", {hd}, "contain"}, probe(1080, 1920, 30), true, "scale=-2:1080:flags=lanczos", 1080, "6M"},
+      {"portrait 4K, covered", {"auto", {hd}}, probe(2160, 3840, 30), true, "scale=-2:3414:flags=lanczos", 3414, "16M"},
+      {"at its own size", {"auto", {hd}, "none"}, probe(3840, 2160, 30), false, "", 2160, "16M"},
+      {"an ultrawide screen", {"auto", {ultrawide}}, probe(3840, 2160, 30), true, "scale=-2:1935:flags=lanczos", 1935, "16M"},
+      {"the largest screen", {"auto", {hd, uhd}}, probe(3840, 2160, 30), false, "", 2160, "16M"},
+      {"turned upright", {"auto", {hd}}, probe(3840, 2160, 30, "h264", {90, {1, 1}}), true, "scale=-2:3414:flags=lanczos", 3414, "16M"},
+      {"wide pixels", {"auto", {hd}}, probe(1920, 2160, 30, "h264", {0, {2, 1}}), true, "scale=-2:1080:flags=lanczos", 1080, "6M"},
+      {"ProRes, kept original", {"original", {hd}}, probe(3840, 2160, 120, "prores"), true, "", 2160, "16M"},
+      {"MPEG-4 Part 2, small", {"auto", {hd}}, probe(640, 360, 30, "mpeg4"), true, "", 360, "6M"},
+      {"the page could not play it", {"auto", {hd}, "cover", true}, probe(640, 360, 30), true, "", 360, "6M"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto plan = wall::plan_copy(c.needs, c.source);
+    EXPECT_EQ(plan.encode, c.encode);
+    EXPECT_EQ(plan.chain, c.chain);
+    EXPECT_EQ(plan.height, c.height);
+    EXPECT_EQ(wall::bitrate_text(plan.short_side), c.bitrate);
+  }
+}
+
 TEST(OptimizeRules, EncodeCommandLines) {
   using V = std::vector<std::string>;
   EXPECT_EQ(wall::ffmpeg_encoders(), (V{"h264_nvenc", "h264_qsv", "h264_amf", "h264_mf", "libx264"}));
@@ -109,6 +152,42 @@ TEST(OptimizeRules, ProbeReportParsing) {
     if (!probe) continue;
     EXPECT_EQ(probe->height, *c.height) << c.what;
     EXPECT_FLOAT_EQ(probe->fps, c.fps) << c.what;
+  }
+}
+
+TEST(OptimizeRules, ProbeReportNamesTheCodecAndTheShapeSeen) {
+  struct Case {
+    const char* what;
+    std::string report;
+    const char* codec;
+    std::uint32_t width, height;
+    platform::VideoShape shape;
+  } cases[] = {
+      {"ProRes",
+       "  Stream #0:0[0x1]: Video: prores (HQ) (apch / 0x68637061), yuv422p10le(tv, progressive), 320x240, 1482 kb/s, "
+       "SAR 1:1 DAR 4:3, 5 fps, 5 tbr, 10240 tbn (default)\n",
+       "prores", 320, 240, {0, {1, 1}}},
+      {"wide pixels, turned a quarter counter-clockwise",
+       "  Stream #0:0[0x1](und): Video: h264 (Constrained Baseline) (avc1 / 0x31637661), yuv420p(progressive), 640x360 "
+       "[SAR 2:1 DAR 32:9], 523 kb/s, 5 fps, 5 tbr, 10240 tbn (default)\n    Metadata:\n      handler_name    : "
+       "VideoHandler\n    Side data:\n      displaymatrix: rotation of 90.00 degrees\n",
+       "h264", 640, 360, {270, {2, 1}}},
+      {"turned clockwise", "Stream #0:0: Video: hevc (Main), yuv420p, 1920x1080, 30 fps\n    Side data:\r\n"
+       "      displaymatrix: rotation of -90.00 degrees\r\n", "hevc", 1920, 1080, {90, {1, 1}}},
+      {"another stream's turn", "Stream #0:0: Video: mpeg4 (Simple Profile), yuv420p, 640x360, 25 fps\n"
+       "  Stream #0:1: Video: h264, 640x360\n    Side data:\n      displaymatrix: rotation of 180.00 degrees\n",
+       "mpeg4", 640, 360, {0, {1, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto probe = wall::parse_ffmpeg_probe(c.report);
+    ASSERT_TRUE(probe.has_value());
+    EXPECT_EQ(probe->codec, c.codec);
+    EXPECT_EQ(probe->width, c.width);
+    EXPECT_EQ(probe->height, c.height);
+    EXPECT_EQ(probe->shape.rotation, c.shape.rotation);
+    EXPECT_EQ(probe->shape.pixel_aspect.numerator, c.shape.pixel_aspect.numerator);
+    EXPECT_EQ(probe->shape.pixel_aspect.denominator, c.shape.pixel_aspect.denominator);
   }
 }
 
@@ -332,6 +411,19 @@ class Optimize : public WallTest {
     EXPECT_EQ(optimized[0].payload, state::item_json(it));
   }
 
+  // "codec widthxheight" of the file's first video stream, as ffprobe reads it.
+  std::string stream_of(const fs::path& file) {
+    platform::RunRequest req;
+    req.argv = {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,width,height",
+                "-of", "csv=p=0:s=x", file.string()};
+    req.capture = true;
+    auto r = sim_->processes().run(req);
+    if (!r || r->exit_code != 0) return "unreadable";
+    std::string out = r->out.substr(0, r->out.find('\n'));
+    const auto x = out.find('x');
+    return x == std::string::npos ? out : out.substr(0, x) + " " + out.substr(x + 1);
+  }
+
   base::ManualClock clock_;
   std::shared_ptr<wall::OptimizeJobs> jobs_;
   std::string saved_path_;
@@ -354,7 +446,8 @@ TEST_F(Optimize, FastMp4IsReplacedByTheLightCopyOnItsScreens) {
   }
   const std::string mb_before = std::to_string(wall::size_in_mb(before));
   EXPECT_EQ(toasts(), (std::vector<std::string>{"Optimizing the video so it plays smoothly…",
-                                                "“Clip v1” optimized: now 1080p · " + mb_before + " MB → 1 MB"}));
+                                                "“Clip v1” optimized: now 240p · " + mb_before + " MB → 1 MB"}))
+      << "the copy's own height";
   EXPECT_TRUE(error_toasts().empty());
 
   // Every encoder was tried in order, each with only the frame-rate filter; libx264 wrote it.
@@ -371,10 +464,14 @@ TEST_F(Optimize, FastMp4IsReplacedByTheLightCopyOnItsScreens) {
   EXPECT_FLOAT_EQ(probe->fps, 60);
 }
 
-TEST_F(Optimize, TallWebmIsScaledToTheScreen) {
+TEST_F(Optimize, TallWebmShownWholeIsScaledToTheScreen) {
   const auto src = add_video("v1", "webm",
                              "-f lavfi -i testsrc=size=200x1200:rate=30 -t 0.5 -c:v libvpx-vp9 -deadline realtime "
                              "-cpu-used 8");
+  {
+    auto s = state_->lock();
+    s->config.fit = "contain";  // the screen's height is all it needs
+  }
   optimize("v1", false);
   expect_swapped("v1", src);
   const auto runs = encodes();
@@ -383,6 +480,80 @@ TEST_F(Optimize, TallWebmIsScaledToTheScreen) {
   auto probe = wall::probe_with_ffmpeg(sim_->processes(), "ffmpeg", item("v1").src);
   ASSERT_TRUE(probe.ok()) << probe.error();
   EXPECT_EQ(probe->height, 1080u);
+}
+
+TEST_F(Optimize, UnplayableCodecsGetAPlayableCopyWhateverTheirSize) {
+  const auto src = add_video("v1", "mov", "-f lavfi -i testsrc2=size=320x240:rate=10 -t 0.4 -c:v prores_ks");
+  const auto before = item("v1").size;
+  optimize("v1", false);
+  expect_swapped("v1", src);
+  EXPECT_EQ(stream_of(item("v1").src), "h264 320x240");
+  const auto runs = encodes();
+  ASSERT_FALSE(runs.empty());
+  const auto& last = runs.back();
+  EXPECT_EQ(std::find(last.begin(), last.end(), "-vf"), last.end()) << "neither scaled nor slowed";
+  EXPECT_EQ(toasts(), (std::vector<std::string>{"Optimizing the video so it plays smoothly…",
+                                                "“Clip v1” optimized: now 240p · " +
+                                                    std::to_string(wall::size_in_mb(before)) + " MB → 1 MB"}));
+}
+
+TEST_F(Optimize, APortraitVideoIsNotShrunkBelowWhatCoveringTheScreenNeeds) {
+  // Shown on two 1920 x 1080 screens, covering them: 1080 pixels wide is already less than they need.
+  const auto fast = add_video("v1", "mp4",
+                              "-f lavfi -i testsrc2=size=1080x1920:rate=120 -t 0.1 -c:v libx264 -preset ultrafast "
+                              "-pix_fmt yuv420p");
+  optimize("v1", false);
+  expect_swapped("v1", fast);
+  const auto runs = encodes();
+  ASSERT_FALSE(runs.empty());
+  const auto& last = runs.back();
+  EXPECT_EQ(last[std::find(last.begin(), last.end(), "-vf") - last.begin() + 1], "fps=60") << "slowed, not scaled";
+  EXPECT_EQ(stream_of(item("v1").src), "h264 1080x1920");
+  EXPECT_NE(toasts().back().find("now 1920p"), std::string::npos) << toasts().back();
+
+  (void)sh_->take_events();
+  const auto journal_before = encodes().size();
+  add_video("v2", "mp4",
+            "-f lavfi -i testsrc2=size=1080x1920:rate=30 -t 0.1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+  {
+    auto s = state_->lock();
+    s->config.assignments["0"] = "v2";
+  }
+  optimize("v2");
+  EXPECT_EQ(encodes().size(), journal_before) << "at 30 frames a second it needs nothing";
+  EXPECT_EQ(toasts().back(), "This video is already light");
+}
+
+TEST_F(Optimize, AVideoThePageCouldNotPlayIsReencodedWhateverItsSize) {
+  const auto src = add_video("v1", "mp4", "-f lavfi -i testsrc2=size=320x240:rate=10 -t 0.4 -c:v libx264 -preset ultrafast");
+  ASSERT_TRUE(wall::spawn_video_optimizer(manual_env(), "v1", false, true));
+  run_jobs();
+  expect_swapped("v1", src);
+  EXPECT_EQ(stream_of(item("v1").src), "h264 320x240");
+}
+
+// A wallpaper window may speak only of the video it shows; its first word tells the person and
+// has a copy made whatever the video's size.
+TEST_F(Optimize, TheWallpaperPageReportsOnlyItsOwnVideoAndOnlyOnce) {
+  add_video("v1", "mp4", "-f lavfi -i testsrc2=size=320x240:rate=10 -t 0.2 -c:v libx264 -preset ultrafast");
+  add_video("v2", "mp4", "-f lavfi -i testsrc2=size=320x240:rate=10 -t 0.2 -c:v libx264 -preset ultrafast");
+  const std::pair<const char*, const char*> refused[] = {
+      {"main", "v1"}, {"wall-0", "v2"}, {"wall-wall-0", "v1"}, {"wall-00", "v1"}, {"wall-+1", "v1"}, {"wall-7", "v1"},
+      {"wall-0", "builtin-aurora"}};
+  for (const auto& [label, id] : refused)
+    EXPECT_EQ(call(label, "wall_video_failed", {{"id", id}}).error(), "Not found") << label << " " << id;
+  EXPECT_TRUE(toasts().empty());
+  EXPECT_EQ(jobs_->active(), 0u);
+
+  state::set_ui_lang(state::UiLang::kSpanish);
+  ASSERT_TRUE(call("wall-1", "wall_video_failed", {{"id", "v1"}}).ok());
+  ASSERT_TRUE(call("wall-0", "wall_video_failed", {{"id", "v1"}}).ok()) << "the other screen, the same file";
+  state::set_ui_lang(state::UiLang::kEnglish);
+  EXPECT_EQ(toasts(), std::vector<std::string>{
+                          "“Clip v1”: este video no se puede reproducir como fondo, así que se está creando una copia "
+                          "reproducible"});
+  EXPECT_TRUE(jobs_->running("v1"));
+  EXPECT_TRUE(jobs_->must_encode("v1")) << "re-encoded whatever its size";
 }
 
 TEST_F(Optimize, LightOrUnreadableVideosAreKept) {
@@ -473,7 +644,10 @@ TEST_F(Optimize, WithoutFfmpegTheSystemTranscoderWorks) {
   EXPECT_EQ(item("v2"), before);
   EXPECT_TRUE(fs::exists(odd));
   EXPECT_FALSE(fs::exists(wall::light_copy_path(odd)));
-  EXPECT_EQ(toasts().back(), "Windows no puede convertir este video (códec no admitido)");
+  EXPECT_EQ(toasts().back(),
+            "Windows no puede convertir este video (códec no admitido)\n“Clip v2”: this video can't play as a wallpaper "
+            "and no playable copy could be made. Convert it to MP4 (H.264) or WebM.")
+      << "FFV1 does not play in the web view: the way out follows the reason";
 
   (void)sh_->take_events();
   {

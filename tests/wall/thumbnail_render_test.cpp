@@ -64,6 +64,7 @@ class FakeSample final : public platform::MediaSample {
 class FakeReader final : public platform::VideoFrameReader {
  public:
   explicit FakeReader(Script& s) : s_(s) {}
+  base::Result<std::optional<platform::NativeVideoType>> native_video_type() override { return base::err("not asked"); }
   base::Status set_rgb32_output() override { return {}; }
   base::Result<platform::VideoOutputType> current_output_type() override {
     if (!s_.type) return base::err("no type");
@@ -137,6 +138,38 @@ TEST(VideoFrame, RowsComeOutUprightWhateverTheStride) {
     EXPECT_TRUE(s.unlocked);
     EXPECT_EQ(s.seeks, std::vector<std::int64_t>{15'000'000}) << "1.5 s in 100-ns units";
   }
+}
+
+TEST(VideoFrame, TheFrameIsTurnedAndStretchedAsItIsSeen) {
+  // The upright 2 x 2 frame is red, green over blue, white (RGBA).
+  const std::uint8_t R[] = {255, 0, 0, 255}, G[] = {0, 255, 0, 255}, B[] = {0, 0, 255, 255}, W[] = {255, 255, 255, 255};
+  const auto pixels = [](std::initializer_list<const std::uint8_t*> list) {
+    Pixels out;
+    for (const auto* p : list) out.insert(out.end(), p, p + 4);
+    return out;
+  };
+  struct Case {
+    std::uint32_t rotation;
+    Pixels seen;
+  } cases[] = {
+      {90, pixels({B, R, W, G})}, {180, pixels({W, B, G, R})}, {270, pixels({G, W, R, B})}, {0, pixels({R, G, B, W})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    Script s = two_by_two(8, 8);
+    s.type->shape.rotation = c.rotation;
+    FakeFrames frames(s);
+    auto frame = wall::video_frame(frames, "clip.mp4");
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->data, c.seen);
+  }
+
+  Script s = two_by_two(8, 8);
+  s.type->shape.pixel_aspect = {3, 1};
+  FakeFrames frames(s);
+  auto frame = wall::video_frame(frames, "clip.mp4");
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->width, 6u) << "pixels three times as wide as high";
+  EXPECT_EQ(frame->height, 2u);
 }
 
 TEST(VideoFrame, AWideFrameIsScaledAsItsUprightPictureWhateverTheStride) {
@@ -309,7 +342,13 @@ class ThumbnailRender : public ::testing::Test {
             ffmpeg("-f lavfi -i testsrc2=size=1080x1920:rate=5:duration=2" + x264 + d + "tall.mp4") &&
             // Red above, blue below.
             ffmpeg("-f lavfi -i color=c=red:size=300x100:rate=5:duration=2,pad=300:200:0:0:blue" + x264 + d + "small.mp4") &&
-            ffmpeg("-f lavfi -i testsrc2=size=4000x3:rate=5:duration=2 -c:v ffv1 " + d + "wide.mkv");
+            ffmpeg("-f lavfi -i testsrc2=size=4000x3:rate=5:duration=2 -c:v ffv1 " + d + "wide.mkv") &&
+            // Red in the top left corner of blue as stored, then a display matrix that turns it a
+            // quarter counter-clockwise; and pixels twice as wide as high.
+            ffmpeg("-f lavfi -i color=c=blue:size=640x360:rate=5:duration=2,drawbox=w=160:h=90:color=red:t=fill" + x264 +
+                   d + "stored.mp4") &&
+            ffmpeg("-i " + d + "stored.mp4 -c copy -metadata:s:v:0 rotate=90 " + d + "turned.mp4") &&
+            ffmpeg("-f lavfi -i testsrc2=size=640x360:rate=5:duration=2,setsar=2" + x264 + d + "wide_pixels.mp4");
   }
   static void TearDownTestSuite() {
     delete videos_;
@@ -363,6 +402,25 @@ TEST_F(ThumbnailRender, AVideoFrameIsAtMost640WideAndNeverZeroHigh) {
   }
   EXPECT_EQ(journal("shell_get_image").size(), 4u) << "the shell was asked first each time";
   EXPECT_EQ(journal("shell_get_image")[0]["flags"], 9);
+}
+
+TEST_F(ThumbnailRender, AFrameIsThePictureAsItPlays) {
+  auto turned = wall::thumbnail_picture(*sim, video("turned.mp4"));
+  ASSERT_TRUE(turned.ok()) << turned.error();
+  EXPECT_EQ(turned->width, 360u) << "portrait, as the video plays";
+  EXPECT_EQ(turned->height, 640u);
+  // Where FFmpeg itself shows the red corner once it has turned the frame: bottom left.
+  const std::uint8_t* corner = pixel(*turned, 20, 620);
+  const std::uint8_t* across = pixel(*turned, 340, 20);
+  EXPECT_GT(corner[0], 200);
+  EXPECT_LT(corner[2], 60);
+  EXPECT_GT(across[2], 200);
+  EXPECT_LT(across[0], 60);
+
+  auto wide = wall::thumbnail_picture(*sim, video("wide_pixels.mp4"));
+  ASSERT_TRUE(wide.ok()) << wide.error();
+  EXPECT_EQ(wide->width, 640u);
+  EXPECT_EQ(wide->height, 180u) << "1280 x 360 as it plays";
 }
 
 TEST_F(ThumbnailRender, AFrameKeepsItsColoursAndStaysUpright) {

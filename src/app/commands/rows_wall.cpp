@@ -11,6 +11,7 @@
 #include "wall/rotation.h"
 #include "wall/status.h"
 #include "wall/thumbs.h"
+#include "wall/video_trouble.h"
 #include "wall/windows.h"
 
 namespace app::commands {
@@ -87,6 +88,9 @@ std::vector<Row> wall_rows() {
       // The page names itself, but only the label the shell bound to the caller counts.
       row<form::Text>("wall_ready", Run::kLoop, {"label"},
                       [](Context& c, std::string) { return wall::wall_ready(c.shell, c.label); }),
+      // Only the wallpaper window that shows the video may report it.
+      row<form::Text>("wall_video_failed", Run::kLoop, {"id"},
+                      [](Context& c, std::string id) { return wall::wall_video_failed(env(c), c.label, id); }),
   };
 }
 

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/avutil.h>
 #include <libavutil/buffer.h>
 #include <libavutil/dict.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -39,7 +40,8 @@ namespace sim {
   X(kCodec, avcodec_send_packet) X(kCodec, avcodec_receive_frame) X(kCodec, avcodec_get_name)          \
   X(kCodec, av_packet_alloc) X(kCodec, av_packet_free) X(kCodec, av_packet_unref)                      \
   X(kFormat, avformat_version) X(kFormat, avformat_open_input) X(kFormat, avformat_find_stream_info)   \
-  X(kFormat, avformat_close_input) X(kFormat, av_seek_frame) X(kFormat, av_read_frame)
+  X(kFormat, avformat_close_input) X(kFormat, av_seek_frame) X(kFormat, av_read_frame)               \
+  X(kFormat, av_stream_get_side_data) X(kUtil, av_display_rotation_get)
 
 // The loaded libraries and their functions, typed as the headers declare them. The libraries
 // stay loaded while any holder of this keeps it.

@@ -1,5 +1,6 @@
 #include "platform/sim/sim_media_frames.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -69,21 +70,36 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
     return std::unique_ptr<platform::VideoFrameReader>(std::move(r));
   }
 
+  base::Result<std::optional<platform::NativeVideoType>> native_video_type() override {
+    if (stream_ < 0) return std::optional<platform::NativeVideoType>();
+    platform::NativeVideoType t;
+    t.subtype = subtype_of(*format_->streams[stream_]->codecpar);
+    t.width = static_cast<std::uint32_t>(width_);
+    t.height = static_cast<std::uint32_t>(height_);
+    t.shape = shape();
+    return std::optional<platform::NativeVideoType>(std::move(t));
+  }
+
   base::Status set_rgb32_output() override {
+    if (stream_ < 0) return base::err("The stream number provided was invalid. (0xC00D36B3)");
+    if (!codec_) QB_TRY_OK(open_decoder());
     rgb32_ = true;
     return {};
   }
 
   base::Result<platform::VideoOutputType> current_output_type() override {
+    if (stream_ < 0) return base::err("The stream number provided was invalid. (0xC00D36B3)");
     platform::VideoOutputType t;
     t.width = static_cast<std::uint32_t>(width_);
     t.height = static_cast<std::uint32_t>(height_);
     // Rows come top to bottom, padded to whole 64-byte lines.
     if (rgb32_) t.default_stride = stride();
+    t.shape = shape();
     return t;
   }
 
   base::Status set_position(std::int64_t position_100ns) override {
+    if (!codec_) return base::err("no output type set");
     const AVStream* st = format_->streams[stream_];
     std::int64_t ts = av.av_rescale_q(position_100ns, AVRational{1, 10'000'000}, st->time_base);
     if (st->start_time != AV_NOPTS_VALUE) ts += st->start_time;
@@ -151,38 +167,100 @@ class FfmpegFrameReader final : public platform::VideoFrameReader {
 
   std::string text(int code) const { return error_text(av, code); }
 
+  // The container and its first video stream; a file without one opens too, as an audio file
+  // does for the system's reader.
   base::Status init(const std::filesystem::path& file) {
     QB_TRY(opened, open_local_media(av, file));
     format_ = std::move(*opened);
     AVFormatContext* raw = format_.get();
-    int r = 0;
     // Most containers name the codec and the frame size in their header; only the others are
     // probed, which decodes frames and takes far longer.
     stream_ = first_video_stream();
     if (stream_ < 0) {
-      if ((r = av.avformat_find_stream_info(raw, nullptr)) < 0) return base::err("no stream information: " + text(r));
+      if (const int r = av.avformat_find_stream_info(raw, nullptr); r < 0)
+        return base::err("no stream information: " + text(r));
       stream_ = first_video_stream();
     }
-    if (stream_ < 0) return base::err("no video stream");
-    const AVCodecParameters* par = raw->streams[stream_]->codecpar;
+    if (stream_ >= 0) {
+      width_ = raw->streams[stream_]->codecpar->width;
+      height_ = raw->streams[stream_]->codecpar->height;
+    }
+    return {};
+  }
+
+  // The decoder of the video stream, as setting an uncompressed output type loads it.
+  base::Status open_decoder() {
+    const AVCodecParameters* par = format_->streams[stream_]->codecpar;
     const AVCodec* decoder = av.avcodec_find_decoder(par->codec_id);
-    if (!decoder) return base::err("no decoder for the video stream");
+    if (!decoder) return base::err("No suitable transform was found to encode or decode the content. (0xC00D5212)");
+    int r = 0;
     codec_.reset(av.avcodec_alloc_context3(decoder));
     if (!codec_) return base::err("out of memory");
-    if ((r = av.avcodec_parameters_to_context(codec_.get(), par)) < 0) return base::err("decoder: " + text(r));
+    if ((r = av.avcodec_parameters_to_context(codec_.get(), par)) < 0) {
+      codec_.reset();
+      return base::err("decoder: " + text(r));
+    }
     // One thread: a single frame is wanted, and starting a pool costs more than it saves.
     codec_->thread_count = 1;
     codec_->thread_type = 0;  // else FFmpeg warns that our frame allocator would be shared between threads
     codec_->opaque = const_cast<AvLibrary*>(av_.get());
     codec_->get_buffer2 = frame_memory_get_buffer;
-    if ((r = av.avcodec_open2(codec_.get(), decoder, nullptr)) < 0) return base::err("decoder: " + text(r));
-    width_ = codec_->width;
-    height_ = codec_->height;
-    if (width_ < 1 || height_ < 1) return base::err("the video has no frame size");
+    if ((r = av.avcodec_open2(codec_.get(), decoder, nullptr)) < 0) {
+      codec_.reset();
+      return base::err("decoder: " + text(r));
+    }
     packet_.reset(av.av_packet_alloc());
     frame_.reset(av.av_frame_alloc());
-    if (!packet_ || !frame_) return base::err("out of memory");
+    if (!packet_ || !frame_) {
+      codec_.reset();
+      return base::err("out of memory");
+    }
     return {};
+  }
+
+  // The turn of the stream's display matrix, counter-clockwise as FFmpeg gives it, as the
+  // clockwise-seen rotation of the system's media type; the pixel shape from the stream's
+  // sample aspect ratio.
+  platform::VideoShape shape() const {
+    platform::VideoShape s;
+    const AVStream* st = format_->streams[stream_];
+    std::size_t size = 0;
+    const auto* matrix = reinterpret_cast<const std::int32_t*>(
+        av.av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    if (matrix && size >= 9 * sizeof(std::int32_t)) {
+      const double ccw = av.av_display_rotation_get(matrix);
+      if (std::isfinite(ccw)) {
+        const long quarter = std::lround(-ccw / 90.0);
+        s.rotation = static_cast<std::uint32_t>(((quarter % 4) + 4) % 4 * 90);
+      }
+    }
+    AVRational sar = st->codecpar->sample_aspect_ratio;
+    if (sar.num <= 0 || sar.den <= 0) sar = st->sample_aspect_ratio;
+    if (sar.num > 0 && sar.den > 0)
+      s.pixel_aspect = {static_cast<std::uint32_t>(sar.num), static_cast<std::uint32_t>(sar.den)};
+    return s;
+  }
+
+  // The system's FourCC for the codecs it names; else the container's own code for the stream.
+  static std::string subtype_of(const AVCodecParameters& par) {
+    switch (par.codec_id) {
+      case AV_CODEC_ID_H264: return "H264";
+      case AV_CODEC_ID_HEVC: return "HEVC";
+      case AV_CODEC_ID_VP8: return "VP80";
+      case AV_CODEC_ID_VP9: return "VP90";
+      case AV_CODEC_ID_AV1: return "AV01";
+      case AV_CODEC_ID_MPEG4: return "MP4V";
+      case AV_CODEC_ID_MJPEG: return "MJPG";
+      case AV_CODEC_ID_MPEG2VIDEO: return {};  // MFVideoFormat_MPEG2 is no FourCC
+      default: break;
+    }
+    std::string code;
+    for (int i = 0; i < 4; ++i) {
+      const char c = static_cast<char>((par.codec_tag >> (8 * i)) & 0xFF);
+      if (c < 0x20 || c > 0x7E) return {};
+      code += c;
+    }
+    return code;
   }
 
   // The first video stream that is not cover art and whose codec and size are known; -1 for none.
