@@ -288,6 +288,17 @@ test('the battery page follows the power model on the charger and on battery', a
   await press('#pg-bat .back');
 });
 
+// The language set, the pill shown with the pointer away, then the panel opened.
+async function openPanelIn(lang) {
+  await d.invokeMain('set_lang', { lang });
+  await until(() => cc().then((f) => f.evaluate((l) => window.I18N.lang === l && window.QuillbeamControl !== undefined, lang)).catch(() => false), 'the panel in ' + lang);
+  await d.moveTo(900, 500);
+  await cursorAway();
+  await until(() => cc().then((f) => f.evaluate(() => !document.body.classList.contains('hidden'))), 'the pill shown');
+  await settled();
+  await openPanel();
+}
+
 test('the pill and the panel read the same over a white window as over the wallpaper, in every language', async () => {
   const white = await whiteWindow(d);
   // Under the whole window's area, its title bar above the screen's top; away on the second monitor.
@@ -295,13 +306,7 @@ test('the pill and the panel read the same over a white window as over the wallp
   const away = { left: 2000, top: 300, right: 2500, bottom: 700 };
   const LABELS = ['#pill .seg[data-pg="wifi"]', '#date', '#t-wifi .lbl', '[data-a="quick"]', '#s-bright .cap', '.power [data-a="shutdown"]', '.foot'];
   for (const lang of ['es', 'en', 'fr']) {
-    await d.invokeMain('set_lang', { lang });
-    await until(() => cc().then((f) => f.evaluate((l) => window.I18N.lang === l && window.QuillbeamControl !== undefined, lang)).catch(() => false), 'the panel in ' + lang);
-    await d.moveTo(900, 500);
-    await cursorAway();
-    await until(() => cc().then((f) => f.evaluate(() => !document.body.classList.contains('hidden'))), 'the pill shown');
-    await settled();
-    await openPanel();
+    await openPanelIn(lang);
     const seen = await overWhiteAndAway(d, 'control', LABELS, { white, under, away });
     for (const [label, { through, contrast }] of Object.entries(seen)) {
       assert.ok(through <= 2, `${lang} ${label}: the window behind shows through by ${through}`);
@@ -315,13 +320,7 @@ test('the pill and the panel read the same over a white window as over the wallp
 
 test('the Wi-Fi password field shows its whole placeholder, in every language', async () => {
   for (const lang of ['es', 'en', 'fr']) {
-    await d.invokeMain('set_lang', { lang });
-    await until(() => cc().then((f) => f.evaluate((l) => window.I18N.lang === l && window.QuillbeamControl !== undefined, lang)).catch(() => false), 'the panel in ' + lang);
-    await d.moveTo(900, 500);
-    await cursorAway();
-    await until(() => cc().then((f) => f.evaluate(() => !document.body.classList.contains('hidden'))), 'the pill shown');
-    await settled();
-    await openPanel();
+    await openPanelIn(lang);
     await goTo('#t-wifi .lbl', 'wifi');
     const f = await cc();
     const office = '#wifi-list .net:has(b:text-is("Office WPA3"))';
@@ -345,13 +344,7 @@ test('screenshots of the open panel in es, en and fr', async () => {
   if (!SHOTS) return;
   mkdirSync(SHOTS, { recursive: true });
   for (const lang of ['es', 'en', 'fr']) {
-    await d.invokeMain('set_lang', { lang });
-    await until(() => cc().then((f) => f.evaluate((l) => window.I18N.lang === l && window.QuillbeamControl !== undefined, lang)).catch(() => false), 'the panel in ' + lang);
-    await d.moveTo(900, 500);
-    await cursorAway();
-    await until(() => cc().then((f) => f.evaluate(() => !document.body.classList.contains('hidden'))), 'the pill shown');
-    await settled();
-    await openPanel();
+    await openPanelIn(lang);
     await view.screenshot({ path: path.join(SHOTS, `control_${lang}.png`), clip: await clipOf() });
     await goTo('#t-wifi .lbl', 'wifi');
     await (await cc()).waitForSelector('#wifi-list .net');

@@ -46,8 +46,9 @@ async function hoverBar() {
 async function pointAt(target) {
   const el = typeof target === 'string' ? (await bar()).locator(target) : target;
   // The titles widen as they unfold or take another language's words: aim once the box holds still.
+  // A row drawn anew has no box for a moment.
   let b = await el.boundingBox();
-  await until(async () => { const was = b; b = await el.boundingBox(); return JSON.stringify(b) === JSON.stringify(was); }, 'the title at rest');
+  await until(async () => { const was = b; b = await el.boundingBox(); return b !== null && JSON.stringify(b) === JSON.stringify(was); }, 'the title at rest');
   const [cx, cy] = [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];
   await view.mouse.move(cx, cy, { steps: 4 });
   const at = await view.evaluate(([x, y]) => window.__VIEW__.toScreen(x, y), [cx, cy]);
