@@ -77,4 +77,12 @@ std::vector<std::string> split_windows_args(std::string_view line) {
   return out;
 }
 
+std::optional<std::string> explorer_select_argument(std::string_view path) {
+  for (const char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || u < 0x20 || u == 0x7F) return std::nullopt;
+  }
+  return "/select,\"" + std::string(path) + "\"";
+}
+
 }  // namespace base

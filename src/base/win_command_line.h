@@ -3,6 +3,7 @@
 // quotes, backslashes or blanks an argument holds.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,5 +22,10 @@ std::string windows_command_line(const std::vector<std::string>& argv);
 // quote give n and open or close quoting, 2n+1 give n and a literal quote, a doubled quote
 // inside quotes is one literal quote, other backslashes are literal.
 std::vector<std::string> split_windows_args(std::string_view line);
+
+// The file manager's argument that shows `path` selected, as it reads its own command line:
+// /select,"<path>" with nothing escaped. None when the path holds a double quote or a control
+// character, which would end the argument (no Windows file name holds either).
+std::optional<std::string> explorer_select_argument(std::string_view path);
 
 }  // namespace base

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/win_command_line.h"
 #include "dock/dock_commands.h"
 #include "dock/dock_commands_open.h"
 #include "dock/dock_shared.h"
@@ -12,12 +13,13 @@
 namespace dock {
 namespace {
 
-// Shows the file manager with the path selected; nothing when the path is not there, and
-// whether the file manager starts is not reported.
+// Shows the file manager with the path selected; nothing when the path is not there or cannot
+// stand in its argument, and whether the file manager starts is not reported.
 void reveal(platform::Processes& processes, const std::string& key) {
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::path(key), ec)) return;
-  (void)processes.spawn_detached(reveal_argv(key), true);
+  if (const auto select = base::explorer_select_argument(key))
+    (void)processes.spawn_detached_verbatim("explorer", *select, true);
 }
 
 void tap_windows_key(platform::Input& input) {

@@ -57,6 +57,4 @@ base::Status open_files_with_app(platform::Processes& processes, const std::stri
   return {};
 }
 
-std::vector<std::string> reveal_argv(const std::string& path) { return {"explorer", "/select," + path}; }
-
 }  // namespace dock

@@ -28,8 +28,4 @@ base::Status open_page_target(platform::Processes& processes, const std::string&
 base::Status open_files_with_app(platform::Processes& processes, const std::string& key,
                                  const std::vector<std::string>& files);
 
-// The file manager's arguments that show `path` selected: "/select," and the path as one argument,
-// quoted by the rules a program reads its command line with.
-std::vector<std::string> reveal_argv(const std::string& path);
-
 }  // namespace dock

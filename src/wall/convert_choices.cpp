@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/unicode.h"
+#include "base/win_command_line.h"
 #include "wall/convert_texts.h"
 #include "wall/ffmpeg_find.h"
 
@@ -60,14 +61,6 @@ constexpr std::array<MenuRow, 6> kImageMenu = {{
     {"bmp", same("BMP"), {"Uncompressed", "Sin comprimir", "Non compressé"}},
     {"half", same("½"), {"Half size", "Mitad de tamaño", "Moitié de taille"}},
 }};
-
-bool unsafe_for_command_line(std::string_view text) {
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || u < 0x20 || u == 0x7F) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -159,10 +152,11 @@ void convert_pick(shell::Shell& shell, std::function<void(std::vector<std::strin
 }
 
 base::Status reveal_file(platform::Processes& processes, const std::string& path) {
-  if (unsafe_for_command_line(path)) return state::text_error(convert_text::kUnsafeRevealPath);
   // Explorer reads its own command line: the quotes around the path keep one with spaces or
   // parentheses whole, and any escaping added to them would reach it as part of the path.
-  QB_TRY_OK(processes.spawn_detached_verbatim("explorer", "/select,\"" + path + "\""));
+  const auto select = base::explorer_select_argument(path);
+  if (!select) return state::text_error(convert_text::kUnsafeRevealPath);
+  QB_TRY_OK(processes.spawn_detached_verbatim("explorer", *select));
   return {};
 }
 

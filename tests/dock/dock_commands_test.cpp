@@ -278,25 +278,27 @@ TEST_F(DockCommandsTest, CloseAsksEveryWindowOfTheItem) {
   EXPECT_FALSE(dock("dock_menu", {{"key", "::quillbeam"}, {"action", "close"}}).ok());
 }
 
-// The file manager gets the path as one argument whatever it holds: a quote cannot end it and
-// a trailing backslash cannot swallow what follows.
+// The file manager reads its own command line: it gets /select, and the path in quotes with
+// nothing escaped; a path a quote or a control character would cut short shows nothing.
 TEST_F(DockCommandsTest, RevealGivesTheFileManagerThePathWhole) {
-  const std::vector<std::string> names = {"Notas.txt", "with space.txt", "say \"hi\".txt", "odd\\", "x\" /root,C:\\ \"y"};
-  for (const auto& name : names) {
+  for (const std::string name : {"Notas.txt", "with space (2).txt", "odd\\"}) {
     const auto path = desktop(name);
     wall_test::write(path, "x");
     const auto seq = last_seq();
     ASSERT_TRUE(dock("dock_menu", {{"key", path}, {"action", "reveal"}}).ok()) << name;
     const auto starts = starts_after(seq);
     ASSERT_EQ(starts.size(), 1u) << name;
-    const auto line = starts[0]["args"]["commandLine"].get<std::string>();
-    EXPECT_EQ(base::split_windows_args(line), (std::vector<std::string>{"explorer", "/select," + path})) << line;
+    EXPECT_EQ(starts[0]["args"]["commandLine"], "explorer /select,\"" + path + "\"");
     EXPECT_EQ(starts[0]["args"]["noWindow"], true);
   }
   const auto seq = last_seq();
+  for (const std::string name : {"say \"hi\".txt", "x\" /root,C:\\ \"y", "tab\there.txt"}) {
+    wall_test::write(desktop(name), "x");
+    EXPECT_TRUE(dock("dock_menu", {{"key", desktop(name)}, {"action", "reveal"}}).ok()) << name;
+  }
   EXPECT_TRUE(dock("dock_menu", {{"key", desktop("gone.txt")}, {"action", "reveal"}}).ok());
   EXPECT_TRUE(dock("dock_menu", {{"key", "shell:RecycleBinFolder"}, {"action", "reveal"}}).ok());
-  EXPECT_TRUE(starts_after(seq).empty()) << "nothing shown for a path that is not there";
+  EXPECT_TRUE(starts_after(seq).empty()) << "nothing shown for a path that is not there or cannot stand in the argument";
 }
 
 TEST_F(DockCommandsTest, ReorderKeepsTheGivenPinsFirstAndTheRestAfter) {
