@@ -11,6 +11,13 @@ namespace widgets {
 namespace {
 
 constexpr state::TextTriple kEditorTitle{"Edit widgets", "Editar widgets", "Modifier les widgets"};
+constexpr state::TextTriple kServiceKeyNotSaved{
+    "A widget's service key couldn't be protected for this Windows account, so it wasn't saved; it works until "
+    "Quillbeam closes. Your widgets were saved.",
+    "No pude proteger la clave de servicio de un widget para esta cuenta de Windows, así que no se guardó; funciona "
+    "hasta que cierres Quillbeam. Tus widgets sí se guardaron.",
+    "Impossible de protéger la clé de service d'un widget pour ce compte Windows : elle n'a pas été enregistrée et "
+    "fonctionne jusqu'à la fermeture de Quillbeam. Vos widgets ont été enregistrés."};
 
 }  // namespace
 
@@ -40,6 +47,7 @@ base::Status open_widget_editor(shell::Shell& shell, platform::Platform& platfor
 void widgets_save(shell::Shell& shell, std::optional<std::vector<state::WidgetItem>> layout, std::optional<bool> grid) {
   if (layout) {
     state::Config copy;
+    state::UnprotectedKeys unprotected;
     {
       auto data = state::app_state(shell).lock();
       auto& c = data->config;
@@ -47,10 +55,11 @@ void widgets_save(shell::Shell& shell, std::optional<std::vector<state::WidgetIt
       c.widgets.clear();
       for (const auto& item : *layout) c.widgets.push_back(item.kind);
       c.widget_layout = std::move(*layout);
-      state::save_state(*data);
+      unprotected = state::save_state(*data);
       copy = state::clone_config(c);
     }
     state::emit_config(shell, copy);
+    if (unprotected.service_keys > 0) state::emit_toast(shell, std::string(state::pick_text(kServiceKeyNotSaved)));
   }
   // The editor's own page is usually the caller: it is closed after this call has been answered,
   // so the page hears the answer rather than its connection closing.

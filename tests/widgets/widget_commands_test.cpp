@@ -205,6 +205,24 @@ TEST_F(CommandsTest, AServiceKeyOfTheLayoutReachesOnlyTheWidgetWindowsAndIsStore
   EXPECT_EQ(r.error().find("sk_live"), std::string::npos) << r.error();
 }
 
+TEST_F(CommandsTest, AServiceKeyThatCannotBeProtectedIsNotSavedAndTheUserIsTold) {
+  state::set_ui_lang(state::UiLang::kEnglish);
+  Json item = kClock;
+  item["kind"] = "stripe";
+  item["opts"] = {{"key", "sk_live_51secret"}};
+  ASSERT_TRUE(sim->fail_next("protect").ok());
+  ASSERT_TRUE(call("widgets_save", {{"layout", Json::array({item})}}).ok());
+  const auto file = base::read_file(dir() / "config.json");
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(file->find("sk_live_51secret"), std::string::npos) << "never in the clear";
+  EXPECT_NE(file->find("stripe"), std::string::npos) << "the layout itself is saved";
+  std::vector<std::string> toasts;
+  for (const auto& e : sh->events())
+    if (e.event == "tovask:toast") toasts.push_back(e.payload.get<std::string>());
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0].rfind("A widget's service key couldn't be protected", 0), 0u) << toasts[0];
+}
+
 TEST_F(CommandsTest, StatisticsCarryTheProcessListsOnlyWhenAskedFor) {
   for (const Json& args : {Json::object(), Json{{"procs", nullptr}}, Json{{"procs", false}}}) {
     auto r = call("sys_stats", args, "wall-0");
