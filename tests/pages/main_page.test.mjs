@@ -434,7 +434,8 @@ test('the core events reach the page: goto, toast, config, status and optimized'
   await page.waitForFunction(() => document.getElementById('view-dock').classList.contains('active'));
 
   await emit('tovask:toast', 'Hecho');
-  await page.waitForFunction(() => document.querySelector('.toast.error')?.textContent === 'Hecho');
+  // Among the others the page may show meanwhile (the thumbnails it cannot make of these videos).
+  await page.waitForFunction(() => [...document.querySelectorAll('.toast.error')].some((t) => t.textContent === 'Hecho'));
   // A word that is no failure shows as an ordinary toast.
   await emit('tovask:notice', 'Optimizando el video para que vaya fluido…');
   await page.waitForFunction(() => [...document.querySelectorAll('.toast')].some((t) => t.textContent.startsWith('Optimizando')));
