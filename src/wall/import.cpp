@@ -213,7 +213,8 @@ void pick_files(const Env& env, bool folder, const Spawn& spawn, Imported done) 
       if (!p.empty()) texts.push_back(p.string());
     if (folder && texts.size() > 1) texts.resize(1);
     if (texts.empty()) return done(std::vector<state::Item>{});
-    spawn([env, texts = std::move(texts), done] { done(import_wallpapers(env, texts)); });
+    auto started = spawn([env, texts = std::move(texts), done] { done(import_wallpapers(env, texts)); });
+    if (!started) done(base::err(started.error()));
   });
 }
 

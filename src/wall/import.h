@@ -41,12 +41,14 @@ base::Result<std::uint64_t> copy_folder(const std::filesystem::path& from, const
 // cannot play is re-encoded whatever its size.
 base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const std::vector<std::string>& paths);
 
-using Spawn = std::function<void(std::function<void()> task)>;
+// Starts `task` off the calling thread; an error in the UI language when it will not run.
+using Spawn = std::function<base::Status(std::function<void()> task)>;
 using Imported = std::function<void(base::Result<std::vector<state::Item>>)>;
 
 // Opens the import dialog (files, or with `folder` one scene folder) and returns at once. Once
 // the user has chosen, import_wallpapers runs on the choice as a task given to `spawn`, and
-// `done` receives its result; a cancelled dialog gives no items at once, without a task.
+// `done` receives its result, or the error of a task that will not run; a cancelled dialog gives
+// no items at once, without a task.
 void pick_files(const Env& env, bool folder, const Spawn& spawn, Imported done);
 
 base::Json items_json(const std::vector<state::Item>& items);
