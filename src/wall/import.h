@@ -31,11 +31,14 @@ std::string kind_of_extension(const std::string& ext);
 
 // Copies the tree of `from` into `to` (created as needed); the bytes copied, or the first error.
 // Links inside the tree are not followed and nothing but files and folders is copied, so the copy
-// never leaves `from` and never loops.
-base::Result<std::uint64_t> copy_folder(const std::filesystem::path& from, const std::filesystem::path& to);
+// never leaves `from` and never loops. A file that would take the total past `most` ends the copy
+// uncopied, and the answer is then larger than `most`.
+base::Result<std::uint64_t> copy_folder(const std::filesystem::path& from, const std::filesystem::path& to,
+                                        std::uint64_t most);
 
 // Imports each path (a file, or a scene folder with an index.html) in order; the new items. An
-// empty or damaged picture or video is refused. The refusals, and the word on each new video the
+// empty or damaged picture or video is refused, and so is one larger than its kind's bound
+// (import_limits.h), before it is looked into or copied. The refusals, and the word on each new video the
 // wallpaper page cannot play, go to the main window as one toast when something was imported,
 // else the refusals are the error. Starts the video optimisation of each new video; one that
 // cannot play is re-encoded whatever its size.
