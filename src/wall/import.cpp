@@ -48,8 +48,12 @@ base::Result<std::uint64_t> copy_one(const fs::path& from, const fs::path& to, s
     return base::err(error_text(ec));
   }
   const auto size = fs::file_size(to, ec);
-  if (!ec && size > most) fs::remove(to, ec);
-  return ec ? 0 : static_cast<std::uint64_t>(size);
+  if (ec) return 0;
+  if (size > most) {
+    std::error_code ignore;
+    fs::remove(to, ignore);
+  }
+  return static_cast<std::uint64_t>(size);
 }
 
 // A copy refused, in the user's words; the system's reason, which is in its own language, after.
@@ -99,8 +103,8 @@ base::Result<std::uint64_t> copy_folder(const fs::path& from, const fs::path& to
       if (!n) return n;
       total += *n;
     }
-    if (total > most) return total;
     // Links, pipes, sockets and devices are left out.
+    if (total > most) return total;
   }
   return total;
 }

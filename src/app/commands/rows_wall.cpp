@@ -28,7 +28,6 @@ base::Result<Json> items_reply(base::Result<std::vector<state::Item>> r) {
 // The copying, the look inside each file and the removal of a copy walk files for as long as
 // they take: they are waits in the calling window's lane, queued past its bound since the page
 // does not ask again, so they hold no task worker and no other window waits for them.
-
 std::vector<Row> wall_rows() {
   return {
       row<form::Index, form::Text>("set_wallpaper", Run::kTaskInOrder, {"monitor", "id"},
