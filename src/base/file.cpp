@@ -158,16 +158,22 @@ Result<std::string> read_file(const fs::path& path) {
 }
 
 Result<std::optional<std::string>> read_file_at_most(const fs::path& path, std::uintmax_t max_bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return err(sys_error("cannot open", path, std::strerror(errno)));
+  auto file = os::File::open(path, os::File::Mode::kRead);
+  if (!file) return err(sys_error("cannot open", path, file.error()));
+  auto size = file->regular_file_size();
+  if (!size) return err(sys_error("cannot read", path, size.error()));
+  if (*size > max_bytes) return std::optional<std::string>();
   std::string out;
+  out.reserve(static_cast<std::size_t>(*size));
+  // In steps, so that a file grown since its size was taken is still not read past the bound.
   char chunk[64 * 1024];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    const auto n = static_cast<std::size_t>(in.gcount());
-    if (out.size() + n > max_bytes) return std::optional<std::string>();
-    out.append(chunk, n);
+  for (;;) {
+    auto n = file->read(chunk, sizeof chunk);
+    if (!n) return err(sys_error("cannot read", path, n.error()));
+    if (*n == 0) break;
+    if (out.size() + *n > max_bytes) return std::optional<std::string>();
+    out.append(chunk, *n);
   }
-  if (in.bad()) return err(sys_error("cannot read", path, std::strerror(errno)));
   return std::optional<std::string>(std::move(out));
 }
 
@@ -185,6 +191,28 @@ Result<fs::path> keep_aside(const fs::path& path) {
   fs::rename(path, aside(0), ec);
   if (ec) return err("cannot keep " + path.string() + " aside: " + ec.message());
   return aside(0);
+}
+
+std::string bytes_text(std::uintmax_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+OwnFile read_own_file(const fs::path& path, std::uintmax_t max_bytes) {
+  using Found = OwnFile::Found;
+  const std::string name = path.filename().string();
+  std::error_code ec;
+  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found)
+    return {Found::kMissing, {}, name + " is not there"};
+  auto read = read_file_at_most(path, max_bytes);
+  if (!read) return {Found::kUnreadable, {}, read.error()};
+  if (*read) return {Found::kText, std::move(**read), {}};
+  auto kept = keep_aside(path);
+  return {Found::kTooLarge, {},
+          name + " is larger than " + bytes_text(max_bytes) + " and was not read; " +
+              (kept ? "kept as " + kept->filename().string() : kept.error()),
+          kept ? *kept : fs::path()};
 }
 
 }  // namespace base

@@ -61,7 +61,8 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view dat
 
 // Reads a whole file.
 Result<std::string> read_file(const std::filesystem::path& path);
-// Reads a whole file of at most `max_bytes`; none for a larger one, which is not read past that.
+// Reads a whole file of at most `max_bytes`; none for a larger one, which is not read past that
+// (one whose size says so is not read at all). An error for anything but a regular file.
 Result<std::optional<std::string>> read_file_at_most(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
 // How many copies of one file keep_aside keeps.
@@ -71,5 +72,26 @@ inline constexpr int kKeptAside = 5;
 // before move on to "<name>.bad.1" and so on, up to kKeptAside copies; the oldest beyond that is
 // dropped. Returns the path it was moved to.
 Result<std::filesystem::path> keep_aside(const std::filesystem::path& path);
+
+// What read_own_file found.
+struct OwnFile {
+  enum class Found { kText, kMissing, kTooLarge, kUnreadable };
+  Found found = Found::kMissing;
+  std::string text;  // kText: the whole content
+  // Otherwise what became of the file, for the error stream: missing; larger than the bound, and
+  // where it was kept aside; or why it cannot be read.
+  std::string why;
+  std::filesystem::path kept_as;  // kTooLarge: where it was kept aside; empty when it could not be
+  bool ok() const { return found == Found::kText; }
+};
+
+// The one reader of the files the program keeps for itself in its application-data folder (its
+// settings, backups and keys): the whole file, while it holds at most `max_bytes`, a bound that
+// nothing the program writes there reaches. A larger file is never read: it is kept aside
+// (keep_aside), so nothing written later destroys it. A file that cannot be read is left as it is.
+OwnFile read_own_file(const std::filesystem::path& path, std::uintmax_t max_bytes);
+
+// "16 MiB", "64 KiB" or "900 bytes": a bound as the error stream gives it.
+std::string bytes_text(std::uintmax_t bytes);
 
 }  // namespace base

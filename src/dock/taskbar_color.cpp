@@ -143,16 +143,18 @@ void write_palette(platform::Registry& reg, std::string_view colour) {
 // Puts the known values of the backup back; what could not be written stays in the backup for
 // the next try. An unreadable backup is kept aside and nothing is written.
 void restore_values(platform::Platform& platform, const fs::path& path) {
-  std::error_code ec;
-  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return;
-  auto text = base::read_file(path);
-  auto entries = text ? parse_color_backup(*text) : base::Result<std::vector<ColorEntry>>(base::err(text.error()));
+  using Found = base::OwnFile::Found;
+  auto read = base::read_own_file(path, kMaxColorBackupBytes);
+  if (read.found == Found::kMissing) return;
+  auto entries =
+      read.ok() ? parse_color_backup(read.text) : base::Result<std::vector<ColorEntry>>(base::err(read.why));
   if (!entries) {
     std::cerr << "Taskbar colours not restored, their backup is kept aside: " << entries.error() << "\n";
-    (void)base::keep_aside(path);
+    if (read.found != Found::kTooLarge) (void)base::keep_aside(path);
     return;
   }
   std::vector<ColorEntry> failed;
+  std::error_code ec;
   for (const auto& e : *entries) {
     const ColorValueName* known = known_value(e.key, e.name);
     if (!known) continue;  // the colour mode never saved it, so it never writes it
@@ -171,7 +173,15 @@ base::Status back_up_values(platform::Registry& reg, const fs::path& path) {
   if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) return {};
   std::vector<ColorEntry> entries;
   for (const auto& v : taskbar_color_values()) entries.push_back({v.key, v.name, read_saved(reg, v)});
-  return base::write_file_atomic(path, format_color_backup(entries));
+  const std::string text = format_color_backup(entries);
+  // Never a backup that the next read would refuse.
+  if (text.size() > kMaxColorBackupBytes)
+    return state::text_error({"The taskbar colours are too large to back up, so they were left as they are",
+                              "Los colores de la barra de tareas son demasiado grandes para guardar una copia, así "
+                              "que se han dejado como estaban",
+                              "Les couleurs de la barre des tâches sont trop volumineuses pour être sauvegardées : "
+                              "elles restent telles quelles"});
+  return base::write_file_atomic(path, text);
 }
 
 float channel(float p, float q, float t) {

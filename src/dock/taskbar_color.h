@@ -19,6 +19,9 @@ class Platform;
 namespace dock {
 
 inline constexpr const char* kColorBackupFile = "taskbar_backup.json";
+// Eight values of a few bytes each; a larger file than this is kept aside unread, and none that
+// large is ever written.
+inline constexpr std::uintmax_t kMaxColorBackupBytes = 1u << 20;
 
 // A value that did not exist before the change.
 struct MissingValue {

@@ -61,21 +61,21 @@ bool hide(platform::Platform& platform, const fs::path& path, const std::vector<
 
 void show(platform::Platform& platform, const fs::path& path, const std::vector<platform::Hwnd>& bars) {
   show_all(platform.windows(), bars, platform::ShowCmd::kShow);
-  std::error_code ec;
-  auto text = fs::is_regular_file(path, ec) ? base::read_file(path)
-                                           : base::Result<std::string>(base::err(path.string() + " is not a file"));
-  if (!text) {
-    // Left where it is for the next restore.
-    std::cerr << "Taskbar state not restored: " << text.error() << "\n";
+  // One that cannot be read is left where it is for the next restore; one too large to be a
+  // backup is kept aside by the reader.
+  auto read = base::read_own_file(path, kMaxTrayBackupBytes);
+  if (!read.ok()) {
+    std::cerr << "Taskbar state not restored: " << read.why << "\n";
     return;
   }
-  auto backup = parse_tray_backup(*text);
+  auto backup = parse_tray_backup(read.text);
   if (!backup) {
     std::cerr << "Taskbar state not restored, its backup is kept aside: " << backup.error() << "\n";
     (void)base::keep_aside(path);
     return;
   }
   set_state(platform.shell_items(), bars.front(), backup->state);
+  std::error_code ec;
   fs::remove(path, ec);
 }
 

@@ -18,6 +18,8 @@ class Windows;
 namespace dock {
 
 inline constexpr const char* kTrayBackupFile = "taskbar_hidden_backup.json";
+// A backup holds one number; a larger file than this is kept aside unread.
+inline constexpr std::uintmax_t kMaxTrayBackupBytes = 64u << 10;
 
 // The taskbar's app-bar state from before this program first changed it.
 struct TrayBackup {

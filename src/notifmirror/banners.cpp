@@ -1,6 +1,7 @@
 #include "notifmirror/banners.h"
 
 #include <charconv>
+#include <iostream>
 #include <system_error>
 
 #include "base/file.h"
@@ -54,6 +55,22 @@ bool recordable(const BannerBackupEntry& e) {
   return back.size() == 1 && back[0] == e;
 }
 
+// The backup's entries, or why they cannot be read; `kept_aside` when the reader has moved a
+// file too large to read out of the way.
+struct BackupRead {
+  base::Result<std::vector<BannerBackupEntry>> entries;
+  bool kept_aside = false;
+};
+
+BackupRead read_backup(const fs::path& path) {
+  using Found = base::OwnFile::Found;
+  auto read = base::read_own_file(path, kMaxBannerBackupBytes);
+  if (read.found == Found::kMissing) return {std::vector<BannerBackupEntry>{}};
+  if (!read.ok()) return {base::err(read.why), read.found == Found::kTooLarge};
+  if (!base::is_valid_utf8(read.text)) return {base::err(path.string() + " is not UTF-8 text")};
+  return {parse_banner_backup_lines(read.text)};
+}
+
 }  // namespace
 
 std::string format_banner_backup_line(const BannerBackupEntry& entry) {
@@ -87,20 +104,19 @@ bool banner_backup_exists(platform::Files& files) {
 }
 
 base::Result<std::vector<BannerBackupEntry>> read_banner_backup(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::exists(path, ec) && !ec) return std::vector<BannerBackupEntry>{};
-  auto text = base::read_file(path);
-  if (!text) return base::err(text.error());
-  if (!base::is_valid_utf8(*text)) return base::err(path.string() + " is not UTF-8 text");
-  return parse_banner_backup_lines(*text);
+  return read_backup(path).entries;
 }
 
 void silence_notif_banners(platform::Platform& platform) {
   const auto path = banner_backup_path(platform.files());
   if (!path) return;
-  auto read = read_banner_backup(*path);
-  if (!read) return;  // left for the restore to keep aside
-  auto entries = std::move(*read);
+  auto read = read_backup(*path);
+  if (!read.entries) {
+    // A damaged one is left for the restore to keep aside.
+    if (read.kept_aside) std::cerr << "Notification banners left as they are: " << read.entries.error() << "\n";
+    return;
+  }
+  auto entries = std::move(*read.entries);
   auto& reg = platform.registry();
   const auto names = reg.enum_keys(Hive::kCurrentUser, kNotifSettingsKey);
   bool folder_made = false;
@@ -114,13 +130,19 @@ void silence_notif_banners(platform::Platform& platform) {
     BannerBackupEntry entry{name, old};
     if (!recordable(entry)) continue;
     entries.push_back(std::move(entry));
+    const std::string text = format_backup(entries);
+    // Never a backup that the next read would refuse: the applications past it stay as they are.
+    if (text.size() > kMaxBannerBackupBytes) {
+      entries.pop_back();
+      continue;
+    }
     if (!folder_made) {
       std::error_code ec;
       fs::create_directories(path->parent_path(), ec);
       folder_made = true;
     }
     // On record before the registry changes.
-    if (!base::write_file_atomic(*path, format_backup(entries)) ||
+    if (!base::write_file_atomic(*path, text) ||
         !reg.set_value(Hive::kCurrentUser, app_key(name), kShowBanner, platform::RegValue::dword(0)))
       entries.pop_back();
   }
@@ -129,14 +151,15 @@ void silence_notif_banners(platform::Platform& platform) {
 void restore_notif_banners(platform::Platform& platform) {
   const auto path = banner_backup_path(platform.files());
   if (!path) return;
-  auto read = read_banner_backup(*path);
-  if (!read) {
-    (void)base::keep_aside(*path);
+  auto read = read_backup(*path);
+  if (!read.entries) {
+    if (!read.kept_aside) (void)base::keep_aside(*path);
+    std::cerr << "Notification banners not restored, their backup is kept aside: " << read.entries.error() << "\n";
     return;
   }
   auto& reg = platform.registry();
   std::vector<BannerBackupEntry> kept;
-  for (const auto& e : *read) {
+  for (const auto& e : *read.entries) {
     if (!reg.key_exists(Hive::kCurrentUser, app_key(e.app_id))) continue;
     if (read_show_banner(reg, e.app_id) != 0u) continue;
     const std::string key = app_key(e.app_id);

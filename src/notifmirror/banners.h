@@ -30,11 +30,15 @@ std::string format_banner_backup_line(const BannerBackupEntry& entry);
 // Lines split at LF (a CR before it dropped), each at its last tab; other lines are ignored.
 std::vector<BannerBackupEntry> parse_banner_backup_lines(std::string_view text);
 
+// The most the backup holds: some 5,000 applications of the longest names a key can have, far
+// more of real ones. A larger file is kept aside unread, and none that large is ever written.
+inline constexpr std::uintmax_t kMaxBannerBackupBytes = 4u << 20;
+
 // Nothing when the application-data folder is unknown.
 std::optional<std::filesystem::path> banner_backup_path(platform::Files& files);
 bool banner_backup_exists(platform::Files& files);
 // The entries of the file; none when it does not exist; an error when it exists but cannot be
-// read as UTF-8 text.
+// read as UTF-8 text, or is larger than kMaxBannerBackupBytes (then it is kept aside).
 base::Result<std::vector<BannerBackupEntry>> read_banner_backup(const std::filesystem::path& path);
 
 // One silencing pass: ShowBanner 0 for every application not skipped, not yet recorded and not

@@ -37,11 +37,15 @@ void remove_stale_temp_files(const fs::path& dir) {
   }
 }
 
+// Says on the error stream that the file was kept aside, or why it could not be.
+void report_aside(const fs::path& path, const std::string& what, const std::string& aside) {
+  std::cerr << "estado: " << path.filename().string() << " " << what << "; " << aside << "\n";
+}
+
 // Keeps the file aside before a save can replace it; `what` says what is wrong with it.
 void keep_file_aside(const fs::path& path, const std::string& what) {
   auto kept = base::keep_aside(path);
-  std::cerr << "estado: " << path.filename().string() << " " << what << "; "
-            << (kept ? "guardado como " + kept->filename().string() : kept.error()) << "\n";
+  report_aside(path, what, kept ? "guardado como " + kept->filename().string() : kept.error());
 }
 
 void keep_bad_file(const fs::path& path, const std::string& why) { keep_file_aside(path, "ilegible (" + why + ")"); }
@@ -49,11 +53,17 @@ void keep_bad_file(const fs::path& path, const std::string& why) { keep_file_asi
 // The file's text; none when it is missing, or when it cannot be read or is too large, and is
 // then kept aside.
 std::optional<std::string> read_state_file(const fs::path& path, std::uintmax_t max_bytes) {
-  std::error_code ec;
-  if (!fs::exists(path, ec) && !ec) return std::nullopt;
-  auto r = base::read_file_at_most(path, max_bytes);
-  if (r && *r) return std::move(**r);
-  keep_bad_file(path, r ? "más de " + std::to_string(max_bytes >> 20) + " MiB" : "no se puede leer");
+  using Found = base::OwnFile::Found;
+  auto r = base::read_own_file(path, max_bytes);
+  switch (r.found) {
+    case Found::kText: return std::move(r.text);
+    case Found::kMissing: return std::nullopt;
+    case Found::kTooLarge:
+      report_aside(path, "ilegible (más de " + base::bytes_text(max_bytes) + ")",
+                   r.kept_as.empty() ? r.why : "guardado como " + r.kept_as.filename().string());
+      return std::nullopt;
+    case Found::kUnreadable: keep_bad_file(path, "no se puede leer"); return std::nullopt;
+  }
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include "state/events.h"
 #include "state/store.h"
 #include "wall/import_checks.h"
+#include "wall/import_limits.h"
 #include "wall/names.h"
 #include "wall/optimizer.h"
 #include "wall/texts.h"
@@ -34,9 +35,12 @@ bool one_of(const std::string& ext, const char* const (&list)[N]) {
 
 std::string error_text(const std::error_code& ec) { return ec.message(); }
 
-// The copy of one file; its size, or the error (nothing is left behind on failure).
-base::Result<std::uint64_t> copy_one(const fs::path& from, const fs::path& to) {
+// The copy of one file; its size, or the error (nothing is left behind on failure). A file larger
+// than `most` is not copied, or not kept when it grew past it while being copied, and its size is
+// the answer.
+base::Result<std::uint64_t> copy_one(const fs::path& from, const fs::path& to, std::uint64_t most) {
   std::error_code ec;
+  if (const auto before = fs::file_size(from, ec); !ec && before > most) return static_cast<std::uint64_t>(before);
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   if (ec) {
     std::error_code ignore;
@@ -44,7 +48,12 @@ base::Result<std::uint64_t> copy_one(const fs::path& from, const fs::path& to) {
     return base::err(error_text(ec));
   }
   const auto size = fs::file_size(to, ec);
-  return ec ? 0 : static_cast<std::uint64_t>(size);
+  if (ec) return 0;
+  if (size > most) {
+    std::error_code ignore;
+    fs::remove(to, ignore);
+  }
+  return static_cast<std::uint64_t>(size);
 }
 
 // A copy refused, in the user's words; the system's reason, which is in its own language, after.
@@ -74,7 +83,7 @@ std::string kind_of_extension(const std::string& ext) {
   return {};
 }
 
-base::Result<std::uint64_t> copy_folder(const fs::path& from, const fs::path& to) {
+base::Result<std::uint64_t> copy_folder(const fs::path& from, const fs::path& to, std::uint64_t most) {
   std::error_code ec;
   fs::create_directories(to, ec);
   if (ec) return base::err(error_text(ec));
@@ -86,15 +95,16 @@ base::Result<std::uint64_t> copy_folder(const fs::path& from, const fs::path& to
     if (ec) return base::err(error_text(ec));
     const fs::path target = to / e.path().filename();
     if (type == fs::file_type::directory) {
-      auto sub = copy_folder(e.path(), target);
+      auto sub = copy_folder(e.path(), target, most - total);
       if (!sub) return sub;
       total += *sub;
     } else if (type == fs::file_type::regular) {
-      auto n = copy_one(e.path(), target);
+      auto n = copy_one(e.path(), target, most - total);
       if (!n) return n;
       total += *n;
     }
     // Links, pipes, sockets and devices are left out.
+    if (total > most) return total;
   }
   return total;
 }
@@ -125,12 +135,16 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
         told.push_back(state::pick_text(text::kSceneNeedsIndex, {{"", title}}));
         continue;
       }
+      if (tree_bytes(path, kMaxSceneFolderBytes) > kMaxSceneFolderBytes) {
+        told.push_back(too_large(title, true, kMaxSceneFolderBytes));
+        continue;
+      }
       const fs::path target = library / id;
-      auto size = copy_folder(path, target);
-      if (!size) {
+      auto size = copy_folder(path, target, kMaxSceneFolderBytes);
+      if (!size || *size > kMaxSceneFolderBytes) {
         std::error_code ignore;
         fs::remove_all(target, ignore);
-        told.push_back(cant_copy(title, size.error()));
+        told.push_back(size ? too_large(title, true, kMaxSceneFolderBytes) : cant_copy(title, size.error()));
         continue;
       }
       item.kind = "scene";
@@ -151,15 +165,20 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
         told.push_back(state::pick_text(text::kNotAFile, {{"", title}}));
         continue;
       }
+      const std::uint64_t limit = import_limit(kind, false);
+      if (const auto bytes = fs::file_size(path, ec); !ec && bytes > limit) {
+        told.push_back(too_large(title, false, limit));
+        continue;
+      }
       const ContentCheck check = check_content(env.platform.media_frames(), path, kind, ext, title);
       if (check.refusal) {
         told.push_back(*check.refusal);
         continue;
       }
       const fs::path target = library / (id + "." + ext);
-      auto size = copy_one(path, target);
-      if (!size) {
-        told.push_back(cant_copy(title, size.error()));
+      auto size = copy_one(path, target, limit);
+      if (!size || *size > limit) {
+        told.push_back(size ? too_large(title, false, limit) : cant_copy(title, size.error()));
         continue;
       }
       item.kind = kind;
@@ -213,7 +232,8 @@ void pick_files(const Env& env, bool folder, const Spawn& spawn, Imported done) 
       if (!p.empty()) texts.push_back(p.string());
     if (folder && texts.size() > 1) texts.resize(1);
     if (texts.empty()) return done(std::vector<state::Item>{});
-    spawn([env, texts = std::move(texts), done] { done(import_wallpapers(env, texts)); });
+    auto started = spawn([env, texts = std::move(texts), done] { done(import_wallpapers(env, texts)); });
+    if (!started) done(base::err(started.error()));
   });
 }
 

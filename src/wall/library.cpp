@@ -68,7 +68,7 @@ void clear_wallpaper(const Env& env, std::uint64_t monitor) {
   refresh_wall_statuses(env);
 }
 
-base::Status remove_item(const Env& env, const std::string& id) {
+base::Result<ItemFiles> take_out_item(const Env& env, const std::string& id) {
   state::Item item;
   std::vector<std::uint64_t> monitors;
   fs::path library;
@@ -95,18 +95,26 @@ base::Status remove_item(const Env& env, const std::string& id) {
   }
   for (auto m : monitors) close_wall_window(env.shell, m);
   if (!monitors.empty()) refresh_static_wallpaper(env.platform.shell_items());
+  refresh_wall_statuses(env);
 
   // Only the library's own copies go; a path edited to point elsewhere is left alone.
-  std::error_code ec;
+  ItemFiles files;
   const fs::path src(item.src);
   if (item.kind == "scene" && src.filename() == "index.html") {
-    if (src.has_parent_path() && own_scene_folder(src.parent_path(), library)) fs::remove_all(src.parent_path(), ec);
+    if (src.has_parent_path() && own_scene_folder(src.parent_path(), library))
+      files.folders.push_back(src.parent_path());
   } else if (inside_folder(src, library)) {
-    fs::remove(src, ec);
+    files.files.push_back(src);
   }
-  if (item.thumb && *item.thumb != item.src && inside_folder(*item.thumb, library)) fs::remove(fs::path(*item.thumb), ec);
-  refresh_wall_statuses(env);
-  return {};
+  if (item.thumb && *item.thumb != item.src && inside_folder(*item.thumb, library))
+    files.files.emplace_back(*item.thumb);
+  return files;
+}
+
+void remove_item_files(const ItemFiles& files) {
+  std::error_code ec;
+  for (const auto& f : files.files) fs::remove(f, ec);
+  for (const auto& f : files.folders) fs::remove_all(f, ec);
 }
 
 base::Status rename_item(const Env& env, const std::string& id, const std::string& name) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,18 @@ base::Status set_wallpaper(const Env& env, std::uint64_t monitor, const std::str
 // Removes the monitor's assignment, closes its window and re-applies the desktop picture.
 void clear_wallpaper(const Env& env, std::uint64_t monitor);
 
-// Removes a user's item with its assignments, closes the windows that showed it and deletes its
-// files. Only files inside the library folder are ever deleted.
-base::Status remove_item(const Env& env, const std::string& id);
+// The library's own copies of a removed item: its file or scene folder, and its thumbnail.
+struct ItemFiles {
+  std::vector<std::filesystem::path> files;
+  std::vector<std::filesystem::path> folders;  // removed with all they hold
+};
+
+// Takes a user's item out of the library with its assignments, closes the windows that showed it
+// and refreshes the statuses; its files, to be removed with remove_item_files. Only files inside
+// the library folder are ever named.
+base::Result<ItemFiles> take_out_item(const Env& env, const std::string& id);
+// Deletes them; what cannot be deleted stays. A scene folder may hold many thousands of files.
+void remove_item_files(const ItemFiles& files);
 
 // The user's item gets `name` without surrounding white space, cut to 60 characters.
 base::Status rename_item(const Env& env, const std::string& id, const std::string& name);

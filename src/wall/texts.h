@@ -46,6 +46,17 @@ inline constexpr state::TextTriple kCantCopy{"“{}”: couldn't copy it into th
 inline constexpr state::TextTriple kNotAFile{"“{}”: only files and scene folders can be imported",
                                              "“{}”: solo se pueden importar archivos y carpetas de escenas",
                                              "« {} » : seuls les fichiers et les dossiers de scènes peuvent être importés"};
+// Past the bound of its kind, {max} being that bound with its unit.
+inline constexpr state::TextTriple kFileTooLarge{"“{}”: the file is too large for a wallpaper (over {max})",
+                                                 "“{}”: el archivo es demasiado grande para un fondo (más de {max})",
+                                                 "« {} » : le fichier est trop volumineux pour un fond d'écran "
+                                                 "(plus de {max})"};
+inline constexpr state::TextTriple kSceneFolderTooLarge{
+    "“{}”: the scene folder is too large for a wallpaper (over {max})",
+    "“{}”: la carpeta de la escena es demasiado grande para un fondo (más de {max})",
+    "« {} » : le dossier de la scène est trop volumineux pour un fond d'écran (plus de {max})"};
+inline constexpr state::TextTriple kGiB{"GiB", "GiB", "Gio"};
+inline constexpr state::TextTriple kMiB{"MiB", "MiB", "Mio"};
 inline constexpr state::TextTriple kFileEmpty{"“{}”: the file is empty", "“{}”: el archivo está vacío",
                                               "« {} » : le fichier est vide"};
 inline constexpr state::TextTriple kPictureDamaged{"“{}”: the picture is damaged ({why})",

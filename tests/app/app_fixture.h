@@ -107,8 +107,9 @@ class AppTest : public ::testing::Test {
   // Builds the app and the shell; `start` also creates the main window and runs set-up.
   void make(std::vector<std::string> args = {}, bool with_icon = true) {
     const bool tray = std::find(args.begin(), args.end(), "--tray") != args.end();
-    app = std::make_unique<app::App>(*sim, tray, options);
-    sh = std::make_unique<shell::test::TestShell>(app_shell_setup(with_icon), *sim);
+    platform::Platform& seen = app_platform ? *app_platform : *sim;
+    app = std::make_unique<app::App>(seen, tray, options);
+    sh = std::make_unique<shell::test::TestShell>(app_shell_setup(with_icon), seen);
     app->attach(*sh);
     sh->set_setup_hook([this] { return app->setup_app(); });
     sh->set_window_event_hook([this](const std::string& l, shell::WindowEvent& e) { app->on_window_event(l, e); });
@@ -174,6 +175,7 @@ class AppTest : public ::testing::Test {
 
   test_support::TempDir dir;
   std::unique_ptr<sim::SimPlatform> sim;
+  platform::Platform* app_platform = nullptr;  // what the app and the shell see; the sim when null
   base::ManualClock clock;
   app::AppOptions options;
   WallLog wall;

@@ -13,6 +13,8 @@
 #include "platform/sim/sim_platform.h"
 #include "shell/context_setup.h"
 #include "shell/test/test_shell.h"
+#include "test_support/capture_cerr.h"
+#include "test_support/peak_memory.h"
 #include "test_support/temp_dir.h"
 #include "ui_page_table.h"
 
@@ -296,3 +298,60 @@ TEST_F(BannerEntryTest, ARunPutsTheBannersBackAtStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// What one who can write the application-data folder leaves there: a backup hundreds of times
+// larger than any the program writes, a real first line and then holes that take no disk. A
+// start, and the maintenance run, keep it aside unread and say so, and put nothing back from it.
+TEST_F(EntryTest, BackupsFarPastTheirBoundAreKeptAsideUnread) {
+  make_sim();
+  auto folder = platform::app_data_folder(sim->files(), context::kIdentifier);
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  fs::create_directories(*folder);
+  const std::string edge = std::string(notifmirror::kNotifSettingsKey) + "\\MSEdge";
+  const auto edge_banner = [&] {
+    auto v = sim->registry().get_value(platform::Hive::kCurrentUser, edge, "ShowBanner");
+    return v ? std::get<std::uint32_t>(v->data) : 99;
+  };
+  const auto taskbar_state = [&] { return sim->shell_items().app_bar_message(platform::abm::kGetState, 0, 0); };
+  const auto state_before = taskbar_state();
+  struct Case {
+    const char* run;
+    std::vector<std::string> args;
+    const char* file;
+    std::string first;  // what the backup would put back: Edge's banners, or auto-hide off
+    std::uintmax_t size;
+  } cases[] = {
+      {"a start", {}, "notif_banner_backup.txt", "MSEdge\t1\n", std::uintmax_t{313} << 20},
+      {"the maintenance run", {"--restore-taskbar"}, "notif_banner_backup.txt", "MSEdge\t1\n", std::uintmax_t{313} << 20},
+      {"the maintenance run", {"--restore-taskbar"}, "taskbar_hidden_backup.json", "{\"state\":0}",
+       std::uintmax_t{300} << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.run) + ", " + c.file);
+    ASSERT_TRUE(sim->registry().set_value(platform::Hive::kCurrentUser, edge, "ShowBanner", platform::RegValue::dword(0)).ok());
+    const fs::path backup = *folder / c.file, kept = backup.string() + ".bad";
+    ASSERT_TRUE(base::write_file_atomic(backup, c.first).ok());
+    fs::resize_file(backup, c.size);
+    ASSERT_TRUE(test_support::reset_peak_resident());
+    const auto resident = test_support::resident_bytes();
+    std::string log;
+    {
+      test_support::CaptureCerr cerr;
+      EXPECT_EQ(run(c.args), 0);
+      log = cerr.text();
+    }
+    EXPECT_LT(test_support::peak_resident_bytes() - resident, c.size / 4) << "the backup was read";
+    EXPECT_FALSE(fs::exists(backup));
+    ASSERT_TRUE(fs::exists(kept)) << "kept aside";
+    EXPECT_EQ(fs::file_size(kept), c.size);
+    EXPECT_NE(log.find(std::string(c.file) + " is larger than"), std::string::npos) << log;
+    EXPECT_EQ(edge_banner(), 0u);
+    EXPECT_EQ(taskbar_state(), state_before);
+    fs::remove(kept);
+  }
+}
+
+}  // namespace
+

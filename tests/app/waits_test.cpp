@@ -1,6 +1,6 @@
-// Commands that wait (on the network, the shell's retries) wait in their window's lane: they
-// hold no task worker, so the other windows' task commands go on answering, and one window's
-// waits are bounded.
+// Commands that wait (on the network, the shell's retries, the disk and the decoders) wait in
+// their window's lane: they hold no task worker, so the other windows' task commands go on
+// answering, and one window's waits are bounded.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -8,6 +8,8 @@
 #include "app/commands/wait_lanes.h"
 #include "app_fixture.h"
 #include "test_support/fake_https.h"
+#include "test_support/held_frames.h"
+#include "wall/test_media.h"
 #include "widgets/widget_fetch.h"
 
 using namespace app_test;
@@ -118,6 +120,62 @@ TEST_F(Waits, AnIconAskedWhileTheComputerSleepsIsAnswered) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "sin icono");
   ASSERT_TRUE(sim->resume(std::chrono::seconds(60)));
+}
+
+namespace {
+
+// The look inside a video at import and a video's thumbnail, held in the frame reader until the
+// test lets them go.
+class HeldWork : public Waits {
+ protected:
+  void SetUp() override {
+    Waits::SetUp();
+    frames = std::make_unique<test_support::HeldFrames>(sim->media_frames());
+    with_frames = std::make_unique<test_support::WithFrames>(*sim, *frames);
+    app_platform = with_frames.get();
+  }
+  void TearDown() override {
+    frames->release();
+    Waits::TearDown();
+  }
+  std::unique_ptr<test_support::HeldFrames> frames;
+  std::unique_ptr<test_support::WithFrames> with_frames;
+};
+
+}  // namespace
+
+TEST_F(HeldWork, ImportsAndThumbnailsOfOneWindowLeaveTheOtherWindowsCommandsFree) {
+  ASSERT_TRUE(start().ok());
+  const auto clip = wall_test::make_video(sim->processes(), dir.path() / "home" / "clip.mp4", "64x48", wall_test::kH264);
+  const Json import{{"paths", {clip.string()}}};
+  auto first = sh->invoke("main", "import_paths", import, 20s);
+  ASSERT_TRUE(first.ok()) << first.error();
+  const Json thumb{{"id", (*first)[0]["id"]}};
+
+  frames->hold();
+  // As many of each as there are task workers, and one picked in the dialog.
+  std::vector<std::shared_ptr<Pending>> calls;
+  for (std::size_t i = 0; i < options.runtime.workers; ++i) {
+    calls.push_back(call("main", "import_paths", import));
+    calls.push_back(call("main", "native_thumb", thumb));
+  }
+  calls.push_back(call("main", "pick_files", Json{{"folder", false}}));
+  // The person picks the video as soon as the dialog is there.
+  const auto held = [&](std::size_t n) {
+    return sh->run_until([&] {
+      for (const auto& d : sh->pending_dialogs()) (void)sh->answer_dialog(d.id, import["paths"]);
+      return frames->waiting() >= n;
+    }, 20s);
+  };
+  ASSERT_TRUE(held(options.runtime.workers));
+  auto battery = sh->invoke("control", "control_battery");
+  ASSERT_TRUE(battery.ok()) << battery.error();
+  ASSERT_TRUE(held(calls.size())) << "all under way at once, none waiting for another: " << frames->waiting();
+  EXPECT_EQ(answered(calls), 0u);
+
+  frames->release();
+  ASSERT_TRUE(sh->run_until([&] { return answered(calls) == calls.size(); }, 20s));
+  for (const auto& c : calls) EXPECT_TRUE(*c->ok) << c->value.dump();
 }
 
 namespace {

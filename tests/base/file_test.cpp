@@ -45,6 +45,35 @@ TEST(AtomicWrite, KeepAsideMovesTheUnreadableFile) {
   EXPECT_FALSE(base::read_file(p).ok());
 }
 
+// The reader of the program's own files: the whole text up to the bound; past it the file is
+// kept aside unread; a folder in its place is left where it is.
+TEST(OwnFiles, ReadWholeUpToTheBoundAndKeptAsideUnreadPastIt) {
+  using Found = base::OwnFile::Found;
+  test_support::TempDir dir;
+  const auto p = dir.path() / "backup.txt";
+  EXPECT_EQ(base::read_own_file(p, 8).found, Found::kMissing);
+
+  ASSERT_TRUE(base::write_file_atomic(p, "12345678").ok());
+  auto whole = base::read_own_file(p, 8);
+  EXPECT_EQ(whole.found, Found::kText);
+  EXPECT_EQ(whole.text, "12345678");
+
+  // Holes past the first bytes: a file larger than any reader here could hold is not read.
+  fs::resize_file(p, std::uintmax_t{64} << 30);
+  auto past = base::read_own_file(p, 8);
+  EXPECT_EQ(past.found, Found::kTooLarge);
+  EXPECT_EQ(past.why, "backup.txt is larger than 8 bytes and was not read; kept as backup.txt.bad");
+  EXPECT_EQ(past.kept_as, dir.path() / "backup.txt.bad");
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_EQ(fs::file_size(past.kept_as), std::uintmax_t{64} << 30);
+
+  fs::create_directories(p);
+  EXPECT_EQ(base::read_own_file(p, std::uintmax_t{1} << 20).found, Found::kUnreadable);
+  EXPECT_TRUE(fs::is_directory(p)) << "left where it is";
+  EXPECT_EQ(base::bytes_text(std::uintmax_t{4} << 20), "4 MiB");
+  EXPECT_EQ(base::bytes_text(64u << 10), "64 KiB");
+}
+
 namespace {
 
 int entries(const fs::path& dir) {

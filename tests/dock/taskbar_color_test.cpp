@@ -14,6 +14,7 @@
 #include "sim_fixture.h"
 #include "state/app_state.h"
 #include "test_support/capture_cerr.h"
+#include "test_support/peak_memory.h"
 #include "test_support/temp_dir.h"
 
 namespace {
@@ -155,6 +156,43 @@ TEST_F(TaskbarColorTest, AnUnreadableBackupIsKeptAsideAndNothingIsWritten) {
   ASSERT_TRUE(dock::apply_taskbar_mode(*sim, app_dir, "dark", "").ok());
   ASSERT_TRUE(dock::apply_taskbar_mode(*sim, app_dir, "off", "").ok());
   EXPECT_EQ(values(), before);
+}
+
+// A backup far larger than any written (a real one, then 300 MiB of holes) is kept aside unread
+// and nothing is put back from it; a backup the reader would refuse is never written.
+TEST_F(TaskbarColorTest, ABackupPastItsBoundIsKeptAsideUnreadAndNoneThatLargeIsWritten) {
+  const std::vector<dock::ColorEntry> file = {{kPersonalize, "SystemUsesLightTheme", std::uint32_t{0}}};
+  ASSERT_TRUE(base::write_file_atomic(backup(), dock::format_color_backup(file)).ok());
+  const std::uintmax_t size = std::uintmax_t{300} << 20;
+  fs::resize_file(backup(), size);
+  ASSERT_TRUE(test_support::reset_peak_resident());
+  const auto resident = test_support::resident_bytes();
+  ASSERT_TRUE(dock::apply_taskbar_mode(*sim, app_dir, "off", "").ok());
+  EXPECT_LT(test_support::peak_resident_bytes() - resident, size / 4) << "the backup was read";
+  EXPECT_EQ(values(), before);
+  EXPECT_EQ(broadcasts(), 0);
+  EXPECT_FALSE(fs::exists(backup()));
+  EXPECT_EQ(fs::file_size(app_dir / "taskbar_backup.json.bad"), size);
+  EXPECT_NE(cerr.text().find("taskbar_backup.json is larger than 1 MiB"), std::string::npos) << cerr.text();
+
+  // A palette value far larger than the eight ever are would make such a backup.
+  ASSERT_TRUE(sim->registry()
+                  .set_value(Hive::kCurrentUser, kAccent, "AccentPalette", RegValue::binary(std::vector<std::uint8_t>(200'000, 255)))
+                  .ok());
+  before = values();
+  for (const auto& [lang, text] :
+       {std::pair{state::UiLang::kEnglish, "The taskbar colours are too large to back up, so they were left as they are"},
+        std::pair{state::UiLang::kFrench,
+                  "Les couleurs de la barre des tâches sont trop volumineuses pour être sauvegardées : elles restent "
+                  "telles quelles"}}) {
+    state::set_ui_lang(lang);
+    auto refused = dock::apply_taskbar_mode(*sim, app_dir, "dark", "");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), text);
+  }
+  state::set_ui_lang(state::UiLang::kEnglish);
+  EXPECT_EQ(values(), before);
+  EXPECT_FALSE(fs::exists(backup()));
 }
 
 TEST_F(TaskbarColorTest, TheRestoreWritesOnlyTheKnownValuesAndKeepsWhatFailed) {

@@ -88,6 +88,13 @@ TEST(SceneGrants, AScenesTokenOutlivesTheShellButNotItsFolder) {
   EXPECT_NE(renewed, first);
   EXPECT_EQ(token(root), renewed);
   EXPECT_TRUE(fs::exists(root / "scene_origins.key.bad"));
+
+  // One far larger than a key is kept aside unread, not overwritten.
+  write(root / "scene_origins.key", std::string(1 << 20, '0'));
+  const std::string again = token(root);
+  EXPECT_NE(again, renewed);
+  EXPECT_EQ(token(root), again);
+  EXPECT_EQ(fs::file_size(root / "scene_origins.key.bad"), std::uintmax_t{1} << 20);
 }
 
 TEST(SceneGrants, TheHostOfASceneNamesItsTokenOnThisPortOnly) {

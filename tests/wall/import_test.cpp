@@ -7,6 +7,7 @@
 #include "base/file.h"
 #include "base/unicode.h"
 #include "media/image.h"
+#include "wall/import_limits.h"
 #include "wall/names.h"
 #include "test_media.h"
 #include "wall_fixture.h"
@@ -205,6 +206,48 @@ TEST_F(Import, DamagedFilesAreRefusedAndUnplayableVideosAreNamed) {
     EXPECT_EQ((*r)[0]["kind"], c.kind);
     EXPECT_EQ(toasts(), c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
   }
+}
+
+// Files far larger than any wallpaper, made of holes so that they take no disk here: each is
+// refused before it is looked into or copied, in the person's language, and nothing is copied.
+TEST_F(Import, WhatIsFarLargerThanAWallpaperIsRefusedBeforeItIsCopied) {
+  const auto sparse = [&](const fs::path& file, std::uintmax_t size, const std::string& first = "") {
+    write(file, first);
+    fs::resize_file(file, size);
+  };
+  sparse(home() / "huge.mp4", wall::kMaxVideoBytes + 1);
+  sparse(home() / "vast.png", wall::kMaxPictureBytes + 1);
+  sparse(home() / "page.html", std::uintmax_t{512} << 20, "<p>scene</p>");
+  write(home() / "deep" / "index.html", "<video src=\"clips/a.mp4\"></video>");
+  sparse(home() / "deep" / "clips" / "a.mp4", wall::kMaxSceneFolderBytes / 2);
+  sparse(home() / "deep" / "clips" / "b.mp4", wall::kMaxSceneFolderBytes / 2);
+  using L = state::UiLang;
+  const struct Case {
+    const char* path;
+    L lang;
+    std::string refusal;
+  } cases[] = {
+      {"huge.mp4", L::kEnglish, "“Huge”: the file is too large for a wallpaper (over 8 GiB)"},
+      {"vast.png", L::kSpanish, "“Vast”: el archivo es demasiado grande para un fondo (más de 256 MiB)"},
+      {"page.html", L::kFrench, "« Page » : le fichier est trop volumineux pour un fond d'écran (plus de 64 Mio)"},
+      {"deep", L::kEnglish, "“Deep”: the scene folder is too large for a wallpaper (over 8 GiB)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    state::set_ui_lang(c.lang);
+    auto r = import({p(c.path)});
+    ASSERT_FALSE(r.ok()) << r->dump();
+    EXPECT_EQ(r.error(), c.refusal);
+    std::error_code ec;
+    EXPECT_EQ(std::distance(fs::directory_iterator(library(), ec), fs::directory_iterator()), 1) << "only thumbs";
+  }
+  state::set_ui_lang(L::kEnglish);
+
+  // Within its bound a page is taken; a folder just past it, one byte over, is not.
+  sparse(home() / "page.html", wall::kMaxPageBytes, "<p>scene</p>");
+  EXPECT_TRUE(import({p("page.html")}).ok());
+  fs::resize_file(home() / "deep" / "index.html", 1);
+  EXPECT_FALSE(import({p("deep")}).ok());
 }
 
 TEST_F(Import, FolderLinksAreNotFollowed) {

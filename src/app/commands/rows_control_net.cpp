@@ -22,16 +22,23 @@ base::Result<Json> null_or_error(const base::Status& s) {
 
 std::vector<Row> control_net_rows() {
   return {
-      row<form::Flag>("control_wifi_list", Run::kTask, {"scan"},
-                      [](Context& c, bool scan) {
-                        return on_pool(c, [&c, scan] { return control::control_wifi_list(c.platform.wlan_api(), scan); });
-                      }),
+      // A scan gives its results time to come, and a connection waits for the network's answer:
+      // both wait in the window's lane, holding no task worker.
+      wait_row<form::Flag>("control_wifi_list", {"scan"},
+                           [](Context& c, bool scan) -> Deferred {
+                             return Wait([&platform = c.platform, scan] {
+                               return control::control_wifi_list(platform.wlan_api(), scan);
+                             });
+                           }),
       // The network is named by its SSID text, never by its place in a list the page drew.
-      row<form::Text, form::Text, form::Text, form::I32, form::Flag>(
-          "control_wifi_connect", Run::kTask, {"ssid", "profile", "password", "auth", "secure"},
-          [](Context& c, std::string ssid, std::string profile, std::string password, std::int32_t auth, bool secure) {
+      wait_row<form::Text, form::Text, form::Text, form::I32, form::Flag>(
+          "control_wifi_connect", {"ssid", "profile", "password", "auth", "secure"},
+          [](Context& c, std::string ssid, std::string profile, std::string password, std::int32_t auth,
+             bool secure) -> Deferred {
             control::WifiJoin join{std::move(ssid), std::move(profile), std::move(password), auth, secure};
-            return on_pool(c, [&c, &join] { return null_or_error(control::control_wifi_connect(c.platform.wlan_api(), join)); });
+            return Wait([&platform = c.platform, join = std::move(join)] {
+              return null_or_error(control::control_wifi_connect(platform.wlan_api(), join));
+            });
           }),
       row<>("control_wifi_disconnect", Run::kTask, {},
             [](Context& c) {

@@ -1,5 +1,4 @@
 #include "app/app.h"
-#include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
 #include "app/tray.h"
 #include "dock/dock_commands.h"
@@ -78,9 +77,13 @@ std::vector<Row> dock_rows() {
                                            auto env = dock_env(c);
                                            return dock::dock_drop(env, paths, target);
                                          }),
-      row<>("dock_apps", Run::kTask, {}, [](Context& c) {
-        return spot::dock_apps(c.platform, blocking_pool(c));
-      }),
+      // The start menus' shortcuts read in the window's lane.
+      wait_row<>(
+          "dock_apps", {},
+          [](Context& c) -> Deferred {
+            return Wait([&platform = c.platform]() -> base::Result<Json> { return spot::dock_apps(platform, run_here); });
+          },
+          WaitLanes::Overflow::kQueue),
       row<>("toggle_win_taskbar", Run::kLoop, {},
             [](Context& c) { return Json(dock::toggle_hide_taskbar(c.shell, c.platform)); }),
       // Windows' own taskbar settings page; whether it opens is not reported.

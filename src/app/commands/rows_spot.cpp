@@ -1,5 +1,4 @@
 #include "app/app.h"
-#include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
 #include "spot/app_list.h"
 #include "spot/file_search.h"
@@ -11,15 +10,25 @@ namespace app::commands {
 
 std::vector<Row> spot_rows() {
   return {
-      row<>("spot_apps", Run::kTask, {}, [](Context& c) {
-        return spot::spot_apps(c.shell, c.platform, c.app ? c.app->clock() : base::real_clock(),
-                               blocking_pool(c));
-      }),
-      row<form::Text>("spot_files", Run::kTask, {"q"},
-                      [](Context& c, std::string q) {
-                        auto index = spot::file_index(c.shell, c.platform);
-                        return spot::spot_files(*index, blocking_pool(c), q);
-                      }),
+      // The listing of the start menus and the walk of the user's files are waits in the
+      // window's lane: they hold no task worker while they read the disk.
+      wait_row<>(
+          "spot_apps", {},
+          [](Context& c) -> Deferred {
+            return Wait([&shell = c.shell, &platform = c.platform,
+                         &clock = c.app ? c.app->clock() : base::real_clock()]() -> base::Result<Json> {
+              return spot::spot_apps(shell, platform, clock, run_here);
+            });
+          },
+          WaitLanes::Overflow::kQueue),
+      wait_row<form::Text>(
+          "spot_files", {"q"},
+          [](Context& c, std::string q) -> Deferred {
+            return Wait([&shell = c.shell, &platform = c.platform, q = std::move(q)]() -> base::Result<Json> {
+              return spot::spot_files(*spot::file_index(shell, platform), run_here, q);
+            });
+          },
+          WaitLanes::Overflow::kQueue),
       row<form::Text>("spot_open", Run::kLoop, {"key"},
                       [](Context& c, std::string key) { return spot::spot_open(c.shell, c.platform, c.label, key); }),
       row<>("spot_hide", Run::kLoop, {}, [](Context& c) { spot::hide_spot(c.shell); }),

@@ -1,5 +1,4 @@
 #include "app/app.h"
-#include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
 #include "app/wall_binding.h"
 #include "wall/convert_choices.h"
@@ -19,11 +18,6 @@ namespace {
 
 wall::Env env(Context& c) { return wall_env(c.shell, c.platform, c.app ? c.app->clock() : base::real_clock()); }
 
-// Tasks on the worker pool; kept by a dialog's answer, so it holds the runtime, not the context.
-wall::Spawn spawner(shell::TaskRuntime& runtime) {
-  return [&runtime](std::function<void()> task) { runtime.spawn(std::move(task)); };
-}
-
 base::Result<Json> items_reply(base::Result<std::vector<state::Item>> r) {
   if (!r) return base::err(r.error());
   return wall::items_json(*r);
@@ -31,6 +25,9 @@ base::Result<Json> items_reply(base::Result<std::vector<state::Item>> r) {
 
 }  // namespace
 
+// The copying, the look inside each file and the removal of a copy walk files for as long as
+// they take: they are waits in the calling window's lane, queued past its bound since the page
+// does not ask again, so they hold no task worker and no other window waits for them.
 std::vector<Row> wall_rows() {
   return {
       row<form::Index, form::Text>("set_wallpaper", Run::kTaskInOrder, {"monitor", "id"},
@@ -41,25 +38,41 @@ std::vector<Row> wall_rows() {
                        [](Context& c, std::uint64_t monitor) { wall::clear_wallpaper(env(c), monitor); }),
       waiting_row<form::Flag>("pick_files", {"folder"},
                               [](Context& c, bool folder, Done done) {
-                                wall::pick_files(env(c), folder, spawner(c.runtime),
+                                wall::pick_files(env(c), folder, lane_starter(c),
                                                  [done](auto items) { done(items_reply(std::move(items))); });
                               }),
-      row<form::TextList>("import_paths", Run::kTask, {"paths"},
-                          [](Context& c, std::vector<std::string> paths) {
-                            return items_reply(wall::import_wallpapers(env(c), paths));
-                          }),
-      row<form::Text>("native_thumb", Run::kTask, {"id"},
-                      [](Context& c, std::string id) {
-                        return wall::native_thumb(c.shell, c.platform,
-                                                  blocking_pool(c),
-                                                  id);
-                      }),
+      wait_row<form::TextList>(
+          "import_paths", {"paths"},
+          [](Context& c, std::vector<std::string> paths) -> Deferred {
+            return Wait([env = env(c), paths = std::move(paths)] {
+              return items_reply(wall::import_wallpapers(env, paths));
+            });
+          },
+          WaitLanes::Overflow::kQueue),
+      wait_row<form::Text>(
+          "native_thumb", {"id"},
+          [](Context& c, std::string id) -> Deferred {
+            return Wait([&shell = c.shell, &platform = c.platform, id = std::move(id)] {
+              return wall::native_thumb(shell, platform, run_here, id);
+            });
+          },
+          WaitLanes::Overflow::kQueue),
       row<form::Text, form::Text>("save_thumb", Run::kLoop, {"id", "data"},
                                   [](Context& c, std::string id, std::string data) {
                                     return wall::save_thumb(c.shell, id, data);
                                   }),
-      row<form::Text>("remove_item", Run::kTaskInOrder, {"id"},
-                      [](Context& c, std::string id) { return wall::remove_item(env(c), id); }),
+      // Out of the library in its place among the settings changes; the copy goes afterwards.
+      wait_row<form::Text>(
+          "remove_item", {"id"},
+          [](Context& c, std::string id) -> Deferred {
+            auto files = wall::take_out_item(env(c), id);
+            if (!files) return base::Result<Json>(base::err(files.error()));
+            return Wait([files = std::move(*files)]() -> base::Result<Json> {
+              wall::remove_item_files(files);
+              return Json(nullptr);
+            });
+          },
+          WaitLanes::Overflow::kQueue, Run::kTaskInOrder),
       row<form::Text, form::Text>("rename_item", Run::kLoop, {"id", "name"},
                                   [](Context& c, std::string id, std::string name) {
                                     return wall::rename_item(env(c), id, name);

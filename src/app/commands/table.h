@@ -138,8 +138,8 @@ Row waiting_row(std::string_view name, std::array<std::string_view, sizeof...(Fo
   return r;
 }
 
-// The long part of a command (the network, another program), left to a thread of its own; its
-// value or error is the reply.
+// The long part of a command (the network, another program, walking or copying files, decoding
+// pictures), left to a thread of its own; its value or error is the reply.
 using Wait = std::function<base::Result<Json>()>;
 // What a handler with a long part gives back: the reply at once (an error, or an answer it
 // already has), or the wait that makes it.
@@ -158,17 +158,32 @@ inline void answer_or_wait(Context& ctx, Deferred step, WaitLanes::Overflow over
 
 }  // namespace detail
 
+// Starts `job` as a wait in the calling window's lane, queued behind the window's other waits
+// past their bound, for work that the page does not ask again; an error in the UI language when
+// it will not run. The job may start after the context is gone.
+inline std::function<base::Status(std::function<void()>)> lane_starter(Context& c) {
+  return [&runtime = c.runtime, waits = c.waits, label = c.label](std::function<void()> job) -> base::Status {
+    if (!waits) return base::err("the command has no lane to wait in");
+    return waits->start(runtime, label, std::move(job), WaitLanes::Overflow::kQueue);
+  };
+}
+
+// Work handed to the blocking pool runs at once on the calling thread: for a wait, which is on a
+// thread of its own already.
+inline void run_here(std::function<void()> job) { job(); }
+
 // A task row whose handler does its quick part (arguments, settings, checks) on the worker and
 // hands back the long wait, which runs on a thread of its own: no worker is held meanwhile, and
 // the calling window has at most kWaitsPerWindow such waits in flight. Past that the command
-// fails with kTooManyWaits, or queues when `overflow` says so.
+// fails with kTooManyWaits, or queues when `overflow` says so. With `run` kTaskInOrder the quick
+// part keeps its place among the settings changes; the wait runs beside them.
 //   wait_row<form::Text>("ai_ask", {"q"}, [](Context& c, std::string q) -> Deferred { ... })
 template <class... Forms, class F>
 Row wait_row(std::string_view name, std::array<std::string_view, sizeof...(Forms)> keys, F handler,
-             WaitLanes::Overflow overflow = WaitLanes::Overflow::kRefuse) {
+             WaitLanes::Overflow overflow = WaitLanes::Overflow::kRefuse, Run run = Run::kTask) {
   Row r;
   r.name = name;
-  r.run = Run::kTask;
+  r.run = run;
   r.args = detail::arg_specs<Forms...>(keys);
   r.call_later = [name, keys, overflow, f = std::move(handler)](Context& ctx, const Json& args, Done done) mutable {
     auto values = detail::decode_all<Forms...>(name, keys, args, std::index_sequence_for<Forms...>{});

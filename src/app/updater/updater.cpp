@@ -19,6 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The package on the disk is no longer the one fetched and checked.
+constexpr state::TextTriple kPackageChanged{
+    "The downloaded update changed on the disk, so it was not installed",
+    "La actualización descargada cambió en el disco, así que no se instaló",
+    "La mise à jour téléchargée a changé sur le disque : elle n'a pas été installée"};
+
 base::Json text_or_null(const std::optional<std::string>& s) { return s ? base::Json(*s) : base::Json(nullptr); }
 
 bool ends_with_ci(std::string_view s, std::string_view tail) {
@@ -136,9 +142,11 @@ base::Status Updater::install() {
   QB_TRY_OK(minisign::verify(*key_, res->body, (*offer)->signature));
 
   QB_TRY(file, store_package(**offer, res->body));
-  // What runs is what is on disk: check those bytes again.
-  QB_TRY(written, base::read_file(*file));
-  if (auto st = minisign::verify(*key_, *written, (*offer)->signature); !st) {
+  // What runs is what is on disk: check those bytes again, no more of them than were fetched.
+  QB_TRY(written, base::read_file_at_most(*file, config_.max_package_bytes));
+  base::Status st = *written ? minisign::verify(*key_, **written, (*offer)->signature)
+                             : base::Status(state::text_error(kPackageChanged));
+  if (!st) {
     std::error_code ec;
     fs::remove(*file, ec);
     return st;

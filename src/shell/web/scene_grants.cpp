@@ -60,10 +60,13 @@ std::string SceneGrant::page_path(const fs::path& real_page) const {
 const std::string& SceneGrants::key(const fs::path& root) {
   if (key_) return *key_;
   const fs::path file = root / kSceneKeyFile;
-  if (auto kept = base::read_file_at_most(file, 4 * kKeyBytes); kept && *kept) {
-    if (auto bytes = base::from_hex(**kept); bytes && bytes->size() == kKeyBytes)
+  auto read = base::read_own_file(file, 4 * kKeyBytes);
+  if (read.ok()) {
+    if (auto bytes = base::from_hex(read.text); bytes && bytes->size() == kKeyBytes)
       return key_.emplace(std::move(*bytes));
     (void)base::keep_aside(file);
+  } else if (read.found == base::OwnFile::Found::kTooLarge) {
+    std::cerr << "Quillbeam: imported scenes get new origins: " << read.why << "\n";
   }
   key_ = random_key();
   if (auto st = base::write_file_atomic(file, base::to_hex(*key_)); !st)
