@@ -1,17 +1,27 @@
-// The desktop widgets' drawing in headless Chromium, on the primary wallpaper's page as Quillbeam
+// The desktop widgets' frames in headless Chromium, on the primary wallpaper's page as Quillbeam
 // serves it, with 50 widgets of every kind in its layout and new data for them at every draw: the
-// time, from the data to the cards built, of a draw of the whole layer with every card new (as
-// after a change of the layout), of the periodic redraw, and of the layer showing what one loader
-// (the processor cards' statistics) brought; the median of many draws each, with beside it the
-// figure that includes the style and layout the browser does next, and how many cards each built.
+// frame of a draw of the whole layer with every card new (as after a change of the layout), of the
+// periodic redraw, and of the layer showing what one loader (the processor cards' statistics)
+// brought; the median of many frames each, and how many cards each built.
+//
+// A frame is the work of the page's main thread from the draw's first line until the frame it made
+// is painted: the draw's script, then the style recalculation, layout, pre-paint, paint and
+// layerization the browser runs for the next frame (or inside the script, where it reads layout
+// after a write). It is read from a trace of the page (Chromium's DevTools tracing, through a CDP
+// session): the draw is bracketed by console.timeStamp marks, and the browser's own events of those
+// steps are added up between them; waiting for the frame's turn counts for nothing. Raster and
+// compositing run on other threads and are left out. Beside each figure, in the same run and
+// frame for frame, its floor: the same page's frame after one text outside the layer changed.
 // The wallpaper behind is a built-in scene, paused, so that its frames do not share the page's
 // thread with the draws. Every service the cards' loaders ask (the page itself or the guarded
-// fetch) is on a closed port of this machine. Target: under 5 ms for each. Run with scripts/bench.
+// fetch) is on a closed port of this machine. Target: a frame under 8 ms for the draw with every
+// card new and for the periodic redraw. Run with scripts/bench.
 import { report } from './machine_load.mjs';
+import { traceFrames, IN_PAGE } from './page_frames.mjs';
 import { startHost, launchBrowser, openWindowPage, closedPort, until } from '../tests/pages/harness.mjs';
 
-const ROUNDS = Number(process.env.QB_BENCH_ROUNDS || 200);
-const TARGET_MS = 5;
+const ROUNDS = Number(process.env.QB_BENCH_ROUNDS || 100);
+const TARGET_MS = 8;
 const W = 1920;
 const H = 1080;
 // The hosts the guarded fetch lets through.
@@ -98,50 +108,64 @@ try {
   wall.on('pageerror', (e) => wall.errors.push(e));
   await wall.goto(await app.windowUrl('wall-0'));
   await until(() => wall.evaluate((n) => document.querySelectorAll('#widgets .w').length === n, layout.length), `${layout.length} cards drawn`);
-  await wall.evaluate(`window.__qbFill = ${fill}`);
+  await wall.evaluate(`window.__qbFill = ${fill}; ${IN_PAGE}`);
+  const stopTrace = await traceFrames(wall);
   const r = await wall.evaluate(async (rounds) => {
     const { S } = await import('./widgets/state.js');
     const { draw, redraw } = await import('./widgets/draw.js');
     const root = document.getElementById('widgets');
     const cpuCards = S.items.filter((it) => it.kind === 'cpu');
-    // Each round gives the cards new data, runs `before`, then times `show`: alone, and with the
-    // style and layout the browser does before the frame; and counts the cards it built.
-    const time = (before, show) => {
-      const alone = [];
-      const laid = [];
+    // The page's own redraws and loads would land among the measured frames: only these draw now.
+    for (const t of S.timers) clearInterval(t);
+    S.timers = [];
+    // The floor's text, outside the layer.
+    const probe = document.body.appendChild(document.createElement('div'));
+    probe.style.cssText = 'position: fixed; left: 4px; bottom: 4px; font: 12px sans-serif; color: #fff;';
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+    // Each round gives the cards new data, runs `before` and lets its frame go by, then makes the
+    // frame of `show` (labelled `label`), then that of the floor; and counts the cards it built.
+    // The first rounds warm up, under labels of their own.
+    const time = async (label, before, show) => {
       let built = 0;
       for (let i = 0; i < rounds + 10; i++) {
+        const warm = i < 10 ? 'warm-' : '';
         window.__qbFill(S, i);
         before();
+        await frame();
         for (const el of root.children) el.qbOld = true;
-        const t0 = performance.now();
-        show();
-        const t1 = performance.now();
-        void root.offsetHeight;
-        const t2 = performance.now();
-        if (i < 10) continue;  // warming up
-        alone.push(t1 - t0);
-        laid.push(t2 - t0);
-        for (const el of root.children) if (!el.qbOld) built++;
+        await window.__qbFrame(warm + label, show);
+        if (!warm) for (const el of root.children) if (!el.qbOld) built++;
+        await window.__qbFrame(warm + 'floor-' + label, () => { probe.textContent = `${label} ${i}`; });
       }
-      return { alone, laid, built: built / rounds };
+      return built / rounds;
     };
     // As on a page that stopped drawing: the layer empty, every card to be built.
     const empty = () => { S.draws = false; draw(); S.draws = true; };
-    const out = {
-      all: time(empty, () => draw()), redraw: time(() => {}, () => draw()), one: time(() => {}, () => redraw(cpuCards)),
-      cards: root.querySelectorAll('.w').length, errors: root.querySelectorAll('.wm-err').length, cpu: cpuCards.length,
+    const built = {
+      all: await time('all', empty, () => draw()), redraw: await time('redraw', () => {}, () => draw()), one: await time('one', () => {}, () => redraw(cpuCards)),
     };
-    return out;
+    probe.remove();
+    return { built, cards: root.querySelectorAll('.w').length, errors: root.querySelectorAll('.wm-err').length, cpu: cpuCards.length };
   }, ROUNDS);
+  const frames = await stopTrace();
   if (r.cards !== layout.length || r.errors) throw new Error(`${r.cards} cards drawn, ${r.errors} showing an error`);
   if (wall.errors.length) throw wall.errors[0];
-  const ms = (v) => `${median(v).toFixed(2)} ms`;
-  const line = (what, f) => `widget layer, ${what}: ${ms(f.alone)} median, ${ms(f.laid)} with style and layout, ${f.built.toFixed(1)} cards built `
-    + `(target < ${TARGET_MS} ms; ${ROUNDS} draws)`;
-  report(line(`a draw of ${layout.length} widgets, every card new`, r.all), median(r.all.alone) < TARGET_MS);
-  report(line(`the periodic redraw of ${layout.length} widgets with new data`, r.redraw), median(r.redraw.alone) < TARGET_MS);
-  report(line(`after the processor cards' load (${r.cpu} of ${layout.length})`, r.one), median(r.one.alone) < TARGET_MS);
+  const fig = (label) => {
+    const f = frames[label] || [];
+    if (f.length !== ROUNDS) throw new Error(`${f.length} frames of ${label} in the trace, ${ROUNDS} made`);
+    return Object.fromEntries(['total', 'script', 'style', 'layout', 'paint'].map((k) => [k, median(f.map((x) => x[k]))]));
+  };
+  const ms = (v) => `${v.toFixed(2)} ms`;
+  const line = (what, label) => {
+    const f = fig(label);
+    const floor = fig('floor-' + label);
+    report(`widget layer, ${what}: frame ${ms(f.total)} median (script ${ms(f.script)}, style ${ms(f.style)}, layout ${ms(f.layout)}, `
+      + `paint ${ms(f.paint)}), ${r.built[label].toFixed(1)} cards built; floor ${ms(floor.total)} `
+      + `(target < ${TARGET_MS} ms; ${ROUNDS} frames)`, f.total < TARGET_MS);
+  };
+  line(`a draw of ${layout.length} widgets, every card new`, 'all');
+  line(`the periodic redraw of ${layout.length} widgets with new data`, 'redraw');
+  line(`after the processor cards' load (${r.cpu} of ${layout.length})`, 'one');
 } finally {
   await browser.close();
   await app.stop();
