@@ -2,7 +2,7 @@
 // serves it, with 50 widgets of every kind in its layout and new data for them at every draw: the
 // frame of a draw of the whole layer with every card new (as after a change of the layout), of the
 // periodic redraw, and of the layer showing what one loader (the processor cards' statistics)
-// brought; the median of many frames each, and how many cards each built.
+// brought; the median of many frames each, and how many cards each changed.
 //
 // A frame is the work of the page's main thread from the draw's first line until the frame it made
 // is painted: the draw's script, then the style recalculation, layout, pre-paint, paint and
@@ -122,30 +122,48 @@ try {
     const probe = document.body.appendChild(document.createElement('div'));
     probe.style.cssText = 'position: fixed; left: 4px; bottom: 4px; font: 12px sans-serif; color: #fff;';
     const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+    // The cards a draw changed: added, or with anything in them changed.
+    let records = [];
+    const seen = new MutationObserver((list) => { records.push(...list); });
+    const changed = () => {
+      const cards = new Set();
+      for (const m of [...records, ...seen.takeRecords()]) {
+        if (m.target === root) {
+          for (const node of m.addedNodes) if (node.classList && node.classList.contains('w')) cards.add(node);
+        } else {
+          const card = (m.target.nodeType === Node.ELEMENT_NODE ? m.target : m.target.parentElement).closest('#widgets > .w');
+          if (card) cards.add(card);
+        }
+      }
+      records = [];
+      return cards.size;
+    };
     // Each round gives the cards new data, runs `before` and lets its frame go by, then makes the
-    // frame of `show` (labelled `label`), then that of the floor; and counts the cards it built.
+    // frame of `show` (labelled `label`), then that of the floor; and counts the cards it changed.
     // The first rounds warm up, under labels of their own.
     const time = async (label, before, show) => {
-      let built = 0;
+      let touched = 0;
       for (let i = 0; i < rounds + 10; i++) {
         const warm = i < 10 ? 'warm-' : '';
         window.__qbFill(S, i);
         before();
         await frame();
-        for (const el of root.children) el.qbOld = true;
+        seen.observe(root, { childList: true, subtree: true, attributes: true, characterData: true });
         await window.__qbFrame(warm + label, show);
-        if (!warm) for (const el of root.children) if (!el.qbOld) built++;
+        const n = changed();
+        seen.disconnect();
+        if (!warm) touched += n;
         await window.__qbFrame(warm + 'floor-' + label, () => { probe.textContent = `${label} ${i}`; });
       }
-      return built / rounds;
+      return touched / rounds;
     };
-    // As on a page that stopped drawing: the layer empty, every card to be built.
+    // As on a page that stopped drawing: the layer empty, every card to be made.
     const empty = () => { S.draws = false; draw(); S.draws = true; };
-    const built = {
+    const touched = {
       all: await time('all', empty, () => draw()), redraw: await time('redraw', () => {}, () => draw()), one: await time('one', () => {}, () => redraw(cpuCards)),
     };
     probe.remove();
-    return { built, cards: root.querySelectorAll('.w').length, errors: root.querySelectorAll('.wm-err').length, cpu: cpuCards.length };
+    return { touched, cards: root.querySelectorAll('.w').length, errors: root.querySelectorAll('.wm-err').length, cpu: cpuCards.length };
   }, ROUNDS);
   const frames = await stopTrace();
   if (r.cards !== layout.length || r.errors) throw new Error(`${r.cards} cards drawn, ${r.errors} showing an error`);
@@ -160,7 +178,7 @@ try {
     const f = fig(label);
     const floor = fig('floor-' + label);
     report(`widget layer, ${what}: frame ${ms(f.total)} median (script ${ms(f.script)}, style ${ms(f.style)}, layout ${ms(f.layout)}, `
-      + `paint ${ms(f.paint)}), ${r.built[label].toFixed(1)} cards built; floor ${ms(floor.total)} `
+      + `paint ${ms(f.paint)}), ${r.touched[label].toFixed(1)} cards changed; floor ${ms(floor.total)} `
       + `(target < ${TARGET_MS} ms; ${ROUNDS} frames)`, f.total < TARGET_MS);
   };
   line(`a draw of ${layout.length} widgets, every card new`, 'all');
