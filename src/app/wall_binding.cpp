@@ -5,7 +5,7 @@
 #include "isla/alerts.h"
 #include "wall/autostart.h"
 #include "wall/background.h"
-#include "wall/desktop.h"
+#include "wall/desktop_picture.h"
 #include "wall/monitor_loop.h"
 #include "wall/status.h"
 #include "wall/windows.h"
