@@ -1,5 +1,6 @@
 #include "isla/media_feed.h"
 
+#include "alerts/isla_alert.h"
 #include "desk/power_state.h"
 #include "state/app_state.h"
 #include "state/events.h"
@@ -39,7 +40,7 @@ void MediaFeed::tick() {
     send(now);
 
   auto step = power_.step(desk::battery_status(env_.platform.power()), env_.state.media_resend.load());
-  for (const auto& a : step.alerts) emit_isla_alert(env_.shell, a.icon, a.title, a.text, a.ms);
+  for (const auto& a : step.alerts) alerts::emit_isla_alert(env_.shell, a.icon, a.title, a.text, a.ms);
   if (step.power) state::emit_to(env_.shell, "isla", state::event::kIslaPower, *step.power);
 }
 
