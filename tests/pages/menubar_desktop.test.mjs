@@ -184,9 +184,21 @@ test('quit and force quit work with their confirmations, and a refused process i
   const edge = await d.appHwnd('Nueva pestaña - Microsoft Edge');
   const pid = (await d.scene()).sim.windows.find((w) => w.hwnd === edge).pid;
   await d.control('guard_process', { pid });
-  await choose('logo', '@forcequit');
   const f = await bar();
+  await f.evaluate(() => {
+    window.__heard = [];
+    const hear = (name) => window.__SHELL__.event.listen(name, (e) => window.__heard.push([name, e.payload]));
+    return Promise.all([hear('menubar:hover'), hear('menubar:visible')]).then(() => 0);
+  });
+  await choose('logo', '@forcequit');
+  const chosen = await f.evaluate(() => window.__heard.length);
   await f.waitForSelector('.fq-row');
+  // The panel opens under the hand that chose it: resting where it clicked, past two of the
+  // watcher's repeats of the visible flag since the panel's zone went out, the bar keeps the hover.
+  const drawn = await f.evaluate(() => window.__heard.length);
+  await until(() => f.evaluate((n) => window.__heard.slice(n).filter(([e]) => e === 'menubar:visible').length >= 2, drawn), 'the watcher past the panel');
+  assert.deepEqual(await f.evaluate((n) => window.__heard.slice(n).filter(([e, on]) => e === 'menubar:hover' && on === false), chosen), [], 'no end of the hover');
+  assert.ok(await barHovered(), 'the panel open');
   const row = f.locator('.fq-row').filter({ hasText: /edge/i });
   // The panel's zone reported and taken before each click.
   await press(row.locator('.fq-btn'));
