@@ -1,0 +1,96 @@
+// What this machine leaves to the page-test runner: the cores it may use that other programs do
+// not keep busy, and the memory available. Read from the kernel's counters (Linux /proc); where
+// they cannot be read, the machine counts as idle.
+import { readFileSync, readdirSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
+
+const read = (file) => { try { return readFileSync(file, 'utf8'); } catch { return null; } };
+
+// The CPUs this process may run on ("0-3,8" in the kernel's list), by number.
+function allowedCpus() {
+  const list = read('/proc/self/status')?.match(/^Cpus_allowed_list:\s*(\S+)/m)?.[1];
+  if (!list) return null;
+  const cpus = new Set();
+  for (const part of list.split(',')) {
+    const [a, b = a] = part.split('-').map(Number);
+    for (let c = a; c <= b; c++) cpus.add(c);
+  }
+  return cpus;
+}
+
+// Busy and total clock ticks of the given CPUs since boot.
+function cpuTicks(cpus) {
+  let busy = 0, total = 0;
+  for (const line of (read('/proc/stat') || '').split('\n')) {
+    const m = line.match(/^cpu(\d+) (.*)/);
+    if (!m || !cpus.has(Number(m[1]))) continue;
+    const t = m[2].trim().split(/\s+/).map(Number);
+    // user nice system idle iowait irq softirq steal; guest time is within user already
+    const all = t.slice(0, 8).reduce((s, v) => s + v, 0);
+    busy += all - t[3] - t[4];
+    total += all;
+  }
+  return { busy, total };
+}
+
+// The clock ticks each process below `roots` has run, by pid.
+function treeTicks(roots) {
+  const children = new Map();
+  const ticks = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const stat = read(`/proc/${name}/stat`);
+    if (!stat) continue;
+    // After the command's name in parentheses: state ppid ... utime (12th) stime (13th).
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const pid = Number(name), ppid = Number(f[1]);
+    if (!children.has(ppid)) children.set(ppid, []);
+    children.get(ppid).push(pid);
+    ticks.set(pid, Number(f[11]) + Number(f[12]));
+  }
+  const mine = new Map();
+  const walk = (pid) => {
+    if (mine.has(pid) || !ticks.has(pid)) return;
+    mine.set(pid, ticks.get(pid));
+    for (const c of children.get(pid) || []) walk(c);
+  };
+  for (const r of roots) walk(r);
+  return mine;
+}
+
+// The memory available for new programs without swapping, in bytes; Infinity when unknown.
+export function availableMemory() {
+  const kb = read('/proc/meminfo')?.match(/^MemAvailable:\s+(\d+) kB/m)?.[1];
+  return kb ? Number(kb) * 1024 : Infinity;
+}
+
+// Follows how many of the allowed cores other programs keep busy: the busy time of those cores
+// less that of the processes below `roots()` (this runner's files), over each sample's interval;
+// `busy()` gives the most of the last few samples, so that a load that comes and goes counts.
+export class CoreShare {
+  constructor(roots, keep = 3) {
+    this.cpus = allowedCpus();
+    this.cores = this.cpus?.size || availableParallelism();
+    this.roots = roots;
+    this.keep = keep;
+    this.seen = [];
+    this.last = null;
+  }
+
+  sample() {
+    if (!this.cpus) return;
+    const now = { cpu: cpuTicks(this.cpus), mine: treeTicks([process.pid, ...this.roots()]) };
+    if (this.last && now.cpu.total > this.last.cpu.total) {
+      // Time of processes that ended meanwhile is not known, so it counts as the others'.
+      let mine = 0;
+      for (const [pid, t] of now.mine) mine += t - (this.last.mine.get(pid) ?? 0);
+      const others = (now.cpu.busy - this.last.cpu.busy - mine) / (now.cpu.total - this.last.cpu.total);
+      this.seen = [...this.seen, Math.max(0, others) * this.cores].slice(-this.keep);
+    }
+    this.last = now;
+  }
+
+  busy() {
+    return this.seen.length ? Math.max(...this.seen) : 0;
+  }
+}
