@@ -10,7 +10,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { until } from './harness.mjs';
+import { until, animationsAtRest } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 import { whiteWindow, overWhiteAndAway } from './legibility.mjs';
 
@@ -316,7 +316,11 @@ test('pictures of the top row with the bar, the island and the control centre in
     const f = await bar();
     await press('.t[data-m="edit"]');
     await f.waitForSelector('#drop.on');
-    await new Promise((r) => setTimeout(r, 700));
+    // The picture once the bar, the island and the control centre have come to rest.
+    await until(async () => {
+      const frames = await Promise.all(['menubar', 'isla', 'control'].map((l) => d.frameOf(l)));
+      return (await Promise.all(frames.filter(Boolean).map((fr) => fr.evaluate(animationsAtRest)))).every(Boolean);
+    }, 'the top row at rest');
     const a = await view.evaluate(() => window.__VIEW__.fromScreen(0, 0));
     const z = await view.evaluate(() => window.__VIEW__.fromScreen(1920, 420));
     await view.screenshot({ path: path.join(SHOTS, `menubar_${lang}.png`), clip: { x: a.x, y: a.y, width: z.x - a.x, height: z.y - a.y } });
