@@ -33,8 +33,8 @@ function cpuTicks(cpus) {
   return { busy, total };
 }
 
-// The clock ticks each process below `roots` has run, by pid.
-function treeTicks(roots) {
+// The clock ticks this process and each one below it have run, by pid.
+function ownTicks() {
   const children = new Map();
   const ticks = new Map();
   for (const name of readdirSync('/proc')) {
@@ -54,7 +54,7 @@ function treeTicks(roots) {
     mine.set(pid, ticks.get(pid));
     for (const c of children.get(pid) || []) walk(c);
   };
-  for (const r of roots) walk(r);
+  walk(process.pid);
   return mine;
 }
 
@@ -65,13 +65,12 @@ export function availableMemory() {
 }
 
 // Follows how many of the allowed cores other programs keep busy: the busy time of those cores
-// less that of the processes below `roots()` (this runner's files), over each sample's interval;
+// less that of this process and those below it (the runner's files), over each sample's interval;
 // `busy()` gives the most of the last few samples, so that a load that comes and goes counts.
 export class CoreShare {
-  constructor(roots, keep = 3) {
+  constructor(keep = 3) {
     this.cpus = allowedCpus();
     this.cores = this.cpus?.size || availableParallelism();
-    this.roots = roots;
     this.keep = keep;
     this.seen = [];
     this.last = null;
@@ -79,7 +78,7 @@ export class CoreShare {
 
   sample() {
     if (!this.cpus) return;
-    const now = { cpu: cpuTicks(this.cpus), mine: treeTicks([process.pid, ...this.roots()]) };
+    const now = { cpu: cpuTicks(this.cpus), mine: ownTicks() };
     if (this.last && now.cpu.total > this.last.cpu.total) {
       // Time of processes that ended meanwhile is not known, so it counts as the others'.
       let mine = 0;

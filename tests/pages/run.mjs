@@ -33,8 +33,8 @@ const CORES_PER_FILE = 2;
 const MEMORY_PER_FILE = 1.5 * 2 ** 30;
 const fixedJobs = Number(process.env.QB_PAGE_JOBS) || 0;
 
-const running = new Map();  // pid -> file
-const share = new CoreShare(() => [...running.keys()]);
+const running = new Set();  // the files' processes
+const share = new CoreShare();
 const room = () => {
   const cores = Math.floor((share.cores - share.busy()) / CORES_PER_FILE);
   const memory = running.size + Math.floor(availableMemory() / MEMORY_PER_FILE);
@@ -49,12 +49,12 @@ function runFile(file) {
   const started = Date.now();
   return new Promise((resolve) => {
     const child = spawn(process.execPath, ['--test', '--test-reporter=spec', file], { stdio: ['ignore', 'pipe', 'pipe'] });
-    running.set(child.pid, file);
+    running.add(child);
     const out = [];
     child.stdout.on('data', (d) => out.push(d));
     child.stderr.on('data', (d) => out.push(d));
     child.on('close', (code, signal) => {
-      running.delete(child.pid);
+      running.delete(child);
       resolve({ file, ok: code === 0, code: code ?? signal, seconds: (Date.now() - started) / 1000, output: Buffer.concat(out).toString() });
     });
   });
