@@ -33,7 +33,9 @@ function cpuTicks(cpus) {
   return { busy, total };
 }
 
-// The clock ticks this process and each one below it have run, by pid.
+// The clock ticks this process and all below it have run so far: the own and reaped children's
+// time of each one still there. A process that ends passes its time on to the one that reaps it,
+// so the sum only grows.
 function ownTicks() {
   const children = new Map();
   const ticks = new Map();
@@ -41,21 +43,21 @@ function ownTicks() {
     if (!/^\d+$/.test(name)) continue;
     const stat = read(`/proc/${name}/stat`);
     if (!stat) continue;
-    // After the command's name in parentheses: state ppid ... utime (12th) stime (13th).
+    // After the command's name in parentheses: state ppid ..., then utime stime cutime cstime
+    // as the 12th to 15th.
     const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     const pid = Number(name), ppid = Number(f[1]);
     if (!children.has(ppid)) children.set(ppid, []);
     children.get(ppid).push(pid);
-    ticks.set(pid, Number(f[11]) + Number(f[12]));
+    ticks.set(pid, Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14]));
   }
-  const mine = new Map();
+  let sum = 0;
   const walk = (pid) => {
-    if (mine.has(pid) || !ticks.has(pid)) return;
-    mine.set(pid, ticks.get(pid));
+    sum += ticks.get(pid) ?? 0;
     for (const c of children.get(pid) || []) walk(c);
   };
   walk(process.pid);
-  return mine;
+  return sum;
 }
 
 // The memory available for new programs without swapping, in bytes; Infinity when unknown.
@@ -76,13 +78,13 @@ export class CoreShare {
     this.last = null;
   }
 
+  // A sample closes an interval of at least half a second: a shorter one holds too few clock
+  // ticks to tell.
   sample() {
-    if (!this.cpus) return;
-    const now = { cpu: cpuTicks(this.cpus), mine: ownTicks() };
+    if (!this.cpus || Date.now() - (this.last?.at ?? -Infinity) < 500) return;
+    const now = { at: Date.now(), cpu: cpuTicks(this.cpus), mine: ownTicks() };
     if (this.last && now.cpu.total > this.last.cpu.total) {
-      // Time of processes that ended meanwhile is not known, so it counts as the others'.
-      let mine = 0;
-      for (const [pid, t] of now.mine) mine += t - (this.last.mine.get(pid) ?? 0);
+      const mine = now.mine - this.last.mine;
       const others = (now.cpu.busy - this.last.cpu.busy - mine) / (now.cpu.total - this.last.cpu.total);
       this.seen = [...this.seen, Math.max(0, others) * this.cores].slice(-this.keep);
     }
