@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "isla/alerts.h"
+#include "alerts/isla_alert.h"
 #include "notifmirror/banners.h"
 #include "notifmirror/toast_text.h"
 #include "state/app_state.h"
@@ -113,7 +113,7 @@ void Mirror::regular_pass(const std::string& db, const MirrorSettings& settings)
       last_order_ = std::max(last_order_, row.order);
       if (is_notif_skipped(row.primary_id)) continue;
       if (auto alert = notif_alert(row.primary_id, row.payload))
-        isla::emit_isla_alert(shell_, "bell", alert->title, alert->text, 4500);
+        alerts::emit_isla_alert(shell_, "bell", alert->title, alert->text, 4500);
     }
   }
   // Nothing new may also mean a database emptied where it stands, numbering again from 1: its

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "base/file.h"
 #include "isla/window.h"
 #include "notifmirror/banners.h"
 #include "notifmirror/mirror.h"
