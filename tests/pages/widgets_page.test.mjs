@@ -1,7 +1,7 @@
 // The desktop widgets on the wallpaper page, on the test host with the core's commands faked and a
 // paused clock: the grid of a full-HD page and the first layout, one zone report per change, a
 // settings change of the grid alone, the secondary monitor, the cards and their outside texts, the
-// weather from a fake service, the catalogue's loads, new data redrawing only the cards it feeds,
+// weather from a fake service, the catalogue's loads, new data changing only the cards it feeds,
 // and dates that follow the language and the computer's time zone.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -208,7 +208,7 @@ test('catalogue kinds: items of a kind load together and again after their inter
   await done(page);
 });
 
-test('new data redraws only the cards it feeds, in place; on a page of another size it draws them all anew', async () => {
+test('new data changes only the cards it feeds, in place; on a page of another size it moves them all', async () => {
   const page = await openWall({ widgets: [] }, { fakes: { media_now: { title: 'One', artist: '', app: 'VLC', playing: true, art: null } } });
   await page.evaluate(() => {
     const loads = {};
@@ -224,28 +224,76 @@ test('new data redraws only the cards it feeds, in place; on a page of another s
   ] });
   const ticks = () => page.locator('.w.tick').evaluateAll((els) => els.map((el) => el.textContent).join());
   await until(async () => (await text(page, '.w.music .mtitle')) === 'One' && (await text(page, '.w.bat')).includes('87 %') && (await ticks()) === '1,1', 'the first loads');
-  // Cards drawn from now on lack the mark.
-  const mark = () => page.locator('#widgets .w').evaluateAll((els) => { for (const el of els) el.kept = true; });
-  const renewed = () => page.locator('#widgets .w').evaluateAll((els) => els.filter((el) => !el.kept).map((el) => el.dataset.id));
+  // From now on: the cards anything changed in, and whether each card is still the element it was.
+  const watch = () => page.evaluate(() => {
+    const root = document.getElementById('widgets');
+    for (const el of root.children) el.kept = true;
+    window.touched = new Set();
+    window.watcher?.disconnect();
+    window.seen = (list) => {
+      for (const m of list) {
+        const nodes = m.target === root ? [...m.addedNodes] : [m.target.nodeType === Node.ELEMENT_NODE ? m.target : m.target.parentElement];
+        for (const n of nodes) if (n.closest?.('#widgets > .w')) window.touched.add(n.closest('#widgets > .w').dataset.id);
+      }
+    };
+    window.watcher = new MutationObserver(window.seen);
+    window.watcher.observe(root, { childList: true, subtree: true, attributes: true, characterData: true });
+  });
+  const changed = () => page.evaluate(() => {
+    window.seen(window.watcher.takeRecords());
+    const all = [...document.querySelectorAll('#widgets > .w')];
+    return { changed: all.map((el) => el.dataset.id).filter((id) => window.touched.has(id)), kept: all.every((el) => el.kept) };
+  });
 
-  await mark();
+  await watch();
   await page.clock.runFor(5000);
   await until(async () => (await ticks()) === '2,2', 'the second loads');
-  assert.deepEqual(await renewed(), ['t1', 't2']);
-  await mark();
+  assert.deepEqual(await changed(), { changed: ['t1', 't2'], kept: true });
+  await watch();
   await emit(page, 'tovask:media', { title: 'Two', artist: '', app: 'VLC', playing: false, art: null });
   await until(async () => (await text(page, '.w.music .mtitle')) === 'Two', 'the new song');
-  assert.deepEqual(await renewed(), ['m']);
+  assert.deepEqual(await changed(), { changed: ['m'], kept: true });
   assert.equal((await callsOf(page, 'widgets_hit')).length, 2, 'the zones, unchanged, are not reported again');
 
   await page.setViewportSize({ width: 1280, height: 720 });
-  await mark();
+  await watch();
   await page.clock.runFor(5000);
   await until(async () => (await ticks()) === '3,3', 'the third loads');
-  assert.deepEqual(await renewed(), ['c', 'b', 'm', 't1', 't2']);
+  assert.deepEqual(await changed(), { changed: ['c', 'b', 'm', 't1', 't2'], kept: true });
   assert.deepEqual((await cards(page))[0], ['w clock s', 64, 144]);
   const hits = await callsOf(page, 'widgets_hit');
   assert.deepEqual(hits.slice(2).map((h) => h.items.map((z) => z.x)), [[64, 256, 448, 768, 1024]]);
+  await done(page);
+});
+
+test('a card changed in place ends as the card drawn anew would be, whatever changed in its markup', async () => {
+  const page = await openWall({ widgets: [] });
+  const rows = await page.evaluate(async () => {
+    const { patch } = await import('./widgets/patch.js');
+    const parse = (html) => {
+      const el = document.createElement('div');
+      el.innerHTML = html;
+      return el.firstChild;
+    };
+    const svg = '<svg viewBox="0 0 4 4"><rect width="2" height="2"/></svg>';
+    const xlink = '<svg xmlns:xlink="http://www.w3.org/1999/xlink"><use xlink:href="#a"/></svg>';
+    return [
+      ['<div class="w a" style="left: 4px;">1 %</div>', '<div class="w b" style="left: 8px;">2 %</div>'],
+      ['<div title="x" data-k="1"><b>a</b></div>', '<div><b class="on">a</b></div>'],
+      ['<div><b>a</b><i>b</i></div>', '<div><b>a</b></div>'],
+      ['<div><b>a</b></div>', '<div><i>a</i>text<!--n--></div>'],
+      ['<div>text</div>', '<div><b>text</b></div>'],
+      [`<div>${svg}</div>`, `<div>${svg.replace('width="2"', 'width="3"')}</div>`],
+      [`<div>${svg}</div>`, '<div><div class="rect"></div></div>'],
+      [`<div>${xlink}</div>`, `<div>${xlink.replace('#a', '#b')}</div>`],
+    ].map(([from, to]) => {
+      const el = parse(from);
+      patch(el, parse(to));
+      const fresh = parse(to);
+      return [from, el.outerHTML === fresh.outerHTML && el.isEqualNode(fresh)];
+    });
+  });
+  assert.deepEqual(rows.filter(([, same]) => !same), []);
   await done(page);
 });
 

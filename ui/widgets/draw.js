@@ -1,6 +1,7 @@
 // Drawing the layer: the grid's outlines in edit mode, one card per item of a known kind, and the
 // report of the cards' zones to the core outside edit mode. New data for some cards redraws those
-// cards alone, and outside edit mode a card that would come out the same is kept as it is.
+// cards alone; outside edit mode a card that would come out the same is kept as it is, and one
+// that would not takes only what changed.
 import { h } from '../lib/dom.js';
 import { invoke, errText } from '../lib/shell.js';
 import { tr } from '../lib/texts.js';
@@ -9,6 +10,7 @@ import { CELL, PITCH, busyCells, sizeOf } from './grid.js';
 import { isBase, baseClass, baseContent } from './cards.js';
 import { defs, NAMES, context, fieldsOf } from './catalogue.js';
 import { markupCard, keepOnly } from './markup_cards.js';
+import { patch } from './patch.js';
 
 const SIZES = ['s', 'm', 'l'];
 const sizeClass = (size) => (SIZES.includes(size) ? size : 's');
@@ -34,8 +36,8 @@ function editControls(it) {
 
 const sameZone = (a, b) => a.kind === b.kind && a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h;
 
-// The card of an item, { card, zone, cls, html }: made anew, or outside edit mode `last` (the
-// item's card of the last draw) when nothing in it would change.
+// The card of an item, { card, zone, cls, html }: made anew, or outside edit mode the card of
+// `last` (the item's card of the last draw), brought to what a new one would show.
 function cardOf(it, now, W, H, ctx, last) {
   const [w, ht] = sizeOf(it.size);
   const cls = `w ${isBase(it.kind) ? baseClass(it.kind) : String(defs[it.kind].cls || it.kind)} ${sizeClass(it.size)}`;
@@ -56,6 +58,10 @@ function cardOf(it, now, W, H, ctx, last) {
   }
   if (same && html === null && last.card.isEqualNode(card)) return last;
   if (S.edit) card.append(...editControls(it));
+  else if (last) {
+    patch(last.card, card);
+    card = last.card;
+  }
   return { card, zone, cls, html };
 }
 
@@ -153,10 +159,10 @@ export function redraw(items) {
     const old = drawn.get(it);
     const next = old && cardOf(it, now, g.W, g.H, ctx, old);
     if (!next || !sameZone(next.zone, old.zone)) return draw();
-    if (next !== old) fresh.push([it, old, next]);
+    fresh.push([it, old, next]);
   }
   for (const [it, old, next] of fresh) {
-    old.card.replaceWith(next.card);
+    if (next.card !== old.card) old.card.replaceWith(next.card);
     drawn.set(it, next);
   }
 }
