@@ -280,6 +280,7 @@ test('a card changed in place ends as the card drawn anew would be, whatever cha
     return [
       ['<div class="w a" style="left: 4px;">1 %</div>', '<div class="w b" style="left: 8px;">2 %</div>'],
       ['<div title="x" data-k="1"><b>a</b></div>', '<div><b class="on">a</b></div>'],
+      ['<div title="x"><b>a</b></div>', '<div class="x"><b>a</b></div>'],
       ['<div><b>a</b><i>b</i></div>', '<div><b>a</b></div>'],
       ['<div><b>a</b></div>', '<div><i>a</i>text<!--n--></div>'],
       ['<div>text</div>', '<div><b>text</b></div>'],
