@@ -10,7 +10,7 @@
 
 #include "base/clock.h"
 #include "context/permissions.h"
-#include "isla/alerts.h"
+#include "isla/isla_state.h"
 #include "isla/window.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"

@@ -16,16 +16,16 @@ import { bindDesktop, forgetPins } from './main/desktop.js';
 import { bindIsland } from './main/island.js';
 import { bindUpdateRow, renderUpdate, startUpdateRow } from './main/update_row.js';
 import { bindFrame } from './main/frame.js';
-import './titlebar.js';
-import { Tour } from './tour.js';
-import { startIslandPanels } from './mac.js';
+import './main/titlebar.js';
+import { Tour } from './main/tour.js';
+import { startIslandPanels } from './main/island_panels.js';
 
 // Texts of this page that are not in the shared dictionary.
-I18N.extend({
-  'clave': ['key', 'clé'],
-  'modelo (opcional)': ['model (optional)', 'modèle (facultatif)'],
-  'Renombrar': ['Rename', 'Renommer'],
-});
+I18N.extend([
+  ['clave', 'key', 'clé'],
+  ['modelo (opcional)', 'model (optional)', 'modèle (facultatif)'],
+  ['Renombrar', 'Rename', 'Renommer'],
+]);
 
 function copyState(st, fields) {
   if (!st || typeof st !== 'object') return;

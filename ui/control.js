@@ -5,7 +5,7 @@
 import { $ } from './lib/dom.js';
 import { invoke, listen } from './lib/shell.js';
 import { I18N } from './lib/texts.js';
-import './glass.js';
+import './lib/glass.js';
 import { S, clockText } from './control/state.js';
 import { report } from './control/hit.js';
 import { renderPill } from './control/pill.js';

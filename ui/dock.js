@@ -6,7 +6,7 @@
 import { $ } from './lib/dom.js';
 import { invoke, listen } from './lib/shell.js';
 import { I18N } from './lib/texts.js';
-import './glass.js';
+import './lib/glass.js';
 import { S, readState, along } from './dock/state.js';
 import { render, itemOf } from './dock/render.js';
 import { reportHit, forceReport } from './dock/hit.js';

@@ -1,7 +1,7 @@
 // Texts of the pages in every language. Every page is written in Spanish; this dictionary maps each
 // Spanish text to its English and French texts, keeps the page's language and follows the one the
 // core keeps. A key "text@word" gives one Spanish text a second translation. Pages reach it through
-// lib/texts.js.
+// lib/texts.js, and add texts of their own with I18N.extend in the same shape.
 
 // [Spanish key, English, French]
 const ENTRIES = [
@@ -294,6 +294,7 @@ const ENTRIES = [
   ["HORA MUNDIAL", "WORLD CLOCK", "HEURE MONDIALE"],
   ["No encuentro esa ciudad", "Can't find that city", "Ville introuvable"],
   ["Sin conexión", "No connection", "Pas de connexion"],
+  ["sin conexión", "no connection", "pas de connexion"],
   ["Básicos", "Basics", "Essentiels"],
   ["Arrastra para mover · S / M / L para el tamaño · − para quitar · con la cuadrícula se colocan solos, bien espaciados", "Drag to move · S / M / L for size · − to remove · with the grid they line up by themselves, nicely spaced", "Glissez pour déplacer · S / M / L pour la taille · − pour retirer · avec la grille, ils se placent tout seuls, bien espacés"],
   ["Añadir:", "Add:", "Ajouter :"],
@@ -671,11 +672,10 @@ function apply(root) {
   }
 }
 
-function extend(entries) {
-  for (const [key, pair] of Object.entries(entries || {})) {
-    const en = Array.isArray(pair) ? pair[0] : pair && pair.en;
-    const fr = Array.isArray(pair) ? pair[1] : pair && pair.fr;
-    if (typeof en === 'string' && typeof fr === 'string') dict.set(key, [en, fr]);
+// Adds a page's own texts, rows of the same [Spanish, English, French] shape as ENTRIES.
+function extend(rows) {
+  for (const row of rows || []) {
+    if (Array.isArray(row) && row.length === 3 && row.every((t) => typeof t === 'string')) dict.set(row[0], [row[1], row[2]]);
   }
 }
 

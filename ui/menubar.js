@@ -5,7 +5,7 @@
 import { $ } from './lib/dom.js';
 import { invoke, listen } from './lib/shell.js';
 import { I18N, tr } from './lib/texts.js';
-import './glass.js';
+import './lib/glass.js';
 import { S } from './menubar/state.js';
 import { reportHit, forceReport } from './menubar/hit.js';
 import { renderRows, renderPanel, pressKill } from './menubar/drop.js';

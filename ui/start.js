@@ -4,7 +4,7 @@
 import { $ } from './lib/dom.js';
 import { invoke, listen } from './lib/shell.js';
 import { I18N, tr } from './lib/texts.js';
-import './glass.js';
+import './lib/glass.js';
 import { COLUMNS, S, loadApps, draw, move, open } from './start/grid.js';
 import { focusSoon } from './lib/focus.js';
 

@@ -169,8 +169,9 @@ void App::stop_runtime() {
   if (auto st = runtime_->stop(kWorkerStopLimit); !st) {
     std::cerr << "Quillbeam: " << st.error() << "\n";
     // Its tasks still hold the shell and the platform, which go next: the process ends here, as
-    // the watchdog would end it, and the runtime is never destroyed under them.
-    (void)runtime_.release();
+    // the watchdog would end it, and the runtime is never destroyed under them. Where the
+    // process goes on (a test's own end), the app still owns the runtime and joins its threads last.
+    stuck_runtime_ = std::move(runtime_);
     cleanup_on_exit();
     return end_process(0);
   }

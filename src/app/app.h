@@ -108,6 +108,8 @@ class App {
 
   // Started by set-up; last, so that it is gone before anything its tasks use.
   std::unique_ptr<shell::TaskRuntime> runtime_;
+  // A runtime whose tasks did not end at the stop; its destruction waits for them.
+  std::unique_ptr<shell::TaskRuntime> stuck_runtime_;
 };
 
 }  // namespace app

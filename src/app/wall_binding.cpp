@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "isla/alerts.h"
+#include "alerts/isla_alert.h"
 #include "wall/autostart.h"
 #include "wall/background.h"
-#include "wall/desktop.h"
+#include "wall/desktop_picture.h"
 #include "wall/monitor_loop.h"
 #include "wall/status.h"
 #include "wall/windows.h"
@@ -15,7 +15,7 @@ namespace app {
 wall::Env wall_env(shell::Shell& shell, platform::Platform& platform, base::Clock& clock) {
   return wall::Env{shell, platform, clock,
                    [&shell](std::string_view icon, std::string_view title, std::string_view text, std::uint32_t ms) {
-                     isla::emit_isla_alert(shell, icon, title, text, ms);
+                     alerts::emit_isla_alert(shell, icon, title, text, ms);
                    }};
 }
 

@@ -1,10 +1,10 @@
 #include "control/control_commands.h"
 
 #include "control/control.h"
+#include "desk/window_handle.h"
 #include "isla/quick_actions.h"
 #include "platform/platform.h"
 #include "state/events.h"
-#include "wall/desktop.h"
 
 namespace control {
 
@@ -13,7 +13,7 @@ void control_hit(shell::Shell& shell, const base::HitRect& pill, const std::opti
 }
 
 void control_focus(shell::Shell& shell, platform::Platform& platform, bool on) {
-  const platform::Hwnd hwnd = wall::window_hwnd(shell, kLabel);
+  const platform::Hwnd hwnd = desk::window_hwnd(shell, kLabel);
   if (!hwnd) return;
   auto& windows = platform.windows();
   const std::uint32_t style = windows.get_window_long(hwnd, platform::WindowLong::kExStyle);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/json.h"
+#include "desk/power_state.h"
 #include "state/settings_json.h"
 #include "control/brightness.h"
 #include "control/device_calls.h"
@@ -10,7 +11,6 @@
 #include "control/wifi_name.h"
 #include "control/volume.h"
 #include "state/lang.h"
-#include "wall/desktop.h"
 
 namespace control {
 
@@ -68,8 +68,8 @@ ControlState read_control_state(shell::Shell& shell, platform::Platform& platfor
   ControlState s;
   // PowerShell runs in its own process within its own limit, here while the devices are read.
   if (brightness) s.brightness = read_brightness(platform.processes(), limits.powershell);
-  const auto power = wall::battery_status(platform.power());
-  if (power.state != wall::PowerState::kUnknown) s.battery = std::pair{power.state == wall::PowerState::kOnMains, power.percent};
+  const auto power = desk::battery_status(platform.power());
+  if (power.state != desk::PowerState::kUnknown) s.battery = std::pair{power.state == desk::PowerState::kOnMains, power.percent};
   if (auto r = radios.wait(); r.value) {
     s.wifi = r.value->radios.wifi;
     s.bluetooth = r.value->radios.bluetooth;

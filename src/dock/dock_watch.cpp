@@ -1,12 +1,13 @@
 #include "dock/dock_watch.h"
 
+#include "desk/sample.h"
+#include "desk/window_handle.h"
 #include "dock/dock_shared.h"
 #include "dock/dock_state.h"
 #include "dock/dock_window.h"
 #include "dock/taskbar_hide.h"
 #include "dock/window_actions.h"
 #include "state/app_state.h"
-#include "wall/desktop.h"
 
 namespace dock {
 
@@ -32,10 +33,10 @@ void DockOverlay::periodic(std::uint64_t tick, const overlay::Input&) {
   if (hide_taskbar_ && tick % 2 == 0) rehide_taskbar(tick);
   if (tick % 40 == 1) (void)place_dock_window(shell_, platform_);
   // Both repairs run on the thread that owns the window, which is woken only when one is needed.
-  if (tick % 60 == 20 && (wall::drop_target_needs_sharing(shell_, platform_.windows(), kDockIdentity.label) ||
+  if (tick % 60 == 20 && (desk::drop_target_needs_sharing(shell_, platform_.windows(), kDockIdentity.label) ||
                           !has_noactivate_toolwindow(shell_, platform_.windows(), kDockIdentity.label)))
     shell_.post([&sh = shell_, &pf = platform_] {
-      wall::share_drop_target(sh, pf.windows(), kDockIdentity.label);
+      desk::share_drop_target(sh, pf.windows(), kDockIdentity.label);
       set_noactivate_toolwindow(sh, pf.windows(), kDockIdentity.label);
     });
   if (tick % 10 == 1) send_state();
@@ -78,7 +79,7 @@ std::optional<overlay::Screen> DockOverlay::screen(const overlay::Input&) {
 
 overlay::Probe DockOverlay::probe(const overlay::Screen&) {
   overlay::Probe probe{dock_cover_points(*zone_)};
-  if (const auto primary = wall::primary_display(platform_.monitors())) {
+  if (const auto primary = desk::primary_display(platform_.monitors())) {
     probe.fullscreen_test = true;
     probe.fullscreen_area = primary->rect;
   } else {

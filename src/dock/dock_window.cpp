@@ -1,5 +1,6 @@
 #include "dock/dock_window.h"
 
+#include "desk/sample.h"
 #include "dock/dock_seed.h"
 #include "dock/window_actions.h"
 #include "overlay/watcher.h"
@@ -7,7 +8,6 @@
 #include "shell/overlay_window.h"
 #include "state/app_state.h"
 #include "state/lang.h"
-#include "wall/desktop.h"
 
 namespace dock {
 
@@ -62,7 +62,7 @@ base::Status create_dock_window(shell::Shell& shell, platform::Platform& platfor
 
 base::Status place_dock_window(shell::Shell& shell, platform::Platform& platform) {
   if (!shell.has_window(kLabel)) return state::text_error(kDockOff);
-  const auto monitor = wall::primary_display(platform.monitors());
+  const auto monitor = desk::primary_display(platform.monitors());
   if (!monitor) return state::text_error(state::kNoDisplay);
   bool whole = false;
   std::string position;

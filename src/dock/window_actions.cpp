@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "desk/window_handle.h"
 #include "dock/app_windows.h"
 #include "state/lang.h"
-#include "wall/desktop.h"
 
 namespace dock {
 namespace {
@@ -68,14 +68,14 @@ base::Status force_quit_window(platform::Platform& platform, platform::Hwnd hwnd
 }
 
 bool has_noactivate_toolwindow(shell::Shell& shell, platform::Windows& windows, std::string_view label) {
-  const platform::Hwnd hwnd = wall::window_hwnd(shell, label);
+  const platform::Hwnd hwnd = desk::window_hwnd(shell, label);
   if (!hwnd) return true;  // nothing to repair
   constexpr std::uint32_t kBoth = platform::ws_ex::kNoActivate | platform::ws_ex::kToolWindow;
   return (windows.get_window_long(hwnd, platform::WindowLong::kExStyle) & kBoth) == kBoth;
 }
 
 void set_noactivate_toolwindow(shell::Shell& shell, platform::Windows& windows, std::string_view label) {
-  const platform::Hwnd hwnd = wall::window_hwnd(shell, label);
+  const platform::Hwnd hwnd = desk::window_hwnd(shell, label);
   if (!hwnd) return;
   const std::uint32_t style = windows.get_window_long(hwnd, platform::WindowLong::kExStyle);
   (void)windows.set_window_long(hwnd, platform::WindowLong::kExStyle,

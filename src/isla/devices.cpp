@@ -4,7 +4,7 @@
 
 #include "base/json.h"
 #include "base/unicode.h"
-#include "isla/alerts.h"
+#include "isla/isla_state.h"
 #include "state/app_state.h"
 #include "state/events.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/clock.h"
-#include "isla/alerts.h"
+#include "isla/isla_state.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 

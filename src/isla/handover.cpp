@@ -1,6 +1,6 @@
 #include "isla/handover.h"
 
-#include "isla/alerts.h"
+#include "isla/isla_state.h"
 #include "isla/window.h"
 #include "state/app_state.h"
 #include "state/events.h"

@@ -2,9 +2,9 @@
 // window and style, its alerts and holds, its threads, and the clipboard history.
 #pragma once
 
-#include "isla/alerts.h"
 #include "isla/clip_history.h"
 #include "isla/handover.h"
+#include "isla/isla_state.h"
 #include "isla/threads.h"
 #include "isla/window.h"
 

@@ -1,5 +1,7 @@
 #include "isla/media_feed.h"
 
+#include "alerts/isla_alert.h"
+#include "desk/power_state.h"
 #include "state/app_state.h"
 #include "state/events.h"
 
@@ -37,8 +39,8 @@ void MediaFeed::tick() {
   else if (env_.state.media_resend.exchange(false))
     send(now);
 
-  auto step = power_.step(wall::battery_status(env_.platform.power()), env_.state.media_resend.load());
-  for (const auto& a : step.alerts) emit_isla_alert(env_.shell, a.icon, a.title, a.text, a.ms);
+  auto step = power_.step(desk::battery_status(env_.platform.power()), env_.state.media_resend.load());
+  for (const auto& a : step.alerts) alerts::emit_isla_alert(env_.shell, a.icon, a.title, a.text, a.ms);
   if (step.power) state::emit_to(env_.shell, "isla", state::event::kIslaPower, *step.power);
 }
 

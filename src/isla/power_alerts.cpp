@@ -21,16 +21,16 @@ PowerAlert alert(const char* icon, const state::TextTriple& title, const state::
   return {icon, std::string(state::pick_text(title)), state::pick_text(text, {{"pct", pct}}), ms};
 }
 
-bool known(wall::PowerState::State s) { return s != wall::PowerState::kUnknown; }
+bool known(desk::PowerState::State s) { return s != desk::PowerState::kUnknown; }
 
 }  // namespace
 
-base::Json power_info_json(const wall::PowerState& reading) {
+base::Json power_info_json(const desk::PowerState& reading) {
   if (!known(reading.state)) return nullptr;
-  return base::Json{{"ac", reading.state == wall::PowerState::kOnMains}, {"pct", reading.percent}};
+  return base::Json{{"ac", reading.state == desk::PowerState::kOnMains}, {"pct", reading.percent}};
 }
 
-PowerStep PowerAlerts::step(const wall::PowerState& reading, bool resend) {
+PowerStep PowerAlerts::step(const desk::PowerState& reading, bool resend) {
   PowerStep out;
   const State now = reading.state;
   const int pct = reading.percent;

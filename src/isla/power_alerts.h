@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "wall/desktop.h"
+#include "desk/power_state.h"
 
 namespace isla {
 
@@ -30,15 +30,15 @@ struct PowerStep {
 };
 
 // {ac, pct} of a known reading, null without one.
-base::Json power_info_json(const wall::PowerState& reading);
+base::Json power_info_json(const desk::PowerState& reading);
 
 class PowerAlerts {
  public:
   // `resend`: send the reading even when it did not change.
-  PowerStep step(const wall::PowerState& reading, bool resend);
+  PowerStep step(const desk::PowerState& reading, bool resend);
 
  private:
-  using State = wall::PowerState::State;
+  using State = desk::PowerState::State;
   State prev_state_ = State::kUnknown;
   int prev_percent_ = 0;
   bool low_alerted_ = false;  // until the charger is plugged in again

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "isla/alerts.h"
+#include "isla/isla_state.h"
 #include "overlay/watcher.h"
 
 namespace isla {

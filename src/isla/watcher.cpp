@@ -1,8 +1,8 @@
 #include "isla/watcher.h"
 
+#include "desk/window_handle.h"
 #include "isla/window.h"
 #include "state/app_state.h"
-#include "wall/desktop.h"
 
 namespace isla {
 
@@ -32,8 +32,8 @@ void IslaOverlay::reset() {
 void IslaOverlay::periodic(std::uint64_t tick, const overlay::Input&) {
   // Every 3 s the web view's drop target is spread again, on the thread that owns its windows,
   // when a window of it lacks the target.
-  if (tick % 60 != 20 || !wall::drop_target_needs_sharing(shell_, platform_.windows(), kIslaIdentity.label)) return;
-  shell_.post([&sh = shell_, &pf = platform_] { wall::share_drop_target(sh, pf.windows(), kIslaIdentity.label); });
+  if (tick % 60 != 20 || !desk::drop_target_needs_sharing(shell_, platform_.windows(), kIslaIdentity.label)) return;
+  shell_.post([&sh = shell_, &pf = platform_] { desk::share_drop_target(sh, pf.windows(), kIslaIdentity.label); });
 }
 
 std::optional<overlay::Screen> IslaOverlay::screen(const overlay::Input& input) {

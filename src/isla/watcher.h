@@ -2,7 +2,7 @@
 // its rules over IslaState.
 #pragma once
 
-#include "isla/alerts.h"
+#include "isla/isla_state.h"
 #include "isla/watch_rules.h"
 #include "overlay/watcher.h"
 #include "state/app_state.h"

@@ -1,7 +1,7 @@
 #include "isla/window.h"
 
 #include "base/unicode.h"
-#include "isla/alerts.h"
+#include "isla/isla_state.h"
 #include "overlay/watcher.h"
 #include "shell/overlay_window.h"
 #include "state/app_state.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "isla/alerts.h"
+#include "alerts/isla_alert.h"
 #include "notifmirror/banners.h"
 #include "notifmirror/toast_text.h"
 #include "state/app_state.h"
@@ -86,7 +86,7 @@ void Mirror::regular_pass(const NotifDb& db, const MirrorSettings& settings) {
     for (const auto& row : q.rows) {
       if (is_notif_skipped(row.primary_id)) continue;
       if (auto alert = notif_alert(row.primary_id, row.payload))
-        isla::emit_isla_alert(shell_, "bell", alert->title, alert->text, 4500);
+        alerts::emit_isla_alert(shell_, "bell", alert->title, alert->text, 4500);
     }
   }
   // Windows' banners stay silent only while the island is there to show the toasts instead.

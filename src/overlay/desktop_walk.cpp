@@ -2,9 +2,9 @@
 
 namespace overlay {
 
-const std::vector<wall::WindowRect>& DesktopWalk::rects(platform::Windows& windows, std::uint64_t generation) {
+const std::vector<desk::WindowRect>& DesktopWalk::rects(platform::Windows& windows, std::uint64_t generation) {
   if (walked_at_ != generation) {
-    rects_ = wall::visible_window_rects(windows);
+    rects_ = desk::visible_window_rects(windows);
     walked_at_ = generation;
     ++walks_;
   }

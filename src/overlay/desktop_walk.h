@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "desk/cover.h"
 #include "platform/windows.h"
-#include "wall/desktop.h"
 
 namespace overlay {
 
@@ -15,13 +15,13 @@ class DesktopWalk {
  public:
   // The visible windows at `generation` (the desktop's change count, read before this call):
   // walked again only when it differs from the last walk's.
-  const std::vector<wall::WindowRect>& rects(platform::Windows& windows, std::uint64_t generation);
+  const std::vector<desk::WindowRect>& rects(platform::Windows& windows, std::uint64_t generation);
   // How many walks were made.
   std::uint64_t walks() const { return walks_; }
 
  private:
   std::optional<std::uint64_t> walked_at_;
-  std::vector<wall::WindowRect> rects_;
+  std::vector<desk::WindowRect> rects_;
   std::uint64_t walks_ = 0;
 };
 

@@ -3,8 +3,10 @@
 #include <climits>
 #include <cmath>
 
+#include "desk/cover.h"
+#include "desk/sample.h"
+#include "desk/window_handle.h"
 #include "state/events.h"
-#include "wall/desktop.h"
 
 namespace overlay {
 
@@ -59,7 +61,7 @@ bool Watcher::tick(std::optional<Input>& input) {
   // The handle is looked up again only once a window was made or destroyed.
   if (const auto changes = shell_.window_changes(); changes != window_changes_) {
     window_changes_ = changes;
-    handle_ = wall::window_hwnd(shell_, id_.label);
+    handle_ = desk::window_hwnd(shell_, id_.label);
   }
   const platform::Hwnd own = handle_;
   if (!own) {
@@ -71,7 +73,7 @@ bool Watcher::tick(std::optional<Input>& input) {
   const bool anew = window_ && own != window_;
   if (overlay_.take_reset() || anew) fresh_start(!anew);
   window_ = own;
-  if (!input) input = wall::read_desk(platform_, clock_);
+  if (!input) input = desk::read_desk(platform_, clock_);
   overlay_.periodic(tick_, *input);
   const auto screen = overlay_.screen(*input);
   if (!screen) return true;
@@ -110,14 +112,14 @@ void Watcher::probe(const Screen& screen, platform::Hwnd own) {
   // Read before the walk: a change made while it runs shows as a new count on the next probe.
   const std::uint64_t generation = windows.desktop_generation();
   if (CoverAsked asked{generation, own, std::move(p.points)}; asked != cover_asked_) {
-    covered_ = !asked.points.empty() && wall::points_covered(walk.rects(windows, generation), asked.points, own);
+    covered_ = !asked.points.empty() && desk::points_covered(walk.rects(windows, generation), asked.points, own);
     cover_asked_ = std::move(asked);
   }
   if (p.keep_fullscreen) return;
   if (FullscreenAsked asked{generation, own, p.fullscreen_test, p.fullscreen_area.value_or(screen.rect)};
       asked != fullscreen_asked_) {
     fullscreen_ =
-        asked.test && wall::fullscreen_app_covers(windows, walk.rects(windows, generation), asked.area, own);
+        asked.test && desk::fullscreen_app_covers(windows, walk.rects(windows, generation), asked.area, own);
     fullscreen_asked_ = asked;
   }
 }

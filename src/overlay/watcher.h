@@ -18,11 +18,11 @@
 
 #include "base/clock.h"
 #include "base/pulse.h"
+#include "desk/sample.h"
 #include "overlay/desktop_walk.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "state/event_name.h"
-#include "wall/desktop.h"
 
 namespace overlay {
 
@@ -54,7 +54,7 @@ struct Screen {
 
 // The cursor, the left button, the monitors and the time, as one beat reads them once for all its
 // watchers.
-using Input = wall::DeskSample;
+using Input = desk::DeskSample;
 
 // What the cover tests look at on a probe tick.
 struct Probe {

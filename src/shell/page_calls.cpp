@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/json_args.h"
+#include "base/thread.h"
 #include "context/permissions.h"
 #include "shell/shell_core.h"
 

@@ -1,7 +1,7 @@
 #include "spot/on_demand_window.h"
 
+#include "desk/sample.h"
 #include "state/events.h"
-#include "wall/desktop.h"
 
 namespace spot {
 
@@ -25,7 +25,7 @@ std::optional<platform::DisplayMonitor> cursor_monitor(platform::Platform& platf
   const platform::Point cursor = platform.input().get_cursor_pos();
   for (const auto& m : monitors)
     if (m.rect.contains(cursor)) return m;
-  return wall::primary_display(platform.monitors());
+  return desk::primary_display(platform.monitors());
 }
 
 void show_on_demand(shell::Shell& shell, platform::Platform& platform, const OnDemandWindow& window) {

@@ -5,7 +5,7 @@
 
 namespace wall {
 
-Coverage monitor_coverage(const platform::Rect& m, std::span<const WindowRect> windows) {
+Coverage monitor_coverage(const platform::Rect& m, std::span<const desk::WindowRect> windows) {
   const std::int64_t x = m.left, y = m.top, w = m.width(), h = m.height();
   // The sample points: px[k] = x + w(2k+1)/96, py[j] = y + h(2j+1)/54, division toward zero.
   std::int32_t px[kSampleColumns], py[kSampleRows];

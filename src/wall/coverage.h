@@ -8,7 +8,7 @@
 
 #include "platform/types.h"
 #include "state/payloads.h"
-#include "wall/desktop.h"
+#include "desk/cover.h"
 
 namespace wall {
 
@@ -22,7 +22,7 @@ struct Coverage {
 };
 
 // `monitor` as its rectangle (left, top, right, bottom); windows in any order.
-Coverage monitor_coverage(const platform::Rect& monitor, std::span<const WindowRect> windows);
+Coverage monitor_coverage(const platform::Rect& monitor, std::span<const desk::WindowRect> windows);
 
 // The uncovered share in percent, rounded to a multiple of 5.
 std::uint32_t visible_percent(std::uint32_t uncovered);

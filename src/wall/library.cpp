@@ -6,7 +6,7 @@
 #include "state/app_state.h"
 #include "state/events.h"
 #include "state/store.h"
-#include "wall/desktop.h"
+#include "wall/desktop_picture.h"
 #include "wall/labels.h"
 #include "wall/names.h"
 #include "wall/status.h"

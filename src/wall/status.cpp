@@ -2,9 +2,10 @@
 
 #include "state/app_state.h"
 #include "state/events.h"
+#include "desk/cover.h"
+#include "desk/power_state.h"
 #include "state/store.h"
 #include "wall/coverage.h"
-#include "wall/desktop.h"
 #include "wall/labels.h"
 
 namespace wall {
@@ -20,9 +21,9 @@ std::vector<state::WallStatus> compute_wall_statuses(const Env& env) {
     paused_all = s->config.paused_all;
     pause_on_battery = s->config.pause_on_battery;
   }
-  const auto windows = visible_window_rects(env.platform.windows());
+  const auto windows = desk::visible_window_rects(env.platform.windows());
   const bool on_battery =
-      pause_on_battery && battery_status(env.platform.power()).state == PowerState::kOnBattery;
+      pause_on_battery && desk::battery_status(env.platform.power()).state == desk::PowerState::kOnBattery;
   std::vector<state::WallStatus> out;
   out.reserve(monitors.size());
   for (const auto& m : monitors) {

@@ -1,7 +1,7 @@
 #include "wall/windows.h"
 
+#include "desk/desktop_chain.h"
 #include "state/settings_json.h"
-#include "wall/desktop.h"
 #include "wall/labels.h"
 #include "wall/texts.h"
 
@@ -23,9 +23,9 @@ base::Status pin_behind_icons(platform::Windows& w, Hwnd hwnd, const state::Moni
   // The layer's client area starts at the virtual screen's origin.
   const int x = m.x - vx, y = m.y - vy;
 
-  if (auto worker = find_child_window(w, progman, 0, "WorkerW")) {
+  if (auto worker = desk::find_child_window(w, progman, 0, "WorkerW")) {
     // Newer desktops: the layer lives inside Progman, under the icon view.
-    const auto icons = find_child_window(w, progman, 0, "SHELLDLL_DefView");
+    const auto icons = desk::find_child_window(w, progman, 0, "SHELLDLL_DefView");
     const auto ex = w.get_window_long(hwnd, platform::WindowLong::kExStyle);
     w.set_window_long(hwnd, platform::WindowLong::kExStyle, ex | platform::ws_ex::kLayered);
     (void)w.set_layered_alpha(hwnd, 255);
@@ -37,7 +37,7 @@ base::Status pin_behind_icons(platform::Windows& w, Hwnd hwnd, const state::Moni
     return {};
   }
   // Older desktops: the layer is a top-level WorkerW behind the one holding the icons.
-  const auto layer = find_desktop_layer(w);
+  const auto layer = desk::find_desktop_layer(w);
   if (!layer) return state::text_error(text::kNoDesktopLayer);
   if (!w.set_parent(hwnd, *layer)) return base::err("SetParent: the window could not be moved into the desktop");
   if (!w.set_window_pos(hwnd, platform::hwnd_insert::kTop, x, y, m.w, m.h, swp::kShowWindow | swp::kNoActivate))

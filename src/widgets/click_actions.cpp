@@ -4,7 +4,6 @@
 #include "isla/now_playing.h"
 #include "isla/quick_actions.h"
 #include "state/app_state.h"
-#include "wall/desktop.h"
 
 namespace widgets {
 namespace {
@@ -15,9 +14,10 @@ void open(platform::Platform& platform, const std::string& target) {
   (void)isla::open_with_explorer(platform.processes(), target);
 }
 
-// The registered application's protocol, else `fallback`.
+// The registered application's protocol (HKEY_CLASSES_ROOT\<protocol> opens for reading), else
+// `fallback`.
 void open_app_or(platform::Platform& platform, const char* protocol, const std::function<void()>& fallback) {
-  if (wall::class_key_exists(platform.registry(), protocol))
+  if (platform.registry().key_exists(platform::Hive::kClassesRoot, protocol))
     open(platform, std::string(protocol) + ":");
   else
     fallback();

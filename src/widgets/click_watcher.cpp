@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "desk/desktop_chain.h"
+#include "desk/sample.h"
 #include "state/app_state.h"
-#include "wall/desktop.h"
 #include "widgets/widget_editor.h"
 #include "widgets/widget_zones.h"
 
@@ -13,7 +14,7 @@ namespace widgets {
 ClickWatcher::ClickWatcher(ActionEnv env, base::Clock& clock)
     : env_(std::move(env)), clock_(clock), app_(env_.shell), zones_(widget_zones(env_.shell)) {}
 
-ClickWatcher::Watch ClickWatcher::poll(const wall::DeskSample* beat) {
+ClickWatcher::Watch ClickWatcher::poll(const desk::DeskSample* beat) {
   auto& shell = env_.shell;
   auto& platform = env_.platform;
   // Nothing to click while no widget is placed or while the editor is open.
@@ -26,9 +27,9 @@ ClickWatcher::Watch ClickWatcher::poll(const wall::DeskSample* beat) {
     press_ = Press::kIdle;
     return Watch::kNothing;
   }
-  std::optional<wall::DeskSample> own;
-  if (!beat) beat = &own.emplace(wall::read_desk(platform, clock_));
-  const auto monitor = wall::primary_display(beat->monitors);
+  std::optional<desk::DeskSample> own;
+  if (!beat) beat = &own.emplace(desk::read_desk(platform, clock_));
+  const auto monitor = desk::primary_display(beat->monitors);
   if (!monitor) return Watch::kCursor;
   const bool down = beat->left_down;
   const auto cursor = beat->cursor;
@@ -37,7 +38,7 @@ ClickWatcher::Watch ClickWatcher::poll(const wall::DeskSample* beat) {
   if (down) {
     // The first sample of a press decides.
     if (press_ == Press::kIdle) {
-      press_ = wall::is_desktop_at_point(platform.windows(), *cursor) ? Press::kArmed : Press::kBlocked;
+      press_ = desk::is_desktop_at_point(platform.windows(), *cursor) ? Press::kArmed : Press::kBlocked;
       pressed_at_ = now;
       pressed_ = *cursor;
     }
@@ -56,14 +57,14 @@ ClickWatcher::Watch ClickWatcher::poll(const wall::DeskSample* beat) {
 
 ClickWatcher::Watch ClickWatcher::closeness(platform::Point p, const platform::DisplayMonitor& monitor) {
   // The window walk only once the cursor is over a zone.
-  if (!zone_under(p, monitor) || !wall::is_desktop_at_point(env_.platform.windows(), p)) return Watch::kCursor;
+  if (!zone_under(p, monitor) || !desk::is_desktop_at_point(env_.platform.windows(), p)) return Watch::kCursor;
   return Watch::kClose;
 }
 
 bool ClickWatcher::is_click(platform::Point p, std::chrono::nanoseconds now) {
   const std::int64_t moved = std::llabs(std::int64_t{p.x} - pressed_.x) + std::llabs(std::int64_t{p.y} - pressed_.y);
   return moved <= kClickSlop && now - pressed_at_ <= kClickTime &&
-         wall::is_desktop_at_point(env_.platform.windows(), p) && (!last_hit_ || now - *last_hit_ >= kClickGuard);
+         desk::is_desktop_at_point(env_.platform.windows(), p) && (!last_hit_ || now - *last_hit_ >= kClickGuard);
 }
 
 std::optional<std::string> ClickWatcher::zone_under(platform::Point p, const platform::DisplayMonitor& monitor) {

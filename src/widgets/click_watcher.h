@@ -11,10 +11,10 @@
 
 #include "base/clock.h"
 #include "base/pulse.h"
+#include "desk/sample.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "state/app_state.h"
-#include "wall/desktop.h"
 #include "widgets/click_actions.h"
 #include "widgets/widget_zones.h"
 
@@ -40,7 +40,7 @@ class ClickWatcher {
   };
   // One poll: a press or release seen and, on a click, the widget's action. `beat` is the input
   // the overlays' watchers read on this beat, when they did; else the poll reads its own.
-  Watch poll(const wall::DeskSample* beat = nullptr);
+  Watch poll(const desk::DeskSample* beat = nullptr);
 
  private:
   enum class Press { kIdle, kArmed, kBlocked };

@@ -1,11 +1,11 @@
 #include "widgets/widget_editor.h"
 
+#include "desk/power_state.h"
 #include "isla/window.h"
 #include "state/app_state.h"
 #include "state/events.h"
 #include "state/lang.h"
 #include "state/store.h"
-#include "wall/desktop.h"
 
 namespace widgets {
 namespace {
@@ -69,9 +69,9 @@ void widgets_save(shell::Shell& shell, std::optional<std::vector<state::WidgetIt
 }
 
 base::Json battery_state(platform::Power& power) {
-  const auto b = wall::battery_status(power);
-  if (b.state == wall::PowerState::kUnknown) return nullptr;
-  return base::Json::array({b.state == wall::PowerState::kOnMains, b.percent});
+  const auto b = desk::battery_status(power);
+  if (b.state == desk::PowerState::kUnknown) return nullptr;
+  return base::Json::array({b.state == desk::PowerState::kOnMains, b.percent});
 }
 
 }  // namespace widgets

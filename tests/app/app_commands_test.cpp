@@ -206,6 +206,41 @@ TEST_F(CommandsTest, AFailedStartWithWindowsEndsTheCommandWithTheChangeSaved) {
       << "nor does the status refresh";
 }
 
+// The reactions run in a fixed order: the island's window before start with Windows, the island's
+// style before the other windows, the dock's own settings once every window stands. A window that
+// cannot be made ends the command there, as a failed start with Windows does.
+TEST_F(CommandsTest, AWindowThatCannotBeMadeEndsTheCommandAfterTheReactionsBeforeIt) {
+  struct Case {
+    Json from, patch;
+    const char* label;                    // the window that cannot be made
+    std::vector<std::string> wall_calls;  // start with Windows, called or not
+    std::size_t styles;                   // isla:style events: the island's style ran before
+  } cases[] = {
+      {{{"isla", false}}, {{"isla", true}, {"autostart", true}, {"islaStyle", "notch"}}, "isla", {}, 0},
+      {{{"isla", true}},
+       {{"autostart", true}, {"islaStyle", "notch"}, {"menuBar", true}, {"controlCenter", true}, {"dockSize", 70}},
+       "menubar", {"set_autostart:on"}, 1},
+  };
+  const Json start{{"dock", true}, {"autostart", false}, {"islaStyle", "auto"}, {"menuBar", false},
+                   {"controlCenter", false}, {"dockSize", 52}};
+  for (const auto& c : cases) {
+    Json from = c.from;
+    for (const auto& [k, v] : start.items()) from[k] = v;
+    ASSERT_TRUE(set_config(from).ok());
+    sh->take_events();
+    const auto calls_before = wall.get().size();
+    ASSERT_TRUE(sim->fail_next("create_window").ok());
+    auto r = set_config(c.patch);
+    EXPECT_EQ(r.error(), std::string("the window ") + c.label + " could not be created") << c.patch;
+    const auto calls = wall.get();
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + calls_before, calls.end()), c.wall_calls) << c.patch;
+    EXPECT_EQ(events_named(state::event::kIslaStyle).size(), c.styles) << c.patch;
+    EXPECT_FALSE(sh->has_window("control")) << "nor do the windows after it";
+    EXPECT_TRUE(events_named(state::event::kDockState).empty()) << "the dock's own settings wait for every window";
+    EXPECT_TRUE(events_named(state::event::kConfig).empty());
+  }
+}
+
 // The AI key cannot be protected for the user: the other settings are saved and applied, the key
 // works for now, the file never holds it in the clear, and the user is told in their language.
 TEST_F(CommandsTest, AnAIKeyThatCannotBeProtectedIsNotSavedAndTheUserIsTold) {

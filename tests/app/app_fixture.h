@@ -14,7 +14,7 @@
 
 #include "app/app.h"
 #include "base/file.h"
-#include "isla/alerts.h"
+#include "isla/isla_state.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "state/app_state.h"

@@ -7,6 +7,7 @@
 
 #include "app/commands/wait_lanes.h"
 #include "app_fixture.h"
+#include "state/events.h"
 #include "test_support/fake_https.h"
 #include "test_support/held_frames.h"
 #include "wall/test_media.h"

@@ -1,3 +1,4 @@
+#include "alerts/isla_alert.h"
 #include "isla_fixture.h"
 
 namespace {
@@ -49,9 +50,9 @@ TEST_F(IslaTest, AlertsGoToTheIslandOneEventEachAndOnlyTwoIconsAreImportant) {
   start();
   ASSERT_TRUE(call("main", "isla_alert", {{"icon", "bell"}, {"title", "Hola"}, {"text", "<b>¿qué?</b>"}}).ok());
   ASSERT_TRUE(call("main", "isla_alert", {{"icon", "Bell"}, {"title", ""}, {"text", ""}}).ok());
-  isla::emit_isla_alert(*sh_, "battery-low", "Low battery", "12 % left", 6000);
+  alerts::emit_isla_alert(*sh_, "battery-low", "Low battery", "12 % left", 6000);
   // A burst from several raisers: every one is sent, in order, none merged or dropped.
-  for (int i = 0; i < 5; ++i) isla::emit_isla_alert(*sh_, "image", "New wallpaper", "Aurora " + std::to_string(i), 3000);
+  for (int i = 0; i < 5; ++i) alerts::emit_isla_alert(*sh_, "image", "New wallpaper", "Aurora " + std::to_string(i), 3000);
   const auto alerts = sent("isla:alert");
   ASSERT_EQ(alerts.size(), 8u);
   for (const auto& a : alerts) EXPECT_EQ(a.label, "isla");

@@ -1,12 +1,13 @@
 // The charger and low-battery alerts from one power reading to the next, and the feed that
 // raises them.
+#include "desk/power_state.h"
 #include "isla/media_feed.h"
 #include "isla_fixture.h"
 #include "platform/sim/control.h"
 
 namespace {
 using namespace isla_test;
-using P = wall::PowerState;
+using P = desk::PowerState;
 
 struct Reading {
   P power;

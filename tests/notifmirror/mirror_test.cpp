@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "base/file.h"
 #include "isla/window.h"
 #include "notifmirror/banners.h"
 #include "notifmirror/mirror.h"

@@ -170,10 +170,9 @@ test('the search item opens the launcher and the start item the start panel', as
     await atRest();
     await clickOn(await itemOnScreen(key));
     await until(async () => (await d.simWindow(label))?.visible, label + ' shown');
-    // Past the grace after a show, a click on another window puts it away again. The core keeps
-    // the grace (600 ms from the show) on its own clock and shows it nowhere, so this waits
-    // clearly longer, from a moment after the show.
-    await new Promise((r) => setTimeout(r, 1000));
+    // Past the grace after a show (600 ms on the sim's clock), a click on another window puts it
+    // away again.
+    await d.control('advance', { seconds: 1 });
     await d.clickAt(400, 200);
     await until(async () => !(await d.simWindow(label)).visible, label + ' put away');
   }

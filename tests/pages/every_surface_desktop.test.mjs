@@ -81,10 +81,9 @@ test('the hot key opens the launcher and the dock\'s start item the start panel;
       await clickOn(await itemOnScreen(key));
       await until(async () => (await d.simWindow(label))?.visible === true, label + ' shown');
     }
-    // Past the grace after a show, a click on another window puts it away. The core keeps the
-    // grace (600 ms from the show) on its own clock and shows it nowhere, so this waits clearly
-    // longer, from a moment after the show.
-    await new Promise((r) => setTimeout(r, 1000));
+    // Past the grace after a show (600 ms on the sim's clock), a click on another window puts it
+    // away.
+    await d.control('advance', { seconds: 1 });
     await d.clickAt(400, 200);
     await until(async () => (await d.simWindow(label)).visible === false, label + ' put away');
   }

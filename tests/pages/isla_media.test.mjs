@@ -86,6 +86,9 @@ test('unplugging the charger is announced, and a low battery at 20 % and not bef
   await hoverIsland(false);
   await control('power', { battery: true, charger: true, percent: 50 });
   await until(async () => (await isla()).power?.ac === true && (await isla()).power?.pct === 50, 'on mains at 50 %');
+  // A charger change shows as a flash only in the compact island: the song alert of the test
+  // before may still be showing, and one then waits in line as an alert of its own.
+  await until(async () => (await isla()).mode === 'compact', 'the island compact');
   const before = (await alerts()).length;
   await control('power', { charger: false });
   await until(async () => (await alerts()).length > before, 'the charger alert');

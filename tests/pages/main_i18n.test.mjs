@@ -32,10 +32,10 @@ test('every text the main window builds or shows is a dictionary key, character 
   const keys = new Set(entries.map((e) => e[0]));
   const ui = (f) => readFileSync(path.resolve(import.meta.dirname, '../../ui', f), 'utf8');
   // The page's own modules and the shared ones it imports.
-  const sources = ['app.js', 'mac.js', 'titlebar.js', ...['main', 'lib'].flatMap((d) => readdirSync(path.resolve(import.meta.dirname, '../../ui', d)).map((f) => `${d}/${f}`))];
+  const sources = ['app.js', ...['main', 'lib'].flatMap((d) => readdirSync(path.resolve(import.meta.dirname, '../../ui', d)).map((f) => `${d}/${f}`))];
   // Texts the page adds itself with extend.
   const app = sources.map(ui).join('\n');
-  const extended = [...app.slice(app.indexOf('I18N.extend({'), app.indexOf('});', app.indexOf('I18N.extend({'))).matchAll(/^\s*'([^']+)':/gm)].map((m) => m[1]);
+  const extended = [...app.slice(app.indexOf('I18N.extend(['), app.indexOf(']);', app.indexOf('I18N.extend(['))).matchAll(/^\s*\['([^']+)',/gm)].map((m) => m[1]);
   for (const k of extended) keys.add(k);
   const unknown = [];
   for (const f of sources) {
@@ -43,7 +43,7 @@ test('every text the main window builds or shows is a dictionary key, character 
   }
   // The tables of kinds, reasons, sides and statuses, and the texts kept in constants.
   const block = (text, start) => text.slice(text.indexOf(start), text.indexOf('};', text.indexOf(start)));
-  const mac = ui('mac.js');
+  const mac = ui('main/island_panels.js');
   const tables = [
     ...[...block(app, 'const KIND = {').matchAll(/label: '([^']+)'/g)].map((m) => m[1]),
     ...[...block(app, 'const REASON = {').matchAll(/: '([^']+)'/g)].map((m) => m[1]),
@@ -119,6 +119,25 @@ test('tr picks the language, keeps context keys apart and fills only the values 
     assert.deepEqual(got, want, lang);
     assert.equal(await q.evaluate(() => window.I18N.lang), lang);
     await q.context().close();
+  }
+});
+
+// A page adds its own texts in the dictionary's shape, and a command asked where there is no shell
+// is refused in the page's language.
+test('a page adds rows of its own, and a command without the shell is refused in the page language', async () => {
+  for (const [lang, want] of [['es', ['uno', 'sin conexión']], ['en', ['one', 'no connection']], ['fr', ['un', 'pas de connexion']]]) {
+    const p = await dockPage(lang);
+    const got = await p.evaluate(async () => {
+      window.I18N.extend([['uno', 'one', 'un'], ['dos', 'two'], 'tres']);
+      const kept = window.__SHELL__;
+      window.__SHELL__ = undefined;
+      const alone = await import(new URL('lib/shell.js?alone', location.href).href);
+      window.__SHELL__ = kept;
+      const refused = await alone.invoke('get_state').then(() => 'answered', (e) => e);
+      return [window.I18N.tr('uno'), refused, window.I18N.tr('dos')];
+    });
+    assert.deepEqual(got, [...want, 'dos'], lang);
+    await p.context().close();
   }
 });
 

@@ -10,7 +10,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { until } from './harness.mjs';
+import { until, animationsAtRest } from './harness.mjs';
 import { startDesktop } from './desktop_session.mjs';
 import { whiteWindow, overWhiteAndAway } from './legibility.mjs';
 
@@ -184,9 +184,21 @@ test('quit and force quit work with their confirmations, and a refused process i
   const edge = await d.appHwnd('Nueva pestaña - Microsoft Edge');
   const pid = (await d.scene()).sim.windows.find((w) => w.hwnd === edge).pid;
   await d.control('guard_process', { pid });
-  await choose('logo', '@forcequit');
   const f = await bar();
+  await f.evaluate(() => {
+    window.__heard = [];
+    const hear = (name) => window.__SHELL__.event.listen(name, (e) => window.__heard.push([name, e.payload]));
+    return Promise.all([hear('menubar:hover'), hear('menubar:visible')]).then(() => 0);
+  });
+  await choose('logo', '@forcequit');
+  const chosen = await f.evaluate(() => window.__heard.length);
   await f.waitForSelector('.fq-row');
+  // The panel opens under the hand that chose it: resting where it clicked, past two of the
+  // watcher's repeats of the visible flag since the panel's zone went out, the bar keeps the hover.
+  const drawn = await f.evaluate(() => window.__heard.length);
+  await until(() => f.evaluate((n) => window.__heard.slice(n).filter(([e]) => e === 'menubar:visible').length >= 2, drawn), 'the watcher past the panel');
+  assert.deepEqual(await f.evaluate((n) => window.__heard.slice(n).filter(([e, on]) => e === 'menubar:hover' && on === false), chosen), [], 'no end of the hover');
+  assert.ok(await barHovered(), 'the panel open');
   const row = f.locator('.fq-row').filter({ hasText: /edge/i });
   // The panel's zone reported and taken before each click.
   await press(row.locator('.fq-btn'));
@@ -304,7 +316,11 @@ test('pictures of the top row with the bar, the island and the control centre in
     const f = await bar();
     await press('.t[data-m="edit"]');
     await f.waitForSelector('#drop.on');
-    await new Promise((r) => setTimeout(r, 700));
+    // The picture once the bar, the island and the control centre have come to rest.
+    await until(async () => {
+      const frames = await Promise.all(['menubar', 'isla', 'control'].map((l) => d.frameOf(l)));
+      return (await Promise.all(frames.filter(Boolean).map((fr) => fr.evaluate(animationsAtRest)))).every(Boolean);
+    }, 'the top row at rest');
     const a = await view.evaluate(() => window.__VIEW__.fromScreen(0, 0));
     const z = await view.evaluate(() => window.__VIEW__.fromScreen(1920, 420));
     await view.screenshot({ path: path.join(SHOTS, `menubar_${lang}.png`), clip: { x: a.x, y: a.y, width: z.x - a.x, height: z.y - a.y } });

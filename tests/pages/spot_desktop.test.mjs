@@ -27,9 +27,8 @@ test('Alt+Space on the view\'s keyboard shows the launcher; another window takin
   assert.deepEqual([w.rect.left, w.rect.top], [1920 + 570, 211], 'on the second monitor, under the cursor');
   assert.equal((await d.scene()).sim.foreground, w.hwnd, 'with the focus');
 
-  // Past the grace after a show: the core keeps it (600 ms from the show) on its own clock and
-  // shows it nowhere, so this waits clearly longer, from a moment after the show.
-  await new Promise((r) => setTimeout(r, 1000));
+  // Past the grace after a show (600 ms on the sim's clock).
+  await d.control('advance', { seconds: 1 });
   const notepad = (await d.scene()).sim.windows.find((x) => x.role === 'app' && x.class === 'Notepad').hwnd;
   await d.control('activate', { hwnd: notepad });
   await until(async () => (await spotWindow())?.visible === false, 'the launcher hidden on focus loss');

@@ -105,9 +105,8 @@ test('a place and the power actions hide the panel and reach the sim', async () 
 
 test('another window taking the focus hides the panel', async () => {
   await toggleOpen();
-  // Past the grace after a show: the core keeps it (600 ms from the show) on its own clock and
-  // shows it nowhere, so this waits clearly longer, from a moment after the show.
-  await new Promise((r) => setTimeout(r, 1000));
+  // Past the grace after a show (600 ms on the sim's clock).
+  await d.control('advance', { seconds: 1 });
   await d.control('activate', { hwnd: await d.appHwnd('Sin título: Bloc de notas') });
   await until(async () => !(await shown()), 'the panel hidden on focus loss');
 });

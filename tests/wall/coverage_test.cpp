@@ -5,7 +5,7 @@
 namespace {
 using platform::Rect;
 using wall::Coverage;
-using wall::WindowRect;
+using desk::WindowRect;
 
 struct Layout {
   const char* what;

@@ -1,7 +1,6 @@
 #include <thread>
 
 #include "base/thread.h"
-#include "wall/desktop.h"
 #include "wall/monitor_loop.h"
 #include "wall/status.h"
 #include "wall/windows.h"

@@ -1,6 +1,6 @@
 #include "wall/windows.h"
 
-#include "wall/desktop.h"
+#include "desk/cover.h"
 #include "wall/labels.h"
 #include "wall_fixture.h"
 
@@ -67,7 +67,7 @@ TEST_P(PinnedInLayout, BehindTheIconsAndUnderEveryWindow) {
   EXPECT_LT(paint_index(by_role("progman")), wall_at);
   EXPECT_LT(wall_at, paint_index(by_role("folderview"))) << "the icons paint over the wallpaper";
   for (const char* app : {"Notepad", "Chrome_WidgetWin_1"}) EXPECT_LT(wall_at, paint_index(app_window(app))) << app;
-  for (const auto& w : wall::visible_window_rects(sim_->windows()))
+  for (const auto& w : desk::visible_window_rects(sim_->windows()))
     EXPECT_NE(w.hwnd, p.hwnd) << "inside the desktop, it covers nothing";
   EXPECT_NE(sim_->windows().get_foreground_window(), p.hwnd) << "it never takes the focus";
 }

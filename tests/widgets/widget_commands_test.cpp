@@ -164,7 +164,8 @@ TEST_F(CommandsTest, ALayoutPastItsBoundsIsRefusedInTheUsersLanguageAndOneOffThe
 
   Json off = Json::array({{{"id", "a"}, {"kind", "clock"}, {"x", 1e308}, {"y", -2}, {"size", "xxl"}}});
   ASSERT_TRUE(call("widgets_save", {{"layout", off}}).ok());
-  const auto& w = stored().widget_layout.at(0);
+  const auto after = stored();
+  const auto& w = after.widget_layout.at(0);
   EXPECT_EQ(std::make_tuple(w.x, w.y, w.size), std::make_tuple(1.0, 0.0, std::string("s")));
   EXPECT_EQ(saved_file()["widgetLayout"][0]["x"], 1.0);
 }

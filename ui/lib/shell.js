@@ -1,9 +1,10 @@
 // The shell's page object: commands, events and the asset addresses of local files.
+import { tr } from './texts.js';
 
 export const shell = window.__SHELL__;
 
 export function invoke(cmd, args) {
-  if (!shell) return Promise.reject('sin conexión');
+  if (!shell) return Promise.reject(tr('sin conexión'));
   return shell.core.invoke(cmd, args || {});
 }
 

@@ -8,7 +8,7 @@ import { S, REASON, painter, repaint } from './state.js';
 import { shownConfig } from './config_queue.js';
 import { importPaths } from './wallpapers.js';
 import { closePreview } from './preview.js';
-import { Tour } from '../tour.js';
+import { Tour } from './tour.js';
 
 function renderLive() {
   const active = S.statuses.filter((s) => s && s.reason !== 'empty');

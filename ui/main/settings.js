@@ -6,7 +6,7 @@ import { toast, call } from '../lib/toast.js';
 import { S, painter, repaint } from './state.js';
 import { saveConfig, shownConfig } from './config_queue.js';
 import { forgetWallColor, updateWallColor } from './colour.js';
-import { Tour } from '../tour.js';
+import { Tour } from './tour.js';
 
 export const num = (v, dflt) => (typeof v === 'number' && Number.isFinite(v) ? v : dflt);
 const SEG_DEFAULTS = { wallQuality: 'auto', islaStyle: 'auto', taskbar: 'off', dockAutohide: 'smart', dockPosition: 'bottom', dockTint: 'auto', lang: '' };

@@ -12,6 +12,10 @@ let panelRun = 0;  // a panel drawn after its list arrived only while still the 
 
 function clearDrop(panel) {
   const d = drop();
+  // The panel takes the place of the menu that opened it at least: the pointer that chose it, and
+  // may rest there, stays on it, also while its list is on its way.
+  d.style.minWidth = panel ? d.offsetWidth + 'px' : '';
+  d.style.minHeight = panel ? d.offsetHeight + 'px' : '';
   d.replaceChildren();
   d.classList.toggle('fq', panel);
   panelRun += 1;

@@ -4,13 +4,14 @@ import { $, h } from '../lib/dom.js';
 import { invoke, listen, errText } from '../lib/shell.js';
 import { I18N, tr } from '../lib/texts.js';
 
-I18N.extend({
-  'Los widgets se ven encima de un fondo de Quillbeam, y esta pantalla no tiene ninguno.': [
+I18N.extend([
+  [
+    'Los widgets se ven encima de un fondo de Quillbeam, y esta pantalla no tiene ninguno.',
     'Widgets show over a Quillbeam wallpaper, and this screen has none.',
     "Les widgets s'affichent par-dessus un fond Quillbeam, et cet écran n'en a aucun.",
   ],
-  'Elegir un fondo': ['Pick a wallpaper', 'Choisir un fond'],
-});
+  ['Elegir un fondo', 'Pick a wallpaper', 'Choisir un fond'],
+]);
 
 let state = { library: [], config: {}, monitors: [] };
 let picking = false;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "alerts/isla_alert.h"
 #include "app/commands/rows.h"
 #include "isla/island.h"
 
@@ -18,7 +19,7 @@ std::vector<Row> isla_rows() {
                                  }),
       row<form::Text, form::Text, form::Text>("isla_alert", Run::kLoop, {"icon", "title", "text"},
                                               [](Context& c, std::string icon, std::string title, std::string text) {
-                                                isla::emit_isla_alert(c.shell, icon, title, text, 3500);
+                                                alerts::emit_isla_alert(c.shell, icon, title, text, 3500);
                                               }),
       row<form::TextList>("isla_convert_files", Run::kLoop, {"paths"},
                           [](Context& c, std::vector<std::string> paths) {

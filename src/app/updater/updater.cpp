@@ -4,11 +4,11 @@
 #include <cctype>
 #include <iostream>
 
+#include "alerts/isla_alert.h"
 #include "app/updater/manifest.h"
 #include "dock/taskbar_setting.h"
 #include "base/file.h"
 #include "base/semver.h"
-#include "isla/alerts.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "state/events.h"
@@ -179,7 +179,7 @@ void Updater::watch_loop(std::stop_token stop) {
                                                     "Quillbeam {v} disponible"},
                                                    {{"v", *s.available}});
         const std::string text(state::pick_text({"Tap to update", "Toca para actualizar", "Touchez pour mettre à jour"}));
-        isla::emit_isla_alert(deps_.shell, "download", title, text, 8000);
+        alerts::emit_isla_alert(deps_.shell, "download", title, text, 8000);
       }
     }
     if (!deps_.clock.sleep_for(kCheckInterval, stop)) return;

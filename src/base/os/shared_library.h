@@ -17,9 +17,17 @@ std::string library_file_name(const std::string& name, std::optional<int> major 
 
 class SharedLibrary {
  public:
+  // How long a library stays in the process.
+  enum class Stay {
+    kWhileHeld,  // until the last handle to it closes
+    // Until the process ends (dlopen's RTLD_NODELETE, GetModuleHandleEx's PIN), for libraries
+    // that keep what they set up when loaded (their allocations, threads and exit handlers)
+    // and so cannot be unloaded safely or without losing it.
+    kUntilExit,
+  };
   // Loads the first of `names` (file names the system's loader finds, or paths) that loads.
   // The error names every one tried with the system's reason.
-  static Result<SharedLibrary> open(const std::vector<std::string>& names);
+  static Result<SharedLibrary> open(const std::vector<std::string>& names, Stay stay = Stay::kWhileHeld);
   SharedLibrary(SharedLibrary&& other) noexcept;
   SharedLibrary& operator=(SharedLibrary&& other) noexcept;
   SharedLibrary(const SharedLibrary&) = delete;

@@ -10,11 +10,12 @@ std::string library_file_name(const std::string& name, std::optional<int> major)
   return "lib" + name + ".so" + (major ? "." + std::to_string(*major) : "");
 }
 
-Result<SharedLibrary> SharedLibrary::open(const std::vector<std::string>& names) {
+Result<SharedLibrary> SharedLibrary::open(const std::vector<std::string>& names, Stay stay) {
   std::string why;
+  // Local: the library's symbols serve only the lookups made through this handle.
+  const int flags = RTLD_NOW | RTLD_LOCAL | (stay == Stay::kUntilExit ? RTLD_NODELETE : 0);
   for (const auto& name : names) {
-    // Local: the library's symbols serve only the lookups made through this handle.
-    if (void* h = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)) return SharedLibrary(h, name);
+    if (void* h = ::dlopen(name.c_str(), flags)) return SharedLibrary(h, name);
     const char* e = ::dlerror();
     if (!why.empty()) why += "; ";
     why += e ? e : name + ": cannot be loaded";

@@ -12,7 +12,9 @@ constexpr unsigned kMajors[AvLibrary::kParts] = {LIBAVUTIL_VERSION_MAJOR, LIBSWS
 base::Result<std::shared_ptr<const AvLibrary>> load(const AvLibraryNames& names) {
   auto av = std::make_shared<AvLibrary>();
   for (const auto& candidates : names) {
-    auto lib = base::os::SharedLibrary::open(candidates);
+    // FFmpeg's libraries and theirs (the OpenMP runtime, gcrypt) keep what their loading set up
+    // in their own globals and do not give it back when unloaded.
+    auto lib = base::os::SharedLibrary::open(candidates, base::os::SharedLibrary::Stay::kUntilExit);
     if (!lib) return base::err(lib.error());
     av->libraries.push_back(std::move(*lib));
   }

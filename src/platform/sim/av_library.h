@@ -43,8 +43,8 @@ namespace sim {
   X(kFormat, avformat_close_input) X(kFormat, av_seek_frame) X(kFormat, av_read_frame)               \
   X(kFormat, av_stream_get_side_data) X(kUtil, av_display_rotation_get)
 
-// The loaded libraries and their functions, typed as the headers declare them. The libraries
-// stay loaded while any holder of this keeps it.
+// The loaded libraries and their functions, typed as the headers declare them. The libraries,
+// once loaded, stay until the process ends.
 struct AvLibrary {
   enum Part { kUtil, kScale, kCodec, kFormat, kParts };
 

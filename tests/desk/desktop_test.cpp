@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "desk/cover.h"
+#include "desk/power_state.h"
+#include "desk/window_handle.h"
 #include "platform/sim/control.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/test/test_shell.h"
 #include "test_support/temp_dir.h"
-#include "wall/desktop.h"
 
 namespace {
 using base::Json;
@@ -55,7 +57,7 @@ class DesktopHelpers : public ::testing::Test {
 
   std::vector<std::string> visible_classes() {
     std::vector<std::string> out;
-    for (const auto& w : wall::visible_window_rects(sim_->windows())) out.push_back(sim_->windows().get_class_name(w.hwnd));
+    for (const auto& w : desk::visible_window_rects(sim_->windows())) out.push_back(sim_->windows().get_class_name(w.hwnd));
     return out;
   }
 
@@ -72,7 +74,7 @@ TEST_F(DesktopHelpers, VisibleWindowsLeaveOutWhatNobodySees) {
   for (const char* dropped : {"Cloaked", "Minimised", "Hidden", "Faded39", "ClickThrough", "NoActivate", "Progman", "WorkerW"})
     EXPECT_FALSE(has(dropped)) << dropped;
   EXPECT_TRUE(has("Shell_TrayWnd")) << "the taskbar covers the bottom of the monitor";
-  for (const auto& w : wall::visible_window_rects(sim_->windows())) {
+  for (const auto& w : desk::visible_window_rects(sim_->windows())) {
     if (w.hwnd == by_class("Plain")) {
       EXPECT_EQ(w.rect, (Rect{107, 100, 493, 493})) << "the visible frame, without the invisible borders";
     }
@@ -82,13 +84,13 @@ TEST_F(DesktopHelpers, VisibleWindowsLeaveOutWhatNobodySees) {
 TEST_F(DesktopHelpers, FullScreenMeansABorderlessWindowThatIsNotMaximised) {
   auto& w = sim_->windows();
   const Rect monitor{0, 0, 1920, 1080};
-  EXPECT_TRUE(wall::fullscreen_app_covers(w, monitor, 0));
-  EXPECT_FALSE(wall::fullscreen_app_covers(w, monitor, by_class("Borderless"))) << "the ignored window does not count";
-  EXPECT_FALSE(wall::fullscreen_app_covers(w, Rect{1920, 0, 3840, 1080}, 0)) << "nothing on the second monitor";
+  EXPECT_TRUE(desk::fullscreen_app_covers(w, monitor, 0));
+  EXPECT_FALSE(desk::fullscreen_app_covers(w, monitor, by_class("Borderless"))) << "the ignored window does not count";
+  EXPECT_FALSE(desk::fullscreen_app_covers(w, Rect{1920, 0, 3840, 1080}, 0)) << "nothing on the second monitor";
   ASSERT_TRUE(sim_->remove_window(by_class("Borderless")).ok());
-  EXPECT_FALSE(wall::fullscreen_app_covers(w, monitor, 0)) << "neither the maximised browser nor the shell's CoreWindow";
+  EXPECT_FALSE(desk::fullscreen_app_covers(w, monitor, 0)) << "neither the maximised browser nor the shell's CoreWindow";
   ASSERT_TRUE(sim_->set_fullscreen(by_class("Plain"), true));
-  EXPECT_TRUE(wall::fullscreen_app_covers(w, monitor, 0)) << "an application gone full screen";
+  EXPECT_TRUE(desk::fullscreen_app_covers(w, monitor, 0)) << "an application gone full screen";
 }
 
 TEST_F(DesktopHelpers, PointsOnARightOrBottomEdgeAreNotCovered) {
@@ -96,13 +98,13 @@ TEST_F(DesktopHelpers, PointsOnARightOrBottomEdgeAreNotCovered) {
   for (const char* cls : {"Borderless", "Browser", "Windows.UI.Core.CoreWindow"}) ASSERT_TRUE(sim_->remove_window(by_class(cls)).ok());
   const Point inside[] = {{300, 300}};
   const Point edges[] = {{493, 300}, {300, 493}, {1900, 20}};
-  EXPECT_TRUE(wall::points_covered(w, inside, 0));
-  EXPECT_TRUE(wall::points_covered(w, inside, by_class("Plain"))) << "the window at alpha 40 is there too";
+  EXPECT_TRUE(desk::points_covered(w, inside, 0));
+  EXPECT_TRUE(desk::points_covered(w, inside, by_class("Plain"))) << "the window at alpha 40 is there too";
   ASSERT_TRUE(sim_->remove_window(by_class("Faded40")).ok());
-  EXPECT_FALSE(wall::points_covered(w, inside, by_class("Plain")));
+  EXPECT_FALSE(desk::points_covered(w, inside, by_class("Plain")));
   for (const auto& pt : edges) {
     const Point one[] = {pt};
-    EXPECT_FALSE(wall::points_covered(w, one, 0)) << pt.x << "," << pt.y;
+    EXPECT_FALSE(desk::points_covered(w, one, 0)) << pt.x << "," << pt.y;
   }
 }
 
@@ -115,9 +117,9 @@ TEST_F(DesktopHelpers, TheDropTargetIsSharedWithTheWebViewsOtherWindows) {
   o.label = "isla";
   ASSERT_TRUE(sh.create_window(o).ok());
   auto& w = sim_->windows();
-  const Hwnd top = wall::window_hwnd(sh, "isla");
+  const Hwnd top = desk::window_hwnd(sh, "isla");
   ASSERT_NE(top, 0u);
-  EXPECT_EQ(wall::window_hwnd(sh, "dock"), 0u);
+  EXPECT_EQ(desk::window_hwnd(sh, "dock"), 0u);
   auto child = [&](const char* cls, Hwnd parent) {
     return w.create_window({cls, "", platform::ws::kChild | platform::ws::kVisible, 0, {0, 0, 10, 10}, parent, 0});
   };
@@ -131,24 +133,24 @@ TEST_F(DesktopHelpers, TheDropTargetIsSharedWithTheWebViewsOtherWindows) {
   const Hwnd has_own = child("Chrome_WidgetWin_1", top);
   const std::string prop = "OleDropTargetInterface";
 
-  wall::share_drop_target(sh, w, "isla");
+  desk::share_drop_target(sh, w, "isla");
   EXPECT_EQ(w.get_prop(render, prop), 0u) << "no target yet: nothing to share";
   ASSERT_TRUE(w.register_drag_drop(second_host, 0xBBBB));
-  wall::share_drop_target(sh, w, "isla");
+  desk::share_drop_target(sh, w, "isla");
   EXPECT_EQ(w.get_prop(render, prop), 0u) << "only the first host is a source";
 
   ASSERT_TRUE(w.register_drag_drop(host, 0xAAAA));
   ASSERT_TRUE(w.register_drag_drop(has_own, 0xCCCC));
-  wall::share_drop_target(sh, w, "isla");
+  desk::share_drop_target(sh, w, "isla");
   for (Hwnd h : {render, d3d, inner, has_own}) EXPECT_EQ(w.get_prop(h, prop), 0xAAAAu) << w.get_class_name(h);
   EXPECT_EQ(w.get_prop(other, prop), 0u);
   const auto before = sim_->journal().size();
-  wall::share_drop_target(sh, w, "isla");
+  desk::share_drop_target(sh, w, "isla");
   EXPECT_EQ(sim_->journal().size(), before) << "a window that has the target already is left alone";
 }
 
 TEST_F(DesktopHelpers, BatteryStatus) {
-  using S = wall::PowerState;
+  using S = desk::PowerState;
   struct Case {
     Json power;
     S want;
@@ -160,19 +162,10 @@ TEST_F(DesktopHelpers, BatteryStatus) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(sim::apply_control(*sim_, "power", c.power).ok());
-    EXPECT_EQ(wall::battery_status(sim_->power()), c.want) << c.power.dump();
+    EXPECT_EQ(desk::battery_status(sim_->power()), c.want) << c.power.dump();
   }
   ASSERT_TRUE(sim_->fail_next("get_power_status").ok());
-  EXPECT_EQ(wall::battery_status(sim_->power()).state, S::kUnknown) << "a failed query";
-}
-
-TEST_F(DesktopHelpers, TheDesktopPictureIsSetAgain) {
-  const auto before = sim_->journal().size();
-  wall::refresh_static_wallpaper(sim_->shell_items());
-  const auto after = sim_->journal(0);
-  ASSERT_GT(after.size(), before);
-  EXPECT_EQ(after.back().op, "set_desktop_wallpaper");
-  EXPECT_EQ(after.back().args["path"], "C:\\Windows\\Web\\Wallpaper\\Windows\\img0.jpg") << "the same picture again";
+  EXPECT_EQ(desk::battery_status(sim_->power()).state, S::kUnknown) << "a failed query";
 }
 
 }  // namespace

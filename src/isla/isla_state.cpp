@@ -1,8 +1,6 @@
-#include "isla/alerts.h"
+#include "isla/isla_state.h"
 
 #include <algorithm>
-
-#include "state/events.h"
 
 namespace isla {
 
@@ -54,16 +52,6 @@ base::Status set_solid_size(shell::Shell& shell, double w, double h) {
     s.solid_h = std::clamp(h, 20.0, 340.0);
   });
   return {};
-}
-
-base::Json isla_alert_json(std::string_view icon, std::string_view title, std::string_view text, std::uint32_t ms) {
-  const bool important = icon == "bell" || icon == "battery-low";
-  return base::Json{{"icon", icon}, {"title", title}, {"text", text}, {"ms", ms}, {"important", important}};
-}
-
-void emit_isla_alert(shell::Shell& shell, std::string_view icon, std::string_view title, std::string_view text,
-                     std::uint32_t ms) {
-  state::emit_to(shell, "isla", state::event::kIslaAlert, isla_alert_json(icon, title, text, ms));
 }
 
 }  // namespace isla

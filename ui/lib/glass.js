@@ -1,7 +1,7 @@
 // The frosted-glass look shared by the dock, menu bar, control centre and start panel, following
 // the settings. Each page styles `html.glass` itself.
-import { invoke, listen } from './lib/shell.js';
-import { applyGlass } from './lib/glass_look.js';
+import { invoke, listen } from './shell.js';
+import { applyGlass } from './glass_look.js';
 
 export { applyGlass };
 

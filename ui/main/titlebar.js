@@ -1,7 +1,7 @@
 // The main window's own title bar: drag region, minimise, maximise or restore, close.
-import { $ } from './lib/dom.js';
-import { shell, listen } from './lib/shell.js';
-import { tr, onLanguage } from './lib/texts.js';
+import { $ } from '../lib/dom.js';
+import { shell, listen } from '../lib/shell.js';
+import { tr, onLanguage } from '../lib/texts.js';
 
 function start() {
   const bar = $('titlebar');

@@ -1,11 +1,11 @@
 // The island view's side-data and notification panels of the main window.
-import { $, h } from './lib/dom.js';
-import { invoke } from './lib/shell.js';
-import { I18N, tr, onLanguage } from './lib/texts.js';
-import { toast } from './lib/toast.js';
-import { S } from './main/state.js';
-import { saveConfig } from './main/config_queue.js';
-import { onView } from './main/nav.js';
+import { $, h } from '../lib/dom.js';
+import { invoke } from '../lib/shell.js';
+import { I18N, tr, onLanguage } from '../lib/texts.js';
+import { toast } from '../lib/toast.js';
+import { S } from './state.js';
+import { saveConfig } from './config_queue.js';
+import { onView } from './nav.js';
 
 const SIDES = [
   ['clock', 'Hora'], ['date', 'Fecha'], ['battery', 'Batería'],

@@ -1,22 +1,20 @@
-// The island's alerts and holds, and IslaState, the small record that the island's commands,
-// the raisers of holds and the island watcher share. An alert is a message the page shows; a
-// hold keeps the island visible until a deadline, also over a full-screen application when it is
-// important. Sending an alert holds nothing by itself: the page asks for its hold when it shows it.
+// The island's holds, and IslaState, the small record that the island's commands, the raisers
+// of holds and the island watcher share. A hold keeps the island visible until a deadline, also
+// over a full-screen application when it is important.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
-#include <stop_token>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/clock.h"
-#include "base/json.h"
 #include "base/result.h"
 #include "shell/shell.h"
 
@@ -92,15 +90,5 @@ void hold_isla_open(shell::Shell& shell, std::uint32_t ms, bool important);
 
 // Stores the page's solid size, w clamped to 40..420 and h to 20..340.
 base::Status set_solid_size(shell::Shell& shell, double w, double h);
-
-// The payload of isla:alert: {icon, title, text, ms, important}, important exactly for the icons
-// "bell" and "battery-low".
-base::Json isla_alert_json(std::string_view icon, std::string_view title, std::string_view text, std::uint32_t ms);
-
-// Sends isla:alert to the island window at once. Every alert is sent as it comes, none merged
-// with or dropped for another: the page queues them and shows each in turn. Without the window
-// the alert reaches nobody; nothing here creates or holds the window.
-void emit_isla_alert(shell::Shell& shell, std::string_view icon, std::string_view title, std::string_view text,
-                     std::uint32_t ms);
 
 }  // namespace isla
