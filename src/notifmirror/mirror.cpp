@@ -103,17 +103,28 @@ void Mirror::stop() {
   if (silenced_) release_banners();
 }
 
+bool Mirror::settled() { return !silenced_ && !banner_backup_exists(platform_.files()); }
+
 void notif_mirror_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop) {
   const auto status = register_mirror_status(shell);
   const auto sqlite = load_sqlite_api(platform.libraries());
   Mirror mirror(shell, platform, sqlite ? &sqlite->api : nullptr, *status);
+  auto& app = state::app_state(shell);
+  const auto settings = [&app] {
+    auto data = app.lock();
+    return MirrorSettings{data->config.notif_mirror, data->config.notif_silence, data->config.isla};
+  };
   while (clock.sleep_for(2s, stop)) {
-    MirrorSettings settings;
-    {
-      auto data = state::app_state(shell).lock();
-      settings = {data->config.notif_mirror, data->config.notif_silence, data->config.isla};
+    auto now = settings();
+    mirror.tick(now);
+    // Off with the banners put back, nothing changes until the mirror is switched on: the thread
+    // waits for that, and counts from the moment it comes. A backup it could not remove keeps it
+    // looking every 2 s.
+    while (!now.mirror && mirror.settled()) {
+      if (!app.wait_until(stop, [](const state::AppStateData& d) { return d.config.notif_mirror; })) break;
+      now = settings();
+      mirror.tick(now);
     }
-    mirror.tick(settings);
   }
   mirror.stop();
 }

@@ -60,6 +60,8 @@ class Mirror {
   void tick(const MirrorSettings& settings);
   // The mirror stops: the banners it silenced come back.
   void stop();
+  // No banners silenced by it and no backup left to put back.
+  bool settled();
 
  private:
   struct Database {
@@ -85,7 +87,8 @@ class Mirror {
   bool silenced_ = false;
 };
 
-// The thread body: loads the library once, then a pass every 2 s until stopped.
+// The thread body: loads the library once, then a pass every 2 s until stopped; while the mirror
+// is off and has put the banners back, it waits for the setting instead.
 void notif_mirror_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop);
 
 }  // namespace notifmirror

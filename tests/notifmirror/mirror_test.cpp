@@ -3,7 +3,9 @@
 
 #include <map>
 
+#include "base/clock.h"
 #include "base/file.h"
+#include "base/thread.h"
 #include "isla/window.h"
 #include "notifmirror/banners.h"
 #include "notifmirror/mirror.h"
@@ -12,6 +14,7 @@
 
 namespace {
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using base::Json;
 using notifmirror::MirrorSettings;
 using notifmirror::SqliteApi;
@@ -443,6 +446,39 @@ TEST_F(MirrorTest, WhileOffABackupLeftBehindIsRestored) {
   ASSERT_EQ(banner("MSEdge"), "0");
   tick(kOff);
   EXPECT_EQ(banner("MSEdge"), "1");
+}
+
+// The thread as the island starts it, on a clock the test moves.
+TEST_F(MirrorTest, WhileOffTheThreadWaitsForTheSettingAndCountsFromTheMomentItComes) {
+  base::ManualClock clock;
+  notifmirror::silence_notif_banners(*sim_);
+  ASSERT_EQ(banner("MSEdge"), "0");
+  auto thread = base::Thread::start("isla-mirror", [&](std::stop_token stop) {
+    notifmirror::notif_mirror_thread(*sh_, *sim_, clock, stop);
+  });
+  ASSERT_TRUE(thread.ok()) << thread.error();
+  const auto parked = [&] { return state_->waiting() == 1 && clock.sleepers() == 0; };
+  ASSERT_TRUE(sh_->run_until([&] { return clock.sleepers() == 1; }));
+  clock.advance(2s);
+  ASSERT_TRUE(sh_->run_until([&] { return parked() || clock.sleeps() > 1; }));
+  EXPECT_TRUE(parked()) << "off, it waits for the setting, not for the clock";
+  EXPECT_EQ(banner("MSEdge"), "1") << "the backup left behind is put back first";
+  EXPECT_EQ(notifmirror::notif_status(*sh_), "off");
+
+  post({"before"});
+  state_->lock()->config.notif_mirror = true;
+  ASSERT_TRUE(sh_->run_until([&] { return notifmirror::notif_status(*sh_) == "ok" && clock.sleepers() == 1; }))
+      << "switched on, it takes its count at once";
+  post({"after"});
+  const auto sleeps = clock.sleeps();
+  clock.advance(2s);
+  ASSERT_TRUE(sh_->run_until([&] { return clock.sleeps() > sleeps && clock.sleepers() == 1; })) << "a pass, then asleep";
+  EXPECT_EQ(new_titles(), std::vector<std::string>{"after"});
+
+  state_->lock()->config.notif_mirror = false;
+  clock.advance(2s);
+  ASSERT_TRUE(sh_->run_until(parked));
+  EXPECT_EQ(notifmirror::notif_status(*sh_), "off");
 }
 
 TEST_F(MirrorTest, WithoutTheLibraryTheStatusIsNoDbAndTheCommandsAnswer) {
