@@ -453,6 +453,7 @@ TEST_F(MirrorTest, WhileOffTheThreadWaitsForTheSettingAndCountsFromTheMomentItCo
   base::ManualClock clock;
   notifmirror::silence_notif_banners(*sim_);
   ASSERT_EQ(banner("MSEdge"), "0");
+  ASSERT_TRUE(sim_->fail_next("registry_write").ok()) << "the first restore leaves one value in the backup";
   auto thread = base::Thread::start("isla-mirror", [&](std::stop_token stop) {
     notifmirror::notif_mirror_thread(*sh_, *sim_, clock, stop);
   });
@@ -460,9 +461,14 @@ TEST_F(MirrorTest, WhileOffTheThreadWaitsForTheSettingAndCountsFromTheMomentItCo
   const auto parked = [&] { return state_->waiting() == 1 && clock.sleepers() == 0; };
   ASSERT_TRUE(sh_->run_until([&] { return clock.sleepers() == 1; }));
   clock.advance(2s);
-  ASSERT_TRUE(sh_->run_until([&] { return parked() || clock.sleeps() > 1; }));
-  EXPECT_TRUE(parked()) << "off, it waits for the setting, not for the clock";
-  EXPECT_EQ(banner("MSEdge"), "1") << "the backup left behind is put back first";
+  ASSERT_TRUE(sh_->run_until([&] { return parked() || (clock.sleeps() > 1 && clock.sleepers() == 1); }));
+  EXPECT_FALSE(parked()) << "with a backup left it looks again in 2 s";
+  EXPECT_TRUE(notifmirror::banner_backup_exists(sim_->files()));
+  clock.advance(2s);
+  ASSERT_TRUE(sh_->run_until([&] { return parked() || clock.sleeps() > 2; }));
+  EXPECT_TRUE(parked()) << "off with the banners back, it waits for the setting, not for the clock";
+  EXPECT_EQ(banner("MSEdge"), "1");
+  EXPECT_FALSE(notifmirror::banner_backup_exists(sim_->files()));
   EXPECT_EQ(notifmirror::notif_status(*sh_), "off");
 
   post({"before"});
