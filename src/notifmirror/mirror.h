@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "base/os/file_io.h"
 #include "notifmirror/sqlite_api.h"
+#include "notifmirror/toast_cursor.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
@@ -59,6 +60,8 @@ class Mirror {
   void tick(const MirrorSettings& settings);
   // The mirror stops: the banners it silenced come back.
   void stop();
+  // No banners silenced by it and no backup left to put back.
+  bool settled();
 
  private:
   struct Database {
@@ -68,12 +71,10 @@ class Mirror {
   std::optional<Database> find_database();
   void off();
   void unreadable();
-  // The highest order of the database; none when it cannot be read whole.
-  std::optional<std::int64_t> highest_order(const std::string& db);
-  void take_baseline(const Database& db);
+  void take_baseline(const NotifDb& db, const base::os::FileIdentity& identity);
   // False when the replaced database cannot be read.
-  bool rebase(const Database& db);
-  void regular_pass(const std::string& db, const MirrorSettings& settings);
+  bool rebase(const NotifDb& db, const base::os::FileIdentity& identity);
+  void regular_pass(const NotifDb& db, const MirrorSettings& settings);
   void release_banners();
 
   shell::Shell& shell_;
@@ -81,12 +82,13 @@ class Mirror {
   const SqliteApi* api_;
   MirrorStatus& status_;
   bool baseline_taken_ = false;
-  std::int64_t last_order_ = 0;
-  base::os::FileIdentity identity_;  // the database file the orders belong to
+  ToastCursor cursor_;
+  base::os::FileIdentity identity_;  // the database file the cursor's orders belong to
   bool silenced_ = false;
 };
 
-// The thread body: loads the library once, then a pass every 2 s until stopped.
+// The thread body: loads the library once, then a pass every 2 s until stopped; while the mirror
+// is off and has put the banners back, it waits for the setting instead.
 void notif_mirror_thread(shell::Shell& shell, platform::Platform& platform, base::Clock& clock, std::stop_token stop);
 
 }  // namespace notifmirror

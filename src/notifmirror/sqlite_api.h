@@ -1,8 +1,9 @@
-// The system's SQLite library, loaded at run time, and the one query the notification mirror
-// makes of the Windows notification database.
+// The system's SQLite library, loaded at run time, and the read-only reads the notification
+// mirror makes of the Windows notification database.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,10 +50,11 @@ struct NotifRow {
   std::int64_t order = 0;  // column 0
   std::string primary_id;  // column 1
   std::string payload;     // column 2
+  std::int64_t id = 0;     // column 3, the row's Id
 };
 
 struct NotifQuery {
-  // Non-zero: the open, prepare or bind failed with this SQLite code (-1: a NUL in a text).
+  // Non-zero: the prepare or bind failed with this SQLite code (-1: a NUL in a text).
   int error = 0;
   std::vector<NotifRow> rows;
   // False when a step failed (busy, locked, damaged) before the end: the rows are those read
@@ -60,10 +62,32 @@ struct NotifQuery {
   bool complete = true;
 };
 
-// Opens the database read-only with an 800 ms busy time, runs `sql` with `param` bound to ?1
-// when given, gathers the rows and closes it again. Texts are read as UTF-8 with bad bytes
-// replaced.
-NotifQuery query_notif_db(const SqliteApi& api, const std::string& path, const std::string& sql,
-                          std::optional<std::int64_t> param = std::nullopt);
+// The database opened read-only with an 800 ms busy time, for the statements of one pass; closed
+// when it goes.
+class NotifDb {
+ public:
+  NotifDb(const SqliteApi& api, const std::string& path);
+  ~NotifDb();
+  NotifDb(const NotifDb&) = delete;
+  NotifDb& operator=(const NotifDb&) = delete;
+
+  // Non-zero: the open failed with this SQLite code (-1: a NUL in the path).
+  int error() const { return error_; }
+  // Runs `sql`, `params` bound to ?1, ?2 and on, and gathers its rows. Texts are read as UTF-8
+  // with bad bytes replaced.
+  NotifQuery rows(const std::string& sql, std::initializer_list<std::int64_t> params = {}) const;
+  // The first `columns` columns of the first row of `sql`, as integers (0 for a null); an empty
+  // list when it gives no row, nothing when it fails.
+  std::optional<std::vector<std::int64_t>> numbers(const std::string& sql, std::initializer_list<std::int64_t> params,
+                                                   int columns) const;
+
+ private:
+  // The statement ready to step, or the code it failed with.
+  int prepare(const std::string& sql, std::initializer_list<std::int64_t> params, SqliteStmt*& st) const;
+
+  const SqliteApi& api_;
+  SqliteDb* db_ = nullptr;
+  int error_ = 0;
+};
 
 }  // namespace notifmirror

@@ -162,13 +162,19 @@ class AppTest : public ::testing::Test {
       if (e.label == label) out.push_back(e);
     return out;
   }
-  // Waits until the app's timed threads sleep on the manual clock: the updater, the island's
-  // weather, device and media feeds, the notification mirror, the watchers' thread, and `more`
-  // besides (the quit watchdogs); and the island's wake watcher waits for a wake.
+  // The app's timed threads at rest: asleep on the manual clock, or, the notification mirror
+  // switched off, waiting for its setting.
+  int resting() {
+    const auto shared = state::find_app_state(*sh);
+    return clock.sleepers() + (shared ? shared->waiting() : 0);
+  }
+  // Waits until the app's timed threads rest: the updater, the island's weather, device and media
+  // feeds, the notification mirror, the watchers' thread, and `more` besides (the quit watchdogs);
+  // and the island's wake watcher waits for a wake.
   bool parked(int more = 0) {
     return sh->run_until([&] {
       const auto isla = isla::find_isla_state(*sh);
-      return clock.sleepers() >= kTimedThreads + more && isla && isla->waiting_for_wake() == 1;
+      return resting() >= kTimedThreads + more && isla && isla->waiting_for_wake() == 1;
     });
   }
   static constexpr int kTimedThreads = 6;

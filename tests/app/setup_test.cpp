@@ -74,12 +74,12 @@ TEST_F(AppTest, WallpapersRotateOnTheAppsClock) {
   ASSERT_TRUE(sh->start().ok());
   ASSERT_TRUE(parked());
   // Moves the clock on by one beat of the watchers' thread at a time, each once every timed
-  // thread sleeps again, until `done`.
+  // thread rests again, until `done`.
   const auto beats_until = [&](const std::function<bool()>& done) {
     std::optional<std::uint64_t> stepped;  // the sleeps begun when the clock last moved
     return sh->run_until([&] {
       if (done()) return true;
-      if (stepped && (clock.sleeps() == *stepped || clock.sleepers() < kTimedThreads)) return false;
+      if (stepped && (clock.sleeps() == *stepped || resting() < kTimedThreads)) return false;
       stepped = clock.sleeps();
       clock.advance(50ms);
       return false;

@@ -13,6 +13,7 @@
 #include "shell/test/test_shell.h"
 #include "sim_fixture.h"
 #include "state/app_state.h"
+#include "state/lang.h"
 #include "test_support/capture_cerr.h"
 #include "test_support/peak_memory.h"
 #include "test_support/temp_dir.h"

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <map>
+
+#include "base/clock.h"
 #include "base/file.h"
+#include "base/thread.h"
 #include "isla/window.h"
 #include "notifmirror/banners.h"
 #include "notifmirror/mirror.h"
@@ -10,6 +14,7 @@
 
 namespace {
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using base::Json;
 using notifmirror::MirrorSettings;
 using notifmirror::SqliteApi;
@@ -29,22 +34,42 @@ std::string toast(const std::vector<std::string>& texts) {
 }
 
 // The system library with two faults a test can arm: steps that fail as busy, and a record of
-// every statement prepared and every value bound.
+// every statement prepared, every value bound and the work of every statement finalized.
 struct Faulty {
+  struct Bound {
+    std::string sql;
+    int index;
+    long long value;
+  };
   static inline SqliteApi real;
   static inline int busy_steps = 0;
   static inline std::vector<std::string> prepared;
-  static inline std::vector<long long> bound;
+  static inline std::map<SqliteStmt*, std::string> sql_of;
+  static inline std::vector<Bound> bound;
+  static inline long long vm_steps = 0;  // the steps of SQLite's virtual machine
+  static void clear() {
+    busy_steps = 0;
+    prepared.clear();
+    sql_of.clear();
+    bound.clear();
+    vm_steps = 0;
+  }
   static SqliteApi api() {
     SqliteApi a = real;
     a.step = [](SqliteStmt* st) { return busy_steps > 0 ? (--busy_steps, 5) : real.step(st); };
     a.prepare_v2 = [](notifmirror::SqliteDb* db, const char* sql, int n, SqliteStmt** st, const char** tail) {
       prepared.emplace_back(sql);
-      return real.prepare_v2(db, sql, n, st, tail);
+      const int rc = real.prepare_v2(db, sql, n, st, tail);
+      if (rc == SQLITE_OK) sql_of[*st] = sql;
+      return rc;
     };
     a.bind_int64 = [](SqliteStmt* st, int i, long long v) {
-      bound.push_back(v);
+      bound.push_back({sql_of[st], i, v});
       return real.bind_int64(st, i, v);
+    };
+    a.finalize = [](SqliteStmt* st) {
+      if (st) vm_steps += sqlite3_stmt_status(reinterpret_cast<sqlite3_stmt*>(st), SQLITE_STMTSTATUS_VM_STEP, 0);
+      return real.finalize(st);
     };
     return a;
   }
@@ -58,9 +83,7 @@ class MirrorTest : public wall_test::WallTest {
     sqlite_ = notifmirror::load_sqlite_api(sim_->libraries());
     ASSERT_TRUE(sqlite_) << "the system SQLite loads";
     Faulty::real = sqlite_->api;
-    Faulty::busy_steps = 0;
-    Faulty::prepared.clear();
-    Faulty::bound.clear();
+    Faulty::clear();
     api_ = sqlite_->api;
     ASSERT_TRUE(isla::create_isla_window(*sh_, *sim_).ok());
     mirror_ = std::make_unique<notifmirror::Mirror>(*sh_, *sim_, &api_, status_);
@@ -124,7 +147,9 @@ TEST_F(MirrorTest, OnlyToastsThatArriveAfterTheBaselineAreShownInOrderTwelveAPas
     all.insert(all.end(), titles.begin(), titles.end());
   }
   EXPECT_EQ(per_pass, (std::vector<std::size_t>{12, 12, 6, 0}));
-  for (int i = 0; i < 30; ++i) EXPECT_EQ(all[i], "burst " + std::to_string(i));
+  std::vector<std::string> burst;
+  for (int i = 0; i < 30; ++i) burst.push_back("burst " + std::to_string(i));
+  EXPECT_EQ(all, burst);
 
   // Off and on again: what came meanwhile is not shown.
   tick(kOff);
@@ -146,7 +171,10 @@ TEST_F(MirrorTest, TheNewToastsAreAskedForWithABoundOrderNotSqlText) {
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], asked[1]) << "one statement whatever the order";
   EXPECT_NE(asked[0].find("n.\"Order\">?1"), std::string::npos) << asked[0];
-  EXPECT_EQ(Faulty::bound, (std::vector<long long>{1, 2}));
+  std::vector<long long> orders;  // the order each pass asks past
+  for (const auto& b : Faulty::bound)
+    if (b.sql == asked[0] && b.index == 1) orders.push_back(b.value);
+  EXPECT_EQ(orders, (std::vector<long long>{1, 2}));
 }
 
 TEST_F(MirrorTest, ALockMetWhileTakingTheBaselineNeverReplaysTheHistory) {
@@ -246,6 +274,104 @@ TEST_F(MirrorTest, AReplacedDatabaseLosesNoNewToastAndReplaysNoHistory) {
   }
 }
 
+// Windows writes as it likes: orders out of step with the Ids, rows taken away, a table emptied
+// and numbered from 1 again. The toasts chosen are those past the highest order seen, oldest
+// first, and the pass after each such write works through the rows that came since the last
+// pass, not the history.
+TEST_F(MirrorTest, APassReadsTheRowsSinceTheLastAndPicksTheToastsByTheirOrder) {
+  api_ = Faulty::api();
+  const fs::path file = sim_->notifications().file();
+  const auto windows = [&](const std::string& sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h) << ": " << sql;
+    sqlite3_close(h);
+  };
+  const auto highest = [&] {
+    sqlite3* h = nullptr;
+    sqlite3_stmt* st = nullptr;
+    long long order = -1;
+    if (sqlite3_open(file.c_str(), &h) == SQLITE_OK &&
+        sqlite3_prepare_v2(h, "select max(\"Order\") from Notification", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      order = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return order;
+  };
+  const std::string handler = "(select RecordId from NotificationHandler where PrimaryId='" + std::string(kChat) + "')";
+  const auto add = [&](long long order, const std::string& title) {
+    windows("insert into Notification (HandlerId, Type, Payload, \"Order\") values (" + handler + ", 'toast', '" +
+            toast({title}) + "', " + std::to_string(order) + ")");
+  };
+  constexpr int kHistory = 2000;  // one in eight a badge
+  post({"history"});
+  windows("with recursive k(i) as (select 2 union all select i+1 from k where i<=" + std::to_string(kHistory) +
+          ") insert into Notification (HandlerId, Type, Payload, \"Order\") select " + handler +
+          ", case when i%8=0 then 'badge' else 'toast' end, '" + toast({"history"}) + "', i from k");
+  tick(kMirror);
+
+  std::vector<std::string> fourteen;
+  for (int i = 1; i <= 14; ++i) fourteen.push_back("o" + std::to_string(i));
+  struct Case {
+    const char* what;
+    std::function<void(long long)> write;  // given the highest order seen
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"orders out of step with the Ids, one at the count",
+       [&](long long last) {
+         add(last + 3, "third");
+         add(last + 1, "first");
+         add(last, "at the count");
+         add(last + 2, "second");
+       },
+       {"first", "second", "third"}},
+      {"more than a pass's worth, the highest orders written first",
+       [&](long long last) {
+         add(last + 13, "o13");
+         add(last + 14, "o14");
+         for (int i = 1; i <= 12; ++i) add(last + i, "o" + std::to_string(i));
+       },
+       fourteen},
+      {"a row of the history taken away",
+       [&](long long) {
+         windows("delete from Notification where Id=(select min(Id) from Notification)");
+         post({"after"});
+       },
+       {"after"}},
+      {"the newest row taken away, its order given again",
+       [&](long long) {
+         windows("delete from Notification where Id=(select max(Id) from Notification)");
+         tick(kMirror);
+         post({"after"});
+       },
+       {"after"}},
+      {"emptied, its Ids numbered from 1 again and its orders going on",
+       [&](long long last) {
+         windows("delete from Notification; delete from sqlite_sequence where name='Notification'");
+         add(last + 1, "on 1");
+         add(last + 2, "on 2");
+       },
+       {"on 1", "on 2"}},
+      {"emptied, its Ids and orders numbered from 1 again",
+       [&](long long) {
+         windows("delete from Notification; delete from sqlite_sequence where name='Notification'");
+         for (int i = 0; i < 3; ++i) post({"anew " + std::to_string(i)});
+       },
+       {"anew 0", "anew 1", "anew 2"}},
+  };
+  for (const auto& c : cases) {
+    c.write(highest());
+    tick(kMirror, 2);
+    EXPECT_EQ(new_titles(), c.shown) << c.what;
+    post({"next"});
+    Faulty::vm_steps = 0;
+    tick(kMirror);
+    EXPECT_EQ(new_titles(), std::vector<std::string>{"next"}) << c.what;
+    EXPECT_LT(Faulty::vm_steps, kHistory) << c.what << ": the pass after it works through the history";
+  }
+}
+
 TEST_F(MirrorTest, BannersAreSilencedOnlyWhileTheMirrorReadsTheDatabase) {
   tick(kMirrorSilent);
   EXPECT_EQ(banner("MSEdge"), "1") << "the baseline pass leaves the banners";
@@ -320,6 +446,45 @@ TEST_F(MirrorTest, WhileOffABackupLeftBehindIsRestored) {
   ASSERT_EQ(banner("MSEdge"), "0");
   tick(kOff);
   EXPECT_EQ(banner("MSEdge"), "1");
+}
+
+// The thread as the island starts it, on a clock the test moves.
+TEST_F(MirrorTest, WhileOffTheThreadWaitsForTheSettingAndCountsFromTheMomentItComes) {
+  base::ManualClock clock;
+  notifmirror::silence_notif_banners(*sim_);
+  ASSERT_EQ(banner("MSEdge"), "0");
+  ASSERT_TRUE(sim_->fail_next("registry_write").ok()) << "the first restore leaves one value in the backup";
+  auto thread = base::Thread::start("isla-mirror", [&](std::stop_token stop) {
+    notifmirror::notif_mirror_thread(*sh_, *sim_, clock, stop);
+  });
+  ASSERT_TRUE(thread.ok()) << thread.error();
+  const auto parked = [&] { return state_->waiting() == 1 && clock.sleepers() == 0; };
+  ASSERT_TRUE(sh_->run_until([&] { return clock.sleepers() == 1; }));
+  clock.advance(2s);
+  ASSERT_TRUE(sh_->run_until([&] { return parked() || (clock.sleeps() > 1 && clock.sleepers() == 1); }));
+  EXPECT_FALSE(parked()) << "with a backup left it looks again in 2 s";
+  EXPECT_TRUE(notifmirror::banner_backup_exists(sim_->files()));
+  clock.advance(2s);
+  ASSERT_TRUE(sh_->run_until([&] { return parked() || clock.sleeps() > 2; }));
+  EXPECT_TRUE(parked()) << "off with the banners back, it waits for the setting, not for the clock";
+  EXPECT_EQ(banner("MSEdge"), "1");
+  EXPECT_FALSE(notifmirror::banner_backup_exists(sim_->files()));
+  EXPECT_EQ(notifmirror::notif_status(*sh_), "off");
+
+  post({"before"});
+  state_->lock()->config.notif_mirror = true;
+  ASSERT_TRUE(sh_->run_until([&] { return notifmirror::notif_status(*sh_) == "ok" && clock.sleepers() == 1; }))
+      << "switched on, it takes its count at once";
+  post({"after"});
+  const auto sleeps = clock.sleeps();
+  clock.advance(2s);
+  ASSERT_TRUE(sh_->run_until([&] { return clock.sleeps() > sleeps && clock.sleepers() == 1; })) << "a pass, then asleep";
+  EXPECT_EQ(new_titles(), std::vector<std::string>{"after"});
+
+  state_->lock()->config.notif_mirror = false;
+  clock.advance(2s);
+  ASSERT_TRUE(sh_->run_until(parked));
+  EXPECT_EQ(notifmirror::notif_status(*sh_), "off");
 }
 
 TEST_F(MirrorTest, WithoutTheLibraryTheStatusIsNoDbAndTheCommandsAnswer) {
