@@ -6,6 +6,7 @@
 // changed, and besides every 5 s for the files of the pins.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>

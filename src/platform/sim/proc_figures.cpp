@@ -1,6 +1,8 @@
 #include "platform/sim/proc_figures.h"
 
+#include <algorithm>
 #include <charconv>
+#include <system_error>
 
 namespace sim {
 namespace {
