@@ -2,10 +2,10 @@
 // icon is extracted on its own thread, shaped and encoded) and warm (every answer from the
 // cache). Targets: cold under 2 s for the 50 (40 ms an icon); warm under 0.1 ms an icon.
 // The dock's watcher on a busy desktop of 200 application windows, all its kinds of ticks (the
-// cover tests and the state build every tenth) as the product runs them: on the 50 ms beat of its
-// own thread, side by side with the floor, a bare thread waking every 50 ms. Target: a period's
-// CPU time under 50 us above the floor's. Beside it, the mean tick alone in a loop without
-// sleeping.
+// cover tests and the state every tenth, built again once its stamp changed) as the product runs
+// them: on the 50 ms beat of its own thread, side by side with the floor, a bare thread waking
+// every 50 ms. Target: a period's CPU time under 50 us above the floor's. Beside it, the mean
+// tick alone in a loop without sleeping.
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -100,7 +100,9 @@ struct WatchFixture {
     dock::dock_shared(*shell)->store_placement({0, 700, 1920, 380, 1.0, "bottom"});
     dock::dock_shared(*shell)->set_hit_rect({660, 300, 600, 70});
     sim->set_cursor({700, 600}, false);
-    overlay = std::make_unique<dock::DockOverlay>(*shell, *sim, [this] { return dock::build_dock_state(*shell, *sim); });
+    overlay = std::make_unique<dock::DockOverlay>(
+        *shell, *sim, [this] { return dock::build_dock_state(*shell, *sim); },
+        [this] { return dock::dock_stamp(*shell, *sim); });
     watcher = std::make_unique<overlay::Watcher>(dock::kDockIdentity, *overlay, *shell, *sim, base::real_clock(),
                                                  dock::kDockSchedule);
   }

@@ -1,9 +1,9 @@
 // Idle cost, side by side over the same 60 s (QB_IDLE_SECONDS), every background thread of set-up
 // running in each Quillbeam:
 //   - every surface: started with --tray (the main window hidden), the island, the dock, the
-//     control centre and the menu bar on with their pages open, four desktop widgets drawn on a
-//     video on the primary screen, a scene on the second, the cursor resting on bare desktop away
-//     from every overlay and widget;
+//     control centre and the menu bar on with their pages open, the taskbar hidden, six desktop
+//     widgets (among them the weather and the processor's) drawn on a video on the primary screen,
+//     a scene on the second, the cursor resting on bare desktop away from every overlay and widget;
 //   - for reference, a Quillbeam with its main window open and every overlay off;
 //   - the floor: a bare thread that only wakes every 50 ms (bench/sleeper).
 // Targets for every surface: at most 1.5 times the floor's CPU, and at most 25 wake-ups a second
@@ -14,13 +14,14 @@ import { copyFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { threadFigures, loadavg } from './proc_cpu.mjs';
-import { buildDir, startHost, launchBrowser, openWindowPage, together, until } from '../tests/pages/harness.mjs';
+import { buildDir, startHost, launchBrowser, openWindowPage, closedPort, together, until } from '../tests/pages/harness.mjs';
 
 const SECONDS = Number(process.env.QB_IDLE_SECONDS || 60);
 const CPU_TIMES_FLOOR = 1.5;
 const WAKES_TARGET = 25;
 const OVERLAYS = ['isla', 'dock', 'control', 'menubar'];
-const WIDGETS = [['clock', 0.85, 0.1], ['calendar', 0.85, 0.35], ['battery', 0.6, 0.1], ['music', 0.6, 0.35]];
+const WIDGETS = [['clock', 0.85, 0.1], ['calendar', 0.85, 0.35], ['battery', 0.6, 0.1], ['music', 0.6, 0.35],
+  ['weather', 0.35, 0.1], ['cpu', 0.35, 0.35]];
 // Bare desktop on the second screen: no overlay, widget or window there.
 const RESTING = { x: 2900, y: 540 };
 const CLIP = path.join(import.meta.dirname, '../tests/pages/fixtures/wall_clip.webm');
@@ -31,7 +32,17 @@ const invokeIn = (page, cmd, args) => page.evaluate(([c, a]) => window.__SHELL__
 
 async function configure(page, on) {
   const { config } = await invokeIn(page, 'get_state', {});
-  await invokeIn(page, 'set_config', { config: { ...config, isla: on, dock: on, controlCenter: on, menuBar: on } });
+  const every = on ? { hideTaskbar: true, weatherCity: 'Lyon' } : {};
+  await invokeIn(page, 'set_config', { config: { ...config, isla: on, dock: on, controlCenter: on, menuBar: on, ...every } });
+}
+
+// A window's page whose weather services are a closed port of this machine.
+async function openOffline(browser, app, label) {
+  const page = await browser.newPage();
+  const base = `http://127.0.0.1:${await closedPort()}`;
+  await page.addInitScript((b) => { window.__qbWeatherServices = { geocoding: b, forecast: b }; }, base);
+  await page.goto(await app.windowUrl(label));
+  return page;
 }
 
 // The floor: the bare sleeper, ready once it says so; stopped by closing its input.
@@ -59,7 +70,9 @@ async function everySurface(browser, app) {
   await invokeIn(main, 'save_thumb', { id: clip.id, data: THUMB });
   const busy = () => [...threadFigures(app.child.pid).values()].some((t) => t.name === 'optimize-video');
   await until(() => !busy(), 'the video optimisation to end', 60000);
-  for (const label of [...OVERLAYS, 'wall-0', 'wall-1']) await openWindowPage(browser, app, label);
+  for (const label of [...OVERLAYS, 'wall-1']) await openWindowPage(browser, app, label);
+  const wall = await openOffline(browser, app, 'wall-0');
+  await until(() => wall.evaluate((n) => document.querySelectorAll('#widgets .w').length === n, WIDGETS.length), 'the widgets drawn');
   await main.close();
   await app.api('control', { op: 'cursor', args: { ...RESTING, left: false } });
 }

@@ -34,12 +34,13 @@ function onState(p) {
 }
 
 function setVisible(v) {
+  const shown = v === true && !S.visible;
   S.visible = v === true;
   $('dock').classList.toggle('hidden', !S.visible);
-  // Reported again once the bar has slid in. The key is cleared only then, so that the reminder the
-  // core sends every 2 s brings one call and not also one from the report of every second.
-  if (S.visible) setTimeout(forceReport, SHOWN_REPORT_MS);
-  else closeMenu();
+  // Reported again once the bar has slid in. Only a change of visibility sends the rectangle
+  // again: the reminder the core sends every 2 s alone sends nothing.
+  if (shown) setTimeout(forceReport, SHOWN_REPORT_MS);
+  else if (!S.visible) closeMenu();
 }
 
 function onHover(v) {

@@ -21,7 +21,9 @@ void watchers_thread(widgets::ActionEnv env, base::Clock& clock, isla::IslaState
   auto& shell = env.shell;
   auto& platform = env.platform;
   isla::IslaOverlay island(shell, platform, isla_state);
-  dock::DockOverlay dock(shell, platform, [&shell, &platform] { return dock::build_dock_state(shell, platform); });
+  dock::DockOverlay dock(
+      shell, platform, [&shell, &platform] { return dock::build_dock_state(shell, platform); },
+      [&shell, &platform] { return dock::dock_stamp(shell, platform); });
   control::ControlOverlay control(shell, platform);
   const auto bar = menubar::menubar_overlay(shell, platform);
   overlay::Watcher watchers[] = {

@@ -15,8 +15,12 @@ std::optional<platform::DisplayMonitor> primary_display(std::span<const platform
 }
 
 DeskSample read_desk(platform::Platform& platform, base::Clock& clock) {
-  return {get_cursor_pos(platform.input()), platform.input().is_key_down(platform::vk::kLButton),
-          platform.monitors().enum_display_monitors(), clock.monotonic()};
+  return read_desk(platform, clock, platform.monitors().enum_display_monitors());
+}
+
+DeskSample read_desk(platform::Platform& platform, base::Clock& clock, std::vector<platform::DisplayMonitor> monitors) {
+  return {get_cursor_pos(platform.input()), platform.input().is_key_down(platform::vk::kLButton), std::move(monitors),
+          clock.monotonic()};
 }
 
 }  // namespace desk

@@ -28,5 +28,7 @@ struct DeskSample {
   std::chrono::nanoseconds at{};  // when it was read, on the clock the watchers tick on
 };
 DeskSample read_desk(platform::Platform& platform, base::Clock& clock);
+// The same with the monitors as already read.
+DeskSample read_desk(platform::Platform& platform, base::Clock& clock, std::vector<platform::DisplayMonitor> monitors);
 
 }  // namespace desk

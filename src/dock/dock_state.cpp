@@ -68,6 +68,8 @@ std::string match_key(DockShared& shared, platform::Platform& platform, const st
 
 std::string pin_kind(const std::string& pin) {
   if (pin == kTrashKey) return "trash";
+  // A shell name is not a file path: an application of the shell's, never looked for on disk.
+  if (pin.starts_with("shell:")) return "app";
   std::error_code ec;
   return fs::is_directory(fs::path(pin), ec) ? "folder" : "app";
 }
@@ -77,6 +79,27 @@ bool main_visible(shell::Shell& shell) {
 }
 
 }  // namespace
+
+DockStamp dock_stamp(shell::Shell& shell, platform::Platform& platform) {
+  DockStamp st;
+  st.desktop = platform.windows().desktop_generation();
+  st.shell_windows = shell.window_changes();
+  st.main_visible = main_visible(shell);
+  st.lang = state::ui_lang();
+  auto data = state::app_state(shell).lock();
+  const state::Config& config = data->config;
+  st.pinned = config.dock_pinned;
+  st.size = config.dock_size;
+  st.magnify = config.dock_magnify;
+  st.mac = config.dock_mac_icons;
+  st.glass_icons = config.dock_glass_icons;
+  st.autohide = config.dock_autohide;
+  st.position = config.dock_position;
+  st.mag_level = config.dock_mag;
+  st.tint = config.dock_tint;
+  st.tint_color = config.taskbar_color;
+  return st;
+}
 
 state::DockState build_dock_state(shell::Shell& shell, platform::Platform& platform) {
   // The dock's own settings, copied under the lock: the watcher builds the state every 0.5 s.

@@ -11,8 +11,13 @@
 
 namespace dock {
 
-DockOverlay::DockOverlay(shell::Shell& shell, platform::Platform& platform, StateBuilder build_state)
-    : shell_(shell), platform_(platform), app_(shell), shared_(dock_shared(shell)), build_state_(std::move(build_state)) {}
+DockOverlay::DockOverlay(shell::Shell& shell, platform::Platform& platform, StateBuilder build_state, StateStamp stamp)
+    : shell_(shell),
+      platform_(platform),
+      app_(shell),
+      shared_(dock_shared(shell)),
+      build_state_(std::move(build_state)),
+      stamp_(std::move(stamp)) {}
 
 bool DockOverlay::enabled() {
   auto data = app_.lock();
@@ -26,10 +31,13 @@ bool DockOverlay::enabled() {
 void DockOverlay::reset() {
   local_ = {};
   backed_up_.reset();
+  taskbar_hidden_at_.reset();
   last_sent_.reset();  // the new page gets the whole state
+  built_from_.reset();
 }
 
 void DockOverlay::periodic(std::uint64_t tick, const overlay::Input&) {
+  if (!hide_taskbar_) taskbar_hidden_at_.reset();
   if (hide_taskbar_ && tick % 2 == 0) rehide_taskbar(tick);
   if (tick % 40 == 1) (void)place_dock_window(shell_, platform_);
   // Both repairs run on the thread that owns the window, which is woken only when one is needed.
@@ -39,15 +47,23 @@ void DockOverlay::periodic(std::uint64_t tick, const overlay::Input&) {
       desk::share_drop_target(sh, pf.windows(), kDockIdentity.label);
       set_noactivate_toolwindow(sh, pf.windows(), kDockIdentity.label);
     });
-  if (tick % 10 == 1) send_state();
+  if (tick % 10 == 1) send_state(tick);
 }
 
 void DockOverlay::rehide_taskbar(std::uint64_t tick) {
   auto& windows = platform_.windows();
+  // No window shown, made or moved since every taskbar was seen hidden: none is visible now.
+  // Read before the look, so that a taskbar shown meanwhile shows as a new count.
+  const std::uint64_t generation = windows.desktop_generation();
+  if (taskbar_hidden_at_ == generation) return;
   auto bars = find_taskbar_windows(windows);
   std::erase_if(bars, [&](platform::Hwnd bar) { return !windows.is_window_visible(bar); });
+  if (bars.empty()) {
+    taskbar_hidden_at_ = generation;
+    return;
+  }
   // Only a taskbar whose state is backed up is hidden, so that the exit can bring it back.
-  if (bars.empty() || !backed_up(tick)) return;
+  if (!backed_up(tick)) return;
   for (const auto bar : bars) (void)windows.show_window(bar, platform::ShowCmd::kHide);
 }
 
@@ -61,8 +77,15 @@ bool DockOverlay::backed_up(std::uint64_t tick) {
   return *backed_up_;
 }
 
-void DockOverlay::send_state() {
+void DockOverlay::send_state(std::uint64_t tick) {
+  std::optional<DockStamp> stamp;
+  if (stamp_) {
+    stamp = stamp_();
+    if (built_from_ == stamp && tick - built_at_ < kStateFilesRecheck) return;  // the same state again
+  }
   auto next = build_state_();
+  built_from_ = std::move(stamp);
+  built_at_ = tick;
   if (!dock_state_differs(last_sent_, next)) return;
   state::emit_dock_state(shell_, next);
   last_sent_ = std::move(next);

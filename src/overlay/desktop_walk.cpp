@@ -11,4 +11,13 @@ const std::vector<desk::WindowRect>& DesktopWalk::rects(platform::Windows& windo
   return rects_;
 }
 
+const std::vector<platform::DisplayMonitor>& DesktopWalk::monitors(platform::Monitors& monitors,
+                                                                   std::uint64_t generation) {
+  if (monitors_at_ != generation) {
+    monitors_ = monitors.enum_display_monitors();
+    monitors_at_ = generation;
+  }
+  return monitors_;
+}
+
 }  // namespace overlay

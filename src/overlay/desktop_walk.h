@@ -1,5 +1,6 @@
 // The visible top-level windows as one walk found them, shared by the cover tests of every
-// overlay and kept from beat to beat while the desktop's change count holds.
+// overlay, and the monitors as the beat last read them, both kept from beat to beat while the
+// desktop's change count holds (a monitor or an app bar changed moves it too).
 #pragma once
 
 #include <cstdint>
@@ -18,11 +19,16 @@ class DesktopWalk {
   const std::vector<desk::WindowRect>& rects(platform::Windows& windows, std::uint64_t generation);
   // How many walks were made.
   std::uint64_t walks() const { return walks_; }
+  // The monitors at `generation`, read before this call: read again only when it differs from
+  // the last reading's.
+  const std::vector<platform::DisplayMonitor>& monitors(platform::Monitors& monitors, std::uint64_t generation);
 
  private:
   std::optional<std::uint64_t> walked_at_;
   std::vector<desk::WindowRect> rects_;
   std::uint64_t walks_ = 0;
+  std::optional<std::uint64_t> monitors_at_;
+  std::vector<platform::DisplayMonitor> monitors_;
 };
 
 }  // namespace overlay

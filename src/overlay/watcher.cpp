@@ -73,7 +73,12 @@ bool Watcher::tick(std::optional<Input>& input) {
   const bool anew = window_ && own != window_;
   if (overlay_.take_reset() || anew) fresh_start(!anew);
   window_ = own;
-  if (!input) input = desk::read_desk(platform_, clock_);
+  if (!input) {
+    // Read before the monitors: a change made meanwhile shows as a new count on the next beat.
+    const std::uint64_t generation = platform_.windows().desktop_generation();
+    DesktopWalk& walk = shared_walk_ ? *shared_walk_ : own_walk_;
+    input = desk::read_desk(platform_, clock_, walk.monitors(platform_.monitors(), generation));
+  }
   overlay_.periodic(tick_, *input);
   const auto screen = overlay_.screen(*input);
   if (!screen) return true;

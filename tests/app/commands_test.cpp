@@ -153,7 +153,7 @@ TEST(CommandTable, RegisteredRowsMatchTheCommandList) {
        {
         "spot_apps task", "spot_files task q:text", "spot_open loop key:text", "spot_hide loop", "spot_toggle loop",
         "spot_hotkey loop", "ai_ask task q:text", "ai_key_page loop preset:text", "start_open loop key:text",
-        "start_hide loop", "start_toggle loop", "start_do loop action:text", "sys_stats task procs:flag?",
+        "start_hide loop", "start_toggle loop", "start_do loop action:text", "sys_stats loop procs:flag?",
         "battery_state loop", "claude_usage task", "widget_fetch task url:text auth:text? header:text?",
         "widgets_hit loop items:JSON", "widgets_edit task", "widgets_save loop layout:JSON? grid:flag?",
        }},

@@ -2,6 +2,7 @@
 // cover and full-screen tests, the taskbar kept hidden, the window's styles and the state sent.
 #include <fstream>
 
+#include "dock/dock_state.h"
 #include "dock/dock_window.h"
 #include "dock/taskbar_hide.h"
 #include "dock_watch_fixture.h"
@@ -98,6 +99,52 @@ TEST_F(DockWatchTest, TheStateIsSentOnceAndAgainAfterAChange) {
   EXPECT_EQ(payloads("dock:visible"), std::vector<Json>{true});
   EXPECT_EQ(payloads("dock:state").size(), 1u);
   EXPECT_TRUE(click_through());
+}
+
+// On the product's builder: built again once the settings, the desktop's windows or the shell's
+// windows changed, or the pins' files are due to be looked at again; never on an unchanged beat.
+TEST_F(DockWatchTest, TheStateIsBuiltAgainOnlyOnceWhatItIsBuiltFromChanged) {
+  int builds = 0;
+  watcher_.reset();
+  overlay_ = std::make_unique<dock::DockOverlay>(
+      *sh, *sim, [&] { return ++builds, dock::build_dock_state(*sh, *sim); }, [&] { return dock::dock_stamp(*sh, *sim); });
+  watcher_ = std::make_unique<overlay::Watcher>(dock::kDockIdentity, *overlay_, *sh, *sim, clock, dock::kDockSchedule);
+  tick();
+  ASSERT_EQ(payloads("dock:state").size(), 1u);
+  // The placement and the repairs of the first 3 s change the dock's own window.
+  tick(60);
+  int built = builds;
+  tick(40);
+  EXPECT_EQ(builds, built) << "nothing changed";
+
+  // A setting that sends no refresh of its own is picked up by the next build.
+  change_config([](state::Config& c) { c.dock_autohide = "always"; });
+  tick(10);
+  EXPECT_EQ(builds, ++built);
+  EXPECT_EQ(payloads("dock:state").back()["autohide"], "always");
+
+  // A window of another application hidden and shown again.
+  const auto notes = app_window("Notepad");
+  (void)sim->windows().show_window(notes, platform::ShowCmd::kHide);
+  tick(10);
+  EXPECT_EQ(builds, ++built);
+  (void)sim->windows().show_window(notes, platform::ShowCmd::kShow);
+  tick(10);
+  EXPECT_EQ(builds, ++built);
+
+  // The pins' files have no change count: they are looked at again every 5 s.
+  tick(dock::kStateFilesRecheck - 20);
+  EXPECT_EQ(builds, built);
+  tick(20);
+  EXPECT_EQ(builds, ++built);
+
+  // A window made anew gets the whole state at once.
+  ASSERT_TRUE(sh->destroy("dock").ok());
+  tick();
+  make_window();
+  sh->take_events();
+  tick(10);
+  EXPECT_EQ(payloads("dock:state").size(), 1u);
 }
 
 TEST_F(DockWatchTest, CoverTestsRunOnTheFifthTickAndTuckTheDockAway) {

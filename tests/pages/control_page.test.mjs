@@ -172,6 +172,28 @@ test('hover opens the panel after 140 ms and leaving closes it after 380 ms; the
   await done(page);
 });
 
+test('the core repeating control:visible sends no zone report; a change of visibility sends the zones again', async () => {
+  const page = await openPage();
+  await emit(page, 'control:visible', true);
+  await run(page, 1500);
+  const zones = (await callsOf(page, 'control_hit')).at(-1);
+  assert.ok(zones, 'the zones reported');
+  // The reminder every 2 s, whatever the page's once-a-second report does meanwhile.
+  for (let i = 0; i < 3; i++) {
+    await forget(page);
+    await emit(page, 'control:visible', true);
+    await run(page, 2000);
+    assert.deepEqual(await callsOf(page, 'control_hit'), [], `reminder ${i + 1}`);
+  }
+  for (const visible of [false, true]) {
+    await forget(page);
+    await emit(page, 'control:visible', visible);
+    await run(page, 1000);
+    assert.deepEqual(await callsOf(page, 'control_hit'), [zones], `visible ${visible}`);
+  }
+  await done(page);
+});
+
 test('a switch changes at once, a refusal shows its text and puts it back, and a late state read does not undo a change', async () => {
   const page = await openPage({ fakes: { control_state: { hold: true } } });
   await answer(page, 'control_state', LAPTOP);

@@ -76,7 +76,7 @@ test('on each edge the bar sits centred 8 pixels from it and the reported rectan
   }
 });
 
-test('the core repeating dock:visible true while the bar rests sends its rectangle once each time', async () => {
+test('the core repeating dock:visible true while the bar rests sends nothing; shown again, the bar reports once', async () => {
   const page = await openDock();
   await emit(page, 'dock:visible', true);
   await until(async () => (await rowBox(page))[1] === 304, 'the row at rest');
@@ -85,17 +85,27 @@ test('the core repeating dock:visible true while the bar rests sends its rectang
   // A listener after the page's own: it has seen each repeat once this one has.
   await page.evaluate(() => { window.repeats = 0; return window.__SHELL__.event.listen('dock:visible', () => { window.repeats += 1; }); });
   let repeats = 0;
-  // Wherever the page's once-a-second report falls against the repeat, the two share one call.
+  const repeat = async (visible) => {
+    await emit(page, 'dock:visible', visible);
+    repeats += 1;
+    await until(() => page.evaluate((n) => window.repeats === n, repeats), 'the repeat taken');
+  };
+  const sent = async () => (await callsOf(page, 'dock_hit')).map(({ x, y, w, h }) => [x, y, w, h].map(Math.round));
+  // Wherever the page's once-a-second report falls against the repeat, the rectangle is unchanged.
   for (const offset of [0, 250, 500, 750]) {
     await run(page, offset);
     await forget(page);
-    await emit(page, 'dock:visible', true);
-    repeats += 1;
-    await until(() => page.evaluate((n) => window.repeats === n, repeats), 'the repeat taken');
+    await repeat(true);
     await run(page, 1000);
-    const sent = (await callsOf(page, 'dock_hit')).map(({ x, y, w, h }) => [x, y, w, h].map(Math.round));
-    assert.deepEqual(sent, [hit.map(Math.round)], `${offset} ms`);
+    assert.deepEqual(await sent(), [], `${offset} ms`);
   }
+  // Tucked away and shown again: the rectangle is sent once the bar has slid in, though unchanged.
+  await repeat(false);
+  await run(page, 1000);
+  await forget(page);
+  await repeat(true);
+  await run(page, 1000);
+  assert.deepEqual(await sent(), [hit.map(Math.round)]);
   await done(page);
 });
 

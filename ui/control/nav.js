@@ -101,11 +101,13 @@ export function onHover(on) {
   S.closeT = setTimeout(() => { S.closeT = 0; if (S.wifiAsk === null) setOpen(false); }, CLOSE_AFTER_MS);
 }
 
+// The core tells the visibility again every 2 s; only a change of it sends the zones again.
 export function onVisible(v) {
+  const changed = S.visible !== (v === true);
   S.visible = v === true;
   document.body.classList.toggle('hidden', !S.visible);
   if (!S.visible) setOpen(false);
-  S.lastHit = '';
+  if (changed) S.lastHit = '';
   setTimeout(report, 320);
 }
 

@@ -1,7 +1,6 @@
 #include <chrono>
 
 #include "app/app.h"
-#include "app/commands/on_blocking_pool.h"
 #include "app/commands/rows.h"
 #include "platform/platform.h"
 #include "state/bounds.h"
@@ -61,10 +60,10 @@ base::Result<std::shared_ptr<const net::Client>> https_client(Context& c) {
 
 std::vector<Row> widgets_rows() {
   return {
-      // The figures are read on the blocking pool: a process refresh takes a while.
-      row<form::FlagOpt>("sys_stats", Run::kTask, {"procs"}, [](Context& c, std::optional<bool> procs) {
+      // A few reads of files kept open: answered at once, without a thread's wake-up.
+      row<form::FlagOpt>("sys_stats", Run::kLoop, {"procs"}, [](Context& c, std::optional<bool> procs) {
         auto stats = widgets::stats_state(c.shell, c.platform.system_info(), c.app ? c.app->clock() : base::real_clock());
-        return await_on_pool<Json>(c, [stats, procs] { return stats->sample(procs.value_or(false)); });
+        return stats->sample(procs.value_or(false));
       }),
       row<>("battery_state", Run::kLoop, {}, [](Context& c) { return widgets::battery_state(c.platform.power()); }),
       row<ZonesForm>("widgets_hit", Run::kLoop, {"items"},

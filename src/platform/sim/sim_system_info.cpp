@@ -4,12 +4,19 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/sim/proc_figures.h"
 
 namespace sim {
 namespace {
@@ -17,70 +24,28 @@ namespace {
 namespace fs = std::filesystem;
 using Guard = std::lock_guard<std::mutex>;
 
-// The busy and the total jiffies of all processors, from the first line of /proc/stat.
-struct CpuTimes {
-  std::uint64_t busy = 0, total = 0;
-};
-
-std::optional<CpuTimes> read_cpu_times() {
-  std::ifstream in("/proc/stat");
-  std::string label;
-  if (!(in >> label) || label != "cpu") return std::nullopt;
-  CpuTimes t;
-  std::uint64_t v = 0;
-  for (int i = 0; i < 8 && in >> v; ++i) {
-    t.total += v;
-    if (i != 3 && i != 4) t.busy += v;  // idle and iowait are not busy
-  }
-  return t;
-}
-
 std::size_t online_processors() {
   const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? static_cast<std::size_t>(n) : std::thread::hardware_concurrency();
 }
 
-platform::MemoryFigures read_memory() {
-  std::ifstream in("/proc/meminfo");
-  platform::MemoryFigures m;
-  std::string key, unit;
-  std::uint64_t kb = 0;
-  while (in >> key >> kb) {
-    std::getline(in, unit);
-    if (key == "MemTotal:") m.total = kb * 1024;
-    if (key == "MemAvailable:") m.available = kb * 1024;
-  }
-  return m;
-}
+// The first line of /proc/stat is all the processor figure needs.
+constexpr std::size_t kStatPrefix = 512;
 
-std::vector<platform::NetworkCounters> read_networks() {
-  std::vector<platform::NetworkCounters> out;
-  std::ifstream in("/proc/net/dev");
-  std::string line;
-  for (int header = 0; header < 2 && std::getline(in, line); ++header) {
-  }
-  while (std::getline(in, line)) {
-    const auto colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::istringstream fields(line.substr(colon + 1));
-    std::uint64_t v[9] = {};
-    for (auto& x : v) fields >> x;
-    std::string name = line.substr(0, colon);
-    name.erase(0, name.find_first_not_of(' '));
-    out.push_back({std::move(name), v[0], v[8]});
-  }
-  return out;
-}
+// A thermal zone's label, read once, and its temperature file, kept open.
+struct Zone {
+  std::string label;
+  KeptFile temp;
+};
 
-std::vector<platform::SensorReading> read_sensors() {
-  std::vector<platform::SensorReading> out;
+std::vector<Zone> find_zones() {
+  std::vector<Zone> out;
   std::error_code ec;
   for (const auto& zone : fs::directory_iterator("/sys/class/thermal", ec)) {
     if (zone.path().filename().string().rfind("thermal_zone", 0) != 0) continue;
-    std::ifstream type(zone.path() / "type"), temp(zone.path() / "temp");
+    std::ifstream type(zone.path() / "type");
     std::string label;
-    long long milli = 0;
-    if (std::getline(type, label) && temp >> milli) out.push_back({label, static_cast<float>(milli) / 1000.0f});
+    if (std::getline(type, label)) out.push_back({std::move(label), KeptFile(zone.path() / "temp")});
   }
   return out;
 }
@@ -115,7 +80,7 @@ class SimReader final : public platform::SystemReader {
       out.usage = *f.cpu;
       return out;
     }
-    const auto now = read_cpu_times();
+    const auto now = parse_cpu_times(stat_.read(kStatPrefix));
     if (now && last_cpu_ && now->total > last_cpu_->total)
       out.usage = static_cast<float>(100.0 * static_cast<double>(now->busy - last_cpu_->busy) /
                                      static_cast<double>(now->total - last_cpu_->total));
@@ -123,11 +88,14 @@ class SimReader final : public platform::SystemReader {
     return out;
   }
 
-  platform::MemoryFigures refresh_memory() override { return info_.figures().memory.value_or(read_memory()); }
+  platform::MemoryFigures refresh_memory() override {
+    if (auto set = info_.figures().memory) return *set;
+    return parse_meminfo(meminfo_.read());
+  }
 
   std::vector<platform::NetworkCounters> refresh_networks() override {
-    auto set = info_.figures().networks;
-    return set ? *set : read_networks();
+    if (auto set = info_.figures().networks) return *set;
+    return parse_net_dev(net_dev_.read());
   }
 
   std::vector<platform::DiskFigures> list_disks() override {
@@ -138,9 +106,19 @@ class SimReader final : public platform::SystemReader {
     return {{"C:\\", st.f_blocks * unit, st.f_bavail * unit}};
   }
 
+  // The zones are looked for once; their temperatures are read anew each time.
   std::vector<platform::SensorReading> list_sensors() override {
-    auto set = info_.figures().sensors;
-    return set ? *set : read_sensors();
+    if (auto set = info_.figures().sensors) return *set;
+    if (!zones_) zones_ = find_zones();
+    std::vector<platform::SensorReading> out;
+    for (auto& z : *zones_) {
+      std::string_view text = z.temp.read();
+      long long milli = 0;
+      while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+      if (std::from_chars(text.data(), text.data() + text.size(), milli).ec == std::errc{})
+        out.push_back({z.label, static_cast<float>(milli) / 1000.0f});
+    }
+    return out;
   }
 
   std::vector<platform::ProcessFigures> refresh_processes() override {
@@ -167,6 +145,10 @@ class SimReader final : public platform::SystemReader {
 
  private:
   SimSystemInfo& info_;
+  KeptFile stat_{"/proc/stat"};
+  KeptFile meminfo_{"/proc/meminfo"};
+  KeptFile net_dev_{"/proc/net/dev"};
+  std::optional<std::vector<Zone>> zones_;
   std::optional<CpuTimes> last_cpu_;
   std::optional<std::pair<std::chrono::steady_clock::time_point, OwnSample>> last_own_;
 };
