@@ -4,7 +4,6 @@
 
 #include "state/app_state.h"
 #include "state/events.h"
-#include "desk/cover.h"
 #include "desk/power_state.h"
 #include "state/store.h"
 #include "wall/coverage.h"
