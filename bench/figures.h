@@ -76,8 +76,14 @@ class Recorder final : public benchmark::ConsoleReporter {
 }  // namespace detail
 
 // Runs the benchmarks chosen on the command line and prints the target lines; 1 when a
-// figure misses its target or a benchmark failed.
+// figure misses its target, a benchmark failed, or, when every benchmark was to run, one with a
+// target gave no figure (a name that no longer matches would otherwise hold for ever).
 inline int run_with_targets(int argc, char** argv, const std::vector<Target>& targets) {
+  bool chosen = false;  // a filter or a listing: not every benchmark runs
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    chosen = chosen || a.starts_with("--benchmark_filter") || a.starts_with("--benchmark_list_tests");
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   detail::Recorder recorder;
@@ -86,10 +92,15 @@ inline int run_with_targets(int argc, char** argv, const std::vector<Target>& ta
   int rc = 0;
   for (const auto& t : targets) {
     auto it = recorder.figures.find(t.benchmark);
-    if (it == recorder.figures.end()) continue;  // not chosen by a filter
+    const std::string load = machine_load();
+    if (it == recorder.figures.end()) {
+      if (chosen || t.limit == 0) continue;
+      std::printf("%s: no figure, %s did not run; %s MISSED\n", t.what.c_str(), t.benchmark.c_str(), load.c_str());
+      rc = 1;
+      continue;
+    }
     const auto& f = it->second;
     const std::string unit = detail::unit_name(f.unit);
-    const std::string load = machine_load();
     const detail::Recorder::Figure* base = nullptr;
     if (!t.baseline.empty()) {
       auto b = recorder.figures.find(t.baseline);

@@ -1,6 +1,6 @@
 // Page-to-core round trips in headless Chromium beside a bare WebSocket echo of the same bytes on
-// the same server. Invokes and echoes alternate in blocks on one page and one socket, so that a
-// change of load falls on both alike. Measured: the latency of a trivial command, the core's CPU
+// the same server. Trivial invokes and echoes alternate call by call on one page, large ones in
+// blocks, so that a change of load falls on both alike. Measured: the latency of a trivial command, the core's CPU
 // time for large calls, the core's CPU time for each extra listener of a large event beside a
 // bare loopback send of the same bytes (bench/loopback_floor.cpp), and the resident memory of an
 // idle Quillbeam with its main window open. Each figure is printed beside its target and the
@@ -88,18 +88,40 @@ await page.evaluate(async () => {
     }
     return Array.from(out);
   };
+  const calls = {
+    invoke: (i) => window.__SHELL__.core.invoke('echo', window.bench.args.data ? window.bench.args : { i }),
+    echo: (i) => once(JSON.stringify({ t: 'call', id: id++, cmd: 'echo', args: window.bench.args.data ? window.bench.args : { i } })),
+  };
   window.bench = {
     args: {},
-    invoke: (n) => timed(n, (i) => window.__SHELL__.core.invoke('echo', window.bench.args.data ? window.bench.args : { i })),
-    echo: (n) => timed(n, (i) => once(JSON.stringify({ t: 'call', id: id++, cmd: 'echo', args: window.bench.args.data ? window.bench.args : { i } }))),
+    invoke: (n) => timed(n, calls.invoke),
+    echo: (n) => timed(n, calls.echo),
+    // One of each in turn, the first of each pair the other way round from the last pair's, so
+    // that a change of load falls on both alike even within a block.
+    paired: async (n) => {
+      const out = { invoke: new Float64Array(n), echo: new Float64Array(n) };
+      for (let i = 0; i < n; i++) {
+        for (const kind of i % 2 ? ['invoke', 'echo'] : ['echo', 'invoke']) {
+          const t = performance.now();
+          await calls[kind](i);
+          out[kind][i] = (performance.now() - t) * 1000;
+        }
+      }
+      return { invoke: Array.from(out.invoke), echo: Array.from(out.echo) };
+    },
   };
 });
 const inPage = (fn) => (n) => page.evaluate(([f, k]) => window.bench[f](k), [fn, n]);
 
-await alternate(pid, 400, 200, { invoke: inPage('invoke'), echo: inPage('echo') });  // warm-up
-const small = await alternate(pid, N, BLOCK, { invoke: inPage('invoke'), echo: inPage('echo') });
-const inv = stats(small.out.invoke), echo = stats(small.out.echo);
-console.log(`round trip of a trivial call over ${N} calls, in blocks of ${BLOCK}:`);
+// The trivial calls in pairs, an invoke and an echo one after the other.
+await page.evaluate((k) => window.bench.paired(k), 400);  // warm-up
+const small = { invoke: [], echo: [] };
+for (let done = 0; done < N; done += BLOCK) {
+  const got = await page.evaluate((k) => window.bench.paired(k), Math.min(BLOCK, N - done));
+  for (const kind of ['invoke', 'echo']) small[kind].push(...got[kind]);
+}
+const inv = stats(small.invoke), echo = stats(small.echo);
+console.log(`round trip of a trivial call over ${N} calls of each, an invoke and an echo in turn:`);
 report(`  invoke median ${inv.median.toFixed(1)} us vs echo ${echo.median.toFixed(1)} us = ${ratio(inv.median, echo.median)}` +
   ` (p99 ${inv.p99.toFixed(1)} vs ${echo.p99.toFixed(1)} us = ${ratio(inv.p99, echo.p99)}) (target < ${TRIVIAL_RATIO}x)`,
   inv.median < TRIVIAL_RATIO * echo.median);

@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   const auto over = bench::side_by_side(seconds, kBeat, watching);
   const double cost = away.work_pct - away.floor_pct;
   std::printf("widget click watcher, idle on the 50 ms beat: %.3f %% of one core above the floor (target < 0.1 %%; "
-              "%.3f %% against a bare thread waking every 50 ms at %.3f %%, over %.0f s; load %s)\n",
-              cost, away.work_pct, away.floor_pct, away.seconds, away.load.c_str());
+              "%.3f %% against a bare thread waking every 50 ms at %.3f %%, over %.0f s; load %s)%s\n",
+              cost, away.work_pct, away.floor_pct, away.seconds, away.load.c_str(), cost < 0.1 ? "" : " MISSED");
   std::printf("  the cursor resting over a widget, polled every 40 ms too: %.3f %% against the floor's %.3f %% (load %s); "
               "one poll %.2f us\n",
               over.work_pct, over.floor_pct, over.load.c_str(), poll_us);

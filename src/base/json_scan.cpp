@@ -1,5 +1,10 @@
 #include "base/json_scan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -283,6 +288,17 @@ std::size_t plain_run(const char* p, const char* end) {
   const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
   const std::size_t n = static_cast<std::size_t>(end - p);
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // 16 bytes at a time: a byte is plain unless it is a quote or a backslash, or below 0x20 taken
+  // as signed, which is a control character or any byte from 0x80 up.
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmpgt_epi8(space, v));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop))) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, p + i, 8);

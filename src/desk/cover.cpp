@@ -10,23 +10,31 @@ using platform::WindowLong;
 namespace ws = platform::ws;
 namespace ws_ex = platform::ws_ex;
 
+bool is_seen_window(platform::Windows& windows, Hwnd h) {
+  if (!windows.is_window_visible(h) || windows.is_iconic(h)) return false;
+  if (windows.is_cloaked(h)) return false;
+  const auto ex = windows.get_window_long(h, WindowLong::kExStyle);
+  if (ex & (ws_ex::kNoActivate | ws_ex::kTransparent)) return false;
+  if (ex & ws_ex::kLayered) {
+    // A colour key alone keeps the window; a fade below 40 hides it.
+    if (auto alpha = windows.get_layered_alpha(h); alpha && *alpha < 40) return false;
+  }
+  return !is_desktop_class(windows.get_class_name(h));
+}
+
+std::optional<Rect> cover_rect(platform::Windows& windows, Hwnd h) {
+  auto r = windows.get_frame_bounds(h);
+  if (!r) r = windows.get_window_rect(h);
+  if (!r || r->width() <= 0 || r->height() <= 0) return std::nullopt;
+  return r;
+}
+
 std::vector<WindowRect> visible_window_rects(platform::Windows& windows) {
   std::vector<WindowRect> out;
   out.reserve(64);
   for (Hwnd h : windows.enum_windows()) {
-    if (!windows.is_window_visible(h) || windows.is_iconic(h)) continue;
-    if (windows.is_cloaked(h)) continue;
-    const auto ex = windows.get_window_long(h, WindowLong::kExStyle);
-    if (ex & (ws_ex::kNoActivate | ws_ex::kTransparent)) continue;
-    if (ex & ws_ex::kLayered) {
-      // A colour key alone keeps the window; a fade below 40 hides it.
-      if (auto alpha = windows.get_layered_alpha(h); alpha && *alpha < 40) continue;
-    }
-    if (is_desktop_class(windows.get_class_name(h))) continue;
-    auto r = windows.get_frame_bounds(h);
-    if (!r) r = windows.get_window_rect(h);
-    if (!r || r->width() <= 0 || r->height() <= 0) continue;
-    out.push_back({h, *r});
+    if (!is_seen_window(windows, h)) continue;
+    if (auto r = cover_rect(windows, h)) out.push_back({h, *r});
   }
   return out;
 }

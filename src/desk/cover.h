@@ -6,6 +6,7 @@
 // enumerates the windows once, as they are at that moment.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct WindowRect {
 // below alpha 40, not the desktop's own Progman or WorkerW, and not empty. Their rectangle is the
 // visible frame (DWMWA_EXTENDED_FRAME_BOUNDS), else the window rectangle.
 std::vector<WindowRect> visible_window_rects(platform::Windows& windows);
+
+// The two halves of that test, for a walk of its own that skips windows by their rectangle
+// first: whether someone can see the top-level window `h` at all, and the rectangle it covers
+// (the visible frame, else the window rectangle; none when it is empty or cannot be read).
+bool is_seen_window(platform::Windows& windows, platform::Hwnd h);
+std::optional<platform::Rect> cover_rect(platform::Windows& windows, platform::Hwnd h);
 
 // True when a visible window other than `ignore` contains one of the points. `points` must not
 // be empty. The second form tests a list taken once for several tests.

@@ -7,7 +7,7 @@
 namespace wall {
 
 void monitor_tick(const Env& env, MonitorLoopState& st) {
-  refresh_wall_statuses(env);
+  publish_wall_statuses(env, compute_wall_statuses(env, st.cover));
   bool enabled = false, paused = false;
   std::uint32_t minutes = 0;
   {

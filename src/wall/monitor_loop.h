@@ -5,15 +5,17 @@
 #include <chrono>
 #include <stop_token>
 
+#include "wall/desktop_cover.h"
 #include "wall/env.h"
 
 namespace wall {
 
 inline constexpr std::chrono::milliseconds kMonitorTick{400};
 
-// The rotation timer between ticks.
+// The rotation timer between ticks, and the monitors' coverage of the last walk.
 struct MonitorLoopState {
   std::chrono::nanoseconds rotation_start{};
+  DesktopCover cover;
 };
 
 // One tick: statuses computed and published, then the rotation when its period has passed

@@ -1,8 +1,9 @@
 #include "wall/status.h"
 
+#include <utility>
+
 #include "state/app_state.h"
 #include "state/events.h"
-#include "desk/cover.h"
 #include "desk/power_state.h"
 #include "state/store.h"
 #include "wall/coverage.h"
@@ -11,26 +12,34 @@
 namespace wall {
 
 std::vector<state::WallStatus> compute_wall_statuses(const Env& env) {
-  std::vector<state::MonitorInfo> monitors;
-  std::map<std::string, std::string> assignments;
+  DesktopCover fresh;
+  return compute_wall_statuses(env, fresh);
+}
+
+std::vector<state::WallStatus> compute_wall_statuses(const Env& env, DesktopCover& cover) {
+  std::vector<platform::Rect> monitors;
+  std::vector<bool> assigned;
   bool paused_all = false, pause_on_battery = false;
   {
     auto s = state::app_state(env.shell).lock();
-    monitors = s->monitors;
-    assignments = s->config.assignments;
+    monitors.reserve(s->monitors.size());
+    assigned.reserve(s->monitors.size());
+    for (const auto& m : s->monitors) {
+      monitors.push_back({m.x, m.y, m.x + m.w, m.y + m.h});
+      assigned.push_back(s->config.assignments.count(std::to_string(m.index)) > 0);
+    }
     paused_all = s->config.paused_all;
     pause_on_battery = s->config.pause_on_battery;
   }
-  const auto windows = desk::visible_window_rects(env.platform.windows());
+  platform::Windows& windows = env.platform.windows();
+  // Read before the walk: a change made while it runs shows as a new count on the next tick.
+  const auto& coverages = cover.coverages(windows, windows.desktop_generation(), monitors);
   const bool on_battery =
       pause_on_battery && desk::battery_status(env.platform.power()).state == desk::PowerState::kOnBattery;
   std::vector<state::WallStatus> out;
   out.reserve(monitors.size());
-  for (const auto& m : monitors) {
-    const platform::Rect r{m.x, m.y, m.x + m.w, m.y + m.h};
-    const bool assigned = assignments.count(std::to_string(m.index)) > 0;
-    out.push_back(wall_status(assigned, paused_all, on_battery, monitor_coverage(r, windows)));
-  }
+  for (std::size_t k = 0; k < monitors.size(); ++k)
+    out.push_back(wall_status(assigned[k], paused_all, on_battery, coverages[k]));
   return out;
 }
 
@@ -38,10 +47,9 @@ void publish_wall_statuses(const Env& env, const std::vector<state::WallStatus>&
   std::vector<state::WallStatus> old;
   {
     auto s = state::app_state(env.shell).lock();
-    old = std::move(s->statuses);
-    s->statuses = statuses;
+    if (s->statuses == statuses) return;
+    old = std::exchange(s->statuses, statuses);
   }
-  if (old == statuses) return;
   for (std::size_t k = 0; k < statuses.size(); ++k) {
     if (k < old.size() && old[k].playing == statuses[k].playing) continue;
     const std::string label = wall_label(k);

@@ -144,3 +144,23 @@ TEST(JsonWriter, EscapesStringsAsTheParserWritesThem) {
   for (const auto& s : texts)
     EXPECT_EQ(base::to_json(Json(s)), Json(s).dump(-1, ' ', false, Json::error_handler_t::replace)) << s;
 }
+
+TEST(JsonText, ABytePastThePlainRunIsSeenWhereverItFallsInALongString) {
+  // The writer and the reader skip plain text many bytes at a time; each byte they must stop at
+  // is put at every place of the first 40, across the widths they skip by.
+  const std::string stops[] = {"\"", "\\", "\x01", "\x1f", std::string(1, '\0'), "\xC3\xA9", "\xFF", "\x80"};
+  for (const auto& stop : stops)
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string s(48, 'a');
+      s.insert(at, stop);
+      const std::string text = base::to_json(Json(s));
+      ASSERT_EQ(text, Json(s).dump(-1, ' ', false, Json::error_handler_t::replace)) << at;
+      const auto back = base::parse_json(text);
+      ASSERT_TRUE(back.ok()) << at << ": " << back.error();
+      if (stop != "\xFF" && stop != "\x80") {
+        EXPECT_EQ(back->get<std::string>(), s) << at;
+      }
+      const auto raw = base::parse_json("\"" + s + "\"");
+      EXPECT_EQ(raw.ok(), stop == "\xC3\xA9") << "only the well-formed letter may stand unescaped, at " << at;
+    }
+}

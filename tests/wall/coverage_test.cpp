@@ -52,6 +52,37 @@ TEST(Coverage, TableOfWindowLayouts) {
   }
 }
 
+TEST(Coverage, AWindowIsNewsOnlyWhenItHoldsAFreePointOrCoversTheWholeMonitor) {
+  // The points lie at 20, 60, ..., 1900 across and 20, 60, ..., 1060 down; all but the last are
+  // covered.
+  wall::MonitorCover cover({0, 0, 1920, 1080});
+  cover.add({0, 0, 1920, 1040});
+  cover.add({0, 1040, 1900, 1080});
+  ASSERT_EQ(cover.coverage().uncovered, 1u);
+  const struct {
+    const char* what;
+    Rect r;
+    bool news;
+  } cases[] = {
+      {"left and top edges on the free point", {1900, 1060, 1901, 1061}, true},
+      {"right and bottom edges on it, which are outside", {1800, 1000, 1900, 1060}, false},
+      {"past the monitor's corner", {1850, 1050, 2500, 1500}, true},
+      {"a pixel right of it", {1901, 1000, 1920, 1080}, false},
+      {"over points already covered", {0, 0, 1899, 1079}, false},
+      {"over the whole monitor", {0, 0, 1920, 1080}, true},
+      {"on the next monitor", {1920, 0, 3840, 1080}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cover.would_change(c.r), c.news) << c.what;
+  cover.add({1900, 1060, 1901, 1061});
+  EXPECT_EQ(cover.coverage().uncovered, 0u);
+  EXPECT_FALSE(cover.would_change({1850, 1050, 2500, 1500})) << "nothing free is left";
+  EXPECT_TRUE(cover.would_change({-10, -10, 1930, 1090})) << "but no window covered all of it yet";
+  cover.add({-10, -10, 1930, 1090});
+  EXPECT_TRUE(cover.settled());
+  EXPECT_FALSE(cover.would_change({0, 0, 1920, 1080}));
+  EXPECT_EQ(cover.coverage().full, true);
+}
+
 TEST(Coverage, VisibleShareInStepsOfFive) {
   EXPECT_EQ(wall::visible_percent(1296), 100u);
   EXPECT_EQ(wall::visible_percent(33), 5u) << "0.0255 x 20 = 0.51";

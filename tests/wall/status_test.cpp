@@ -1,6 +1,9 @@
 #include <thread>
 
 #include "base/thread.h"
+#include "desk/cover.h"
+#include "wall/coverage.h"
+#include "wall/desktop_cover.h"
 #include "wall/monitor_loop.h"
 #include "wall/status.h"
 #include "wall/windows.h"
@@ -154,6 +157,35 @@ TEST_F(SmartPause, RotationTimerNeverRunsFasterThanAMinute) {
   EXPECT_EQ(shown(), after_first) << "resuming starts a full period";
 }
 
+TEST_F(SmartPause, TheLoopWalksTheWindowsAgainOnlyWhenTheDesktopOrTheMonitorsChange) {
+  base::ManualClock clock;
+  const wall::Env e{*sh_, *sim_, clock};
+  wall::MonitorLoopState st{clock.monotonic()};
+  auto shown = [&] { return snapshot().statuses.at(0).reason; };
+  wall::monitor_tick(e, st);
+  EXPECT_EQ(shown(), "visible");
+  wall::monitor_tick(e, st);
+  EXPECT_EQ(st.cover.walks(), 1u) << "nothing changed";
+  control("maximize", {{"hwnd", notepad()}});
+  wall::monitor_tick(e, st);
+  EXPECT_EQ(shown(), "covered");
+  EXPECT_EQ(st.cover.walks(), 2u);
+  {
+    auto s = state_->lock();
+    s->monitors[0].x = -1920;  // now left of every window
+  }
+  wall::monitor_tick(e, st);
+  EXPECT_EQ(shown(), "visible") << "the monitors changed, the desktop did not";
+  EXPECT_EQ(st.cover.walks(), 3u);
+  {
+    auto s = state_->lock();
+    s->config.paused_all = true;
+  }
+  wall::monitor_tick(e, st);
+  EXPECT_EQ(shown(), "paused") << "the settings are read at every tick";
+  EXPECT_EQ(st.cover.walks(), 3u);
+}
+
 }  // namespace
 
 namespace {
@@ -180,6 +212,61 @@ TEST_F(WallTest, WindowsNobodySeesLeaveBothMonitorsPlaying) {
   ASSERT_EQ(st.size(), 2u);
   EXPECT_EQ(st[0], (state::WallStatus{true, "visible", 50})) << "the left half covered, the taskbar's row too";
   EXPECT_EQ(st[1], (state::WallStatus{true, "visible", 95})) << "only its taskbar covers it";
+}
+
+TEST_F(WallTest, AWalkThatSkipsWindowsByTheirRectangleFindsWhatAWalkOfEveryWindowFinds) {
+  auto w = [](std::string cls, int x, int y, int width, int height, Json extra = Json::object()) {
+    Json j{{"class", cls}, {"exe", "app.exe"}, {"rect", {{"x", x}, {"y", y}, {"width", width}, {"height", height}}}};
+    for (const auto& [k, v] : extra.items()) j[k] = v;
+    return j;
+  };
+  const Json borderless{{"style", 0x90000000u}};
+  // Top first. The first monitor: two halves cover every point, and a borderless player over all
+  // of it lies beneath them. The second: windows nobody sees over all of it, then one seen over
+  // its right half.
+  start({{"windows", Json::array({w("Left", 0, 0, 960, 1080), w("Right", 960, 0, 960, 1080),
+                                  w("Player", 0, 0, 1920, 1080, borderless),
+                                  w("Cloaked", 1920, 0, 1920, 1080, {{"cloaked", true}}),
+                                  w("Faded", 1920, 0, 1920, 1080, {{"alpha", 20}}),
+                                  w("Through", 1920, 0, 1920, 1080, {{"clickThrough", true}}),
+                                  w("Minimised", 1920, 0, 1920, 1080, {{"minimized", true}}),
+                                  w("Half", 2880, 0, 960, 1080)})}});
+  const std::vector<platform::Rect> monitors{{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
+  auto same_as_every_window = [&](const std::string& when) {
+    const auto every = desk::visible_window_rects(sim_->windows());
+    const auto found = wall::cover_monitors(sim_->windows(), monitors);
+    for (std::size_t k = 0; k < monitors.size(); ++k) {
+      const auto want = wall::monitor_coverage(monitors[k], every);
+      EXPECT_EQ(found.at(k).uncovered, want.uncovered) << when << ", monitor " << k;
+      EXPECT_EQ(found.at(k).full, want.full) << when << ", monitor " << k;
+    }
+    return found;
+  };
+  auto found = same_as_every_window("as started");
+  EXPECT_EQ(found[0].uncovered, 0u);
+  EXPECT_TRUE(found[0].full) << "the player beneath windows that already cover every point";
+  EXPECT_GT(found[1].uncovered, 600u) << "the windows nobody sees take nothing";
+  EXPECT_FALSE(found[1].full);
+
+  const auto player = app_window("Player");
+  ASSERT_TRUE(sim::apply_control(*sim_, "move", {{"hwnd", std::to_string(player)}, {"x", 1920}, {"y", 0},
+                                                 {"width", 1920}, {"height", 1080}}).ok());
+  found = same_as_every_window("the player moved to the second monitor");
+  EXPECT_FALSE(found[0].full);
+  EXPECT_TRUE(found[1].full);
+
+  // A crowd of windows of every kind, each new one on top.
+  for (int i = 0; i < 300; ++i) {
+    Json extra = Json::object();
+    if (i % 11 == 0) extra["minimized"] = true;
+    if (i % 13 == 0) extra["cloaked"] = true;
+    if (i % 7 == 0) extra["alpha"] = i % 2 ? 20 : 200;
+    if (i % 17 == 0) extra["clickThrough"] = true;
+    if (i % 19 == 0) extra.update(borderless);
+    ASSERT_TRUE(sim_->add_window(w("Crowd" + std::to_string(i), (i * 173) % 3600 - 100, (i * 89) % 1000 - 50,
+                                   150 + (i * 37) % 700, 100 + (i * 53) % 500, extra)).ok());
+    if (i % 20 == 19) same_as_every_window(std::to_string(i + 1) + " windows added");
+  }
 }
 
 }  // namespace

@@ -47,9 +47,15 @@ bool known(const std::string& c) {
 }
 
 void dispatch(shell::web::WebShell& sh, Recorder& rec, shell::Invocation call, shell::Reply reply) {
-  // The arguments go back as they came, moved rather than copied: the round-trip benchmark's
-  // trivial call does no work of its own.
-  if (call.command == "echo") return reply.resolve(Json{{"args", std::move(call.args)}, {"label", call.label}});
+  // The arguments go back as they came, moved rather than copied, into an object built member by
+  // member rather than from an initialiser list (which copies its elements): the round-trip
+  // benchmark's trivial call does no work of its own.
+  if (call.command == "echo") {
+    Json out(Json::value_t::object);
+    out["args"] = std::move(call.args);
+    out["label"] = std::move(call.label);
+    return reply.resolve(std::move(out));
+  }
   const Json& a = call.args;
   if (call.command == "emit_all") {
     sh.emit_all(a.value("event", ""), a.value("payload", Json()));
