@@ -30,10 +30,11 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${_qb_stage})
 
 # Asio reaches <windows.h> and Winsock: without the rarely used parts of the first, and without
-# its min and max macros, which meet std::min, std::max and names of ours.
+# its min and max macros, which meet std::min, std::max and names of ours. Every unit is compiled
+# so, as the precompiled headers are: a unit compiled otherwise could not use them.
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 add_library(Boost::boost INTERFACE IMPORTED)
 target_include_directories(Boost::boost SYSTEM INTERFACE ${_qb_stage})
-target_compile_definitions(Boost::boost INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 target_link_libraries(Boost::boost INTERFACE ws2_32 mswsock)
 
 set(CURL_INCLUDE_DIRS ${_qb_stage})
@@ -45,7 +46,7 @@ set(QB_PAGESTORE ${_qb_host_tools}/tools/pagestore/qb_pagestore)
 ExternalProject_Add(qb_host_tools
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${_qb_host_tools}
-  CMAKE_ARGS -DQB_HOST_TOOLS_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+  CMAKE_ARGS -DQB_HOST_TOOLS_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target qb_pagestore
   BUILD_BYPRODUCTS ${QB_PAGESTORE}
   INSTALL_COMMAND ""

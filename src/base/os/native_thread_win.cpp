@@ -11,6 +11,8 @@
 namespace base::os {
 namespace {
 
+constexpr std::size_t kLeastStack = 64 * 1024;
+
 struct Start {
   NativeThread::Entry entry;
   void* arg;
@@ -37,6 +39,9 @@ SetDescription set_description() {
 }  // namespace
 
 Result<NativeThread> NativeThread::start(Entry entry, void* arg, std::size_t stack_size) {
+  // The system rounds a smaller stack up to its allocation unit without saying so: refused, as a
+  // stack too small for any thread is elsewhere.
+  if (stack_size != 0 && stack_size < kLeastStack) return err(std::strerror(EINVAL));
   auto* start = new Start{entry, arg};
   // The C runtime's own start, so that its per-thread state is set up and freed with the thread.
   const std::uintptr_t h = ::_beginthreadex(nullptr, static_cast<unsigned>(stack_size), &run, start,
