@@ -5,6 +5,7 @@
 #endif
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
