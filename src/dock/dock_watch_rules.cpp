@@ -126,10 +126,10 @@ overlay::Want dock_step(const overlay::Frame& f, const DockZone& zone, std::stri
     local.edge_since.reset();
   }
   if (c.hover || drag) local.near_at = now;
-  const bool near = local.near_at && (c.margin || now - *local.near_at < kNearFor);
-  if (!near) local.near_at.reset();
+  const bool nearby = local.near_at && (c.margin || now - *local.near_at < kNearFor);
+  if (!nearby) local.near_at.reset();
 
-  const bool visible = (hiding_wanted(autohide, f.covered) || f.fullscreen) ? near : true;
+  const bool visible = (hiding_wanted(autohide, f.covered) || f.fullscreen) ? nearby : true;
   return overlay::Want{c.hover, !(c.hover || c.edge || drag), visible, local.hide.step(f, visible, kHideDelay)};
 }
 

@@ -38,13 +38,13 @@ overlay::Want isla_step(const overlay::Frame& f, double offset, IslaWatch& local
   const long dx = c ? std::labs(static_cast<long>(c->x) - z.cx) : 0;
   const long qy = c ? c->y : 0;
   const bool edge = c && qy <= top + z.edge_depth && dx <= z.edge_half;
-  const bool near = c && qy <= top + z.near_depth && dx <= z.near_half;
+  const bool nearby = c && qy <= top + z.near_depth && dx <= z.near_half;
 
   // Hover: the solid area, centred, from the monitor's top edge down, only while shown.
   const bool hover = f.shown == true && c && dx <= z.hover_half && qy >= top && qy <= top + z.hover_depth;
   if (hover != f.hovering) {
     shared.hover = hover;
-    if (!hover && !near) shared.expanded = false;
+    if (!hover && !nearby) shared.expanded = false;
   }
 
   // A drag: the button held in the drag zone for 200 ms, moved more than 40 logical pixels.
@@ -75,7 +75,7 @@ overlay::Want isla_step(const overlay::Frame& f, double offset, IslaWatch& local
     local.edge_since.reset();
   }
 
-  if (shared.expanded && !near && !shared.hover && (!shared.expanded_at || now - *shared.expanded_at > kCollapseAfter))
+  if (shared.expanded && !nearby && !shared.hover && (!shared.expanded_at || now - *shared.expanded_at > kCollapseAfter))
     shared.expanded = false;
 
   bool held = false;

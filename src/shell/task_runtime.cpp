@@ -37,8 +37,14 @@ class TaskRuntime::Pool {
   // One after the other in the order posted, each on any of the threads.
   void post_in_order(std::function<void()> job) { boost::asio::post(in_order_, counted(std::move(job))); }
 
-  // The number of threads still running at the deadline; the others are joined.
+  // The number of threads still running at the deadline; the others are joined. Jobs not yet
+  // started are dropped: each looks at the flag before it runs, since what io_context::stop
+  // leaves queued differs by scheduler (Windows' completion port still hands it out).
   std::size_t stop(Clock::time_point deadline) {
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+    }
     guard_.reset();
     return threads_.stop(deadline);
   }
@@ -58,6 +64,7 @@ class TaskRuntime::Pool {
       {
         std::lock_guard lock(mu_);
         --waiting_;
+        if (stopping_) return;
         ++running_;
       }
       base::run_guarded(base::current_thread_name(), j);
@@ -71,6 +78,7 @@ class TaskRuntime::Pool {
   boost::asio::strand<boost::asio::io_context::executor_type> in_order_;
   std::mutex mu_;
   std::size_t waiting_ = 0, running_ = 0;  // jobs, under mu_
+  bool stopping_ = false;                  // under mu_
   const std::string name_;
   IoThreads threads_;
 };

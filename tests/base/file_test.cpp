@@ -1,13 +1,37 @@
 #include "base/file.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
 #include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Makes the file `size` bytes long, the new ones holes. (libstdc++'s resize_file for Windows
+// does not reach past 32 bits.)
+void resize_with_holes(const fs::path& p, std::uint64_t size) {
+#ifdef _WIN32
+  HANDLE h = ::CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool ok = ::SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
+  ::CloseHandle(h);
+  ASSERT_TRUE(ok);
+#else
+  fs::resize_file(p, size);
+#endif
+}
+
+}  // namespace
 
 TEST(AtomicWrite, ReplacesWholeAndLeavesNoTemporaries) {
   test_support::TempDir dir;
@@ -59,7 +83,7 @@ TEST(OwnFiles, ReadWholeUpToTheBoundAndKeptAsideUnreadPastIt) {
   EXPECT_EQ(whole.text, "12345678");
 
   // Holes past the first bytes: a file larger than any reader here could hold is not read.
-  fs::resize_file(p, std::uintmax_t{64} << 30);
+  resize_with_holes(p, std::uint64_t{64} << 30);
   auto past = base::read_own_file(p, 8);
   EXPECT_EQ(past.found, Found::kTooLarge);
   EXPECT_EQ(past.why, "backup.txt is larger than 8 bytes and was not read; kept as backup.txt.bad");

@@ -20,6 +20,13 @@ bool eventually(F done) {
   return done();
 }
 
+#ifdef _WIN32
+// The C runtime's default action for SIGTERM and SIGINT: the process exits with code 3.
+const auto kEndedBy = [](int) { return ::testing::ExitedWithCode(3); };
+#else
+const auto kEndedBy = [](int sig) { return ::testing::KilledBySignal(sig); };
+#endif
+
 }  // namespace
 
 TEST(StopSignals, StopsWithoutASignalAndOnlyOneWatcherAtATime) {
@@ -68,7 +75,7 @@ TEST(StopSignalsDeathTest, ASecondSignalOrOneAfterStopEndsTheProcess) {
         std::this_thread::sleep_for(2s);
         std::_Exit(0);
       },
-      ::testing::KilledBySignal(SIGTERM), "");
+      kEndedBy(SIGTERM), "");
   EXPECT_EXIT(
       {
         auto w = base::os::StopSignals::start([] {});
@@ -77,5 +84,5 @@ TEST(StopSignalsDeathTest, ASecondSignalOrOneAfterStopEndsTheProcess) {
         std::this_thread::sleep_for(2s);
         std::_Exit(0);
       },
-      ::testing::KilledBySignal(SIGINT), "");
+      kEndedBy(SIGINT), "");
 }

@@ -1,0 +1,14 @@
+# The Windows build's tests: those of the core that need neither the sim, nor the web shell, nor
+# a library left out of the Windows build. They run under Wine (scripts/wine-run). Each area's
+# program has the name of its suite in the build for this machine.
+add_subdirectory(base)
+qb_add_test(state_tests state/orderings_test.cpp LIBS qb_state)
+qb_add_test(shell_tests shell/task_runtime_test.cpp LIBS qb_shell)
+qb_add_test(control_tests control/control_watch_rules_test.cpp control/battery_test.cpp LIBS qb_control qb_state)
+qb_add_test(dock_tests dock/dock_watch_rules_test.cpp LIBS qb_dock)
+qb_add_test(isla_tests isla/rules_test.cpp LIBS qb_isla)
+qb_add_test(menubar_tests menubar/watch_rules_test.cpp LIBS qb_menubar)
+qb_add_test(wall_tests wall/coverage_test.cpp LIBS qb_wall)
+qb_add_test(app_tests app/args_test.cpp LIBS qb_app)
+qb_add_test(context_tests context/permissions_test.cpp LIBS qb_context)
+qb_add_test(notifmirror_tests notifmirror/toast_text_test.cpp LIBS qb_notifmirror)
