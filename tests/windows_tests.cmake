@@ -2,6 +2,14 @@
 # a library left out of the Windows build. They run under Wine (scripts/wine-run). Each area's
 # program has the name of its suite in the build for this machine.
 add_subdirectory(base)
+# The fault handler's Windows side; the build for this machine tests its own through the app's
+# crash log.
+add_executable(fault_helper base/fault_helper_win.cpp)
+target_link_libraries(fault_helper PRIVATE qb_base)
+target_link_options(fault_helper PRIVATE -municode)
+qb_add_test(base_win_tests base/fault_log_win_test.cpp LIBS qb_base)
+target_compile_definitions(base_win_tests PRIVATE QB_FAULT_HELPER="$<TARGET_FILE:fault_helper>")
+add_dependencies(base_win_tests fault_helper)
 qb_add_test(state_tests state/orderings_test.cpp LIBS qb_state)
 qb_add_test(shell_tests shell/task_runtime_test.cpp LIBS qb_shell)
 qb_add_test(control_tests control/control_watch_rules_test.cpp control/battery_test.cpp LIBS qb_control qb_state)

@@ -206,9 +206,10 @@ void on_fatal_faults(const FaultLog& log) {
 }
 
 // What is left of a thread's stack when it overflows is the guarantee: enough for the handler.
+// The system keeps it, so there is nothing of ours to hold or free.
 FaultStack::FaultStack() {
   ULONG bytes = kFaultStackBytes;
-  if (::SetThreadStackGuarantee(&bytes)) memory_ = this;
+  ::SetThreadStackGuarantee(&bytes);
 }
 
 FaultStack::~FaultStack() = default;
