@@ -16,9 +16,10 @@
 #include "app/entry.h"
 #include "app_resources.h"
 #include "base/file.h"
-#include "base/os/process_limits.h"
 #include "base/os/heap.h"
+#include "base/os/process_limits.h"
 #include "base/os/stop_signals.h"
+#include "base/path_text.h"
 #include "platform/sim/sim_platform.h"
 #include "shell/context_setup.h"
 #include "shell/web/sim_desktop.h"
@@ -36,16 +37,16 @@ std::uint16_t port_from_env(const char* name, std::uint16_t fallback) {
 }
 
 std::filesystem::path sim_root() {
-  if (const char* r = std::getenv("QB_SIM_ROOT"); r && *r) return r;
+  if (const char* r = std::getenv("QB_SIM_ROOT"); r && *r) return base::to_path(r);
   const char* home = std::getenv("HOME");
-  return std::filesystem::path(home ? home : ".") / ".local/share/quillbeam/sim";
+  return base::to_path(home ? home : ".") / ".local/share/quillbeam/sim";
 }
 
 // The scenario named by QB_SCENARIO, or the sim's built-in default.
 base::Result<std::optional<base::Json>> scenario_from_env() {
   const char* file = std::getenv("QB_SCENARIO");
   if (!file || !*file) return std::optional<base::Json>{};
-  QB_TRY(text, base::read_file(file));
+  QB_TRY(text, base::read_file(base::to_path(file)));
   auto json = base::parse_json(*text);
   if (!json) return base::err(std::string(file) + ": " + json.error());
   return std::optional<base::Json>(std::move(*json));

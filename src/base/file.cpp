@@ -10,6 +10,7 @@
 
 #include "base/hex.h"
 #include "base/os/file_io.h"
+#include "base/path_text.h"
 
 namespace base {
 namespace fs = std::filesystem;
@@ -23,7 +24,7 @@ std::string temp_suffix() {
 }
 
 std::string sys_error(const std::string& what, const fs::path& p, const std::string& why) {
-  return what + " " + p.string() + ": " + why;
+  return what + " " + path_text(p) + ": " + why;
 }
 
 // Bytes written between two hand-overs of the content to the disk.
@@ -68,7 +69,7 @@ void FileReplacement::discard() {
 }
 
 Result<FileReplacement> FileReplacement::begin(const fs::path& path) {
-  fs::path temp = folder_of(path) / ("." + path.filename().string() + temp_suffix());
+  fs::path temp = folder_of(path) / to_path("." + path_text(path.filename()) + temp_suffix());
   auto file = os::File::open(temp, os::File::Mode::kCreateNew);
   if (!file) return err(sys_error("cannot create", temp, file.error()));
   return FileReplacement(path, std::move(temp), std::move(*file));
@@ -189,7 +190,7 @@ Result<fs::path> keep_aside(const fs::path& path) {
   for (int i = kKeptAside - 2; i >= 0; --i) fs::rename(aside(i), aside(i + 1), ec);
   ec.clear();
   fs::rename(path, aside(0), ec);
-  if (ec) return err("cannot keep " + path.string() + " aside: " + ec.message());
+  if (ec) return err("cannot keep " + path_text(path) + " aside: " + ec.message());
   return aside(0);
 }
 
@@ -201,7 +202,7 @@ std::string bytes_text(std::uintmax_t bytes) {
 
 OwnFile read_own_file(const fs::path& path, std::uintmax_t max_bytes) {
   using Found = OwnFile::Found;
-  const std::string name = path.filename().string();
+  const std::string name = path_text(path.filename());
   std::error_code ec;
   if (fs::symlink_status(path, ec).type() == fs::file_type::not_found)
     return {Found::kMissing, {}, name + " is not there"};
@@ -211,7 +212,7 @@ OwnFile read_own_file(const fs::path& path, std::uintmax_t max_bytes) {
   auto kept = keep_aside(path);
   return {Found::kTooLarge, {},
           name + " is larger than " + bytes_text(max_bytes) + " and was not read; " +
-              (kept ? "kept as " + kept->filename().string() : kept.error()),
+              (kept ? "kept as " + path_text(kept->filename()) : kept.error()),
           kept ? *kept : fs::path()};
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "dock/dock_shared.h"
 #include "dock/running_apps.h"
@@ -14,12 +15,12 @@ namespace {
 // The last component, after either separator, without its last extension.
 std::string file_stem(const std::string& text) {
   const auto cut = text.find_last_of("/\\");
-  return fs::path(cut == std::string::npos ? text : text.substr(cut + 1)).stem().string();
+  return base::path_text(base::to_path(cut == std::string::npos ? text : text.substr(cut + 1)).stem());
 }
 
 std::string find_name(platform::Platform& platform, const std::string& key) {
   const std::string lower = base::to_lower_full(key);
-  const fs::path path(key);
+  const fs::path path = base::to_path(key);
   const bool exe = lower.ends_with(".exe");
   if (exe)
     if (auto name = version_name(platform, path)) return *name;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "dock/desktop_icon_file.h"
 #include "dock/desktop_icons_backup.h"
@@ -23,13 +24,13 @@ namespace {
 constexpr std::uint32_t kTileSize = 256;
 
 bool is_lnk(const fs::path& p) {
-  const std::string ext = p.extension().string();
+  const std::string ext = base::path_text(p.extension());
   return ext.size() == 4 && ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'l' &&
          std::tolower(static_cast<unsigned char>(ext[2])) == 'n' && std::tolower(static_cast<unsigned char>(ext[3])) == 'k';
 }
 
 std::string error_text(const std::string& what, const fs::path& p, const std::error_code& ec) {
-  return what + " " + p.string() + ": " + ec.message();
+  return what + " " + base::path_text(p) + ": " + ec.message();
 }
 
 // The desktop's shortcuts, in name order.
@@ -51,7 +52,7 @@ std::set<std::string> taken_names(const fs::path& icons) {
   std::set<std::string> taken;
   std::error_code ec;
   for (fs::directory_iterator it(icons, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    taken.insert(icon_name_key(base::utf8_lossy(it->path().filename().string())));
+    taken.insert(icon_name_key(base::utf8_lossy(base::path_text(it->path().filename()))));
   return taken;
 }
 
@@ -64,7 +65,7 @@ std::vector<fs::path> own_icon_folders(platform::Platform& platform, const fs::p
 
 bool is_own_icon(const std::vector<fs::path>& own_folders, const std::string& location) {
   if (location.empty()) return false;
-  const fs::path folder = fs::path(location).lexically_normal().parent_path();
+  const fs::path folder = base::to_path(location).lexically_normal().parent_path();
   return std::find(own_folders.begin(), own_folders.end(), folder) != own_folders.end();
 }
 
@@ -80,13 +81,13 @@ struct Restyle {
 
 // Whether `lnk` names a shortcut lying in the desktop folder itself.
 bool on_desktop(const fs::path& desktop, const std::string& lnk) {
-  const fs::path p(lnk);
+  const fs::path p = base::to_path(lnk);
   return is_lnk(p) && p.lexically_normal() == (desktop / p.filename()).lexically_normal();
 }
 
 // Nothing when the shortcut is skipped; an error ends the whole pass.
 base::Status restyle_one(Restyle& r, const fs::path& lnk_path) {
-  const std::string lnk = base::utf8_lossy(lnk_path.string());
+  const std::string lnk = base::utf8_lossy(base::path_text(lnk_path));
   if (std::any_of(r.entries.begin(), r.entries.end(), [&](const IconEntry& e) { return e.lnk == lnk; })) return {};
   auto picture = shell_item_icon(r.platform, lnk);
   if (!picture) return {};
@@ -100,20 +101,20 @@ base::Status restyle_one(Restyle& r, const fs::path& lnk_path) {
     // One of our tiles whose record was lost: what the shortcut had before is unknown, so it is
     // recorded with its program's icon. While its tile is there it keeps it as it is.
     std::error_code ec;
-    if (fs::is_regular_file(old->path, ec)) {
+    if (fs::is_regular_file(base::to_path(old->path), ec)) {
       r.entries.push_back(entry);
       return {};
     }
   }
   const Rgba tile = render_mac_icon(*picture, kTileSize);
-  const fs::path icon = r.icons / unique_icon_file_name(icon_name_stem(lnk_path.filename().string()), r.taken);
+  const fs::path icon = r.icons / base::to_path(unique_icon_file_name(icon_name_stem(base::path_text(lnk_path.filename())), r.taken));
   QB_TRY(bytes, tile_icon_file(tile));
   QB_TRY_OK(base::write_file_atomic(icon, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
   // The old icon is on record before the shortcut changes.
   r.entries.push_back(entry);
   const auto unused = [&] {
     r.entries.pop_back();
-    r.taken.erase(icon_name_key(base::utf8_lossy(icon.filename().string())));
+    r.taken.erase(icon_name_key(base::utf8_lossy(base::path_text(icon.filename()))));
     std::error_code ec;
     fs::remove(icon, ec);
   };
@@ -121,7 +122,7 @@ base::Status restyle_one(Restyle& r, const fs::path& lnk_path) {
     unused();
     return st;
   }
-  if (!link->set_icon_location(icon.string(), 0) || !link->save()) {
+  if (!link->set_icon_location(base::path_text(icon), 0) || !link->save()) {
     unused();
     return {};
   }
@@ -145,7 +146,7 @@ base::Result<int> restyle(platform::Platform& platform, const fs::path& desktop,
 // Whether the entry's shortcut has its old icon back; a shortcut that no longer exists counts
 // as done, since there is nothing left to restore.
 bool restore_one(platform::Platform& platform, const IconEntry& e, int& count) {
-  const fs::path lnk(e.lnk);
+  const fs::path lnk = base::to_path(e.lnk);
   auto link = platform.shell_items().load_shell_link(lnk, /*writable=*/true);
   if (!link) {
     std::error_code ec;
@@ -191,7 +192,7 @@ base::Error foreign_error(const fs::path& p) {
        "escritorio público se quedan como estaban",
        "{path} a été créé, ou peut être modifié, par un utilisateur sans droits d'administrateur, il n'est donc pas "
        "utilisé : les raccourcis du bureau public restent tels quels"},
-      {{"path", p.string()}}));
+      {{"path", base::path_text(p)}}));
 }
 
 // Fails, naming it, on the first thing in the store that a standard user made, or a file such a

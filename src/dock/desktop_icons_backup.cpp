@@ -6,6 +6,7 @@
 
 #include "base/file.h"
 #include "base/json.h"
+#include "base/path_text.h"
 #include "state/lang.h"
 
 namespace dock {
@@ -54,7 +55,7 @@ base::Result<std::vector<IconEntry>> read_icon_backup(const fs::path& store) {
                                        "los accesos se quedan como estaban",
                                        "La sauvegarde des icônes du bureau {file} dépasse 16 Mio : elle reste telle quelle "
                                        "et les raccourcis restent tels quels"},
-                                      {{"file", path.string()}}));
+                                      {{"file", base::path_text(path)}}));
   auto entries = text ? parse_icon_backup(**text) : base::Result<std::vector<IconEntry>>(base::err(text.error()));
   if (entries) return std::move(*entries);
   std::cerr << "Desktop icon backup kept aside: " << entries.error() << "\n";

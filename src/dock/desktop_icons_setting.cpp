@@ -6,6 +6,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/path_text.h"
 #include "dock/desktop_icons.h"
 #include "dock/desktop_icons_backup.h"
 #include "dock/saved_setting.h"
@@ -40,7 +41,7 @@ bool public_step_needed(platform::Platform& platform, bool on) {
   if (!desktop) return false;
   fs::directory_iterator it(*desktop, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::string ext = it->path().extension().string();
+    std::string ext = base::path_text(it->path().extension());
     for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".lnk") return true;
   }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/path_text.h"
 #include "base/win_command_line.h"
 #include "dock/dock_commands.h"
 #include "dock/dock_commands_open.h"
@@ -17,7 +18,7 @@ namespace {
 // stand in its argument, and whether the file manager starts is not reported.
 void reveal(platform::Processes& processes, const std::string& key) {
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::path(key), ec)) return;
+  if (!std::filesystem::exists(base::to_path(key), ec)) return;
   if (const auto select = base::explorer_select_argument(key))
     (void)processes.spawn_detached_verbatim("explorer", *select, true);
 }

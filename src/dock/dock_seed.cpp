@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <initializer_list>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "state/app_state.h"
 #include "state/store.h"
@@ -32,7 +33,7 @@ std::string env_or(const char* name, const std::string& fallback) {
 
 bool exists_on_disk(const std::string& path) {
   std::error_code ec;
-  return fs::exists(fs::path(path), ec);
+  return fs::exists(base::to_path(path), ec);
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ SeedPlaces seed_places(platform::Platform& platform) {
   // The drive Windows is on; the seed's fixed folders are on it.
   std::string drive = "C:";
   if (auto windows = platform.files().known_folder(platform::KnownFolder::kWindows); windows && windows->has_parent_path())
-    drive = windows->parent_path().string();
+    drive = base::path_text(windows->parent_path());
   if (!drive.empty() && drive.back() == static_cast<char>(fs::path::preferred_separator)) drive.pop_back();
   SeedPlaces p;
   p.explorer = under(drive, {"Windows", "explorer.exe"});

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "dock/app_name.h"
 #include "dock/app_windows.h"
@@ -58,8 +59,8 @@ std::string match_key(DockShared& shared, platform::Platform& platform, const st
   if (auto cached = shared.cached_match(pin)) return *cached;
   std::string key = base::to_lower_full(pin);
   if (key.ends_with(".lnk"))
-    if (auto link = platform.shell_items().read_shortcut(fs::path(pin)); link && !link->target.empty()) {
-      std::string target = base::to_lower_full(link->target.string());
+    if (auto link = platform.shell_items().read_shortcut(base::to_path(pin)); link && !link->target.empty()) {
+      std::string target = base::to_lower_full(base::path_text(link->target));
       if (target.ends_with(".exe")) key = std::move(target);
     }
   shared.cache_match(pin, key);
@@ -71,7 +72,7 @@ std::string pin_kind(const std::string& pin) {
   // A shell name is not a file path: an application of the shell's, never looked for on disk.
   if (pin.starts_with("shell:")) return "app";
   std::error_code ec;
-  return fs::is_directory(fs::path(pin), ec) ? "folder" : "app";
+  return fs::is_directory(base::to_path(pin), ec) ? "folder" : "app";
 }
 
 bool main_visible(shell::Shell& shell) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 
 namespace dock {
@@ -14,7 +15,7 @@ bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 std::string name_of(platform::Platform& platform, const AppWindow& first) {
   if (auto exe = platform.processes().image_path(first.pid)) {
     if (auto name = version_name(platform, *exe)) return *name;
-    if (auto stem = plain_text(exe->stem().string()); !stem.empty()) return stem;
+    if (auto stem = plain_text(base::path_text(exe->stem())); !stem.empty()) return stem;
   }
   return plain_text(first.key);
 }

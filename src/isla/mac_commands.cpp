@@ -1,5 +1,6 @@
 #include "isla/mac_commands.h"
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "state/lang.h"
 
@@ -24,7 +25,7 @@ std::string app_bundle_folder(const std::optional<std::filesystem::path>& exe) {
   if (!exe) return {};
   const auto folder = exe->parent_path().parent_path().parent_path();
   if (folder.extension() != ".app") return {};
-  return base::utf8_lossy(folder.string());
+  return base::utf8_lossy(base::path_text(folder));
 }
 
 base::Json mac_info_json(const std::string& bundle) {

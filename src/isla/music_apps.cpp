@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "isla/quick_actions.h"
 
@@ -31,7 +32,7 @@ bool has_package(platform::Files& files, std::string_view prefix) {
   std::error_code ec;
   fs::directory_iterator it(*local / "Packages", ec), end;
   for (; !ec && it != end; it.increment(ec)) {
-    const std::string name = base::utf8_lossy(it->path().filename().string());
+    const std::string name = base::utf8_lossy(base::path_text(it->path().filename()));
     if (name.size() >= prefix.size() && name.starts_with(prefix)) return true;
   }
   return false;

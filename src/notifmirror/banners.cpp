@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/file.h"
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "context/context_config.h"
 #include "notifmirror/toast_text.h"
@@ -67,7 +68,7 @@ BackupRead read_backup(const fs::path& path) {
   auto read = base::read_own_file(path, kMaxBannerBackupBytes);
   if (read.found == Found::kMissing) return {std::vector<BannerBackupEntry>{}};
   if (!read.ok()) return {base::err(read.why), read.found == Found::kTooLarge};
-  if (!base::is_valid_utf8(read.text)) return {base::err(path.string() + " is not UTF-8 text")};
+  if (!base::is_valid_utf8(read.text)) return {base::err(base::path_text(path) + " is not UTF-8 text")};
   return {parse_banner_backup_lines(read.text)};
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "alerts/isla_alert.h"
+#include "base/path_text.h"
 #include "notifmirror/banners.h"
 #include "notifmirror/toast_text.h"
 #include "state/app_state.h"
@@ -29,7 +30,7 @@ std::optional<Mirror::Database> Mirror::find_database() {
   const fs::path db = *local / "Microsoft" / "Windows" / "Notifications" / "wpndatabase.db";
   auto identity = base::os::file_identity(db);
   if (!identity) return std::nullopt;
-  return Database{db.string(), *identity};
+  return Database{base::path_text(db), *identity};
 }
 
 void Mirror::release_banners() {

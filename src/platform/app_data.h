@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <string_view>
 
+#include "base/path_text.h"
 #include "platform/system.h"
 
 namespace platform {
 
 inline base::Result<std::filesystem::path> app_data_folder(Files& files, std::string_view identifier) {
   QB_TRY(roaming, files.known_folder(KnownFolder::kRoamingAppData));
-  return *roaming / identifier;
+  return *roaming / base::to_path(identifier);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/json_args.h"
+#include "base/path_text.h"
 #include "base/thread.h"
 #include "context/permissions.h"
 #include "shell/shell_core.h"
@@ -152,19 +153,19 @@ base::Result<Json> ShellCore::window_op(const Caller& caller, const std::string&
 base::Result<Json> ShellCore::path_op(const std::string& name, const std::string& op, const Json& args) {
   QB_TRY(path, text_or(name, args, "path"));
   const std::string& p = *path;
-  if (op == "basename") return Json(fs::path(p).filename().string());
-  if (op == "dirname") return Json(fs::path(p).parent_path().string());
+  if (op == "basename") return Json(base::path_text(base::to_path(p).filename()));
+  if (op == "dirname") return Json(base::path_text(base::to_path(p).parent_path()));
   if (op == "extname") {
-    auto e = fs::path(p).extension().string();
+    auto e = base::path_text(base::to_path(p).extension());
     return Json(e.empty() ? e : e.substr(1));
   }
-  if (op == "is_absolute") return Json(fs::path(p).is_absolute());
-  if (op == "normalize") return Json(fs::path(p).lexically_normal().string());
+  if (op == "is_absolute") return Json(base::to_path(p).is_absolute());
+  if (op == "normalize") return Json(base::path_text(base::to_path(p).lexically_normal()));
   if (op == "join") {
     QB_TRY(parts, texts_or_none(name, args, "paths"));
     fs::path out;
-    for (const auto& part : *parts) out /= part;
-    return Json(out.lexically_normal().string());
+    for (const auto& part : *parts) out /= base::to_path(part);
+    return Json(base::path_text(out.lexically_normal()));
   }
   if (op == "resolve_directory") {
     QB_TRY(dir, app_data_dir());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 
 namespace spot {
@@ -29,7 +30,7 @@ bool same_ascii_folded(std::string_view a, std::string_view b) {
 }
 
 bool is_lnk(const fs::path& p) {
-  const std::string ext = p.extension().string();
+  const std::string ext = base::path_text(p.extension());
   return ext.size() == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'l' && (ext[2] | 0x20) == 'n' && (ext[3] | 0x20) == 'k';
 }
 
@@ -68,8 +69,8 @@ void collect_start_menu_links(const fs::path& folder, int depth, std::vector<App
     if (depth != kDeepest && it->is_directory(kind_ec) && !it->is_symlink(kind_ec)) {
       collect_start_menu_links(p, depth + 1, list, words);
     } else if (is_lnk(p)) {
-      const std::string name = p.stem().string();
-      if (!name.empty() && !has_word(name, words)) list.push_back({name, p.string()});
+      const std::string name = base::path_text(p.stem());
+      if (!name.empty() && !has_word(name, words)) list.push_back({name, base::path_text(p)});
     }
   }
 }

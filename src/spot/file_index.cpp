@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/os/folder_listing.h"
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "spot/spot_state.h"
 
@@ -65,13 +66,13 @@ void index_folder(const fs::path& folder, int depth, std::vector<FileEntry>& out
   if (out.size() > kIndexCap) return;
   auto listing = base::os::FolderListing::open(folder);
   if (!listing) return;
-  index_open_folder(*listing, base::utf8_lossy(folder.string()), depth, out);
+  index_open_folder(*listing, base::utf8_lossy(base::path_text(folder)), depth, out);
 }
 
 std::vector<FileEntry> walk_user_folders(const std::optional<fs::path>& home) {
   std::vector<FileEntry> out;
   if (!home) return out;
-  for (const char* root : kIndexRoots) index_folder(*home / fs::path(root).make_preferred(), kWalkDepth, out);
+  for (const char* root : kIndexRoots) index_folder(*home / base::to_path(root).make_preferred(), kWalkDepth, out);
   return out;
 }
 

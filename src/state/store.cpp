@@ -5,6 +5,7 @@
 
 #include "base/file.h"
 #include "base/os/file_io.h"
+#include "base/path_text.h"
 #include "state/builtin.h"
 #include "state/secrets.h"
 #include "state/settings_json.h"
@@ -26,7 +27,7 @@ constexpr std::uintmax_t kMaxConfigBytes = 8u << 20;
 void remove_stale_temp_files(const fs::path& dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = base::path_text(it->path().filename());
     for (const char* file : {kLibraryFile, kConfigFile}) {
       const std::string prefix = "." + std::string(file) + ".tmp-";
       if (name.rfind(prefix, 0) == 0) {
@@ -39,13 +40,13 @@ void remove_stale_temp_files(const fs::path& dir) {
 
 // Says on the error stream that the file was kept aside, or why it could not be.
 void report_aside(const fs::path& path, const std::string& what, const std::string& aside) {
-  std::cerr << "estado: " << path.filename().string() << " " << what << "; " << aside << "\n";
+  std::cerr << "estado: " << base::path_text(path.filename()) << " " << what << "; " << aside << "\n";
 }
 
 // Keeps the file aside before a save can replace it; `what` says what is wrong with it.
 void keep_file_aside(const fs::path& path, const std::string& what) {
   auto kept = base::keep_aside(path);
-  report_aside(path, what, kept ? "guardado como " + kept->filename().string() : kept.error());
+  report_aside(path, what, kept ? "guardado como " + base::path_text(kept->filename()) : kept.error());
 }
 
 void keep_bad_file(const fs::path& path, const std::string& why) { keep_file_aside(path, "ilegible (" + why + ")"); }
@@ -60,7 +61,7 @@ std::optional<std::string> read_state_file(const fs::path& path, std::uintmax_t 
     case Found::kMissing: return std::nullopt;
     case Found::kTooLarge:
       report_aside(path, "ilegible (más de " + base::bytes_text(max_bytes) + ")",
-                   r.kept_as.empty() ? r.why : "guardado como " + r.kept_as.filename().string());
+                   r.kept_as.empty() ? r.why : "guardado como " + base::path_text(r.kept_as.filename()));
       return std::nullopt;
     case Found::kUnreadable: keep_bad_file(path, "no se puede leer"); return std::nullopt;
   }
@@ -179,7 +180,7 @@ AppStateData load_state(const fs::path& dir, platform::Files& files) {
   for (auto& item : saved) {
     if (item.builtin) continue;
     std::error_code exists_ec;
-    if (fs::exists(fs::path(item.src), exists_ec)) data.library.push_back(std::move(item));
+    if (fs::exists(base::to_path(item.src), exists_ec)) data.library.push_back(std::move(item));
   }
 
   bool save_now = false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "base/win_command_line.h"
 #include "wall/convert_texts.h"
@@ -64,7 +65,7 @@ constexpr std::array<MenuRow, 6> kImageMenu = {{
 
 }  // namespace
 
-std::string lossy_text(const fs::path& path) { return base::utf8_lossy(path.string()); }
+std::string lossy_text(const fs::path& path) { return base::utf8_lossy(base::path_text(path)); }
 
 std::string lower_extension(const fs::path& path) {
   const std::string name = lossy_text(path.filename());
@@ -116,7 +117,7 @@ ConvertOptions convert_options(platform::Platform& platform, const std::vector<s
   std::vector<std::string_view> kinds;
   bool first = true;
   for (const auto& text : paths) {
-    const fs::path p(text);
+    const fs::path p = base::to_path(text);
     if (!is_existing_file(p)) continue;
     if (first) o.name = lossy_text(p.filename());
     first = false;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "wall/convert_choices.h"
 #include "wall/convert_failure.h"
@@ -189,10 +190,10 @@ class StderrReader {
 
 std::vector<std::string> convert_argv(const fs::path& ffmpeg, const fs::path& source,
                                       const std::vector<std::string_view>& format_args, const fs::path& output) {
-  std::vector<std::string> argv = {ffmpeg.string(), "-hide_banner", "-nostdin", "-y",      "-loglevel", "error",
-                                   "-progress",     "pipe:1",       "-nostats", "-i",      source.string()};
+  std::vector<std::string> argv = {base::path_text(ffmpeg), "-hide_banner", "-nostdin", "-y",      "-loglevel", "error",
+                                   "-progress",     "pipe:1",       "-nostats", "-i",      base::path_text(source)};
   for (auto a : format_args) argv.emplace_back(a);
-  argv.push_back(output.string());
+  argv.push_back(base::path_text(output));
   return argv;
 }
 

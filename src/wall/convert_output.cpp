@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/path_text.h"
 #include "wall/convert_choices.h"
 #include "wall/convert_texts.h"
 
@@ -22,9 +23,9 @@ fs::path conversion_output_path(const fs::path& source, std::string_view ext, st
   const std::string stem = source.has_filename() ? lossy_text(source.stem())
                                                  : std::string(state::pick_text(convert_text::kFileStem));
   const std::string base = stem + std::string(suffix);
-  fs::path candidate = folder / (base + "." + std::string(ext));
+  fs::path candidate = folder / base::to_path(base + "." + std::string(ext));
   for (unsigned long n = 2; taken(candidate); ++n)
-    candidate = folder / (base + " (" + std::to_string(n) + ")." + std::string(ext));
+    candidate = folder / base::to_path(base + " (" + std::to_string(n) + ")." + std::string(ext));
   return candidate;
 }
 

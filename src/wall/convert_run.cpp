@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "state/events.h"
 #include "wall/convert_choices.h"
@@ -67,7 +68,7 @@ class RunReport {
 std::vector<Accepted> accepted_files(const std::vector<std::string>& paths) {
   std::vector<Accepted> out;
   for (const auto& t : paths) {
-    const fs::path p(t);
+    const fs::path p = base::to_path(t);
     if (!is_existing_file(p) || file_kind(p) == "none") continue;
     std::error_code ec;
     fs::path absolute = fs::absolute(p, ec);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 
 namespace wall {
@@ -71,19 +72,20 @@ std::vector<std::string> split_path_list(std::string_view text, char separator) 
 
 std::vector<fs::path> ffmpeg_candidates(const FfmpegPlaces& places) {
   std::vector<fs::path> out;
-  if (places.exe_dir) out.push_back(*places.exe_dir / "ffmpeg" / places.exe_name);
+  const fs::path exe = base::to_path(places.exe_name);
+  if (places.exe_dir) out.push_back(*places.exe_dir / "ffmpeg" / exe);
   if (places.path_env)
     for (const auto& entry : split_path_list(*places.path_env, places.list_separator))
-      if (!entry.empty()) out.push_back(fs::path(entry) / places.exe_name);
+      if (!entry.empty()) out.push_back(base::to_path(entry) / exe);
   if (places.local_app_data) {
-    const fs::path winget = fs::path(*places.local_app_data) / "Microsoft" / "WinGet";
+    const fs::path winget = base::to_path(*places.local_app_data) / "Microsoft" / "WinGet";
     for (const auto& package : entries_of(winget / "Packages")) {
-      if (package.filename().string().find("FFmpeg") == std::string::npos) continue;
-      for (const auto& build : entries_of(package)) out.push_back(build / "bin" / places.exe_name);
+      if (base::path_text(package.filename()).find("FFmpeg") == std::string::npos) continue;
+      for (const auto& build : entries_of(package)) out.push_back(build / "bin" / exe);
     }
-    out.push_back(winget / "Links" / places.exe_name);
+    out.push_back(winget / "Links" / exe);
   }
-  for (const auto& folder : places.fixed_folders) out.push_back(folder / places.exe_name);
+  for (const auto& folder : places.fixed_folders) out.push_back(folder / exe);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "state/app_state.h"
 #include "state/events.h"
@@ -122,7 +123,7 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
   std::vector<std::string> unplayable;  // the new videos the wallpaper page cannot play
   for (const std::string& text : paths) {
     const std::string id = new_item_id(env.clock);
-    const fs::path path(text);
+    const fs::path path = base::to_path(text);
     const std::string title = title_from_file_name(path);
     std::error_code ec;
     fs::create_directories(library, ec);
@@ -139,7 +140,7 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
         told.push_back(too_large(title, true, kMaxSceneFolderBytes));
         continue;
       }
-      const fs::path target = library / id;
+      const fs::path target = library / base::to_path(id);
       auto size = copy_folder(path, target, kMaxSceneFolderBytes);
       if (!size || *size > kMaxSceneFolderBytes) {
         std::error_code ignore;
@@ -148,11 +149,11 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
         continue;
       }
       item.kind = "scene";
-      item.src = (target / "index.html").string();
+      item.src = base::path_text((target / "index.html"));
       item.size = *size;
     } else {
       const fs::path name = path.filename();
-      std::string ext = name.has_extension() ? name.extension().string().substr(1) : std::string();
+      std::string ext = name.has_extension() ? base::path_text(name.extension()).substr(1) : std::string();
       ext = base::to_lower_full(ext);
       const std::string kind = kind_of_extension(ext);
       if (kind.empty()) {
@@ -175,14 +176,14 @@ base::Result<std::vector<state::Item>> import_wallpapers(const Env& env, const s
         told.push_back(*check.refusal);
         continue;
       }
-      const fs::path target = library / (id + "." + ext);
+      const fs::path target = library / base::to_path(id + "." + ext);
       auto size = copy_one(path, target, limit);
       if (!size || *size > limit) {
         told.push_back(size ? too_large(title, false, limit) : cant_copy(title, size.error()));
         continue;
       }
       item.kind = kind;
-      item.src = target.string();
+      item.src = base::path_text(target);
       if (check.notice) {
         told.push_back(*check.notice);
         unplayable.push_back(id);
@@ -229,7 +230,7 @@ void pick_files(const Env& env, bool folder, const Spawn& spawn, Imported done) 
                                          std::optional<std::vector<fs::path>> paths) {
     std::vector<std::string> texts;
     for (const auto& p : paths.value_or(std::vector<fs::path>{}))
-      if (!p.empty()) texts.push_back(p.string());
+      if (!p.empty()) texts.push_back(base::path_text(p));
     if (folder && texts.size() > 1) texts.resize(1);
     if (texts.empty()) return done(std::vector<state::Item>{});
     auto started = spawn([env, texts = std::move(texts), done] { done(import_wallpapers(env, texts)); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "state/app_state.h"
 #include "state/events.h"
@@ -99,15 +100,15 @@ base::Result<ItemFiles> take_out_item(const Env& env, const std::string& id) {
 
   // Only the library's own copies go; a path edited to point elsewhere is left alone.
   ItemFiles files;
-  const fs::path src(item.src);
+  const fs::path src = base::to_path(item.src);
   if (item.kind == "scene" && src.filename() == "index.html") {
     if (src.has_parent_path() && own_scene_folder(src.parent_path(), library))
       files.folders.push_back(src.parent_path());
   } else if (inside_folder(src, library)) {
     files.files.push_back(src);
   }
-  if (item.thumb && *item.thumb != item.src && inside_folder(*item.thumb, library))
-    files.files.emplace_back(*item.thumb);
+  if (item.thumb && *item.thumb != item.src && inside_folder(base::to_path(*item.thumb), library))
+    files.files.push_back(base::to_path(*item.thumb));
   return files;
 }
 

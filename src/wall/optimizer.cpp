@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "state/events.h"
 #include "state/lang.h"
@@ -39,7 +40,7 @@ bool same_path(const fs::path& a, const fs::path& b) { return a.lexically_normal
 // Whether any library item plays this file.
 bool in_use(const state::AppStateData& data, const fs::path& file) {
   return std::any_of(data.library.begin(), data.library.end(),
-                     [&](const state::Item& i) { return !i.builtin && same_path(i.src, file); });
+                     [&](const state::Item& i) { return !i.builtin && same_path(base::to_path(i.src), file); });
 }
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
@@ -61,8 +62,8 @@ void swap_in_copy(const Env& env, const state::Item& before, const fs::path& out
   {
     auto data = state::app_state(env.shell).lock();
     if (state::Item* item = state::find_item(*data, before.id)) {
-      previous = item->src;
-      item->src = base::utf8_lossy(output.string());
+      previous = base::to_path(item->src);
+      item->src = base::utf8_lossy(base::path_text(output));
       item->size = new_size;
       updated = *item;
       state::save_state(*data);
@@ -228,8 +229,8 @@ std::uint64_t optimize_videos(const Env& env) {
 fs::path light_copy_path(const fs::path& source) {
   const fs::path name = source.filename();
   std::string file = ".opt.mp4";
-  if (!name.empty() && name != "." && name != "..") file = base::utf8_lossy(name.stem().string()) + file;
-  return source.parent_path() / file;
+  if (!name.empty() && name != "." && name != "..") file = base::utf8_lossy(base::path_text(name.stem())) + file;
+  return source.parent_path() / base::to_path(file);
 }
 
 std::pair<std::uint32_t, std::uint32_t> screen_for_item(const state::AppStateData& data, const std::string& id) {
@@ -306,9 +307,10 @@ void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& 
     item = *found;
     needs.quality = data->config.wall_quality;
     needs.fit = data->config.fit;
-    output = light_copy_path(item.src);
+    const fs::path src = base::to_path(item.src);
+    output = light_copy_path(src);
     // The copy is written over whatever is at its path: never a file that an item plays.
-    if (same_path(output, item.src) || in_use(*data, output)) return;
+    if (same_path(output, src) || in_use(*data, output)) return;
     needs.screens = screens_for_item(*data, id);
   }
 
@@ -317,11 +319,11 @@ void optimize_video_thread(const Env& env, const std::string& id, OptimizeJobs& 
   auto& slots = jobs.encode_slots();
   if (!slots.acquire(stop)) return;
   needs.must_encode = jobs.must_encode(id);
-  auto outcome = transcode_for_wallpaper(env.platform, item.src, output, needs, stop);
+  auto outcome = transcode_for_wallpaper(env.platform, base::to_path(item.src), output, needs, stop);
   // The page may have said meanwhile that it cannot play the video.
   if (outcome.kind == TranscodeOutcome::Kind::kNotNeeded && !needs.must_encode && jobs.must_encode(id)) {
     needs.must_encode = true;
-    outcome = transcode_for_wallpaper(env.platform, item.src, output, needs, stop);
+    outcome = transcode_for_wallpaper(env.platform, base::to_path(item.src), output, needs, stop);
   }
   slots.release();
   if (stop.stop_requested() && outcome.kind != TranscodeOutcome::Kind::kWritten) return;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/path_text.h"
+
 namespace wall {
 namespace {
 
@@ -58,7 +60,7 @@ std::optional<platform::Image> bitmap_to_rgba(platform::Gdi& gdi, platform::Hbit
 }
 
 std::unique_ptr<platform::ShellItem> shell_item_from_path(platform::ShellItems& items, const std::string& path) {
-  return items.item_from_parsing_name(std::filesystem::path(path));
+  return items.item_from_parsing_name(base::to_path(path));
 }
 
 }  // namespace wall

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/path_text.h"
 #include "wall/shell_pictures.h"
 #include "wall/video_facts.h"
 
@@ -114,7 +115,7 @@ std::optional<media::Picture> video_frame(platform::MediaFrames& frames, const f
 base::Status write_thumbnail_jpeg(const media::Picture& rgba, const fs::path& out) {
   // Written beside the old file and renamed over it, so a failure leaves the old one whole.
   static std::atomic<std::uint64_t> counter{std::random_device{}()};
-  const fs::path temp = out.parent_path() / ("." + out.filename().string() + "." + std::to_string(counter++) + ".tmp");
+  const fs::path temp = out.parent_path() / base::to_path("." + base::path_text(out.filename()) + "." + std::to_string(counter++) + ".tmp");
   if (auto s = media::write_jpeg(temp, media::to_rgb8(rgba), kThumbnailQuality); !s) {
     std::error_code ec;
     fs::remove(temp, ec);
@@ -125,13 +126,13 @@ base::Status write_thumbnail_jpeg(const media::Picture& rgba, const fs::path& ou
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return base::err(out.string() + ": " + ec.message());
+    return base::err(base::path_text(out) + ": " + ec.message());
   }
   return {};
 }
 
 base::Result<media::Picture> thumbnail_picture(platform::Platform& platform, const std::string& source) {
-  const fs::path src(source);
+  const fs::path src = base::to_path(source);
   auto item = shell_item_from_path(platform.shell_items(), source);
   if (!item) return base::err(kNoThumbnail);
   auto factory = item->image_factory();

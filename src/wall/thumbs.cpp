@@ -6,12 +6,13 @@
 
 #include "base/base64.h"
 #include "base/file.h"
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "shell/blocking.h"
-#include "wall/thumbnail_render.h"
 #include "state/app_state.h"
 #include "state/lang.h"
 #include "state/store.h"
+#include "wall/thumbnail_render.h"
 
 namespace wall {
 
@@ -34,7 +35,7 @@ std::optional<ThumbTarget> thumb_target(shell::Shell& shell, const std::string& 
   auto locked = state::app_state(shell).lock();
   const state::Item* item = state::find_item(*locked, id);
   if (!item || !plain_file_name(id)) return std::nullopt;
-  return ThumbTarget{item->src, locked->dir / "library" / "thumbs" / (id + ".jpg")};
+  return ThumbTarget{item->src, locked->dir / "library" / "thumbs" / base::to_path(id + ".jpg")};
 }
 
 // Sets the item's `thumb` and saves; none when the item went away meanwhile.
@@ -42,7 +43,7 @@ std::optional<state::Item> set_thumb(shell::Shell& shell, const std::string& id,
   auto locked = state::app_state(shell).lock();
   state::Item* item = state::find_item(*locked, id);
   if (!item) return std::nullopt;
-  item->thumb = base::utf8_lossy(file.string());
+  item->thumb = base::utf8_lossy(base::path_text(file));
   state::Item copy = *item;
   state::save_state(*locked);
   return copy;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "wall/ffmpeg_find.h"
 #include "wall/files.h"
@@ -110,7 +111,7 @@ std::optional<std::uint32_t> display_turn(std::string_view line) {
 std::string system_path(const fs::path& p) {
   fs::path q = p;
   q.make_preferred();
-  return q.string();
+  return base::path_text(q);
 }
 
 }  // namespace
@@ -182,7 +183,7 @@ std::optional<VideoProbe> parse_ffmpeg_probe(std::string_view report) {
 base::Result<VideoProbe> probe_with_ffmpeg(platform::Processes& processes, const fs::path& ffmpeg,
                                            const fs::path& source) {
   platform::RunRequest req;
-  req.argv = {ffmpeg.string(), "-hide_banner", "-i", source.string()};
+  req.argv = {base::path_text(ffmpeg), "-hide_banner", "-i", base::path_text(source)};
   req.capture = true;
   req.no_window = false;
   auto run = processes.run(req);
@@ -199,7 +200,7 @@ TranscodeOutcome encode_with_ffmpeg(platform::Processes& processes, const fs::pa
     if (stop.stop_requested()) break;
     remove_quietly(output);
     platform::RunRequest req;
-    req.argv = ffmpeg_encode_args(ffmpeg.string(), source.string(), output.string(), plan.chain, encoder, bitrate);
+    req.argv = ffmpeg_encode_args(base::path_text(ffmpeg), base::path_text(source), base::path_text(output), plan.chain, encoder, bitrate);
     req.capture = false;
     req.discard = true;
     req.no_window = false;
@@ -261,7 +262,7 @@ TranscodeOutcome encode_with_windows(platform::Transcoding& t, const fs::path& s
   if (!output.has_filename()) return fail(std::string(transcode_error::kNoName));
   auto folder = t.folder_from_path(system_path(output.parent_path()));
   if (!folder) return fail(folder.error());
-  auto dest = (*folder)->create_file(output.filename().string(), platform::CreationCollision::kReplaceExisting);
+  auto dest = (*folder)->create_file(base::path_text(output.filename()), platform::CreationCollision::kReplaceExisting);
   if (!dest) return fail(dest.error());
 
   auto profile = t.create_mp4(platform::VideoEncodingQuality::kHD1080p);

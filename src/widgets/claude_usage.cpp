@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/file.h"
+#include "base/path_text.h"
 #include "base/unicode.h"
 #include "state/lang.h"
 #include "widgets/widget_fetch.h"
@@ -22,7 +23,7 @@ constexpr state::TextTriple kLoginTooLarge{
 
 std::optional<fs::path> home_folder(const EnvLookup& env) {
   for (const char* name : {"USERPROFILE", "HOME"})
-    if (auto v = env(name); v && base::is_valid_utf8(*v)) return fs::path(*v);
+    if (auto v = env(name); v && base::is_valid_utf8(*v)) return base::to_path(*v);
   return std::nullopt;
 }
 

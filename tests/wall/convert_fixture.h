@@ -42,7 +42,7 @@ class ConvertTest : public WallTest {
  protected:
   void SetUp() override {
     WallTest::SetUp();
-    start();
+    start(scenario_patch_);
     converter_ = wall::register_conversion(*sh_);
     fs::create_directories(home());
   }
@@ -153,6 +153,7 @@ class ConvertTest : public WallTest {
     return final.value_or(Json());
   }
 
+  Json scenario_patch_ = Json::object();  // set before SetUp
   std::shared_ptr<wall::Converter> converter_;
 };
 

@@ -17,6 +17,7 @@
 #include "app/commands/dispatcher.h"
 #include "shell/task_runtime.h"
 #include "context/permissions.h"
+#include "platform/app_data.h"
 #include "platform/sim/control.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/sim_platform.h"
@@ -57,6 +58,11 @@ class WallTest : public ::testing::Test {
     setup.product_name = "Dravo OS Quillbeam";
     setup.version = "0.9.0";
     setup.permissions = std::make_shared<context::PagePermissionTable>(*context::build_page_permission_table());
+    if (app_data_in_profile_) {
+      auto roaming = platform::app_data_folder(sim_->files(), setup.identifier);
+      ASSERT_TRUE(roaming.ok()) << roaming.error();
+      app_dir_ = *roaming;
+    }
     sh_ = std::make_unique<shell::test::TestShell>(std::move(setup), *sim_);
     sh_->set_command_handler([this](shell::Invocation& call, shell::Reply& reply) {
       return dispatcher_.dispatch(app::commands::Context{*sh_, *sim_, *runtime_, call.label}, call, reply);
@@ -80,7 +86,7 @@ class WallTest : public ::testing::Test {
   }
 
   wall::Env env() { return wall::Env{*sh_, *sim_}; }
-  std::filesystem::path dir() const { return root_.path() / "appdata"; }
+  std::filesystem::path dir() const { return app_dir_.empty() ? root_.path() / "appdata" : app_dir_; }
   std::filesystem::path library() const { return dir() / "library"; }
   std::filesystem::path home() const { return root_.path() / "home"; }
 
@@ -131,6 +137,10 @@ class WallTest : public ::testing::Test {
   }
 
   test_support::TempDir root_;
+  // Set before start: the settings and library in the simulated user's roaming application data,
+  // as on a real machine, rather than beside the sim.
+  bool app_data_in_profile_ = false;
+  std::filesystem::path app_dir_;
   std::unique_ptr<sim::SimPlatform> sim_;
   std::unique_ptr<shell::test::TestShell> sh_;
   std::unique_ptr<shell::TaskRuntime> runtime_ = shell::TaskRuntime::create({2, 2}).value();

@@ -6,9 +6,10 @@
 
 #include "alerts/isla_alert.h"
 #include "app/updater/manifest.h"
-#include "dock/taskbar_setting.h"
 #include "base/file.h"
+#include "base/path_text.h"
 #include "base/semver.h"
+#include "dock/taskbar_setting.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "state/events.h"
@@ -52,8 +53,8 @@ Updater::Updater(UpdaterConfig config, Deps deps)
 }
 
 std::vector<std::string> Updater::installer_argv(const fs::path& package, std::string_view url) {
-  if (ends_with_ci(url_path(url), ".msi")) return {"msiexec.exe", "/i", package.string(), "/passive", "/norestart"};
-  return {package.string(), "/P"};
+  if (ends_with_ci(url_path(url), ".msi")) return {"msiexec.exe", "/i", base::path_text(package), "/passive", "/norestart"};
+  return {base::path_text(package), "/P"};
 }
 
 base::Result<std::optional<Updater::Offer>> Updater::ask() {
@@ -109,10 +110,10 @@ base::Result<fs::path> Updater::store_package(const Offer& offer, const std::str
   const fs::path folder = *dir / "updates";
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return base::err("cannot create " + folder.string() + ": " + ec.message());
+  if (ec) return base::err("cannot create " + base::path_text(folder) + ": " + ec.message());
   // The name is ours: the version is a checked semantic version, the address only picks the kind.
   const bool msi = ends_with_ci(url_path(offer.url), ".msi");
-  const fs::path file = folder / ("quillbeam-" + offer.version + (msi ? ".msi" : "-setup.exe"));
+  const fs::path file = folder / base::to_path("quillbeam-" + offer.version + (msi ? ".msi" : "-setup.exe"));
   QB_TRY_OK(base::write_file_atomic(file, bytes));
   return file;
 }

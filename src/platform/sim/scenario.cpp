@@ -4,6 +4,8 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "base/path_text.h"
+#include "base/unicode.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/registry_model.h"
 
@@ -87,7 +89,7 @@ bool same_exe(const std::string& a, const std::string& b) { return ascii_lower(a
 
 // A path on the sim's drive: relative to its root, never above it.
 base::Status drive_path(const std::string& p) {
-  std::filesystem::path rel(p);
+  const std::filesystem::path rel = base::to_path(p);
   if (p.empty() || rel.is_absolute()) return base::err("`path` must be relative to the sim root");
   for (const auto& part : rel)
     if (part == "..") return base::err("`path` must stay inside the sim root");
@@ -305,6 +307,17 @@ base::Result<PowerSpec> load_power(const Json& j, PowerSpec base) {
   return base;
 }
 
+// Letters and digits of any script (a user may be José or Zoë), blanks, dots, dashes and underscores.
+static bool user_name_chars(std::string_view name) {
+  if (!base::is_valid_utf8(name)) return false;
+  while (!name.empty()) {
+    const auto [cp, length] = base::utf8_decode(name);
+    if (!base::is_unicode_alnum(cp) && cp != ' ' && cp != '.' && cp != '_' && cp != '-') return false;
+    name.remove_prefix(length);
+  }
+  return true;
+}
+
 static base::Result<std::vector<UserFileSpec>> load_user_files(const Json& j) {
   std::vector<UserFileSpec> out;
   if (!j.contains("userFiles")) return out;
@@ -343,10 +356,7 @@ base::Result<Scenario> load_scenario(const Json& j) {
     return base::err("scenario: " + user.error());
   } else if (*user) {
     const auto& u = **user;
-    const bool ok = !u.empty() && u.size() <= 64 && u != "." && u != ".." && u != "Public" &&
-                    std::all_of(u.begin(), u.end(), [](char c) {
-                      return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '.' || c == '_' || c == '-';
-                    });
+    const bool ok = !u.empty() && u.size() <= 64 && u != "." && u != ".." && u != "Public" && user_name_chars(u);
     if (!ok) return base::err("scenario: `user` must be 1 to 64 letters, digits, blanks, dots, dashes or underscores");
     sc.user = u;
   }

@@ -2,7 +2,7 @@
 //
 // A scenario is one JSON object; every key is optional and unknown keys are refused:
 //
-//   "user": "alex"                 user name (letters, digits, blank, . _ -)
+//   "user": "alex"                 user name (letters and digits of any script, blank, . _ -)
 //   "language": "es-ES"            UI language as a locale name
 //   "layout": "newer"              how Progman answers 0x052C: "older" (a top-level WorkerW
 //                                  pair), "newer" (a WorkerW child of Progman) or "no_progman"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/file.h"
+#include "base/path_text.h"
 #include "platform/sim/icon_decode.h"
 #include "platform/sim/registry_model.h"
 
@@ -80,9 +81,9 @@ std::optional<IconLook> icon_look_locked(Core& core, const std::string& key) {
     }
     return std::nullopt;
   }
-  const fs::path path(key);
+  const fs::path path = base::to_path(key);
   for (const auto& p : core.scenario.processes)
-    if (!p.path.empty() && (core.root / p.path).lexically_normal() == path) return app_icon_look(p.exe);
+    if (!p.path.empty() && (core.root / base::to_path(p.path)).lexically_normal() == path) return app_icon_look(p.exe);
   std::error_code ec;
   if (fs::equivalent(fs::read_symlink("/proc/self/exe", ec), path, ec)) {
     IconLook own = app_icon_look(core.own_exe);

@@ -6,30 +6,31 @@
 #include <set>
 
 #include "base/file.h"
+#include "base/path_text.h"
 #include "platform/sim/core.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/peers.h"
-#include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_audio.h"
+#include "platform/sim/sim_bluetooth.h"
+#include "platform/sim/sim_bluetooth_winrt.h"
 #include "platform/sim/sim_brightness.h"
 #include "platform/sim/sim_elevated.h"
+#include "platform/sim/sim_file_drag.h"
 #include "platform/sim/sim_gdi.h"
 #include "platform/sim/sim_libraries.h"
-#include "platform/sim/sim_media_sessions.h"
 #include "platform/sim/sim_media_frames.h"
+#include "platform/sim/sim_media_sessions.h"
 #include "platform/sim/sim_notifications.h"
-#include "platform/sim/sim_bluetooth_winrt.h"
-#include "platform/sim/sim_radios.h"
-#include "platform/sim/sim_wlan.h"
 #include "platform/sim/sim_processes.h"
+#include "platform/sim/sim_radios.h"
 #include "platform/sim/sim_shortcuts.h"
-#include "platform/sim/sim_taskkill.h"
 #include "platform/sim/sim_system.h"
 #include "platform/sim/sim_system_info.h"
+#include "platform/sim/sim_taskkill.h"
 #include "platform/sim/sim_transcoding.h"
 #include "platform/sim/sim_windows.h"
+#include "platform/sim/sim_wlan.h"
 #include "platform/sim/stand_ins.h"
-#include "platform/sim/sim_file_drag.h"
 
 namespace sim {
 namespace fs = std::filesystem;
@@ -88,18 +89,18 @@ base::Status SimPlatform::init(const SimOptions& options, Scenario scenario) {
   for (const auto& f : scenario.desktop_files) {
     const fs::path dir = known_folder_path(root, scenario.user, f.is_public ? platform::KnownFolder::kPublicDesktop
                                                                            : platform::KnownFolder::kDesktop);
-    QB_TRY_OK(seed(dir / f.name, f.content));
+    QB_TRY_OK(seed(dir / base::to_path(f.name), f.content));
   }
-  for (const auto& rel : scenario.installed) QB_TRY_OK(seed(root / rel, "MZ"));  // a program's first bytes
+  for (const auto& rel : scenario.installed) QB_TRY_OK(seed(root / base::to_path(rel), "MZ"));  // a program's first bytes
   for (const auto& s : scenario.shortcuts) {
     const auto folder = !s.desktop ? platform::KnownFolder::kPrograms
                         : s.is_public ? platform::KnownFolder::kPublicDesktop
                                       : platform::KnownFolder::kDesktop;
-    const fs::path lnk = known_folder_path(root, scenario.user, folder) / (s.name + ".lnk");
+    const fs::path lnk = known_folder_path(root, scenario.user, folder) / base::to_path(s.name + ".lnk");
     QB_TRY_OK(seed(lnk, shortcut_file_text({s.target, s.arguments, s.icon, s.icon_index})));
   }
   for (const auto& f : scenario.user_files)
-    QB_TRY_OK(seed(known_folder_path(root, scenario.user, platform::KnownFolder::kProfile) / f.path, f.content));
+    QB_TRY_OK(seed(known_folder_path(root, scenario.user, platform::KnownFolder::kProfile) / base::to_path(f.path), f.content));
   QB_TRY_OK(commit_seeds());
 
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "base/path_text.h"
 #include "base/win_command_line.h"
 #include "platform/sim/console_tool.h"
 #include "platform/sim/reg_tool.h"
@@ -130,7 +131,7 @@ std::optional<fs::path> SimProcesses::drive_file(const std::string& path) {
     if (std::toupper(static_cast<unsigned char>(path[0])) != 'C') return std::nullopt;
     std::string rest = path.substr(3);
     std::replace(rest.begin(), rest.end(), '\\', '/');
-    return core_.root / rest;
+    return core_.root / base::to_path(rest);
   }
   if (!path.empty() && path[0] == '/') return fs::path(path);
   return std::nullopt;
@@ -144,7 +145,7 @@ bool SimProcesses::shell_target_exists(const std::string& target) {
     return true;
   auto file = drive_file(target);
   // A bare program name is looked for where Windows keeps its own programs.
-  if (!file && target.find_first_of("\\/:") == std::string::npos) file = core_.root / "Windows" / "System32" / target;
+  if (!file && target.find_first_of("\\/:") == std::string::npos) file = core_.root / "Windows" / "System32" / base::to_path(target);
   std::error_code ec;
   return file && fs::exists(*file, ec);
 }
@@ -189,7 +190,7 @@ std::vector<platform::ProcessEntry> SimProcesses::list() {
   {
     Lock l(core_.mu);
     for (const auto& p : core_.scenario.processes)
-      out.push_back({p.pid, p.parent, p.exe, p.path.empty() ? fs::path() : core_.root / p.path});
+      out.push_back({p.pid, p.parent, p.exe, p.path.empty() ? fs::path() : core_.root / base::to_path(p.path)});
   }
   out.push_back({core_.own_pid, static_cast<platform::Pid>(::getppid()), core_.own_exe, own_image()});
   return out;
@@ -203,7 +204,7 @@ std::optional<fs::path> SimProcesses::image_path(platform::Pid pid) {
   }
   Lock l(core_.mu);
   for (const auto& p : core_.scenario.processes)
-    if (p.pid == pid) return p.path.empty() ? std::nullopt : std::optional<fs::path>(core_.root / p.path);
+    if (p.pid == pid) return p.path.empty() ? std::nullopt : std::optional<fs::path>(core_.root / base::to_path(p.path));
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/file.h"
 #include "base/json.h"
+#include "base/path_text.h"
 #include "platform/sim/core.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/sim_system.h"
@@ -15,7 +16,7 @@ constexpr std::uintmax_t kMaxBytes = 64 * 1024;
 
 fs::path on_drive(const fs::path& root, const std::string& p) {
   if (p.empty()) return {};
-  const fs::path path(p);
+  const fs::path path = base::to_path(p);
   return path.is_absolute() ? path : root / path;
 }
 

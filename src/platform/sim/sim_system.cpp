@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "base/path_text.h"
 #include "platform/sim/named_mutex.h"
 
 namespace sim {
@@ -74,7 +75,7 @@ base::Status SimRegistry::create_key(Hive hive, const std::string& key) {
 // ------------------------------------------------------------------------- files
 
 fs::path known_folder_path(const fs::path& root, const std::string& user, KnownFolder id) {
-  const fs::path profile = root / "Users" / user;
+  const fs::path profile = root / "Users" / base::to_path(user);
   const fs::path start_menu = fs::path("Microsoft") / "Windows" / "Start Menu" / "Programs";
   switch (id) {
     case KnownFolder::kProfile: return profile;

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/path_text.h"
+
 namespace sim {
 namespace fs = std::filesystem;
 using platform::EncodingProfile;
@@ -217,7 +219,7 @@ SimTranscoding::SimTranscoding(Core& core, AvLoader& loader, std::optional<fs::p
 SimTranscoding::SimTranscoding(Core& core, AvLoader& loader) : SimTranscoding(core, loader, locate_ffmpeg()) {}
 
 base::Result<std::unique_ptr<platform::StorageFile>> SimTranscoding::file_from_path(const std::string& path) {
-  const fs::path p(path);
+  const fs::path p = base::to_path(path);
   if (!p.is_absolute()) return base::err(kBadParameter);
   std::error_code ec;
   if (!fs::is_regular_file(p, ec)) return base::err(kNoFile);
@@ -225,7 +227,7 @@ base::Result<std::unique_ptr<platform::StorageFile>> SimTranscoding::file_from_p
 }
 
 base::Result<std::unique_ptr<platform::StorageFolder>> SimTranscoding::folder_from_path(const std::string& path) {
-  const fs::path p(path);
+  const fs::path p = base::to_path(path);
   if (!p.is_absolute()) return base::err(kBadParameter);
   std::error_code ec;
   if (!fs::is_directory(p, ec)) return base::err(kNoFolder);

@@ -5,20 +5,21 @@
 
 #include "base/base64.h"
 
+#include "base/path_text.h"
 #include "platform/sim/core.h"
 #include "platform/sim/json_util.h"
+#include "platform/sim/registry_model.h"
+#include "platform/sim/sim_audio.h"
 #include "platform/sim/sim_bluetooth.h"
 #include "platform/sim/sim_bluetooth_winrt.h"
-#include "platform/sim/sim_audio.h"
 #include "platform/sim/sim_brightness.h"
+#include "platform/sim/sim_gdi.h"
+#include "platform/sim/sim_platform.h"
 #include "platform/sim/sim_radios.h"
 #include "platform/sim/sim_shortcuts.h"
-#include "platform/sim/registry_model.h"
-#include "platform/sim/sim_gdi.h"
-#include "platform/sim/stand_ins.h"
-#include "platform/sim/sim_wlan.h"
-#include "platform/sim/sim_platform.h"
 #include "platform/sim/sim_system.h"
+#include "platform/sim/sim_wlan.h"
+#include "platform/sim/stand_ins.h"
 
 namespace sim {
 namespace fs = std::filesystem;
@@ -73,7 +74,7 @@ Json desktop_files(const fs::path& root, const fs::path& user_desktop, const fs:
   Json out = Json::array();
   for (const auto& [name, is_public] : names) {
     Json f{{"name", name}, {"public", is_public}};
-    if (auto source = picture_source(root, (is_public ? public_desktop : user_desktop) / name); !source.empty())
+    if (auto source = picture_source(root, (is_public ? public_desktop : user_desktop) / base::to_path(name)); !source.empty())
       f["picture"] = source;
     out.push_back(std::move(f));
   }
@@ -163,7 +164,7 @@ base::Result<Json> SimPlatform::desktop_icon(const std::string& name, bool is_pu
     dir = known_folder_path(core_->root, core_->scenario.user,
                             is_public ? platform::KnownFolder::kPublicDesktop : platform::KnownFolder::kDesktop);
   }
-  QB_TRY(bitmap, shell_items_->get_image(SimShellItems::key_of(dir / name), size, size, platform::siigbf::kIconOnly));
+  QB_TRY(bitmap, shell_items_->get_image(SimShellItems::key_of(dir / base::to_path(name)), size, size, platform::siigbf::kIconOnly));
   const auto info = gdi_->get_object_bitmap(*bitmap);
   std::vector<std::uint8_t> px;
   if (info) px.resize(static_cast<std::size_t>(info->width) * std::abs(info->height) * 4);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/path_text.h"
 #include "platform/sim/json_util.h"
 #include "platform/sim/registry_model.h"
 #include "platform/sim/sim_gdi.h"
@@ -92,7 +93,7 @@ class SimShellItem final : public platform::ShellItem {
 };
 
 bool is_shortcut_name(const std::string& key) {
-  return !is_shell_name(key) && ascii_lower(std::filesystem::path(key).extension().string()) == ".lnk";
+  return !is_shell_name(key) && ascii_lower(base::path_text(base::to_path(key).extension())) == ".lnk";
 }
 
 // The picture scaled by the nearest pixel to fit inside width x height, keeping its shape.
@@ -226,7 +227,7 @@ void SimShellItems::notify_icons_changed() {
 
 std::optional<std::string> SimShellItems::display_name(const std::string& key) {
   if (!is_shell_name(key)) {
-    const std::string name = std::filesystem::path(key).filename().string();
+    const std::string name = base::path_text(base::to_path(key).filename());
     if (name.empty()) return std::nullopt;
     return name;
   }
@@ -244,7 +245,7 @@ std::optional<std::string> SimShellItems::display_name(const std::string& key) {
   if (!program) return std::nullopt;
   if (!program->path.empty())
     if (auto description = versions_.get(program->path, "FileDescription")) return description;
-  return std::filesystem::path(program->exe).stem().string();
+  return base::path_text(base::to_path(program->exe).stem());
 }
 
 std::uintptr_t SimShellItems::app_bar_message(std::uint32_t message, platform::Hwnd, std::intptr_t lparam) {

@@ -4,6 +4,7 @@
 
 #include "base/base64.h"
 #include "base/json_args.h"
+#include "base/path_text.h"
 #include "context/page_store.h"
 #include "shell/web/http_util.h"
 #include "shell/web/web_shell.h"
@@ -256,7 +257,7 @@ base::Result<Json> WebShell::view_api(std::string_view op, const Json& args) {
   if (op == "files") {
     QB_TRY(profile, platform().files().known_folder(platform::KnownFolder::kProfile));
     const fs::path drive = profile->parent_path().parent_path();
-    const fs::path dir = args.contains("dir") && args["dir"].is_string() ? fs::path(args["dir"].get<std::string>()) : *profile;
+    const fs::path dir = args.contains("dir") && args["dir"].is_string() ? base::to_path(args["dir"].get<std::string>()) : *profile;
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(dir, ec);
     const fs::path real_drive = fs::weakly_canonical(drive, ec);
@@ -264,15 +265,15 @@ base::Result<Json> WebShell::view_api(std::string_view op, const Json& args) {
     if (ec || rel.empty() || *rel.begin() == "..") return base::err("the folder is outside the simulated drive");
     Json entries = Json::array();
     for (const auto& e : fs::directory_iterator(real, ec)) {
-      const auto name = e.path().filename().string();
+      const auto name = base::path_text(e.path().filename());
       if (name.empty() || name[0] == '.') continue;
       std::error_code sec;
       const bool is_dir = e.is_directory(sec);
-      entries.push_back({{"name", name}, {"path", e.path().string()}, {"dir", is_dir},
+      entries.push_back({{"name", name}, {"path", base::path_text(e.path())}, {"dir", is_dir},
                          {"size", is_dir ? 0 : static_cast<std::uint64_t>(e.file_size(sec))}});
     }
-    if (ec) return base::err("cannot list " + real.string() + ": " + ec.message());
-    return Json{{"dir", real.string()}, {"parent", real == real_drive ? Json(nullptr) : Json(real.parent_path().string())},
+    if (ec) return base::err("cannot list " + base::path_text(real) + ": " + ec.message());
+    return Json{{"dir", base::path_text(real)}, {"parent", real == real_drive ? Json(nullptr) : Json(base::path_text(real.parent_path()))},
                 {"entries", entries}};
   }
   return base::err("unknown view operation " + std::string(op));

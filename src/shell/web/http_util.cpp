@@ -8,6 +8,7 @@
 #include <sodium.h>
 
 #include "base/hex.h"
+#include "base/path_text.h"
 
 namespace shell::web {
 namespace fs = std::filesystem;
@@ -101,7 +102,7 @@ bool is_below(const fs::path& real, const fs::path& real_root) {
 
 base::Result<fs::path> resolve_in_scope(std::string_view decoded, const fs::path& root) {
   if (decoded.find('\0') != std::string_view::npos) return base::err("the path holds a NUL byte");
-  const fs::path p(decoded);
+  const fs::path p = base::to_path(decoded);
   if (!p.is_absolute()) return base::err("the path is not absolute");
   for (const auto& part : p) {
     if (part == "." || part == "..") return base::err("the path holds a relative component");
@@ -146,7 +147,7 @@ std::string asset_content_type(const fs::path& p) {
       {".wav", "audio/wav"},       {".ogg", "audio/ogg"},        {".woff", "font/woff"},
       {".woff2", "font/woff2"},    {".ttf", "font/ttf"},         {".wasm", "application/wasm"},
   };
-  std::string ext = p.extension().string();
+  std::string ext = base::path_text(p.extension());
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   auto it = types.find(ext);
   return it == types.end() ? "application/octet-stream" : it->second;

@@ -7,6 +7,7 @@
 
 #include "base/file.h"
 #include "base/hex.h"
+#include "base/path_text.h"
 
 namespace shell::web {
 namespace fs = std::filesystem;
@@ -47,19 +48,19 @@ std::string scene_origin(std::string_view token, std::uint16_t port) {
 
 base::Result<ScopedFile> SceneGrant::open(std::string_view request_path, const fs::path& root) const {
   if (request_path.empty() || request_path[0] != '/') return base::err("not a path of the scene");
-  if (!folder && request_path.substr(1) != base.filename().string()) return base::err("not the scene's page");
-  QB_TRY(file, open_in_scope(folder ? base.string() + std::string(request_path) : base.string(), root));
+  if (!folder && request_path.substr(1) != base::path_text(base.filename())) return base::err("not the scene's page");
+  QB_TRY(file, open_in_scope(folder ? base::path_text(base) + std::string(request_path) : base::path_text(base), root));
   if (folder ? !is_below(file->real, base) : file->real != base) return base::err("not a file of the scene");
   return std::move(*file);
 }
 
 std::string SceneGrant::page_path(const fs::path& real_page) const {
-  return "/" + percent_encode(real_page.filename().string(), false);
+  return "/" + percent_encode(base::path_text(real_page.filename()), false);
 }
 
 const std::string& SceneGrants::key(const fs::path& root) {
   if (key_) return *key_;
-  const fs::path file = root / kSceneKeyFile;
+  const fs::path file = root / base::to_path(kSceneKeyFile);
   auto read = base::read_own_file(file, 4 * kKeyBytes);
   if (read.ok()) {
     if (auto bytes = base::from_hex(read.text); bytes && bytes->size() == kKeyBytes)
@@ -80,7 +81,7 @@ std::pair<std::string, SceneGrant> SceneGrants::grant(const fs::path& real_page,
   const fs::path dir = real_page.parent_path();
   SceneGrant g{real_page, false};
   if (real_page.filename() == "index.html" && !ec && is_below(dir, real_root)) g = SceneGrant{dir, true};
-  const std::string named = g.base.string();
+  const std::string named = base::path_text(g.base);
   std::lock_guard lock(mu_);
   const std::string& k = key(root);
   unsigned char digest[kTokenDigits / 2];
