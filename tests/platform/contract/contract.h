@@ -1,0 +1,46 @@
+// The contract suite's fixture: a fresh target per test, and the skip of a case the system
+// under test is known not to show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/types.h"
+#include "platform/windows.h"
+#include "platform/contract/target.h"
+
+namespace contract {
+
+class Contract : public ::testing::Test {
+ protected:
+  std::unique_ptr<Target> t_ = make_target();
+
+  // A visible popup window of our own class.
+  platform::Hwnd window(const std::string& title, platform::Rect r, std::uint32_t style = platform::ws::kPopup,
+                        std::uint32_t ex_style = 0, platform::Hwnd parent = 0) {
+    platform::CreateWindowParams p;
+    p.class_name = "QuillbeamContract";
+    p.title = title;
+    p.style = style | platform::ws::kVisible;
+    p.ex_style = ex_style;
+    p.rect = r;
+    p.parent = parent;
+    return t_->windows().create_window(p);
+  }
+};
+
+// Index of `h` in `list`, -1 when it is not there.
+inline int index_of(const std::vector<platform::Hwnd>& list, platform::Hwnd h) {
+  const auto it = std::find(list.begin(), list.end(), h);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+}  // namespace contract
+
+#define CONTRACT_SKIP_IF_GAP(what)                          \
+  do {                                                      \
+    if (auto gap_ = t_->gap(what)) GTEST_SKIP() << *gap_;   \
+  } while (false)
