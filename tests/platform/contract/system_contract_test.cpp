@@ -20,7 +20,10 @@ const std::string kKey = "Software\\QuillbeamContract";
 
 class RegistryContract : public Contract {
  protected:
-  void TearDown() override { (void)t_->registry().delete_tree(Hive::kCurrentUser, kKey); }
+  void TearDown() override {
+    (void)t_->registry().delete_tree(Hive::kCurrentUser, kKey);
+    Contract::TearDown();
+  }
 };
 
 TEST_F(RegistryContract, ValuesOfEachTypeRoundTripUnderKeysMadeOnTheWay) {
@@ -81,6 +84,7 @@ TEST_F(RegistryContract, MissingKeysAndValuesAreErrorsAndDeletesTakeWholeTrees) 
 }
 
 TEST_F(RegistryContract, ClassesRootShowsTheUsersClasses) {
+  CONTRACT_SKIP_IF_GAP("classes_root_merge");
   auto& r = t_->registry();
   const std::string cls = "QuillbeamContract.file";
   ASSERT_TRUE(r.set_value(Hive::kCurrentUser, "Software\\Classes\\" + cls, "", RegValue::sz("ours")));

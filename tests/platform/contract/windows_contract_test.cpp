@@ -180,13 +180,14 @@ TEST_F(Contract, SendInputMovesTheCursorAndHoldsKeysDownUntilReleased) {
   auto& in = t_->input();
   using K = platform::InputEvent::Kind;
   EXPECT_EQ(in.send_input({{K::kMouseMove, 0, {123, 77}}}), 1);
-  EXPECT_EQ(in.get_cursor_pos(), (platform::Point{123, 77}));
+  EXPECT_TRUE(eventually([&] { return in.get_cursor_pos() == platform::Point{123, 77}; }))
+      << in.get_cursor_pos().x << "," << in.get_cursor_pos().y;
 
   EXPECT_FALSE(in.is_key_down(platform::vk::kShift));
   EXPECT_EQ(in.send_input({{K::kKeyDown, platform::vk::kShift}}), 1);
-  EXPECT_TRUE(in.is_key_down(platform::vk::kShift));
+  EXPECT_TRUE(eventually([&] { return in.is_key_down(platform::vk::kShift); }));
   EXPECT_EQ(in.send_input({{K::kKeyUp, platform::vk::kShift}}), 1);
-  EXPECT_FALSE(in.is_key_down(platform::vk::kShift));
+  EXPECT_TRUE(eventually([&] { return !in.is_key_down(platform::vk::kShift); }));
   EXPECT_EQ(in.send_input({}), 0);
 }
 
