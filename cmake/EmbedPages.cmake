@@ -7,9 +7,11 @@
 # changes, appears or goes away. The tool qb_pagestore is built in the same build and runs as a
 # build step.
 
-if(NOT TARGET qb_pagestore)
+# A cross build gets the tool from its own build for the machine (QB_PAGESTORE, cmake/WindowsDeps.cmake).
+if(NOT QB_PAGESTORE)
   add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/../tools/pagestore
                    ${PROJECT_BINARY_DIR}/tools/pagestore)
+  set(QB_PAGESTORE qb_pagestore)
 endif()
 
 function(qb_embed_pages target function_name folder)
@@ -39,9 +41,9 @@ function(qb_embed_pages target function_name folder)
   endif()
   add_custom_command(
     OUTPUT "${source}" "${header}"
-    COMMAND qb_pagestore --folder "${folder}" --function "${function_name}"
+    COMMAND ${QB_PAGESTORE} --folder "${folder}" --function "${function_name}"
             --source "${source}" --header "${header}"
-    DEPENDS qb_pagestore "${list_file}" ${inputs}
+    DEPENDS ${QB_PAGESTORE} "${list_file}" ${inputs}
     COMMENT "Embedding the pages of ${folder}"
     VERBATIM)
   add_library(${target} STATIC "${source}" "${header}")
