@@ -16,3 +16,16 @@ qb_add_test(parts_tests
   control/battery_test.cpp
   notifmirror/toast_text_test.cpp
   LIBS qb_app qb_context qb_control qb_notifmirror qb_state)
+
+# The platform's contract suite against its Windows side; it needs a display (scripts/test runs
+# it under xvfb-run).
+add_executable(contract_child platform/contract/contract_child.cpp)
+target_link_libraries(contract_child PRIVATE shell32)
+qb_add_test(platform_contract_tests
+  platform/contract/windows_contract_test.cpp
+  platform/contract/system_contract_test.cpp
+  platform/contract/win32_target.cpp
+  LIBS qb_platform_win32 crypt32 user32)
+target_compile_definitions(platform_contract_tests PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+set_target_properties(platform_contract_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+add_dependencies(platform_contract_tests contract_child)

@@ -3,11 +3,16 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace win32 {
+
+// Window handles as the interface numbers them, and back.
+inline HWND to_hwnd(std::uint64_t h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
+inline std::uint64_t from_hwnd(HWND h) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h)); }
 
 std::wstring wide(std::string_view utf8);
 std::string narrow(std::wstring_view text);

@@ -96,7 +96,7 @@ std::vector<BYTE> encode(const RegValue& v) {
     out.assign(p, p + 8);
   } else if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&v.data)) out.assign(b->begin(), b->end());
   else if (const auto* m = std::get_if<std::vector<std::string>>(&v.data)) {
-    for (const auto& s : *m) put_wide(wide(s));
+    for (const auto& item : *m) put_wide(wide(item));
     out.push_back(0);
     out.push_back(0);
   }

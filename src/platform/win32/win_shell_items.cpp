@@ -13,7 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Hwnd;
 
-HWND hw(Hwnd h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
 
 class WinImageFactory final : public platform::ShellImageFactory {
  public:
@@ -216,7 +215,7 @@ std::optional<std::string> WinShellItems::version_string(const fs::path& exe, co
 std::uintptr_t WinShellItems::app_bar_message(std::uint32_t message, Hwnd bar, std::intptr_t lparam) {
   APPBARDATA d{};
   d.cbSize = sizeof d;
-  d.hWnd = hw(bar);
+  d.hWnd = to_hwnd(bar);
   d.lParam = lparam;
   return SHAppBarMessage(message, &d);
 }
@@ -224,7 +223,7 @@ std::uintptr_t WinShellItems::app_bar_message(std::uint32_t message, Hwnd bar, s
 bool WinShellItems::reserve_top_strip(Hwnd bar, const platform::Rect& strip) {
   APPBARDATA d{};
   d.cbSize = sizeof d;
-  d.hWnd = hw(bar);
+  d.hWnd = to_hwnd(bar);
   {
     std::lock_guard l(mu_);
     if (!bars_.count(bar)) {
@@ -248,7 +247,7 @@ void WinShellItems::release_strip(Hwnd bar) {
   }
   APPBARDATA d{};
   d.cbSize = sizeof d;
-  d.hWnd = hw(bar);
+  d.hWnd = to_hwnd(bar);
   SHAppBarMessage(ABM_REMOVE, &d);
 }
 

@@ -15,8 +15,6 @@ namespace {
 
 using platform::Hwnd;
 
-HWND hw(Hwnd h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
-Hwnd hn(HWND h) { return static_cast<Hwnd>(reinterpret_cast<std::uintptr_t>(h)); }
 
 std::optional<std::wstring> opt_wide(const std::optional<std::string>& s) {
   if (!s) return std::nullopt;
@@ -82,33 +80,33 @@ std::uint64_t WinWindows::desktop_generation() {
 Hwnd WinWindows::create_window(const platform::CreateWindowParams& p) {
   const std::wstring cls = wide(p.class_name);
   if (!ensure_class(cls)) return 0;
-  const HWND parent = (p.style & WS_CHILD) ? hw(p.parent) : hw(p.owner ? p.owner : p.parent);
+  const HWND parent = (p.style & WS_CHILD) ? to_hwnd(p.parent) : to_hwnd(p.owner ? p.owner : p.parent);
   HWND h = CreateWindowExW(p.ex_style, cls.c_str(), wide(p.title).c_str(), p.style, p.rect.left, p.rect.top,
                            p.rect.width(), p.rect.height(), parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (h) bump();
-  return hn(h);
+  return from_hwnd(h);
 }
 
 bool WinWindows::destroy_window(Hwnd h) {
-  const bool ok = DestroyWindow(hw(h));
+  const bool ok = DestroyWindow(to_hwnd(h));
   if (ok) bump();
   return ok;
 }
 
 Hwnd WinWindows::find_window(const std::optional<std::string>& class_name, const std::optional<std::string>& title) {
   const auto c = opt_wide(class_name), t = opt_wide(title);
-  return hn(FindWindowW(or_null(c), or_null(t)));
+  return from_hwnd(FindWindowW(or_null(c), or_null(t)));
 }
 
 Hwnd WinWindows::find_window_ex(Hwnd parent, Hwnd child_after, const std::optional<std::string>& class_name,
                                 const std::optional<std::string>& title) {
   const auto c = opt_wide(class_name), t = opt_wide(title);
-  return hn(FindWindowExW(hw(parent), hw(child_after), or_null(c), or_null(t)));
+  return from_hwnd(FindWindowExW(to_hwnd(parent), to_hwnd(child_after), or_null(c), or_null(t)));
 }
 
 namespace {
 BOOL CALLBACK collect(HWND h, LPARAM out) {
-  reinterpret_cast<std::vector<Hwnd>*>(out)->push_back(hn(h));
+  reinterpret_cast<std::vector<Hwnd>*>(out)->push_back(from_hwnd(h));
   return TRUE;
 }
 }  // namespace
@@ -121,48 +119,48 @@ std::vector<Hwnd> WinWindows::enum_windows() {
 
 std::vector<Hwnd> WinWindows::enum_child_windows(Hwnd parent) {
   std::vector<Hwnd> out;
-  EnumChildWindows(hw(parent), collect, reinterpret_cast<LPARAM>(&out));
+  EnumChildWindows(to_hwnd(parent), collect, reinterpret_cast<LPARAM>(&out));
   return out;
 }
 
-Hwnd WinWindows::window_from_point(platform::Point p) { return hn(WindowFromPoint(POINT{p.x, p.y})); }
+Hwnd WinWindows::window_from_point(platform::Point p) { return from_hwnd(WindowFromPoint(POINT{p.x, p.y})); }
 
 Hwnd WinWindows::get_ancestor(Hwnd h, platform::Ancestor kind) {
-  return hn(GetAncestor(hw(h), static_cast<UINT>(kind)));
+  return from_hwnd(GetAncestor(to_hwnd(h), static_cast<UINT>(kind)));
 }
-Hwnd WinWindows::get_parent(Hwnd h) { return hn(GetParent(hw(h))); }
-Hwnd WinWindows::get_owner(Hwnd h) { return hn(GetWindow(hw(h), GW_OWNER)); }
-Hwnd WinWindows::get_desktop_window() { return hn(GetDesktopWindow()); }
-Hwnd WinWindows::get_shell_window() { return hn(GetShellWindow()); }
-bool WinWindows::is_window(Hwnd h) { return h && IsWindow(hw(h)); }
+Hwnd WinWindows::get_parent(Hwnd h) { return from_hwnd(GetParent(to_hwnd(h))); }
+Hwnd WinWindows::get_owner(Hwnd h) { return from_hwnd(GetWindow(to_hwnd(h), GW_OWNER)); }
+Hwnd WinWindows::get_desktop_window() { return from_hwnd(GetDesktopWindow()); }
+Hwnd WinWindows::get_shell_window() { return from_hwnd(GetShellWindow()); }
+bool WinWindows::is_window(Hwnd h) { return h && IsWindow(to_hwnd(h)); }
 
 std::string WinWindows::get_class_name(Hwnd h) {
   wchar_t buf[256];
-  const int n = GetClassNameW(hw(h), buf, 256);
+  const int n = GetClassNameW(to_hwnd(h), buf, 256);
   return n > 0 ? narrow(std::wstring_view(buf, n)) : std::string();
 }
 
 std::string WinWindows::get_window_text(Hwnd h) {
-  const int len = GetWindowTextLengthW(hw(h));
+  const int len = GetWindowTextLengthW(to_hwnd(h));
   if (len <= 0) return {};
   std::wstring buf(len + 1, L'\0');
-  const int n = GetWindowTextW(hw(h), buf.data(), len + 1);
+  const int n = GetWindowTextW(to_hwnd(h), buf.data(), len + 1);
   buf.resize(n > 0 ? n : 0);
   return narrow(buf);
 }
 
-bool WinWindows::set_window_text(Hwnd h, const std::string& text) { return SetWindowTextW(hw(h), wide(text).c_str()); }
+bool WinWindows::set_window_text(Hwnd h, const std::string& text) { return SetWindowTextW(to_hwnd(h), wide(text).c_str()); }
 
 platform::Pid WinWindows::get_window_process_id(Hwnd h) {
   DWORD pid = 0;
-  if (!GetWindowThreadProcessId(hw(h), &pid)) return 0;
+  if (!GetWindowThreadProcessId(to_hwnd(h), &pid)) return 0;
   return pid;
 }
 
 std::optional<std::string> WinWindows::get_window_app_id(Hwnd h) {
   if (!ensure_sta()) return std::nullopt;
   Com<IPropertyStore> store;
-  if (FAILED(SHGetPropertyStoreForWindow(hw(h), IID_IPropertyStore, store.put_void()))) return std::nullopt;
+  if (FAILED(SHGetPropertyStoreForWindow(to_hwnd(h), IID_IPropertyStore, store.put_void()))) return std::nullopt;
   PROPVARIANT v;
   PropVariantInit(&v);
   std::optional<std::string> id;
@@ -173,101 +171,101 @@ std::optional<std::string> WinWindows::get_window_app_id(Hwnd h) {
 
 std::optional<platform::Rect> WinWindows::get_window_rect(Hwnd h) {
   RECT r;
-  if (!GetWindowRect(hw(h), &r)) return std::nullopt;
+  if (!GetWindowRect(to_hwnd(h), &r)) return std::nullopt;
   return platform::Rect{r.left, r.top, r.right, r.bottom};
 }
 
 std::optional<platform::Rect> WinWindows::get_frame_bounds(Hwnd h) {
   RECT r;
-  if (FAILED(DwmGetWindowAttribute(hw(h), DWMWA_EXTENDED_FRAME_BOUNDS, &r, sizeof r))) return std::nullopt;
+  if (FAILED(DwmGetWindowAttribute(to_hwnd(h), DWMWA_EXTENDED_FRAME_BOUNDS, &r, sizeof r))) return std::nullopt;
   return platform::Rect{r.left, r.top, r.right, r.bottom};
 }
 
 std::uint32_t WinWindows::get_window_long(Hwnd h, platform::WindowLong which) {
-  return static_cast<std::uint32_t>(GetWindowLongW(hw(h), static_cast<int>(which)));
+  return static_cast<std::uint32_t>(GetWindowLongW(to_hwnd(h), static_cast<int>(which)));
 }
 
 std::uint32_t WinWindows::set_window_long(Hwnd h, platform::WindowLong which, std::uint32_t value) {
   SetLastError(0);
-  const LONG prev = SetWindowLongW(hw(h), static_cast<int>(which), static_cast<LONG>(value));
+  const LONG prev = SetWindowLongW(to_hwnd(h), static_cast<int>(which), static_cast<LONG>(value));
   if (prev == 0 && GetLastError() != 0) return 0;
   bump();
   return static_cast<std::uint32_t>(prev);
 }
 
-bool WinWindows::is_window_visible(Hwnd h) { return IsWindowVisible(hw(h)); }
-bool WinWindows::is_iconic(Hwnd h) { return IsIconic(hw(h)); }
-bool WinWindows::is_zoomed(Hwnd h) { return IsZoomed(hw(h)); }
+bool WinWindows::is_window_visible(Hwnd h) { return IsWindowVisible(to_hwnd(h)); }
+bool WinWindows::is_iconic(Hwnd h) { return IsIconic(to_hwnd(h)); }
+bool WinWindows::is_zoomed(Hwnd h) { return IsZoomed(to_hwnd(h)); }
 
 bool WinWindows::is_cloaked(Hwnd h) {
   DWORD cloaked = 0;
-  if (FAILED(DwmGetWindowAttribute(hw(h), DWMWA_CLOAKED, &cloaked, sizeof cloaked))) return false;
+  if (FAILED(DwmGetWindowAttribute(to_hwnd(h), DWMWA_CLOAKED, &cloaked, sizeof cloaked))) return false;
   return cloaked != 0;
 }
 
 bool WinWindows::set_layered_alpha(Hwnd h, std::uint8_t alpha) {
-  const bool ok = SetLayeredWindowAttributes(hw(h), 0, alpha, LWA_ALPHA);
+  const bool ok = SetLayeredWindowAttributes(to_hwnd(h), 0, alpha, LWA_ALPHA);
   if (ok) bump();
   return ok;
 }
 
 std::optional<std::uint8_t> WinWindows::get_layered_alpha(Hwnd h) {
-  if (!(GetWindowLongW(hw(h), GWL_EXSTYLE) & WS_EX_LAYERED)) return std::nullopt;
+  if (!(GetWindowLongW(to_hwnd(h), GWL_EXSTYLE) & WS_EX_LAYERED)) return std::nullopt;
   COLORREF key = 0;
   BYTE alpha = 0;
   DWORD flags = 0;
-  if (!GetLayeredWindowAttributes(hw(h), &key, &alpha, &flags) || !(flags & LWA_ALPHA)) return std::nullopt;
+  if (!GetLayeredWindowAttributes(to_hwnd(h), &key, &alpha, &flags) || !(flags & LWA_ALPHA)) return std::nullopt;
   return alpha;
 }
 
 std::uintptr_t WinWindows::get_prop(Hwnd h, const std::string& name) {
-  return reinterpret_cast<std::uintptr_t>(GetPropW(hw(h), wide(name).c_str()));
+  return reinterpret_cast<std::uintptr_t>(GetPropW(to_hwnd(h), wide(name).c_str()));
 }
 
 bool WinWindows::register_drag_drop(Hwnd h, std::uintptr_t target) {
   OleInitialize(nullptr);  // once per thread is enough; a second call only counts
-  return SUCCEEDED(RegisterDragDrop(hw(h), reinterpret_cast<IDropTarget*>(target)));
+  return SUCCEEDED(RegisterDragDrop(to_hwnd(h), reinterpret_cast<IDropTarget*>(target)));
 }
 
-bool WinWindows::revoke_drag_drop(Hwnd h) { return SUCCEEDED(RevokeDragDrop(hw(h))); }
+bool WinWindows::revoke_drag_drop(Hwnd h) { return SUCCEEDED(RevokeDragDrop(to_hwnd(h))); }
 
 Hwnd WinWindows::set_parent(Hwnd child, Hwnd new_parent) {
-  const HWND prev = SetParent(hw(child), hw(new_parent));
+  const HWND prev = SetParent(to_hwnd(child), to_hwnd(new_parent));
   if (prev) bump();
-  return hn(prev);
+  return from_hwnd(prev);
 }
 
 bool WinWindows::set_window_pos(Hwnd h, Hwnd insert_after, int x, int y, int cx, int cy, std::uint32_t flags) {
-  const bool ok = SetWindowPos(hw(h), hw(insert_after), x, y, cx, cy, flags);
+  const bool ok = SetWindowPos(to_hwnd(h), to_hwnd(insert_after), x, y, cx, cy, flags);
   if (ok) bump();
   return ok;
 }
 
 bool WinWindows::show_window(Hwnd h, platform::ShowCmd cmd) {
-  const bool was = ShowWindow(hw(h), static_cast<int>(cmd));
+  const bool was = ShowWindow(to_hwnd(h), static_cast<int>(cmd));
   bump();
   return was;
 }
 
 bool WinWindows::set_foreground_window(Hwnd h) {
   if (!is_window(h)) return false;
-  const bool ok = SetForegroundWindow(hw(h));
+  const bool ok = SetForegroundWindow(to_hwnd(h));
   if (ok) bump();
   return ok;
 }
 
-Hwnd WinWindows::get_foreground_window() { return hn(GetForegroundWindow()); }
+Hwnd WinWindows::get_foreground_window() { return from_hwnd(GetForegroundWindow()); }
 
 std::optional<std::intptr_t> WinWindows::send_message_timeout(Hwnd h, std::uint32_t msg, std::uintptr_t wparam,
                                                               std::intptr_t lparam, std::uint32_t flags,
                                                               std::uint32_t timeout_ms) {
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(hw(h), msg, wparam, lparam, flags, timeout_ms, &result)) return std::nullopt;
+  if (!SendMessageTimeoutW(to_hwnd(h), msg, wparam, lparam, flags, timeout_ms, &result)) return std::nullopt;
   return static_cast<std::intptr_t>(result);
 }
 
 bool WinWindows::post_message(Hwnd h, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam) {
-  return PostMessageW(hw(h), msg, wparam, lparam);
+  return PostMessageW(to_hwnd(h), msg, wparam, lparam);
 }
 
 void WinWindows::broadcast_setting_change(const std::string& area, std::uint32_t timeout_ms) {
@@ -303,7 +301,7 @@ std::vector<platform::DisplayMonitor> WinMonitors::enum_display_monitors() {
 }
 
 platform::Hmonitor WinMonitors::monitor_from_window(Hwnd h) {
-  return reinterpret_cast<std::uintptr_t>(MonitorFromWindow(hw(h), MONITOR_DEFAULTTONEAREST));
+  return reinterpret_cast<std::uintptr_t>(MonitorFromWindow(to_hwnd(h), MONITOR_DEFAULTTONEAREST));
 }
 
 platform::Hmonitor WinMonitors::monitor_from_point(platform::Point p) {

@@ -73,6 +73,8 @@ class Win32Target final : public Target {
 
   std::optional<std::string> gap(const std::string& what) override {
     if (!under_wine()) return std::nullopt;
+    if (what == "display" && !GetEnvironmentVariableW(L"DISPLAY", nullptr, 0))
+      return "Wine was given no display to make windows on (scripts/contract-windows runs it under xvfb-run)";
     if (what == "classes_root_merge")
       return "Wine's HKEY_CLASSES_ROOT shows only the machine's classes, not HKCU\\Software\\Classes merged over them";
     return std::nullopt;

@@ -14,6 +14,7 @@ namespace ws_ex = platform::ws_ex;
 namespace swp = platform::swp;
 
 TEST_F(Contract, ZOrderIsTopmostFirstAndSetWindowPosReordersIt) {
+  CONTRACT_SKIP_IF_GAP("display");
   auto& w = t_->windows();
   const Hwnd a = window("a", {100, 100, 300, 300});
   const Hwnd b = window("b", {150, 150, 350, 350});
@@ -44,6 +45,7 @@ TEST_F(Contract, ZOrderIsTopmostFirstAndSetWindowPosReordersIt) {
 }
 
 TEST_F(Contract, SetParentMovesAWindowBetweenParentsAndBackToTheTop) {
+  CONTRACT_SKIP_IF_GAP("display");
   auto& w = t_->windows();
   const Hwnd a = window("a", {0, 0, 400, 400});
   const Hwnd b = window("b", {400, 0, 800, 400});
@@ -70,6 +72,7 @@ TEST_F(Contract, SetParentMovesAWindowBetweenParentsAndBackToTheTop) {
 }
 
 TEST_F(Contract, StylesReadBackAndVisibilityFollowsTheParents) {
+  CONTRACT_SKIP_IF_GAP("display");
   auto& w = t_->windows();
   const Hwnd a = window("styled", {0, 0, 200, 200}, ws::kPopup, ws_ex::kToolWindow);
   const Hwnd c = window("child", {0, 0, 20, 20}, ws::kChild, 0, a);
@@ -104,6 +107,7 @@ TEST_F(Contract, StylesReadBackAndVisibilityFollowsTheParents) {
 }
 
 TEST_F(Contract, LayeredAlphaNeedsTheLayeredStyleAndTransparentWindowsLetThePointThrough) {
+  CONTRACT_SKIP_IF_GAP("display");
   auto& w = t_->windows();
   const Rect r{200, 200, 400, 400};
   const Hwnd below = window("below", r);
@@ -129,6 +133,7 @@ TEST_F(Contract, LayeredAlphaNeedsTheLayeredStyleAndTransparentWindowsLetThePoin
 }
 
 TEST_F(Contract, AWindowTheUserClickedMayHandTheForegroundToAnotherOfOurs) {
+  CONTRACT_SKIP_IF_GAP("display");
   auto& w = t_->windows();
   const Hwnd a = window("a", {0, 0, 200, 200}, ws::kPopup | ws::kCaption);
   const Hwnd b = window("b", {300, 0, 500, 200}, ws::kPopup | ws::kCaption);
