@@ -28,6 +28,8 @@ class SimTarget final : public Target {
   platform::Files& files() override { return sim_->files(); }
   platform::Power& power() override { return sim_->power(); }
   platform::ShellItems& shell_items() override { return sim_->shell_items(); }
+  platform::Libraries& libraries() override { return sim_->libraries(); }
+  platform::SystemInfo& system_info() override { return sim_->system_info(); }
 
   std::filesystem::path scratch() override { return sim_->root() / "Scratch"; }
   std::optional<std::string> gap(const std::string&) override { return std::nullopt; }

@@ -301,5 +301,30 @@ TEST_F(Contract, ThePowerStatusAgreesWithTheRawOne) {
   EXPECT_EQ(status->saver, (raw->system_status_flag & 1) != 0);
 }
 
+TEST_F(Contract, TheSystemFiguresAreThoseOfARunningMachine) {
+  auto reader = t_->system_info().new_reader();
+  const auto memory = reader->refresh_memory();
+  EXPECT_GT(memory.total, 0u);
+  EXPECT_LE(memory.available, memory.total);
+  EXPECT_GE(reader->refresh_cpu().logical_processors, 1u);
+  const auto cpu = reader->refresh_cpu();
+  EXPECT_TRUE(cpu.usage >= 0 && cpu.usage <= 100) << cpu.usage;
+
+  const auto disks = reader->list_disks();
+  ASSERT_FALSE(disks.empty());
+  EXPECT_TRUE(std::any_of(disks.begin(), disks.end(), [](const auto& d) { return d.mount == "C:\\"; }))
+      << "the system drive is listed as C:\\";
+  for (const auto& d : disks) EXPECT_LE(d.free, d.total) << d.mount;
+
+  const auto own = t_->processes().current_pid();
+  const auto procs = reader->refresh_processes();
+  EXPECT_TRUE(std::any_of(procs.begin(), procs.end(), [&](const auto& p) { return p.pid == own && p.memory > 0; }))
+      << "this program is listed with its working set";
+}
+
+TEST_F(Contract, ALibraryThatIsNotThereDoesNotLoad) {
+  EXPECT_FALSE(t_->libraries().load_library("quillbeam-no-such-library.dll"));
+}
+
 }  // namespace
 }  // namespace contract

@@ -12,6 +12,7 @@
 
 #include "platform/devices.h"
 #include "platform/system.h"
+#include "platform/system_info.h"
 #include "platform/windows.h"
 
 namespace contract {
@@ -30,6 +31,8 @@ class Target {
   virtual platform::Files& files() = 0;
   virtual platform::Power& power() = 0;
   virtual platform::ShellItems& shell_items() = 0;
+  virtual platform::Libraries& libraries() = 0;
+  virtual platform::SystemInfo& system_info() = 0;
 
   // A folder of this test's own, emptied when the target goes.
   virtual std::filesystem::path scratch() = 0;

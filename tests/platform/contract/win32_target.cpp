@@ -6,12 +6,8 @@
 
 #include "platform/contract/target.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win_files.h"
-#include "platform/win32/win_power.h"
-#include "platform/win32/win_processes.h"
-#include "platform/win32/win_registry.h"
+#include "platform/win32/win32_platform.h"
 #include "platform/win32/win_shell_items.h"
-#include "platform/win32/win_windows.h"
 
 namespace contract {
 namespace {
@@ -60,15 +56,17 @@ class Win32Target final : public Target {
     fs::remove_all(scratch_, ec);
   }
   std::string name() const override { return under_wine() ? "win32 (Wine)" : "win32"; }
-  platform::Windows& windows() override { return windows_; }
-  platform::Monitors& monitors() override { return monitors_; }
-  platform::Input& input() override { return input_; }
-  platform::HotKeys& hot_keys() override { return hot_keys_; }
-  platform::Registry& registry() override { return registry_; }
-  platform::Processes& processes() override { return processes_; }
-  platform::Files& files() override { return files_; }
-  platform::Power& power() override { return power_; }
-  platform::ShellItems& shell_items() override { return shell_items_; }
+  platform::Windows& windows() override { return p_->windows(); }
+  platform::Monitors& monitors() override { return p_->monitors(); }
+  platform::Input& input() override { return p_->input(); }
+  platform::HotKeys& hot_keys() override { return p_->hot_keys(); }
+  platform::Registry& registry() override { return p_->registry(); }
+  platform::Processes& processes() override { return p_->processes(); }
+  platform::Files& files() override { return p_->files(); }
+  platform::Power& power() override { return p_->power(); }
+  platform::ShellItems& shell_items() override { return p_->shell_items(); }
+  platform::Libraries& libraries() override { return p_->libraries(); }
+  platform::SystemInfo& system_info() override { return p_->system_info(); }
   fs::path scratch() override { return scratch_; }
 
   std::optional<std::string> gap(const std::string& what) override {
@@ -83,7 +81,7 @@ class Win32Target final : public Target {
   void click(platform::Hwnd h) override {
     RECT r{};
     GetWindowRect(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)), &r);
-    input_.send_input({{platform::InputEvent::Kind::kMouseMove, 0, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}},
+    p_->input().send_input({{platform::InputEvent::Kind::kMouseMove, 0, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}},
                        {platform::InputEvent::Kind::kLeftDown},
                        {platform::InputEvent::Kind::kLeftUp}});
     pump();
@@ -132,15 +130,7 @@ class Win32Target final : public Target {
   }
 
   fs::path scratch_;
-  win32::WinWindows windows_;
-  win32::WinMonitors monitors_;
-  win32::WinInput input_;
-  win32::WinHotKeys hot_keys_;
-  win32::WinRegistry registry_;
-  win32::WinProcesses processes_;
-  win32::WinFiles files_;
-  win32::WinPower power_;
-  win32::WinShellItems shell_items_;
+  std::unique_ptr<platform::Platform> p_ = win32::make_platform();
 };
 
 }  // namespace
