@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "base/win_command_line.h"
@@ -150,17 +151,17 @@ class WinChild final : public platform::ChildProcess {
       });
     }
   }
+  // A child not waited for is ended with its handle, as the sim's are.
   ~WinChild() override {
-    if (writer_.joinable()) {
-      kill();
-      writer_.join();
-    }
+    if (!waited_) kill();
+    if (writer_.joinable()) writer_.join();
   }
   platform::Pid pid() const override { return s_.pid; }
   std::optional<std::string> read_stdout() override { return read(s_.out.get()); }
   std::optional<std::string> read_stderr() override { return read(s_.err.get()); }
   int wait() override {
     WaitForSingleObject(s_.process.get(), INFINITE);
+    waited_ = true;
     return exit_code_of(s_.process.get());
   }
   void kill() override { TerminateProcess(s_.process.get(), 1); }
@@ -174,6 +175,7 @@ class WinChild final : public platform::ChildProcess {
   }
   Started s_;
   std::thread writer_;
+  std::atomic<bool> waited_{false};
 };
 
 }  // namespace

@@ -185,8 +185,14 @@ std::vector<std::pair<std::string, RegValue>> WinRegistry::enum_values(Hive hive
   std::wstring name(max_name + 1, L'\0');
   std::vector<BYTE> data(max_data);
   for (DWORD i = 0;; ++i) {
-    DWORD name_len = max_name + 1, size = max_data, type = 0;
+    DWORD name_len = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type = 0;
     const LSTATUS s = RegEnumValueW(k.get(), i, name.data(), &name_len, nullptr, &type, data.data(), &size);
+    if (s == ERROR_MORE_DATA) {  // a value grew since the key was measured: measure again
+      name.resize(name.size() * 2 + 256);
+      data.resize(std::max<std::size_t>(data.size() * 2, size));
+      --i;
+      continue;
+    }
     if (s != ERROR_SUCCESS) break;
     if (auto v = decode(type, std::vector<BYTE>(data.begin(), data.begin() + size)))
       out.emplace_back(narrow(std::wstring_view(name.data(), name_len)), std::move(*v));

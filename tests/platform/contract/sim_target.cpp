@@ -29,6 +29,7 @@ class SimTarget final : public Target {
   platform::Power& power() override { return sim_->power(); }
   platform::ShellItems& shell_items() override { return sim_->shell_items(); }
   platform::Libraries& libraries() override { return sim_->libraries(); }
+  platform::Audio& audio() override { return sim_->audio(); }
   platform::SystemInfo& system_info() override { return sim_->system_info(); }
 
   std::filesystem::path scratch() override { return sim_->root() / "Scratch"; }

@@ -149,7 +149,7 @@ TEST_F(Contract, AShortcutReadsBackAndKeepsANewIconLocation) {
   auto& s = t_->shell_items();
   auto system = t_->files().known_folder(KnownFolder::kSystem);
   ASSERT_TRUE(system);
-  const fs::path lnk = t_->scratch() / "Vidéo app.lnk";
+  const fs::path lnk = t_->scratch() / fs::path(u8"Vidéo app.lnk");  // UTF-8 on both systems
   const fs::path target = *system / "notepad.exe";
   ASSERT_TRUE(t_->make_shortcut(lnk, {target, "--open \"a b\"", {}, 0}));
 
@@ -320,6 +320,39 @@ TEST_F(Contract, TheSystemFiguresAreThoseOfARunningMachine) {
   const auto procs = reader->refresh_processes();
   EXPECT_TRUE(std::any_of(procs.begin(), procs.end(), [&](const auto& p) { return p.pid == own && p.memory > 0; }))
       << "this program is listed with its working set";
+}
+
+TEST_F(Contract, TheDefaultSoundOutputIsOneOfTheActiveOnesWithItsVolume) {
+  auto e = t_->audio().create_enumerator();
+  ASSERT_TRUE(e) << platform::com_text(e.error());
+  auto all = (*e)->enum_active_render_endpoints();
+  ASSERT_TRUE(all) << platform::com_text(all.error());
+  auto count = (*all)->get_count();
+  ASSERT_TRUE(count);
+  std::vector<std::u16string> ids;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    auto d = (*all)->item(i);
+    ASSERT_TRUE(d && *d);
+    auto id = (**d).get_id();
+    ASSERT_TRUE(id);
+    EXPECT_TRUE((**d).friendly_name());
+    ids.push_back(*id);
+  }
+  auto def = (*e)->get_default_audio_endpoint(platform::AudioRole::kMultimedia);
+  ASSERT_TRUE(def) << platform::com_text(def.error());
+  if (ids.empty()) {
+    EXPECT_EQ(*def, nullptr) << "no output, no default";
+    return;
+  }
+  ASSERT_NE(*def, nullptr);
+  auto id = (**def).get_id();
+  ASSERT_TRUE(id);
+  EXPECT_NE(std::find(ids.begin(), ids.end(), *id), ids.end());
+  auto volume = (**def).activate_endpoint_volume();
+  ASSERT_TRUE(volume) << platform::com_text(volume.error());
+  auto level = (*volume)->get_master_volume_level_scalar();
+  ASSERT_TRUE(level) << platform::com_text(level.error());
+  EXPECT_TRUE(*level >= 0.0f && *level <= 1.0f) << *level;
 }
 
 TEST_F(Contract, ALibraryThatIsNotThereDoesNotLoad) {

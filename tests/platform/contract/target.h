@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/devices.h"
 #include "platform/system.h"
 #include "platform/system_info.h"
@@ -32,6 +33,7 @@ class Target {
   virtual platform::Power& power() = 0;
   virtual platform::ShellItems& shell_items() = 0;
   virtual platform::Libraries& libraries() = 0;
+  virtual platform::Audio& audio() = 0;
   virtual platform::SystemInfo& system_info() = 0;
 
   // A folder of this test's own, emptied when the target goes.

@@ -66,6 +66,7 @@ class Win32Target final : public Target {
   platform::Power& power() override { return p_->power(); }
   platform::ShellItems& shell_items() override { return p_->shell_items(); }
   platform::Libraries& libraries() override { return p_->libraries(); }
+  platform::Audio& audio() override { return p_->audio(); }
   platform::SystemInfo& system_info() override { return p_->system_info(); }
   fs::path scratch() override { return scratch_; }
 
