@@ -20,3 +20,16 @@ qb_add_test(wall_tests wall/coverage_test.cpp LIBS qb_wall)
 qb_add_test(app_tests app/args_test.cpp LIBS qb_app)
 qb_add_test(context_tests context/permissions_test.cpp LIBS qb_context)
 qb_add_test(notifmirror_tests notifmirror/toast_text_test.cpp LIBS qb_notifmirror)
+
+# The platform's contract suite against its Windows side; it needs a display (scripts/test runs
+# it under xvfb-run).
+add_executable(contract_child platform/contract/contract_child.cpp)
+target_link_libraries(contract_child PRIVATE shell32)
+qb_add_test(platform_contract_tests
+  platform/contract/windows_contract_test.cpp
+  platform/contract/system_contract_test.cpp
+  platform/contract/win32_target.cpp
+  LIBS qb_platform_win32 crypt32 user32)
+target_compile_definitions(platform_contract_tests PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+set_target_properties(platform_contract_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+add_dependencies(platform_contract_tests contract_child)

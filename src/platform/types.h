@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// Window handle; 0 is no window. Handles of another process's windows carry its pid in the
-// upper 32 bits.
+// Window handle; 0 is no window. The sim's handles carry their process's pid in the upper 32
+// bits; Windows' own handles carry no such thing, so the core never reads it from them.
 using Hwnd = std::uint64_t;
 using Hmonitor = std::uint64_t;
 using Pid = std::uint32_t;

@@ -14,6 +14,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "base/thread.h"
@@ -249,9 +251,28 @@ base::Result<platform::RunOutput> ProcessRunner::run(const fs::path& exe, const 
 
 namespace {
 
+}  // namespace
+
+struct LiveChildren {
+  struct Entry {
+    fs::path exe;
+    std::function<void(int)> end_with;  // TerminateProcess with that exit code
+  };
+  std::mutex mu;
+  std::map<pid_t, Entry> children;
+};
+
+namespace {
+
 class RealChild final : public platform::ChildProcess {
  public:
-  RealChild(Spawned s, std::optional<std::string> stdin_data, std::uint32_t timeout_ms) : s_(s) {
+  RealChild(Spawned s, std::optional<std::string> stdin_data, std::uint32_t timeout_ms,
+            std::shared_ptr<LiveChildren> live, const fs::path& exe)
+      : s_(s), live_(std::move(live)) {
+    {
+      std::lock_guard l(live_->mu);
+      live_->children[s_.pid] = {exe, [this](int code) { end_with(code); }};
+    }
     if (s_.in >= 0) {
       auto t = base::Thread::start("sim-child-in", [this, data = std::move(stdin_data)](std::stop_token) {
         std::size_t off = 0;
@@ -298,6 +319,10 @@ class RealChild final : public platform::ChildProcess {
 
   ~RealChild() override {
     {
+      std::lock_guard l(live_->mu);
+      live_->children.erase(s_.pid);
+    }
+    {
       std::lock_guard l(mu_);
       closing_ = true;
       if (!reaped_) kill_group(s_.pid);
@@ -342,9 +367,13 @@ class RealChild final : public platform::ChildProcess {
     }
     int status = 0;
     wait_child(s_.pid, std::nullopt, &status);
+    {
+      std::lock_guard l(live_->mu);
+      live_->children.erase(s_.pid);  // its pid may now be reused
+    }
     std::lock_guard l(mu_);
     reaped_ = true;
-    code_ = exit_code_of(status);
+    code_ = forced_code_ ? *forced_code_ : exit_code_of(status);
     cv_.notify_all();
     return code_;
   }
@@ -352,6 +381,14 @@ class RealChild final : public platform::ChildProcess {
   void kill() override {
     std::lock_guard l(mu_);
     if (!reaped_) kill_group(s_.pid);
+  }
+
+  // TerminateProcess(process, exit_code).
+  void end_with(int exit_code) {
+    std::lock_guard l(mu_);
+    if (reaped_) return;
+    forced_code_ = exit_code;
+    kill_group(s_.pid);
   }
 
  private:
@@ -364,6 +401,8 @@ class RealChild final : public platform::ChildProcess {
   bool reaped_ = false;
   bool closing_ = false;
   int code_ = -1;
+  std::optional<int> forced_code_;
+  std::shared_ptr<LiveChildren> live_;
   base::Thread writer_, drainer_, timer_;
 };
 
@@ -401,7 +440,7 @@ base::Result<std::unique_ptr<platform::ChildProcess>> ProcessRunner::start_piped
   reap();
   const bool feed = req.stdin_data.has_value() && !req.stdin_data->empty();
   QB_TRY(sp, spawn(exe, req.argv, req.cwd, feed, streams_of(req)));
-  std::unique_ptr<platform::ChildProcess> child = std::make_unique<RealChild>(*sp, req.stdin_data, req.timeout_ms);
+  std::unique_ptr<platform::ChildProcess> child = std::make_unique<RealChild>(*sp, req.stdin_data, req.timeout_ms, live_, exe);
   return child;
 }
 
@@ -409,13 +448,21 @@ base::Result<platform::Pid> ProcessRunner::spawn_detached(const fs::path& exe, c
   reap();
   QB_TRY(sp, spawn(exe, argv, std::nullopt, false, Streams::kDetached));
   std::lock_guard l(mu_);
-  detached_.push_back(sp->pid);
+  detached_[sp->pid] = exe;
   return static_cast<platform::Pid>(sp->pid);
 }
 
-bool ProcessRunner::terminate(platform::Pid pid) {
+bool ProcessRunner::terminate(platform::Pid pid, int exit_code) {
+  {
+    std::lock_guard l(live_->mu);
+    for (auto& [p, child] : live_->children)
+      if (static_cast<platform::Pid>(p) == pid) {
+        child.end_with(exit_code);
+        return true;
+      }
+  }
   std::lock_guard l(mu_);
-  for (pid_t p : detached_)
+  for (const auto& [p, exe] : detached_)
     if (static_cast<platform::Pid>(p) == pid) {
       kill_group(p);
       return true;
@@ -423,14 +470,29 @@ bool ProcessRunner::terminate(platform::Pid pid) {
   return false;
 }
 
+std::vector<LiveChild> ProcessRunner::running() {
+  reap();
+  std::vector<LiveChild> out;
+  {
+    std::lock_guard l(live_->mu);
+    for (const auto& [p, child] : live_->children) out.push_back({static_cast<platform::Pid>(p), child.exe});
+  }
+  std::lock_guard l(mu_);
+  for (const auto& [p, exe] : detached_) out.push_back({static_cast<platform::Pid>(p), exe});
+  return out;
+}
+
 void ProcessRunner::reap() {
   std::lock_guard l(mu_);
-  std::erase_if(detached_, [](pid_t p) {
+  std::erase_if(detached_, [](const auto& entry) {
     int status = 0;
+    const pid_t p = entry.first;
     const pid_t r = ::waitpid(p, &status, WNOHANG);
     return r == p || (r < 0 && errno == ECHILD);
   });
 }
+
+ProcessRunner::ProcessRunner() : live_(std::make_shared<LiveChildren>()) {}
 
 ProcessRunner::~ProcessRunner() { reap(); }
 

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,9 +22,17 @@ namespace sim {
 // it. A name with a slash must be an absolute path.
 std::optional<std::filesystem::path> find_program(const std::string& name, const std::string& path_env);
 
+// A child started here that still runs, as the process list shows it.
+struct LiveChild {
+  platform::Pid pid = 0;
+  std::filesystem::path exe;
+};
+
+struct LiveChildren;
+
 class ProcessRunner {
  public:
-  ProcessRunner() = default;
+  ProcessRunner();
   ~ProcessRunner();
   ProcessRunner(const ProcessRunner&) = delete;
   ProcessRunner& operator=(const ProcessRunner&) = delete;
@@ -35,13 +44,17 @@ class ProcessRunner {
                                                                     const platform::RunRequest& req);
   // In a session of its own with null standard streams; collected later by reap().
   base::Result<platform::Pid> spawn_detached(const std::filesystem::path& exe, const std::vector<std::string>& argv);
-  // Ends a detached child started here; false for any other pid.
-  bool terminate(platform::Pid pid);
+  // Ends a child started here, piped or detached, as TerminateProcess does: a piped child's
+  // wait() answers `exit_code`. False for any other pid.
+  bool terminate(platform::Pid pid, int exit_code);
+  // The children started here that have not ended (or, piped, not been collected).
+  std::vector<LiveChild> running();
   void reap();
 
  private:
+  std::shared_ptr<LiveChildren> live_;  // the piped children, which unlist themselves
   std::mutex mu_;
-  std::vector<pid_t> detached_;
+  std::map<pid_t, std::filesystem::path> detached_;
 };
 
 // A child that has already ended with this output (used for the Windows programs' stand-ins).

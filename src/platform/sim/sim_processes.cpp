@@ -193,6 +193,7 @@ std::vector<platform::ProcessEntry> SimProcesses::list() {
       out.push_back({p.pid, p.parent, p.exe, p.path.empty() ? fs::path() : core_.root / base::to_path(p.path)});
   }
   out.push_back({core_.own_pid, static_cast<platform::Pid>(::getppid()), core_.own_exe, own_image()});
+  for (auto& c : runner_.running()) out.push_back({c.pid, core_.own_pid, c.exe.filename().string(), c.exe});
   return out;
 }
 
@@ -202,9 +203,13 @@ std::optional<fs::path> SimProcesses::image_path(platform::Pid pid) {
     if (p.empty()) return std::nullopt;
     return p;
   }
-  Lock l(core_.mu);
-  for (const auto& p : core_.scenario.processes)
-    if (p.pid == pid) return p.path.empty() ? std::nullopt : std::optional<fs::path>(core_.root / base::to_path(p.path));
+  {
+    Lock l(core_.mu);
+    for (const auto& p : core_.scenario.processes)
+      if (p.pid == pid) return p.path.empty() ? std::nullopt : std::optional<fs::path>(core_.root / base::to_path(p.path));
+  }
+  for (auto& c : runner_.running())
+    if (c.pid == pid) return c.exe;
   return std::nullopt;
 }
 
@@ -239,7 +244,7 @@ bool SimProcesses::terminate(platform::Pid pid, int exit_code) {
     core_.notifier.notify();
     return true;
   }
-  return runner_.terminate(pid);
+  return runner_.terminate(pid, exit_code);
 }
 
 std::vector<std::string> SimProcesses::command_line() {
