@@ -9,8 +9,8 @@ ControlOverlay::ControlOverlay(shell::Shell& shell, platform::Platform& platform
     : shell_(shell), app_(shell), platform_(platform), shared_(control_zones(shell)) {}
 
 bool ControlOverlay::enabled() {
-  auto data = app_.lock();
-  return data->config.control_center;
+  (void)app_.read_if_changed([this](const state::AppStateData& data) { on_ = data.config.control_center; });
+  return on_;
 }
 
 // The reveal and the hover outlive a window made anew; only the new window is not hidden.

@@ -31,6 +31,7 @@ class ControlOverlay final : public overlay::Overlay {
   state::AppStateRef app_;
   platform::Platform& platform_;
   std::shared_ptr<ControlZones> shared_;
+  bool on_ = false;  // the setting, read again once it may have changed
   // This tick's copies.
   ControlOrigin origin_;
   Zones zones_;

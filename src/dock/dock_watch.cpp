@@ -20,12 +20,14 @@ DockOverlay::DockOverlay(shell::Shell& shell, platform::Platform& platform, Stat
       stamp_(std::move(stamp)) {}
 
 bool DockOverlay::enabled() {
-  auto data = app_.lock();
-  // Copied only when changed: this runs on every beat.
-  if (autohide_ != data->config.dock_autohide) autohide_ = data->config.dock_autohide;
-  hide_taskbar_ = data->config.hide_taskbar;
-  if (dir_.native() != data->dir.native()) dir_ = data->dir;
-  return data->config.dock;
+  // Copied again only once the settings may have changed: this runs on every beat.
+  (void)app_.read_if_changed([this](const state::AppStateData& data) {
+    on_ = data.config.dock;
+    if (autohide_ != data.config.dock_autohide) autohide_ = data.config.dock_autohide;
+    hide_taskbar_ = data.config.hide_taskbar;
+    if (dir_.native() != data.dir.native()) dir_ = data.dir;
+  });
+  return on_;
 }
 
 void DockOverlay::reset() {

@@ -41,7 +41,8 @@ class DockOverlay final : public overlay::Overlay {
 
   DockOverlay(shell::Shell& shell, platform::Platform& platform, StateBuilder build_state, StateStamp stamp = {});
 
-  // Also copies, under the same lock, the settings the rest of the tick reads.
+  // Also copies, under the same lock, the settings the rest of the tick reads, once they may have
+  // changed.
   bool enabled() override;
   void reset() override;
   void periodic(std::uint64_t tick, const overlay::Input& input) override;
@@ -61,6 +62,7 @@ class DockOverlay final : public overlay::Overlay {
   StateBuilder build_state_;
   StateStamp stamp_;
   // This tick's copies of the settings and of the zone.
+  bool on_ = false;
   std::string autohide_;
   bool hide_taskbar_ = false;
   std::filesystem::path dir_;

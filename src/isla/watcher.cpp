@@ -7,13 +7,17 @@
 namespace isla {
 
 IslaOverlay::IslaOverlay(shell::Shell& shell, platform::Platform& platform, IslaState& state)
-    : shell_(shell), platform_(platform), state_(state), app_(shell), offset_(isla_top_offset(shell)) {}
+    : shell_(shell), platform_(platform), state_(state), app_(shell), offset_(isla_top_offset(shell)) {
+  set_offset_ = offset_;
+}
 
 bool IslaOverlay::enabled() {
-  {
-    auto data = app_.lock();
-    if (data->config.isla) return true;
-  }
+  (void)app_.read_if_changed([this](const state::AppStateData& data) {
+    on_ = data.config.isla;
+    fs_hide_ = data.config.isla_fs_hide;
+    set_offset_ = top_offset(isla_style_from(data.config));
+  });
+  if (on_) return true;
   // An island made for files with the setting off takes the mouse like any other while it lasts.
   return state_.with([](const IslaShared& s) { return s.made_for_files; });
 }
@@ -45,13 +49,8 @@ std::optional<overlay::Screen> IslaOverlay::screen(const overlay::Input& input) 
 }
 
 overlay::Probe IslaOverlay::probe(const overlay::Screen& screen) {
-  bool fs_hide = false;
-  {
-    auto data = app_.lock();
-    fs_hide = data->config.isla_fs_hide;
-    offset_ = top_offset(isla_style_from(data->config));
-  }
-  return overlay::Probe{isla_cover_points(screen), fs_hide};
+  offset_ = set_offset_;
+  return overlay::Probe{isla_cover_points(screen), fs_hide_};
 }
 
 overlay::Want IslaOverlay::decide(const overlay::Frame& frame) {

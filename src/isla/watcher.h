@@ -28,7 +28,12 @@ class IslaOverlay final : public overlay::Overlay {
   platform::Platform& platform_;
   IslaState& state_;
   state::AppStateRef app_;
-  double offset_;  // the top offset, read again on every probe tick
+  // The settings as last read, once they may have changed; the top offset the rules use is taken
+  // from them on every probe tick.
+  bool on_ = false;
+  bool fs_hide_ = false;
+  double set_offset_ = 0;
+  double offset_;
   IslaWatch local_;
 };
 

@@ -17,7 +17,10 @@ class MenuBarOverlay final : public overlay::Overlay {
   MenuBarOverlay(shell::Shell& shell, platform::Platform& platform)
       : shell_(shell), platform_(platform), app_(shell), records_(menubar_records(shell)) {}
 
-  bool enabled() override { return app_.lock()->config.menu_bar; }
+  bool enabled() override {
+    (void)app_.read_if_changed([this](const state::AppStateData& data) { on_ = data.config.menu_bar; });
+    return on_;
+  }
   void reset() override { local_ = {}; }
 
   void periodic(std::uint64_t tick, const overlay::Input& input) override {
@@ -47,6 +50,7 @@ class MenuBarOverlay final : public overlay::Overlay {
   platform::Platform& platform_;
   state::AppStateRef app_;
   std::shared_ptr<MenuBarRecords> records_;
+  bool on_ = false;                        // the setting, read again once it may have changed
   std::optional<overlay::Screen> screen_;  // this tick's primary monitor
   MenuBarZones zones_;                     // this tick's copy
   MenuBarWatch local_;

@@ -17,6 +17,7 @@ AppState::Locked::Locked(AppState* owner)
 
 AppState::Locked::~Locked() {
   if (std::uncaught_exceptions() > exceptions_) owner_->poisoned_ = true;
+  owner_->holds_.fetch_add(1, std::memory_order_release);
   bool wake = owner_->poisoned_;
   for (const auto* test : owner_->waiting_) wake = wake || (*test)(owner_->data_);
   lock_.unlock();

@@ -2,7 +2,9 @@
 // application-data folder, behind one lock, held by the shell's state registry.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -70,6 +72,18 @@ class AppState {
 
   Locked lock() { return Locked(this); }
 
+  // Reads the record under the lock, as a hold that changes nothing: `fn(const AppStateData&)`.
+  // Returns the count of holds the record was read at.
+  template <class Fn>
+  std::uint64_t read(Fn fn) {
+    std::lock_guard lock(mu_);
+    if (poisoned_) throw StateUnusable("the shared state's lock is poisoned: a thread failed while holding it");
+    fn(static_cast<const AppStateData&>(data_));
+    return holds_.load(std::memory_order_relaxed);
+  }
+  // How many holds of lock() ended: while it stays, the record is the same.
+  std::uint64_t holds() const { return holds_.load(std::memory_order_acquire); }
+
   // Waits until `pred(record)` holds; false when `stop` came first. The test runs at the end of
   // every hold while the thread waits, and only a hold that makes it true wakes the thread.
   template <class Pred>
@@ -100,6 +114,7 @@ class AppState {
   std::condition_variable_any released_;
   std::vector<const Test*> waiting_;  // the tests of the threads in wait_until
   bool poisoned_ = false;
+  std::atomic<std::uint64_t> holds_{0};  // changed only under mu_
   AppStateData data_;
 };
 
@@ -120,10 +135,20 @@ class AppStateRef {
     if (!state_) state_ = &app_state(shell_);
     return state_->lock();
   }
+  // Runs `fn(const AppStateData&)` on the record when a hold ended since the last call (always on
+  // the first); whether it ran.
+  template <class Fn>
+  bool read_if_changed(Fn fn) {
+    if (!state_) state_ = &app_state(shell_);
+    if (read_at_ && *read_at_ == state_->holds()) return false;
+    read_at_ = state_->read(fn);
+    return true;
+  }
 
  private:
   shell::Shell& shell_;
   AppState* state_ = nullptr;
+  std::optional<std::uint64_t> read_at_;  // the hold count of the last read_if_changed
 };
 
 }  // namespace state

@@ -18,7 +18,9 @@ ClickWatcher::Watch ClickWatcher::poll(const desk::DeskSample* beat) {
   auto& shell = env_.shell;
   auto& platform = env_.platform;
   // Nothing to click while no widget is placed or while the editor is open.
-  const bool no_widgets = app_.lock()->config.widget_layout.empty();
+  (void)app_.read_if_changed(
+      [this](const state::AppStateData& data) { no_widgets_ = data.config.widget_layout.empty(); });
+  const bool no_widgets = no_widgets_;
   if (const auto changes = shell.window_changes(); changes != window_changes_) {
     window_changes_ = changes;
     editor_open_ = shell.has_window(kEditorLabel);

@@ -56,6 +56,7 @@ class ClickWatcher {
   // Whether the editor is open, as of the shell's count of window changes.
   std::optional<std::uint64_t> window_changes_;
   bool editor_open_ = false;
+  bool no_widgets_ = true;  // read again once the settings may have changed
   Press press_ = Press::kIdle;
   std::chrono::nanoseconds pressed_at_{0};
   platform::Point pressed_{};

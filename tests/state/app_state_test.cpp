@@ -72,6 +72,32 @@ TEST(AppStateTest, TheShellHoldsOneRecord) {
   EXPECT_EQ(state::app_state(sh).lock()->config.dock_size, 70u);
 }
 
+// A loop that reads a setting every beat skips the lock while no hold ended, and never misses
+// one that ended between two of its reads, its own reads not counting as changes.
+TEST(AppStateTest, AReadIfChangedRunsOnlyAfterAHoldEnded) {
+  test_support::TempDir root;
+  auto sim = state_test::make_sim(root.path());
+  shell::test::TestShell sh(state_test::shell_setup(), *sim);
+  state::AppStateData data;
+  data.config.dock_size = 70;
+  auto& shared = *state::register_app_state(sh, std::move(data));
+  state::AppStateRef a(sh), b(sh);
+  unsigned seen_a = 0, seen_b = 0;
+  const auto read_a = [&] { return a.read_if_changed([&](const state::AppStateData& d) { seen_a = d.config.dock_size; }); };
+  const auto read_b = [&] { return b.read_if_changed([&](const state::AppStateData& d) { seen_b = d.config.dock_size; }); };
+  EXPECT_TRUE(read_a());
+  EXPECT_TRUE(read_b());
+  EXPECT_FALSE(read_a()) << "nothing held since";
+  EXPECT_FALSE(read_b()) << "the other reader's read is no change";
+  EXPECT_EQ(seen_a, 70u);
+  std::thread([&] { shared.lock()->config.dock_size = 48; }).join();
+  EXPECT_TRUE(read_a());
+  EXPECT_TRUE(read_b());
+  EXPECT_EQ(seen_a, 48u);
+  EXPECT_EQ(seen_b, 48u);
+  EXPECT_FALSE(read_a());
+}
+
 TEST(ConfigTest, CopiesShareNothingWithTheirSource) {
   state::Config live;
   live.assignments["0"] = "a";
