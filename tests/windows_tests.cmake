@@ -28,6 +28,7 @@ target_link_libraries(contract_child PRIVATE shell32)
 qb_add_test(platform_contract_tests
   platform/contract/windows_contract_test.cpp
   platform/contract/system_contract_test.cpp
+  platform/contract/wlan_contract_test.cpp
   platform/contract/win32_target.cpp
   LIBS qb_platform_win32 crypt32 user32)
 target_compile_definitions(platform_contract_tests PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)

@@ -5,8 +5,6 @@
 namespace win32 {
 namespace {
 
-constexpr std::uint32_t kNotImplemented = 120;  // ERROR_CALL_NOT_IMPLEMENTED
-
 base::Error winrt(const char* what) {
   return base::err(std::string(what) + " is not available: this Windows build has no WinRT projection");
 }
@@ -71,35 +69,6 @@ base::Result<platform::Async<platform::DeviceInformationList>> UnbuiltBluetooth:
 base::Result<platform::Async<std::unique_ptr<platform::BluetoothDeviceHandle>>> UnbuiltBluetooth::from_id(
     platform::BluetoothClass, std::u16string_view) {
   return winrt("Windows.Devices.Bluetooth");
-}
-
-std::uint32_t UnbuiltWlan::open_handle(std::uint32_t, platform::WlanHandle& handle) {
-  handle = 0;
-  return kNotImplemented;
-}
-std::uint32_t UnbuiltWlan::close_handle(platform::WlanHandle) { return kNotImplemented; }
-std::uint32_t UnbuiltWlan::enum_interfaces(platform::WlanHandle, std::optional<std::vector<platform::WlanInterface>>& list) {
-  list.reset();
-  return kNotImplemented;
-}
-std::uint32_t UnbuiltWlan::scan(platform::WlanHandle, const platform::Guid&) { return kNotImplemented; }
-std::uint32_t UnbuiltWlan::available_networks(platform::WlanHandle, const platform::Guid&, std::uint32_t,
-                                              std::optional<std::vector<platform::WlanAvailableNetwork>>& list) {
-  list.reset();
-  return kNotImplemented;
-}
-std::uint32_t UnbuiltWlan::set_profile(platform::WlanHandle, const platform::Guid&, std::uint32_t, std::u16string_view, bool,
-                                       std::uint32_t& reason) {
-  reason = 0;
-  return kNotImplemented;
-}
-std::uint32_t UnbuiltWlan::delete_profile(platform::WlanHandle, const platform::Guid&, std::u16string_view) {
-  return kNotImplemented;
-}
-std::uint32_t UnbuiltWlan::connect(platform::WlanHandle, const platform::Guid&, std::u16string_view) { return kNotImplemented; }
-std::uint32_t UnbuiltWlan::disconnect(platform::WlanHandle, const platform::Guid&) { return kNotImplemented; }
-std::uint32_t UnbuiltWlan::register_notification(platform::WlanHandle, std::function<void(const platform::WlanNotification&)>) {
-  return kNotImplemented;
 }
 
 }  // namespace win32

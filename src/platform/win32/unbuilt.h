@@ -2,7 +2,7 @@
 // and says why; none answers success for work it did not do.
 //   WinRT (media sessions, radios, network information, Bluetooth, the media transcoder): the
 //   build's headers declare none of these classes.
-//   Media Foundation's source reader and the WLAN API: declared by the headers, not written yet.
+//   Media Foundation's source reader: declared by the headers, not written yet.
 #pragma once
 
 #include "platform/bluetooth.h"
@@ -10,7 +10,7 @@
 #include "platform/media_frames.h"
 #include "platform/radios.h"
 #include "platform/transcoding.h"
-#include "platform/wlan.h"
+#include "platform/wlan.h"  // NetworkInformation
 
 namespace win32 {
 
@@ -52,24 +52,6 @@ class UnbuiltBluetooth final : public platform::BluetoothApi {
   base::Result<platform::Async<platform::DeviceInformationList>> find_all(std::u16string_view filter) override;
   base::Result<platform::Async<std::unique_ptr<platform::BluetoothDeviceHandle>>> from_id(platform::BluetoothClass cls,
                                                                                           std::u16string_view id) override;
-};
-
-// Every call answers ERROR_CALL_NOT_IMPLEMENTED (120).
-class UnbuiltWlan final : public platform::WlanApi {
- public:
-  std::uint32_t open_handle(std::uint32_t client_version, platform::WlanHandle& handle) override;
-  std::uint32_t close_handle(platform::WlanHandle handle) override;
-  std::uint32_t enum_interfaces(platform::WlanHandle handle, std::optional<std::vector<platform::WlanInterface>>& list) override;
-  std::uint32_t scan(platform::WlanHandle handle, const platform::Guid& iface) override;
-  std::uint32_t available_networks(platform::WlanHandle handle, const platform::Guid& iface, std::uint32_t flags,
-                                   std::optional<std::vector<platform::WlanAvailableNetwork>>& list) override;
-  std::uint32_t set_profile(platform::WlanHandle handle, const platform::Guid& iface, std::uint32_t flags,
-                            std::u16string_view xml, bool overwrite, std::uint32_t& reason) override;
-  std::uint32_t delete_profile(platform::WlanHandle handle, const platform::Guid& iface, std::u16string_view name) override;
-  std::uint32_t connect(platform::WlanHandle handle, const platform::Guid& iface, std::u16string_view profile) override;
-  std::uint32_t disconnect(platform::WlanHandle handle, const platform::Guid& iface) override;
-  std::uint32_t register_notification(platform::WlanHandle handle,
-                                      std::function<void(const platform::WlanNotification&)> callback) override;
 };
 
 }  // namespace win32

@@ -10,6 +10,7 @@
 #include "platform/win32/win_shell_items.h"
 #include "platform/win32/win_system_info.h"
 #include "platform/win32/win_windows.h"
+#include "platform/win32/win_wlan.h"
 
 namespace win32 {
 namespace {
@@ -57,7 +58,7 @@ class Win32Platform final : public platform::Platform {
   WinLibraries libraries_;
   UnbuiltRadios radios_;
   UnbuiltNetworkInformation network_;
-  UnbuiltWlan wlan_;
+  WinWlan wlan_;
   UnbuiltBluetooth bluetooth_;
   WinSystemInfo system_info_;
 };

@@ -31,6 +31,7 @@ class SimTarget final : public Target {
   platform::Libraries& libraries() override { return sim_->libraries(); }
   platform::Audio& audio() override { return sim_->audio(); }
   platform::SystemInfo& system_info() override { return sim_->system_info(); }
+  platform::WlanApi& wlan() override { return sim_->wlan_api(); }
 
   std::filesystem::path scratch() override { return sim_->root() / "Scratch"; }
   std::optional<std::string> gap(const std::string&) override { return std::nullopt; }

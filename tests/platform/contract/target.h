@@ -15,6 +15,7 @@
 #include "platform/system.h"
 #include "platform/system_info.h"
 #include "platform/windows.h"
+#include "platform/wlan.h"
 
 namespace contract {
 
@@ -35,6 +36,7 @@ class Target {
   virtual platform::Libraries& libraries() = 0;
   virtual platform::Audio& audio() = 0;
   virtual platform::SystemInfo& system_info() = 0;
+  virtual platform::WlanApi& wlan() = 0;
 
   // A folder of this test's own, emptied when the target goes.
   virtual std::filesystem::path scratch() = 0;

@@ -3,6 +3,7 @@
 #include <dpapi.h>
 
 #include <atomic>
+#include <utility>
 
 #include "platform/contract/target.h"
 #include "platform/win32/text.h"
@@ -68,6 +69,7 @@ class Win32Target final : public Target {
   platform::Libraries& libraries() override { return p_->libraries(); }
   platform::Audio& audio() override { return p_->audio(); }
   platform::SystemInfo& system_info() override { return p_->system_info(); }
+  platform::WlanApi& wlan() override { return p_->wlan_api(); }
   fs::path scratch() override { return scratch_; }
 
   std::optional<std::string> gap(const std::string& what) override {
@@ -76,6 +78,13 @@ class Win32Target final : public Target {
       return "Wine was given no display to make windows on (scripts/contract-windows runs it under xvfb-run)";
     if (what == "classes_root_merge")
       return "Wine's HKEY_CLASSES_ROOT shows only the machine's classes, not HKCU\\Software\\Classes merged over them";
+    if (what == "wlan_notifications")
+      return "Wine's WlanRegisterNotification answers ERROR_CALL_NOT_IMPLEMENTED";
+    if (what == "wlan_scan" || what == "wlan_available_networks")
+      return "Wine's WlanScan and WlanGetAvailableNetworkList answer ERROR_CALL_NOT_IMPLEMENTED whatever the interface";
+    for (const auto& [call, fn] : {std::pair{"wlan_set_profile", "WlanSetProfile"}, std::pair{"wlan_delete_profile", "WlanDeleteProfile"},
+                                   std::pair{"wlan_connect", "WlanConnect"}, std::pair{"wlan_disconnect", "WlanDisconnect"}})
+      if (what == call) return std::string("Wine does not implement ") + fn + ": a call ends the program";
     return std::nullopt;
   }
 
