@@ -53,6 +53,7 @@ void Mirror::unreadable() {
 void Mirror::take_baseline(const NotifDb& db, const base::os::FileIdentity& identity) {
   if (!cursor_.start(db)) return unreadable();
   identity_ = identity;
+  gone_ = false;
   baseline_taken_ = true;
   status_.set(kStatusOk);
 }
@@ -69,12 +70,16 @@ bool Mirror::rebase(const NotifDb& db, const base::os::FileIdentity& identity) {
 void Mirror::tick(const MirrorSettings& settings) {
   if (!settings.mirror) return off();
   const auto found = find_database();
+  if (!found) gone_ = baseline_taken_;
   if (!found || !api_) return unreadable();
   const NotifDb db(*api_, found->path);
   if (db.error() != 0) return unreadable();
   if (!baseline_taken_) return take_baseline(db, found->identity);
   // Another file in the database's place: the orders counted so far are not its own.
-  if (found->identity != identity_ && !rebase(db, found->identity)) return;
+  if (gone_ || found->identity != identity_) {
+    if (!rebase(db, found->identity)) return;
+    gone_ = false;
+  }
   regular_pass(db, settings);
 }
 

@@ -84,6 +84,9 @@ class Mirror {
   bool baseline_taken_ = false;
   ToastCursor cursor_;
   base::os::FileIdentity identity_;  // the database file the cursor's orders belong to
+  // The database was gone at the last look: the file found next is another, even where the file
+  // system gives it the number of the one removed.
+  bool gone_ = false;
   bool silenced_ = false;
 };
 

@@ -274,6 +274,53 @@ TEST_F(MirrorTest, AReplacedDatabaseLosesNoNewToastAndReplaysNoHistory) {
   }
 }
 
+// A file system may give a file made anew the number of the one just removed: a database that was
+// gone is another when it comes back, whatever its number, and its toasts are read even where its
+// last row has the Id and order of the last one seen before.
+TEST_F(MirrorTest, ADatabaseThatWasGoneIsAnotherWhenItComesBackInTheSameFile) {
+  const fs::path db = sim_->notifications().file();
+  tick(kMirrorSilent);
+  post({"before 1"});
+  post({"before 2"});
+  tick(kMirrorSilent);
+  ASSERT_EQ(new_titles().size(), 2u);
+  std::int64_t rows = 0;
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "select max(Id) from Notification", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    rows = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+  }
+  ASSERT_LE(rows, notifmirror::kToastsPerPass);
+  // The same file, kept under a second name while the database's own is gone.
+  const fs::path kept = root_.path() / "kept.db";
+  fs::create_hard_link(db, kept);
+  ASSERT_TRUE(sim_->notifications().set_state("missing").ok());
+  tick(kMirrorSilent);
+  EXPECT_EQ(status_.get(), "no_db");
+  // It comes back emptied and numbered from 1 again, as far as the rows seen before.
+  std::vector<std::string> again;
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(kept.c_str(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h, "delete from Notification", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+    sim::SimNotifications made(kept);
+    for (std::int64_t i = 0; i < rows; ++i) {
+      again.push_back("again " + std::to_string(i));
+      ASSERT_TRUE(made.post_toast(kChat, toast({again.back()})).ok());
+    }
+  }
+  fs::rename(kept, db);
+  tick(kMirrorSilent, 2);
+  EXPECT_EQ(new_titles(), again);
+  EXPECT_EQ(status_.get(), "ok");
+}
+
 // Windows writes as it likes: orders out of step with the Ids, rows taken away, a table emptied
 // and numbered from 1 again. The toasts chosen are those past the highest order seen, oldest
 // first, and the pass after each such write works through the rows that came since the last
