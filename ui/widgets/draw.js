@@ -11,6 +11,7 @@ import { isBase, baseClass, baseContent } from './cards.js';
 import { defs, NAMES, context, fieldsOf } from './catalogue.js';
 import { markupCard, keepOnly } from './markup_cards.js';
 import { patch } from './patch.js';
+import { slotsOf, refill } from './markup_slots.js';
 
 const SIZES = ['s', 'm', 'l'];
 const sizeClass = (size) => (SIZES.includes(size) ? size : 's');
@@ -36,8 +37,9 @@ function editControls(it) {
 
 const sameZone = (a, b) => a.kind === b.kind && a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h;
 
-// The card of an item, { card, zone, cls, html }: made anew, or outside edit mode the card of
-// `last` (the item's card of the last draw), brought to what a new one would show.
+// The card of an item, { card, zone, cls, html, slots }: made anew, or outside edit mode the card
+// of `last` (the item's card of the last draw), brought to what a new one would show. A markup
+// card changed in place once gets its slots, and a markup of the same shape later only refills them.
 function cardOf(it, now, W, H, ctx, last) {
   const [w, ht] = sizeOf(it.size);
   const cls = `w ${isBase(it.kind) ? baseClass(it.kind) : String(defs[it.kind].cls || it.kind)} ${sizeClass(it.size)}`;
@@ -46,7 +48,10 @@ function cardOf(it, now, W, H, ctx, last) {
   const zone = { kind: it.kind, x: left, y: top, w, h: ht };
   const html = isBase(it.kind) ? null : markup(it, ctx);
   const same = !S.edit && last && last.cls === cls && sameZone(last.zone, zone);
-  if (same && typeof html === 'string' && html === last.html) return last;
+  if (same && typeof html === 'string') {
+    if (html === last.html) return last;
+    if (last.slots && refill(last.slots, html)) return { ...last, html };
+  }
   // The style as the browser writes it back, set in one go.
   const style = `left: ${left}px; top: ${top}px; width: ${w}px; height: ${ht}px;`;
   let card;
@@ -61,8 +66,9 @@ function cardOf(it, now, W, H, ctx, last) {
   else if (last) {
     patch(last.card, card);
     card = last.card;
+    if (typeof html === 'string') return { card, zone, cls, html, slots: slotsOf(card, html) };
   }
-  return { card, zone, cls, html };
+  return { card, zone, cls, html, slots: null };
 }
 
 function report(zones) {
