@@ -218,7 +218,7 @@ TEST(UiPages, EachWindowPageLoadsItsFilesInOrder) {
     EXPECT_EQ(loaded.styles, c.styles) << c.page;
     EXPECT_EQ(loaded.scripts, c.scripts) << c.page;
   }
-  EXPECT_EQ(store.each_page().size(), 134u);
+  EXPECT_EQ(store.each_page().size(), 135u);
 }
 
 // The pages the hot key and the dock open preload their whole module graph, so it arrives in one

@@ -350,3 +350,52 @@ test('a card built again from the markup it had is what parsing it gives, untouc
   }
   await done(page);
 });
+
+test('a card whose markup changes, in its values or in its shape, ends as parsing the new markup gives, and stays the element it was', async () => {
+  // Each card's markups, one per load: the second change and those after refill the first's nodes
+  // where the shape holds.
+  const steps = [
+    ['<p class="a">1 &amp; 2</p><svg viewBox="0 0 4 4"><rect width="1" height="2"/></svg>', '<p class="b">2 &amp; 3</p><svg viewBox="0 0 4 4"><rect width="2" height="2"/></svg>',
+      '<p class="c">&lt;b&gt; &gt; 4</p><svg viewBox="0 0 8 8"><rect width="3" height="2"/></svg>', '<p class="">5</p><svg viewBox="0 0 8 8"><rect width="3" height=""/></svg>'],
+    ['<b>1</b><i>a</i>', '<b>2</b><i>a</i>', '<b>3</b><i>a</i><i>b</i>', '<b>4</b><i>a</i><i>c</i>', '<i>4</i>'],
+    ['<b>1</b><i>2</i>', '<b>2</b><i>3</i>', '<i>3</i><b>4</b>', '<i>4</i><b>5</b>', '<i>5<b>6</b></i>'],
+    ['<p>1<div>x</div></p>', '<p>2<div>x</div></p>', '<p>3<div>y</div></p>'],
+    ['<b title="a &quot;1&quot;">t</b>', '<b title="a &#39;2&#39;">t</b>', '<b title="&lt;3&gt;">u</b>', '<b title="4 &amp;copy;">&amp;copy;</b>'],
+    ['<i>1</i>x', '<i>2</i>x', '<i> </i>x', '<i>3</i>x'],
+    ['<img alt="1"><br/><svg><circle r="1"/></svg>', '<img alt="2"><br/><svg><circle r="2"/></svg>', '<img alt="3"><br/><svg><circle r="3"/></svg>'],
+    ['<b>1 &copy;</b>', '<b>2 &copy;</b>', '<b>3 &nbsp;</b>', '<b>4 &#169;</b>', '<b>5 &#xA9;</b>'],
+    ['<SVG viewBox="0 0 2 2"><linearGradient id="g1"/></SVG>', '<SVG viewBox="0 0 3 2"><linearGradient id="g2"/></SVG>', '<SVG viewBox="0 0 4 2"><linearGradient id="g3"/></SVG>'],
+    ['<div>1</div>', '<div/>2', '<div/>3</div>', '<div>4</div>', '<div>5</div>'],
+  ];
+  const page = await openWall({ widgets: [] });
+  await page.evaluate((all) => {
+    window.steps = all;
+    const loads = {};
+    window.QuillbeamWidgets.register('steps', {
+      name: 'Pasos', every: 5000,
+      load: async (item) => {
+        const n = (loads[item.id] = (loads[item.id] ?? -1) + 1);
+        return all[item.opts.i][Math.min(n, all[item.opts.i].length - 1)];
+      },
+      render: (item, data) => data || '',
+    });
+  }, steps);
+  const at = (i) => ({ id: 'p' + i, kind: 'steps', x: (i % 5) / 5, y: 0.2 + Math.floor(i / 5) / 3, size: 's', text: null, tz: null, opts: { i } });
+  await sendConfig(page, { widgets: [], widgetsGrid: false, widgetLayout: steps.map((_, i) => at(i)) });
+  // For each card after load `step`: whether it is the element it was, holds the markup a fresh
+  // parse of its markup gives, and equals that parse node for node.
+  const check = (step) => page.locator('.w.steps').evaluateAll((els, n) => els.map((el) => {
+    const list = window.steps[Number(el.dataset.id.slice(1))];
+    const fresh = el.cloneNode(false);
+    fresh.insertAdjacentHTML('beforeend', list[Math.min(n, list.length - 1)]);
+    return [el.dataset.id, n === 0 || el.kept === true, el.innerHTML === fresh.innerHTML, el.isEqualNode(fresh)];
+  }), step);
+  const longest = Math.max(...steps.map((s) => s.length));
+  for (let n = 0; n < longest + 1; n++) {
+    if (n) await page.clock.runFor(5000);
+    await until(async () => (await check(n)).length === steps.length && (await check(n)).every(([, , markup]) => markup), `the cards after load ${n}`);
+    assert.deepEqual((await check(n)).filter((row) => !row.slice(1).every(Boolean)), [], `load ${n}`);
+    await page.locator('.w.steps').evaluateAll((els) => { for (const el of els) el.kept = true; });
+  }
+  await done(page);
+});

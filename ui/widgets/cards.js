@@ -136,6 +136,19 @@ const BASE = {
   music: ['music', music], notes: ['notes', notes], world: ['world', world],
 };
 
+// What a base card's content is drawn from, besides the language and its size: equal inputs draw
+// an equal card.
+const INPUTS = {
+  clock: (it, now) => [now.toDateString(), hhmm(now)],
+  calendar: (it, now) => [now.toDateString()],
+  weather: () => [cityOf(S.cfg), S.weather],
+  battery: () => [S.battery],
+  music: () => [S.media],
+  notes: (it) => [it.text, S.edit],
+  world: (it, now) => [it.tz, zoneTime(typeof it.tz === 'string' && it.tz ? it.tz : DEFAULT_ZONE, now), S.edit],
+};
+
 export const isBase = (kind) => Object.hasOwn(BASE, kind);
+export const baseInputs = (it, now) => JSON.stringify([I18N.lang, I18N.locale(), it.size, ...INPUTS[it.kind](it, now)]);
 export const baseClass = (kind) => BASE[kind][0];
 export const baseContent = (it, now) => BASE[it.kind][1](it, now);

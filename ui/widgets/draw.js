@@ -7,10 +7,11 @@ import { invoke, errText } from '../lib/shell.js';
 import { tr } from '../lib/texts.js';
 import { S, layer, pageGrid } from './state.js';
 import { CELL, PITCH, busyCells, sizeOf } from './grid.js';
-import { isBase, baseClass, baseContent } from './cards.js';
+import { isBase, baseClass, baseContent, baseInputs } from './cards.js';
 import { defs, NAMES, context, fieldsOf } from './catalogue.js';
 import { markupCard, keepOnly } from './markup_cards.js';
 import { patch } from './patch.js';
+import { slotsOf, refill } from './markup_slots.js';
 
 const SIZES = ['s', 'm', 'l'];
 const sizeClass = (size) => (SIZES.includes(size) ? size : 's');
@@ -36,8 +37,10 @@ function editControls(it) {
 
 const sameZone = (a, b) => a.kind === b.kind && a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h;
 
-// The card of an item, { card, zone, cls, html }: made anew, or outside edit mode the card of
-// `last` (the item's card of the last draw), brought to what a new one would show.
+// The card of an item, { card, zone, cls, html, slots }: made anew, or outside edit mode the card
+// of `last` (the item's card of the last draw), brought to what a new one would show. A markup
+// card changed in place once gets its slots, and a markup of the same shape later only refills them;
+// a base card drawn from the same inputs as the last one is kept without being built.
 function cardOf(it, now, W, H, ctx, last) {
   const [w, ht] = sizeOf(it.size);
   const cls = `w ${isBase(it.kind) ? baseClass(it.kind) : String(defs[it.kind].cls || it.kind)} ${sizeClass(it.size)}`;
@@ -46,7 +49,12 @@ function cardOf(it, now, W, H, ctx, last) {
   const zone = { kind: it.kind, x: left, y: top, w, h: ht };
   const html = isBase(it.kind) ? null : markup(it, ctx);
   const same = !S.edit && last && last.cls === cls && sameZone(last.zone, zone);
-  if (same && typeof html === 'string' && html === last.html) return last;
+  if (same && typeof html === 'string') {
+    if (html === last.html) return last;
+    if (last.slots && refill(last.slots, html)) return { ...last, html };
+  }
+  const inputs = html === null && !S.edit ? baseInputs(it, now) : null;
+  if (same && inputs !== null && inputs === last.inputs) return last;
   // The style as the browser writes it back, set in one go.
   const style = `left: ${left}px; top: ${top}px; width: ${w}px; height: ${ht}px;`;
   let card;
@@ -56,13 +64,14 @@ function cardOf(it, now, W, H, ctx, last) {
     if (html === null) card.append(...baseContent(it, now));
     else card.append(h('em', { text: tr(NAMES[it.kind]) }), h('div', { class: 'sm', text: errText(html.failed) }));
   }
-  if (same && html === null && last.card.isEqualNode(card)) return last;
+  if (same && html === null && last.card.isEqualNode(card)) return { ...last, inputs };
   if (S.edit) card.append(...editControls(it));
   else if (last) {
     patch(last.card, card);
     card = last.card;
+    if (typeof html === 'string') return { card, zone, cls, html, slots: slotsOf(card, html) };
   }
-  return { card, zone, cls, html };
+  return { card, zone, cls, html, slots: null, inputs };
 }
 
 function report(zones) {
