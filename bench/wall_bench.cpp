@@ -3,8 +3,8 @@
 // the windows walked for the 1296 sample points of each monitor. On a still desktop a tick finds
 // the desktop's change count as it was; in the second set a window moves before every tick, so
 // that every tick walks the windows again, which costs at least one rectangle read a window.
-// Target: under 0.5 ms at 5,000 windows on a still desktop; the moving set's figures are shown
-// beside it.
+// Target: under 0.5 ms at 5,000 windows, for a tick that walks them (a window moving) as well as
+// for one that finds the desktop still.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -93,5 +93,5 @@ int main(int argc, char** argv) {
                                   {"BM_MonitorTick/5000", "wallpaper monitor tick, 5,000 windows", 500},
                                   {"BM_MonitorTickMoving/50", "wallpaper monitor tick, a window moving, 50 windows", 0},
                                   {"BM_MonitorTickMoving/500", "wallpaper monitor tick, a window moving, 500 windows", 0},
-                                  {"BM_MonitorTickMoving/5000", "wallpaper monitor tick, a window moving, 5,000 windows", 0}});
+                                  {"BM_MonitorTickMoving/5000", "wallpaper monitor tick, a window moving, 5,000 windows", 500}});
 }
