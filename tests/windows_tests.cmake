@@ -29,8 +29,10 @@ qb_add_test(platform_contract_tests
   platform/contract/windows_contract_test.cpp
   platform/contract/system_contract_test.cpp
   platform/contract/wlan_contract_test.cpp
+  platform/contract/media_contract_test.cpp
   platform/contract/win32_target.cpp
-  LIBS qb_platform_win32 crypt32 user32)
+  LIBS qb_platform_win32 crypt32 user32 mfplat mfuuid ole32)
 target_compile_definitions(platform_contract_tests PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 set_target_properties(platform_contract_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
 add_dependencies(platform_contract_tests contract_child)
+include(platform/contract/media.cmake)

@@ -53,7 +53,9 @@ struct VideoShape {
 struct VideoOutputType {
   std::uint32_t width = 0;   // MF_MT_FRAME_SIZE
   std::uint32_t height = 0;
-  std::optional<std::int32_t> default_stride;  // MF_MT_DEFAULT_STRIDE; negative for bottom-up rows
+  // MF_MT_DEFAULT_STRIDE, or when the type has none MFGetStrideForBitmapInfoHeader of its subtype;
+  // negative for bottom-up rows.
+  std::optional<std::int32_t> default_stride;
   VideoShape shape;
 };
 

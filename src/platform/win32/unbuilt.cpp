@@ -8,9 +8,6 @@ namespace {
 base::Error winrt(const char* what) {
   return base::err(std::string(what) + " is not available: this Windows build has no WinRT projection");
 }
-base::Error not_written(const char* what) {
-  return base::err(std::string(what) + " is not available: this Windows build does not make it yet");
-}
 
 template <class T>
 class FailedOperation final : public platform::AsyncOperation<T> {
@@ -27,13 +24,6 @@ class FailedOperation final : public platform::AsyncOperation<T> {
 platform::Async<std::unique_ptr<platform::MediaSessionManager>> UnbuiltMedia::request_manager() {
   return std::make_unique<FailedOperation<std::unique_ptr<platform::MediaSessionManager>>>(
       winrt("the media session manager"));
-}
-
-base::Result<std::unique_ptr<platform::VideoFrameReader>> UnbuiltMediaFrames::open_reader(const std::filesystem::path&) {
-  return not_written("Media Foundation's source reader");
-}
-base::Result<std::optional<std::int64_t>> UnbuiltMediaFrames::media_duration(const std::filesystem::path&) {
-  return not_written("Media Foundation's source reader");
 }
 
 void UnbuiltTranscoding::init_apartment() { CoInitializeEx(nullptr, COINIT_MULTITHREADED); }

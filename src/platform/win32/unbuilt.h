@@ -2,12 +2,10 @@
 // and says why; none answers success for work it did not do.
 //   WinRT (media sessions, radios, network information, Bluetooth, the media transcoder): the
 //   build's headers declare none of these classes.
-//   Media Foundation's source reader: declared by the headers, not written yet.
 #pragma once
 
 #include "platform/bluetooth.h"
 #include "platform/devices.h"
-#include "platform/media_frames.h"
 #include "platform/radios.h"
 #include "platform/transcoding.h"
 #include "platform/wlan.h"  // NetworkInformation
@@ -17,12 +15,6 @@ namespace win32 {
 class UnbuiltMedia final : public platform::Media {
  public:
   platform::Async<std::unique_ptr<platform::MediaSessionManager>> request_manager() override;
-};
-
-class UnbuiltMediaFrames final : public platform::MediaFrames {
- public:
-  base::Result<std::unique_ptr<platform::VideoFrameReader>> open_reader(const std::filesystem::path& file) override;
-  base::Result<std::optional<std::int64_t>> media_duration(const std::filesystem::path& file) override;
 };
 
 class UnbuiltTranscoding final : public platform::Transcoding {

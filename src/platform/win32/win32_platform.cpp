@@ -4,6 +4,7 @@
 #include "platform/win32/win_audio.h"
 #include "platform/win32/win_files.h"
 #include "platform/win32/win_gdi.h"
+#include "platform/win32/win_media_frames.h"
 #include "platform/win32/win_power.h"
 #include "platform/win32/win_processes.h"
 #include "platform/win32/win_registry.h"
@@ -53,7 +54,7 @@ class Win32Platform final : public platform::Platform {
   WinAudio audio_;
   WinShellItems shell_items_;
   WinGdi gdi_;
-  UnbuiltMediaFrames media_frames_;
+  WinMediaFrames media_frames_;
   UnbuiltTranscoding transcoding_;
   WinLibraries libraries_;
   UnbuiltRadios radios_;

@@ -32,6 +32,7 @@ class SimTarget final : public Target {
   platform::Audio& audio() override { return sim_->audio(); }
   platform::SystemInfo& system_info() override { return sim_->system_info(); }
   platform::WlanApi& wlan() override { return sim_->wlan_api(); }
+  platform::MediaFrames& media_frames() override { return sim_->media_frames(); }
 
   std::filesystem::path scratch() override { return sim_->root() / "Scratch"; }
   std::optional<std::string> gap(const std::string&) override { return std::nullopt; }
@@ -43,6 +44,9 @@ class SimTarget final : public Target {
   base::Result<std::string> foreign_blob(const std::string& plain) override {
     sim::Protector other(sim_->root() / ".sim" / "users", "Someone Else");
     return other.protect(plain);
+  }
+  std::filesystem::path media_file(const std::string& name) override {
+    return std::filesystem::path(CONTRACT_MEDIA) / name;
   }
   std::filesystem::path child_program() override { return CONTRACT_CHILD; }
 

@@ -12,6 +12,7 @@
 
 #include "platform/audio.h"
 #include "platform/devices.h"
+#include "platform/media_frames.h"
 #include "platform/system.h"
 #include "platform/system_info.h"
 #include "platform/windows.h"
@@ -37,6 +38,7 @@ class Target {
   virtual platform::Audio& audio() = 0;
   virtual platform::SystemInfo& system_info() = 0;
   virtual platform::WlanApi& wlan() = 0;
+  virtual platform::MediaFrames& media_frames() = 0;
 
   // A folder of this test's own, emptied when the target goes.
   virtual std::filesystem::path scratch() = 0;
@@ -53,6 +55,9 @@ class Target {
   virtual base::Status make_shortcut(const std::filesystem::path& lnk, const platform::ShortcutInfo& info) = 0;
   // A blob sealed for `plain` under a secret that is not the current user's plain one.
   virtual base::Result<std::string> foreign_blob(const std::string& plain) = 0;
+  // A media file the build made with ffmpeg (CONTRACT_MEDIA in the build's test folder), as this
+  // system names it.
+  virtual std::filesystem::path media_file(const std::string& name) = 0;
   // The test's child program (contract_child.cpp).
   virtual std::filesystem::path child_program() = 0;
 };

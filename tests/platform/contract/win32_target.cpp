@@ -1,6 +1,8 @@
 // The contract suite's target on Windows (and under Wine): the Windows side of the platform.
 #include <windows.h>
 #include <dpapi.h>
+#include <mfapi.h>
+#include <mftransform.h>
 
 #include <atomic>
 #include <utility>
@@ -14,6 +16,17 @@ namespace contract {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How many video decoders the system has registered from `subtype` to any output.
+UINT32 video_decoders(const GUID& subtype) {
+  MFT_REGISTER_TYPE_INFO in{MFMediaType_Video, subtype};
+  IMFActivate** found = nullptr;
+  UINT32 n = 0;
+  if (FAILED(MFTEnumEx(MFT_CATEGORY_VIDEO_DECODER, MFT_ENUM_FLAG_ALL, &in, nullptr, &found, &n))) return 0;
+  for (UINT32 i = 0; i < n; ++i) found[i]->Release();
+  CoTaskMemFree(found);
+  return n;
+}
 
 // Wine's ntdll exports its version; Windows' does not.
 bool under_wine() {
@@ -70,6 +83,7 @@ class Win32Target final : public Target {
   platform::Audio& audio() override { return p_->audio(); }
   platform::SystemInfo& system_info() override { return p_->system_info(); }
   platform::WlanApi& wlan() override { return p_->wlan_api(); }
+  platform::MediaFrames& media_frames() override { return p_->media_frames(); }
   fs::path scratch() override { return scratch_; }
 
   std::optional<std::string> gap(const std::string& what) override {
@@ -78,6 +92,8 @@ class Win32Target final : public Target {
       return "Wine was given no display to make windows on (scripts/contract-windows runs it under xvfb-run)";
     if (what == "classes_root_merge")
       return "Wine's HKEY_CLASSES_ROOT shows only the machine's classes, not HKCU\\Software\\Classes merged over them";
+    if (what == "media_mjpeg.avi" && video_decoders(MFVideoFormat_MJPG) == 0)
+      return "Wine registers no Motion JPEG decoder (Windows has one), so no output type can be set";
     if (what == "wlan_notifications")
       return "Wine's WlanRegisterNotification answers ERROR_CALL_NOT_IMPLEMENTED";
     if (what == "wlan_scan" || what == "wlan_available_networks")
@@ -125,6 +141,21 @@ class Win32Target final : public Target {
     std::string blob(reinterpret_cast<const char*>(out.pbData), out.cbData);
     LocalFree(out.pbData);
     return blob;
+  }
+
+  // The build ran on the machine Wine runs on: its folder is a Unix path, which Wine's kernel32
+  // names as a drive path.
+  fs::path media_file(const std::string& name) override {
+    const std::string unix_path = std::string(CONTRACT_MEDIA) + "/" + name;
+    using Fn = WCHAR*(CDECL*)(LPCSTR);
+    auto dos = reinterpret_cast<Fn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    if (!dos) return fs::path(win32::wide(unix_path));
+    WCHAR* named = dos(unix_path.c_str());
+    if (!named) return fs::path(win32::wide(unix_path));
+    fs::path out(named);
+    HeapFree(GetProcessHeap(), 0, named);
+    return out;
   }
 
   fs::path child_program() override { return own_folder() / "contract_child.exe"; }
