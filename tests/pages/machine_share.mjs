@@ -69,6 +69,9 @@ export function availableMemory() {
 // Follows how many of the allowed cores other programs keep busy: the busy time of those cores
 // less that of this process and those below it (the runner's files), over each sample's interval;
 // `busy()` gives the most of the last few samples, so that a load that comes and goes counts.
+// The shortest interval a sample closes: a shorter one holds too few clock ticks to tell.
+const SAMPLE_MS = 500;
+
 export class CoreShare {
   constructor(keep = 3) {
     this.cpus = allowedCpus();
@@ -81,7 +84,7 @@ export class CoreShare {
   // A sample closes an interval of at least half a second: a shorter one holds too few clock
   // ticks to tell.
   sample() {
-    if (!this.cpus || Date.now() - (this.last?.at ?? -Infinity) < 500) return;
+    if (!this.cpus || Date.now() - (this.last?.at ?? -Infinity) < SAMPLE_MS) return;
     const now = { at: Date.now(), cpu: cpuTicks(this.cpus), mine: ownTicks() };
     if (this.last && now.cpu.total > this.last.cpu.total) {
       const mine = now.mine - this.last.mine;
@@ -89,6 +92,13 @@ export class CoreShare {
       this.seen = [...this.seen, Math.max(0, others) * this.cores].slice(-this.keep);
     }
     this.last = now;
+  }
+
+  // A first reading: two samples the shortest interval apart that can tell a load.
+  async read() {
+    this.sample();
+    await new Promise((r) => setTimeout(r, SAMPLE_MS));
+    this.sample();
   }
 
   busy() {

@@ -40,9 +40,7 @@ const room = () => {
   const memory = running.size + Math.floor(availableMemory() / MEMORY_PER_FILE);
   return Math.max(1, Math.min(cores, memory));
 };
-share.sample();
-await new Promise((r) => setTimeout(r, 1000));
-share.sample();
+await share.read();
 const first = { room: room(), busy: share.busy(), memory: availableMemory() };
 
 function runFile(file) {
